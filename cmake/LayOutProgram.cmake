@@ -1,0 +1,16 @@
+# Copies the installed files into the program folder, keeping files already there
+# (the installation key and the settings are written into it at run time).
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+foreach(f ${files})
+  if(NOT EXISTS ${DST}/${f} OR ${SRC}/${f} IS_NEWER_THAN ${DST}/${f})
+    if(f STREQUAL "ini/install.ini" AND EXISTS ${DST}/${f})
+      continue()
+    endif()
+    get_filename_component(dir ${DST}/${f} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(COPY_FILE ${SRC}/${f} ${DST}/${f})
+  endif()
+endforeach()
+foreach(d ini report data data/rzfj img tmp)
+  file(MAKE_DIRECTORY ${DST}/${d})
+endforeach()

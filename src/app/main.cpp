@@ -1,0 +1,12 @@
+#include "shell/MainWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::MainWindow window;
+    if (!window.startUp()) return 0;
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,72 @@
+#include "platform/ColumnCatalogue.h"
+
+#include "platform/ColumnCatalogueData.h"
+
+#include <QHash>
+
+namespace lumetra {
+
+QString fieldKindName(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Text: return QStringLiteral("text");
+    case FieldKind::Integer: return QStringLiteral("integer");
+    case FieldKind::Real: return QStringLiteral("real");
+    case FieldKind::Currency: return QStringLiteral("currency");
+    case FieldKind::Boolean: return QStringLiteral("boolean");
+    case FieldKind::DateTime: return QStringLiteral("date-time");
+    case FieldKind::Bytes: return QStringLiteral("bytes");
+    }
+    return {};
+}
+
+const QList<CatalogueTable>& ColumnCatalogue::mainTables() { return catalogue_data::mainTables(); }
+const QList<CatalogueTable>& ColumnCatalogue::financeTables() { return catalogue_data::financeTables(); }
+
+namespace {
+const CatalogueTable* findTable(const QString& table) {
+    for (const auto* list : {&catalogue_data::mainTables(), &catalogue_data::financeTables()})
+        for (const CatalogueTable& t : *list)
+            if (table == QString::fromUtf8(t.name)) return &t;
+    return nullptr;
+}
+}  // namespace
+
+bool ColumnCatalogue::hasTable(const QString& table) { return findTable(table) != nullptr; }
+
+bool ColumnCatalogue::hasColumn(const QString& table, const QString& column) {
+    return kindOf(table, column).has_value();
+}
+
+QStringList ColumnCatalogue::columns(const QString& table) {
+    QStringList out;
+    if (const CatalogueTable* t = findTable(table))
+        for (int i = 0; i < t->columnCount; ++i) out << QString::fromUtf8(t->columns[i].name);
+    return out;
+}
+
+std::optional<FieldKind> ColumnCatalogue::kindOf(const QString& table, const QString& column) {
+    if (table.isEmpty()) return kindOf(column);
+    if (const CatalogueTable* t = findTable(table))
+        for (int i = 0; i < t->columnCount; ++i)
+            if (column == QString::fromUtf8(t->columns[i].name)) return t->columns[i].kind;
+    return std::nullopt;
+}
+
+std::optional<FieldKind> ColumnCatalogue::kindOf(const QString& column) {
+    // Built once: the first table that has a column decides its kind.
+    static const QHash<QString, FieldKind> byName = [] {
+        QHash<QString, FieldKind> h;
+        for (const auto* list : {&catalogue_data::mainTables(), &catalogue_data::financeTables()})
+            for (const CatalogueTable& t : *list)
+                for (int i = 0; i < t.columnCount; ++i) {
+                    const QString n = QString::fromUtf8(t.columns[i].name);
+                    if (!h.contains(n)) h.insert(n, t.columns[i].kind);
+                }
+        return h;
+    }();
+    const auto it = byName.constFind(column);
+    if (it == byName.constEnd()) return std::nullopt;
+    return *it;
+}
+
+}  // namespace lumetra

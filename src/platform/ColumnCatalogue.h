@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/FieldKind.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace lumetra {
+
+// The tables and columns of both databases with their kinds, in table order.
+// Statement builders check names against it before putting them into SQL.
+struct CatalogueColumn {
+    const char* name;
+    FieldKind kind;
+};
+
+struct CatalogueTable {
+    const char* name;
+    const CatalogueColumn* columns;
+    int columnCount;
+};
+
+class ColumnCatalogue {
+public:
+    // Main database tables, then the finance database tables.
+    static const QList<CatalogueTable>& mainTables();
+    static const QList<CatalogueTable>& financeTables();
+
+    static bool hasTable(const QString& table);
+    static bool hasColumn(const QString& table, const QString& column);
+    static QStringList columns(const QString& table);
+    // Kind of a column of a table; with an empty table, the first table that has the column.
+    static std::optional<FieldKind> kindOf(const QString& table, const QString& column);
+    static std::optional<FieldKind> kindOf(const QString& column);
+};
+
+}  // namespace lumetra

@@ -1,0 +1,278 @@
+#include "platform/Connection.h"
+
+#include "platform/ColumnCatalogue.h"
+#include "platform/DateText.h"
+#include "platform/ProgramFolder.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace lumetra {
+
+namespace {
+QString& databaseNameStore() {
+    static QString n = QStringLiteral("dozadevar");
+    return n;
+}
+
+QString nextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("lumetra-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+void configureServer(QSqlDatabase& db, const ConnectionTarget& t, const QString& database) {
+    QString host = t.server.trimmed();
+    int port = 5432;
+    const int colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0) {
+        bool ok = false;
+        const int p = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            port = p;
+            host = host.left(colon);
+        }
+    }
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(t.user);
+    db.setPassword(t.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+}
+
+FieldKind kindFromValue(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldKind::Real;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return FieldKind::DateTime;
+    case QMetaType::QByteArray: return FieldKind::Bytes;
+    case QMetaType::Bool: return FieldKind::Boolean;
+    default: return FieldKind::Text;
+    }
+}
+}  // namespace
+
+QString mainDatabaseName() { return databaseNameStore(); }
+void setMainDatabaseName(const QString& name) { databaseNameStore() = name; }
+
+bool ConnectionTarget::isEmbeddedAddress(const QString& server) {
+    const QString s = server.trimmed();
+    return s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 || s == QLatin1String(".");
+}
+bool ConnectionTarget::isEmbedded() const { return isEmbeddedAddress(server); }
+
+Connection::Connection() : m_name(nextConnectionName()) {}
+
+Connection::~Connection() {
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+
+bool Connection::openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure) {
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, m_name);
+    configure(db);
+    if (!db.open()) {
+        m_lastError = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool Connection::open(const ConnectionTarget& target) {
+    m_target = target;
+    m_failure = OpenFailure::None;
+    m_lastError.clear();
+    const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
+    if (target.isEmbedded()) {
+        const QString path = ProgramFolder::file(QStringLiteral("data/%1.db").arg(name));
+        if (!QFile::exists(path)) {
+            close();
+            m_failure = OpenFailure::Missing;
+            m_lastError = QStringLiteral("database file missing: %1").arg(path);
+            return false;
+        }
+        if (!openFile(path)) {
+            m_failure = OpenFailure::Refused;
+            return false;
+        }
+        m_target = target;
+        return true;
+    }
+    m_dialect = SqlDialect(Engine::Server);
+    m_filePath.clear();
+    if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); }))
+        return true;
+    bool reachable = false;
+    const bool exists = serverDatabaseExists(target, name, reachable);
+    m_failure = (reachable && !exists) ? OpenFailure::Missing : OpenFailure::Refused;
+    return false;
+}
+
+bool Connection::openFile(const QString& path, bool create) {
+    m_dialect = SqlDialect(Engine::Embedded);
+    m_filePath = path;
+    m_lastError.clear();
+    if (!create && !QFile::exists(path)) {
+        close();
+        m_lastError = QStringLiteral("database file missing: %1").arg(path);
+        return false;
+    }
+    const bool ok = openDriver(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    });
+    if (!ok) return false;
+    // A file that is not a database opens without complaint; the first read tells.
+    QSqlQuery probe(database());
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        m_lastError = probe.lastError().text();
+        close();
+        return false;
+    }
+    if (create) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+void Connection::close() {
+    QSqlDatabase db = database();
+    if (db.isValid() && db.isOpen()) db.close();
+}
+
+bool Connection::isOpen() const {
+    const QSqlDatabase db = database();
+    return db.isValid() && db.isOpen();
+}
+
+QVariant Connection::bindable(const QVariant& v) const {
+    if (v.typeId() == QMetaType::QDateTime) return canonicalDateTimeText(v.toDateTime());
+    if (v.typeId() == QMetaType::QDate) return canonicalDateTimeText(v.toDate().startOfDay());
+    return v;
+}
+
+namespace {
+bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& params, const Connection& c) {
+    if (params.isEmpty()) return q.exec(sql);
+    if (!q.prepare(sql)) return false;
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, c.bindable(params[i]));
+    return q.exec();
+}
+}  // namespace
+
+ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
+    ExecResult r;
+    if (!isOpen()) {
+        r.error = QStringLiteral("connection closed");
+        m_lastError = r.error;
+        return r;
+    }
+    QSqlQuery q(database());
+    r.ok = runQuery(q, sql, params, *this);
+    if (r.ok) {
+        r.rowsAffected = q.numRowsAffected();
+    } else {
+        r.error = q.lastError().text();
+        m_lastError = r.error;
+    }
+    return r;
+}
+
+bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& params, const QString& tableHint) {
+    rs.close();
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("connection closed");
+        return false;
+    }
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!runQuery(q, sql, params, *this)) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList names;
+    QList<std::optional<FieldKind>> known;
+    for (int i = 0; i < n; ++i) {
+        names << rec.fieldName(i);
+        known << ColumnCatalogue::kindOf(tableHint, rec.fieldName(i));
+        if (!known.last() && !tableHint.isEmpty()) known.last() = ColumnCatalogue::kindOf(rec.fieldName(i));
+    }
+    QList<QList<QVariant>> rows;
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (known[i] == FieldKind::DateTime && !v.isNull()) {
+                const QDateTime dt = toDateTime(v);
+                v = dt.isValid() ? QVariant(dt) : v;
+            }
+            row << v;
+        }
+        rows << row;
+    }
+    QList<FieldKind> kinds;
+    for (int i = 0; i < n; ++i) {
+        if (known[i]) {
+            kinds << *known[i];
+            continue;
+        }
+        FieldKind k = FieldKind::Text;
+        for (const auto& row : rows)
+            if (!row[i].isNull()) {
+                k = kindFromValue(row[i]);
+                break;
+            }
+        if (rows.isEmpty()) k = kindFromValue(QVariant(rec.field(i).metaType()));
+        kinds << k;
+    }
+    rs.reset(names, kinds, std::move(rows));
+    return true;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    Recordset rs;
+    if (!query(rs, sql, params) || rs.eof()) return {};
+    return rs.value(0);
+}
+
+bool Connection::beginTransaction() { return isOpen() && database().transaction(); }
+bool Connection::commit() { return isOpen() && database().commit(); }
+bool Connection::rollback() { return isOpen() && database().rollback(); }
+
+bool Connection::serverDatabaseExists(const ConnectionTarget& target, const QString& name, bool& reachable,
+                                      QString* error) {
+    const QString probeName = nextConnectionName();
+    bool exists = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probeName);
+        configureServer(db, target, QStringLiteral("postgres"));
+        reachable = db.open();
+        if (reachable) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+            q.bindValue(0, name);
+            exists = q.exec() && q.next();
+            db.close();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(probeName);
+    return exists;
+}
+
+}  // namespace lumetra

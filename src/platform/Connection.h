@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+namespace lumetra {
+
+// Where a connection goes: "(local)" or "." is the embedded file data/<database>.db in the
+// program folder; any other address is a PostgreSQL server "host" or "host:port".
+struct ConnectionTarget {
+    QString server;
+    QString user;
+    QString password;
+    QString database;  // empty: the system's database name
+
+    bool isEmbedded() const;
+    static bool isEmbeddedAddress(const QString& server);
+};
+
+// Name of the main database; tests give every run its own.
+QString mainDatabaseName();
+void setMainDatabaseName(const QString& name);
+
+struct ExecResult {
+    bool ok = false;
+    int rowsAffected = 0;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+enum class OpenFailure { None, Missing, Refused };
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Opens on the given target without ever creating a database. Closes first when open.
+    bool open(const ConnectionTarget& target);
+    // Opens an embedded database file by path (the finance file, a backup being checked).
+    bool openFile(const QString& path, bool create = false);
+    void close();
+    bool isOpen() const;
+    // After a failed open: whether the database itself is missing (the server or the
+    // folder answered) or the engine refused or could not be reached.
+    OpenFailure lastOpenFailure() const { return m_failure; }
+    QString lastError() const { return m_lastError; }
+
+    Engine engine() const { return m_dialect.engine(); }
+    const SqlDialect& dialect() const { return m_dialect; }
+    const ConnectionTarget& target() const { return m_target; }
+    QString filePath() const { return m_filePath; }
+
+    // Runs one statement with bound values (positional "?").
+    ExecResult execute(const QString& sql, const QVariantList& params = {});
+    // Runs a query into a recordset; kinds come from the catalogue (tableHint first), then
+    // from the values. Returns false with lastError() on failure; the recordset is then closed.
+    bool query(Recordset& rs, const QString& sql, const QVariantList& params = {},
+               const QString& tableHint = {});
+    // First column of the first row, or an invalid value.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+
+    QSqlDatabase database() const;
+
+    // A value as bound to a statement: dates become canonical text on the embedded engine.
+    QVariant bindable(const QVariant& v) const;
+
+    // Whether a database of that name exists on the target's server (maintenance database).
+    // Returns false and sets reachable=false when the server refuses the login.
+    static bool serverDatabaseExists(const ConnectionTarget& target, const QString& name, bool& reachable,
+                                     QString* error = nullptr);
+
+private:
+    bool openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure);
+
+    QString m_name;
+    ConnectionTarget m_target;
+    QString m_filePath;
+    SqlDialect m_dialect{Engine::Embedded};
+    OpenFailure m_failure = OpenFailure::None;
+    QString m_lastError;
+};
+
+// One transaction: rolled back when it goes out of scope uncommitted.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Connection& c) : m_c(c), m_active(c.beginTransaction()) {}
+    ~TransactionGuard() {
+        if (m_active) m_c.rollback();
+    }
+    bool active() const { return m_active; }
+    bool commit() {
+        if (!m_active) return false;
+        m_active = false;
+        return m_c.commit();
+    }
+
+private:
+    Connection& m_c;
+    bool m_active;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,199 @@
+#include "platform/DatabaseCreator.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace lumetra {
+
+namespace {
+bool readText(const QString& path, QString& text, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    text = QString::fromUtf8(f.readAll());
+    return true;
+}
+
+bool isCreateDatabase(const QString& s) {
+    static const QRegularExpression re(QStringLiteral(R"(^\s*CREATE\s+DATABASE\b)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
+}
+bool isUse(const QString& s) {
+    static const QRegularExpression re(QStringLiteral(R"(^\s*USE\s)"), QRegularExpression::CaseInsensitiveOption);
+    return re.match(s).hasMatch();
+}
+
+void fail(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+}  // namespace
+
+QStringList DatabaseCreator::splitScript(const QString& script) {
+    QString text = script;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList pieces;
+    QString current;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("GO")) {
+            if (!current.trimmed().isEmpty()) pieces << current.trimmed();
+            current.clear();
+        } else {
+            current += line + QLatin1Char('\n');
+        }
+    }
+    if (!current.trimmed().isEmpty()) pieces << current.trimmed();
+    return pieces;
+}
+
+QString DatabaseCreator::substitute(const QString& piece, const SqlDialect& dialect, const QString& databaseName) {
+    QString s = piece;
+    s.replace(QLatin1String("[DataName]"), databaseName);
+    s.replace(QLatin1String("[DatabaseOptions]"),
+              dialect.engine() == Engine::Server
+                  ? QStringLiteral("TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                  : QString());
+    s.replace(QLatin1String("[REAL]"), dialect.realType());
+    s.replace(QLatin1String("[BYTES]"), dialect.bytesType());
+    s.replace(QLatin1String("[DATETIME]"), dialect.dateTimeType());
+    s.replace(QLatin1String("[IDENTITY]"), dialect.identityType());
+    return s;
+}
+
+bool DatabaseCreator::runScript(Connection& c, const QString& script, const Log& log, QString* error) {
+    TransactionGuard tx(c);
+    if (!tx.active()) {
+        fail(error, c.lastError());
+        return false;
+    }
+    for (const QString& piece : splitScript(script)) {
+        if (isCreateDatabase(piece) || isUse(piece)) continue;
+        const ExecResult r = c.execute(substitute(piece, c.dialect(), QString()));
+        if (log) log(piece, r.ok);
+        if (!r.ok) {
+            fail(error, r.error);
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        fail(error, c.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool DatabaseCreator::createFile(const QString& path, const QString& scriptPath, QString* error) {
+    QString script;
+    if (!readText(scriptPath, script, error)) return false;
+    if (QFile::exists(path)) {
+        fail(error, QStringLiteral("%1 exists").arg(path));
+        return false;
+    }
+    const QString building = path + QStringLiteral(".creating");
+    QFile::remove(building);
+    bool ok = false;
+    {
+        Connection c;
+        ok = c.openFile(building, true) && runScript(c, script, {}, error);
+        if (!ok && error && error->isEmpty()) *error = c.lastError();
+        c.close();
+    }
+    ok = ok && QFile::rename(building, path);
+    if (!ok) QFile::remove(building);
+    return ok;
+}
+
+bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const QString& scriptPath,
+                                         const QString& adminPasswordHash, const Log& log, QString* error) {
+    QString script;
+    if (!readText(scriptPath, script, error)) return false;
+    const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
+    const QString insertAdmin =
+        QStringLiteral("INSERT INTO \"管理员表\" (\"用户名称\", \"用户密码\") VALUES (?, ?)");
+
+    if (target.isEmbedded()) {
+        const QString path = ProgramFolder::file(QStringLiteral("data/%1.db").arg(name));
+        if (QFile::exists(path)) {
+            fail(error, QStringLiteral("%1 exists").arg(path));
+            return false;
+        }
+        const QString building = path + QStringLiteral(".creating");
+        QFile::remove(building);
+        bool ok = false;
+        {
+            Connection c;
+            if (!c.openFile(building, true)) {
+                fail(error, c.lastError());
+            } else {
+                ok = runScript(c, script, log, error);
+                if (ok) {
+                    const ExecResult r = c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash});
+                    if (log) log(QStringLiteral("管理员表"), r.ok);
+                    ok = r.ok && r.rowsAffected == 1;
+                    if (!ok) fail(error, r.error);
+                }
+            }
+            c.close();
+        }
+        ok = ok && QFile::rename(building, path);
+        if (ok) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        else QFile::remove(building);
+        return ok;
+    }
+
+    // Server: CREATE DATABASE on the maintenance database, the rest inside the new one.
+    const SqlDialect dialect(Engine::Server);
+    QString createStatement;
+    for (const QString& piece : splitScript(script))
+        if (isCreateDatabase(piece)) createStatement = substitute(piece, dialect, name);
+    if (createStatement.isEmpty()) {
+        fail(error, QStringLiteral("the script has no CREATE DATABASE"));
+        return false;
+    }
+    ConnectionTarget maintenance = target;
+    maintenance.database = QStringLiteral("postgres");
+    {
+        Connection admin;
+        if (!admin.open(maintenance)) {
+            fail(error, admin.lastError());
+            return false;
+        }
+        const ExecResult r = admin.execute(createStatement);
+        if (log) log(createStatement, r.ok);
+        if (!r.ok) {
+            fail(error, r.error);
+            return false;
+        }
+    }
+    bool ok = false;
+    {
+        ConnectionTarget created = target;
+        created.database = name;
+        Connection c;
+        if (c.open(created)) {
+            ok = runScript(c, script, log, error);
+            if (ok) {
+                const ExecResult r = c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash});
+                ok = r.ok && r.rowsAffected == 1;
+                if (!ok) fail(error, r.error);
+            }
+        } else {
+            fail(error, c.lastError());
+        }
+    }
+    if (!ok) {
+        Connection admin;
+        if (admin.open(maintenance))
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlDialect::quote(name)));
+    }
+    return ok;
+}
+
+}  // namespace lumetra

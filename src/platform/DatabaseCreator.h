@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace lumetra {
+
+// Runs the creation scripts: statements separated by lines that hold only "GO"; the
+// placeholders [DataName], [DatabaseOptions], [REAL], [BYTES], [DATETIME] and [IDENTITY]
+// become the engine's spellings. A database is made whole or not at all.
+class DatabaseCreator {
+public:
+    using Log = std::function<void(const QString& piece, bool ok)>;
+
+    static QStringList splitScript(const QString& script);
+    static QString substitute(const QString& piece, const SqlDialect& dialect, const QString& databaseName);
+
+    // Creates the main database on the target from the script file and adds the administrator
+    // row with the given password hash. Refuses when the database already exists.
+    static bool createMainDatabase(const ConnectionTarget& target, const QString& scriptPath,
+                                   const QString& adminPasswordHash, const Log& log, QString* error);
+
+    // Runs a script without CREATE DATABASE / USE on an open connection, in one transaction.
+    static bool runScript(Connection& connection, const QString& script, const Log& log, QString* error);
+
+    // Creates an embedded database file from a script (the finance file); nothing is left on failure.
+    static bool createFile(const QString& path, const QString& scriptPath, QString* error);
+};
+
+}  // namespace lumetra

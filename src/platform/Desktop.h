@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace lumetra {
+
+// The seams through which the program reaches the desktop: modal windows, the end of the
+// program, documents and addresses, file and folder choosers. Tests replace the hooks.
+class Desktop {
+public:
+    // Runs a window modally and returns its result. Tests act in the window and close it.
+    static int runModal(QDialog& dialog);
+    static void setModalHook(std::function<int(QDialog&)> hook);
+
+    // Ends the program with the exit code.
+    static void exitProgram(int code);
+    static void setExitHook(std::function<void(int)> hook);
+
+    // Opens a file or an address with its associated program; false when it cannot.
+    static bool openDocument(const QString& pathOrUrl);
+    static void setOpenHook(std::function<bool(const QString&)> hook);
+
+    static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
+    static QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
+                                  const QString& filter);
+    static void setChooserHook(std::function<QString(const QString& kind, const QString& start)> hook);
+
+    static QString desktopPath();
+};
+
+}  // namespace lumetra

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace lumetra {
+
+// INI files as the system uses them: UTF-8, section and key names kept as they are.
+// A missing file, section or key reads as empty text (0 as a number); writing creates
+// the file but not its folder, and keeps every other line as it was.
+class IniFile {
+public:
+    static QString read(const QString& path, const QString& section, const QString& key);
+    static int readInt(const QString& path, const QString& section, const QString& key);
+    static bool write(const QString& path, const QString& section, const QString& key, const QString& value);
+};
+
+}  // namespace lumetra

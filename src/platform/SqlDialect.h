@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+namespace lumetra {
+
+enum class Engine { Embedded, Server };
+
+// The few constructs that differ between the embedded engine and the server.
+class SqlDialect {
+public:
+    explicit SqlDialect(Engine engine) : m_engine(engine) {}
+
+    Engine engine() const { return m_engine; }
+
+    // "select ... " + limitClause(n) at the end of a statement (both engines use LIMIT).
+    QString limitClause(int n) const;
+    // A quoted identifier; embedded double quotes are doubled.
+    static QString quote(const QString& identifier);
+    // Case-insensitive (ASCII) LIKE with '\' as the escape character: "col LIKE ? ESCAPE '\'".
+    QString likeOperator() const;
+    QString likeEscapeClause() const;
+    // Whole years between a date expression and a bound "today" parameter.
+    QString yearsBetween(const QString& fromExpr, const QString& toExpr) const;
+    // Date-time expression as text "YYYY-MM-DD".
+    QString dateText(const QString& expr) const;
+    QString nullReplace(const QString& expr, const QString& fallback) const;
+    // Type spellings of the creation script.
+    QString realType() const;
+    QString bytesType() const;
+    QString identityType() const;
+    QString dateTimeType() const;
+    // The engine's hidden row address, for tables without a key ("the first row that holds ...").
+    QString rowIdentity() const;
+
+private:
+    Engine m_engine;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,95 @@
+#include "support/TestSupport.h"
+
+#include "platform/Cipher.h"
+#include "platform/DatabaseCreator.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QUuid>
+
+namespace lumetra::test {
+
+Engine testEngine() {
+    return qEnvironmentVariable("LUMETRA_TEST_ENGINE") == QLatin1String("server") ? Engine::Server
+                                                                                   : Engine::Embedded;
+}
+
+QString testEngineName() { return testEngine() == Engine::Server ? QStringLiteral("server") : QStringLiteral("embedded"); }
+
+ConnectionTarget serverTarget() {
+    ConnectionTarget t;
+    const QString host = qEnvironmentVariable("LUMETRA_PG_HOST", QStringLiteral("127.0.0.1"));
+    const QString port = qEnvironmentVariable("LUMETRA_PG_PORT", QStringLiteral("5432"));
+    t.server = host + QLatin1Char(':') + port;
+    t.user = qEnvironmentVariable("LUMETRA_PG_USER", QStringLiteral("lumetra"));
+    t.password = qEnvironmentVariable("LUMETRA_PG_PASSWORD");
+    return t;
+}
+
+ConnectionTarget engineTarget() {
+    ConnectionTarget t;
+    if (testEngine() == Engine::Server) t = serverTarget();
+    else t.server = QStringLiteral("(local)");
+    t.database = mainDatabaseName();
+    return t;
+}
+
+namespace {
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = QDir(from).relativeFilePath(src);
+        const QString dst = to + QLatin1Char('/') + rel;
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        QFile::copy(src, dst);
+        QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+}  // namespace
+
+TestProgramFolder::TestProgramFolder() {
+    copyTree(QStringLiteral(LUMETRA_SOURCE_DIR "/installed"), m_dir.path());
+    for (const char* d : {"ini", "report", "data", "data/rzfj", "img", "tmp"}) QDir(m_dir.path()).mkpath(QLatin1String(d));
+    ProgramFolder::setPath(m_dir.path());
+    m_databaseName = testEngine() == Engine::Server
+                         ? QStringLiteral("lumetra_t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16))
+                         : QStringLiteral("dozadevar");
+    setMainDatabaseName(m_databaseName);
+}
+
+TestProgramFolder::~TestProgramFolder() {
+    if (m_createdOnServer) {
+        ConnectionTarget t = serverTarget();
+        t.database = QStringLiteral("postgres");
+        Connection admin;
+        if (admin.open(t)) admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_databaseName));
+    }
+}
+
+QString TestProgramFolder::file(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+
+bool TestProgramFolder::createDatabase(QString* error) {
+    const bool ok = DatabaseCreator::createMainDatabase(engineTarget(), file(QStringLiteral("sqldb.db")),
+                                                        PasswordHash::hash(QStringLiteral("admin")), {}, error);
+    if (ok && testEngine() == Engine::Server) m_createdOnServer = true;
+    return ok;
+}
+
+bool TestProgramFolder::open(Connection& c) { return c.open(engineTarget()); }
+
+bool DatabaseFixture::setUp(QString* error) {
+    folder = std::make_unique<TestProgramFolder>();
+    if (!folder->createDatabase(error)) return false;
+    connection = std::make_unique<Connection>();
+    if (!folder->open(*connection)) {
+        if (error) *error = connection->lastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lumetra::test

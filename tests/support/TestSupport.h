@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace lumetra::test {
+
+// The engine this run of a database test uses (LUMETRA_TEST_ENGINE: "embedded" or "server").
+Engine testEngine();
+QString testEngineName();
+
+// The private server started by scripts/test (LUMETRA_PG_HOST, _PORT, _USER, _PASSWORD).
+ConnectionTarget serverTarget();
+// The target for the test engine: "(local)" or the server, with the run's own database name.
+ConnectionTarget engineTarget();
+
+// A temporary program folder holding a copy of the installed files; the program folder
+// and the main database name point at it while it lives. Server databases it created are dropped.
+class TestProgramFolder {
+public:
+    TestProgramFolder();
+    ~TestProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const;
+    // Creates the main database for the test engine from installed/sqldb.db with admin's
+    // password "admin"; fails the calling test when the engine cannot be reached.
+    bool createDatabase(QString* error = nullptr);
+    // Opens a connection on the run's database.
+    bool open(Connection& c);
+    QString databaseName() const { return m_databaseName; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_databaseName;
+    bool m_createdOnServer = false;
+};
+
+// A shared folder + open connection for a whole test class.
+struct DatabaseFixture {
+    std::unique_ptr<TestProgramFolder> folder;
+    std::unique_ptr<Connection> connection;
+    // Creates folder and database and opens the connection; false with a reason.
+    bool setUp(QString* error);
+};
+
+}  // namespace lumetra::test
