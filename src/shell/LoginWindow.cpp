@@ -1,0 +1,180 @@
+#include "shell/LoginWindow.h"
+
+#include "platform/Cipher.h"
+#include "platform/Prompter.h"
+#include "platform/ProgramFolder.h"
+#include "shell/ApplicationContext.h"
+#include "shell/DatabaseSession.h"
+#include "shell/Settings.h"
+
+#include <QBitmap>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+namespace lumetra {
+
+namespace {
+const QString kLoginSection = QStringLiteral("LOGIN");
+const QString kUserKey = QStringLiteral("username");
+const QString kConnectionLost = QStringLiteral("数据库连接失败，请确认数据库有关配置！");
+}  // namespace
+
+LoginWindow::LoginWindow(QWidget* parent) : StartUpDialog(parent, Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("LoginWindow"));
+    setFixedSize(700, 450);
+
+    auto* nameLabel = new QLabel(QStringLiteral("用户名称"), this);
+    nameLabel->setGeometry(230, 200, 80, 26);
+    auto* passwordLabel = new QLabel(QStringLiteral("用户密码"), this);
+    passwordLabel->setGeometry(230, 245, 80, 26);
+
+    m_userList = new RefillingComboBox(this);
+    m_userList->setObjectName(QStringLiteral("组合框_用户名称"));
+    m_userList->setEditable(true);
+    m_userList->setInsertPolicy(QComboBox::NoInsert);
+    m_userList->setGeometry(310, 200, 232, 26);
+    m_userName = m_userList->lineEdit();
+    m_userName->setObjectName(QStringLiteral("编辑框_用户名称"));
+
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("编辑框_登录密码"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setGeometry(310, 245, 232, 26);
+
+    auto* login = new QPushButton(QStringLiteral("登录"), this);
+    login->setObjectName(QStringLiteral("按钮_登录"));
+    login->setGeometry(250, 300, 90, 30);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("按钮_取消"));
+    cancel->setGeometry(360, 300, 90, 30);
+    auto* settings = new QPushButton(QStringLiteral("数据库连接设置"), this);
+    settings->setObjectName(QStringLiteral("按钮_数据库重置"));
+    settings->setGeometry(470, 300, 120, 30);
+
+    connect(m_userList, &RefillingComboBox::aboutToShowPopup, this, &LoginWindow::FillLoginUserList);
+    connect(m_userList, &QComboBox::textActivated, m_userName, &QLineEdit::setText);
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginWindow::LogIn);
+    connect(login, &QPushButton::clicked, this, &LoginWindow::LogIn);
+    connect(cancel, &QPushButton::clicked, this, &StartUpDialog::askCancel);
+    connect(settings, &QPushButton::clicked, this, [this] { done(SwitchToSettings); });
+    PrepareLoginWindow();
+}
+
+void LoginWindow::PrepareLoginWindow() {
+    // The window's outline is its picture without the white parts.
+    if (m_picture.load(ProgramFolder::file(QStringLiteral("img/login.png")))) {
+        m_picture = m_picture.scaled(size());
+        const QImage image = m_picture.toImage();
+        setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor)));
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    ApplicationContext& ctx = appContext();
+    ctx.loginUserEntries.clear();
+    Connection& shared = *ctx.sharedConnection;
+    if (!ReconnectDatabase(shared)) ReconnectDatabase(shared);
+    Recordset& rs = *ctx.sharedRecordset;
+    ctx.unitName.clear();
+    if (shared.query(rs, QStringLiteral("SELECT \"使用单位\" FROM \"使用单位\"")) && !rs.eof())
+        ctx.unitName = rs.text(QStringLiteral("使用单位"));
+    rs.close();
+    m_userName->setText(Settings::readSecret(Settings::mainIniPath(), kLoginSection, kUserKey));
+}
+
+void LoginWindow::paintEvent(QPaintEvent* event) {
+    if (m_picture.isNull()) {
+        StartUpDialog::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void LoginWindow::FillLoginUserList() {
+    ApplicationContext& ctx = appContext();
+    const QString typed = m_userName->text();
+    ctx.loginUserEntries.clear();
+    m_userList->clear();
+    m_userList->addItem(QStringLiteral("admin"));
+    Recordset& rs = *ctx.sharedRecordset;
+    if (ctx.sharedConnection->query(rs, QStringLiteral("SELECT \"用户编号\", \"用户名称\" FROM \"用户权限信息表\""))) {
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            ctx.loginUserEntries << rs.text(QStringLiteral("用户编号")) + QLatin1Char('|') + rs.text(QStringLiteral("用户名称"));
+    }
+    rs.close();
+    for (const QString& entry : ctx.loginUserEntries) m_userList->addItem(entry.section(QLatin1Char('|'), 1));
+    m_userName->setText(typed);
+}
+
+bool LoginWindow::logInOperator(const QString& name, const QString& password) {
+    ApplicationContext& ctx = appContext();
+    Connection& shared = *ctx.sharedConnection;
+    Recordset& rs = *ctx.sharedRecordset;
+    if (!shared.isOpen()) ReconnectDatabase(shared);
+    const bool ok = shared.query(
+        rs, QStringLiteral("SELECT \"用户编号\", \"用户密码\", \"所属部门\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"),
+        {name});
+    if (!ok) {
+        prompter().information(this, kConnectionLost);
+        return false;
+    }
+    if (rs.eof()) {
+        rs.close();
+        prompter().information(this, QStringLiteral("你输入的用户不存在，请重新输入！"));
+        return false;
+    }
+    const QString stored = rs.text(QStringLiteral("用户密码"));
+    const QString number = rs.text(QStringLiteral("用户编号"));
+    const QString department = rs.text(QStringLiteral("所属部门"));
+    rs.close();
+    if (!PasswordHash::verify(stored, password)) {
+        prompter().information(this, QStringLiteral("密码不正确，请重新输入！"));
+        return false;
+    }
+    ctx.currentUserNumber = number;
+    ctx.currentUserName = name;
+    ctx.currentDepartment = department;
+    return true;
+}
+
+bool LoginWindow::logInAdmin(const QString& password) {
+    ApplicationContext& ctx = appContext();
+    Connection& shared = *ctx.sharedConnection;
+    Recordset& rs = *ctx.sharedRecordset;
+    if (!shared.isOpen()) ReconnectDatabase(shared);
+    if (!shared.query(rs, QStringLiteral("SELECT \"用户密码\" FROM \"管理员表\" WHERE \"用户名称\" = ?"),
+                      {QStringLiteral("admin")})) {
+        prompter().information(this, kConnectionLost);
+        return false;
+    }
+    const QString stored = rs.eof() ? QString() : rs.text(QStringLiteral("用户密码"));
+    rs.close();
+    if (!PasswordHash::verify(stored, password)) {
+        prompter().information(this, QStringLiteral("密码不正确，请重新输入！"));
+        return false;
+    }
+    ctx.currentUserNumber = QStringLiteral("GL0001");
+    ctx.currentUserName = QStringLiteral("admin");
+    ctx.currentDepartment.clear();
+    return true;
+}
+
+void LoginWindow::LogIn() {
+    const QString name = m_userName->text();
+    const QString password = m_password->text();
+    if (name.isEmpty()) {
+        prompter().information(this, QStringLiteral("请输入用户名称！"));
+        return;
+    }
+    if (password.isEmpty()) {
+        prompter().information(this, QStringLiteral("请输入用户密码！"));
+        return;
+    }
+    const bool ok = name == QLatin1String("admin") ? logInAdmin(password) : logInOperator(name, password);
+    if (!ok) return;
+    Settings::writeSecret(Settings::mainIniPath(), kLoginSection, kUserKey, name);
+    accept();
+}
+
+}  // namespace lumetra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QToolButton;
+
+namespace lumetra {
+
+// The main window: background picture, title, three picture buttons, status bar.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Connects, has an operator log in and makes the window ready; false when the program ends.
+    bool startUp();
+    void LayoutMainWindow();
+    // Title label, caption and status bar follow the unit name and the operator.
+    void showUnitAndOperator();
+
+    QToolButton* pictureButton(int i) const { return m_buttons[i]; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Connection m_connection;  // 数据库连接1
+    Recordset m_recordset;    // 记录集1
+    QWidget* m_picture;
+    QLabel* m_title;
+    QToolButton* m_buttons[3];
+    QLabel* m_userPart;
+    QLabel* m_unitPart;
+};
+
+}  // namespace lumetra

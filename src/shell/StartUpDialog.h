@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+namespace lumetra {
+
+// The connection and login windows: no close button, a close request is refused, and
+// Alt+F4 while one of them is open ends the program.
+class StartUpDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit StartUpDialog(QWidget* parent = nullptr, Qt::WindowFlags extra = {});
+
+    void reject() override {}  // Esc does not close
+
+    // Ends the program; in tests the exit hook returns and the window closes.
+    void endProgram();
+    // "确定要取消登录么？" answered OK ends the program.
+    void askCancel();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace lumetra

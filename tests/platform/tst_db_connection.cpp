@@ -1,0 +1,166 @@
+#include "platform/ColumnCatalogue.h"
+#include "platform/Connection.h"
+#include "platform/DatabaseCreator.h"
+#include "platform/ProgramFolder.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(testEngineName() + QStringLiteral(": ") + error));
+    }
+
+    void createdDatabaseHasEveryTableAndSeedRows() {
+        Connection& c = *db.connection;
+        for (const CatalogueTable& t : ColumnCatalogue::mainTables()) {
+            Recordset rs;
+            QVERIFY2(c.query(rs, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(SqlDialect::quote(QString::fromUtf8(t.name)))),
+                     t.name);
+            QCOMPARE(rs.fieldNames(), ColumnCatalogue::columns(QString::fromUtf8(t.name)));
+        }
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"权限项目表\"")).toInt(), 36);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"会员身份选项表\"")).toInt(), 9);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"会员类别表\"")).toInt(), 9);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"数据自动编号规则表\"")).toInt(), 2);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"档案所在选项表\"")).toInt(), 5);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"用户单位信息\"")).toInt(), 1);
+        const QString hash = c.scalar(QStringLiteral("SELECT \"用户密码\" FROM \"管理员表\" WHERE \"用户名称\" = ?"),
+                                      {QStringLiteral("admin")}).toString();
+        QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
+        // The eighth and ninth identities are the deceased and transferred-out tabs.
+        Recordset rs;
+        QVERIFY(c.query(rs, QStringLiteral("SELECT \"身份名称\" FROM \"会员身份选项表\" ORDER BY \"身份ID\"")));
+        rs.setPosition(7);
+        QCOMPARE(rs.text(QStringLiteral("身份名称")), QStringLiteral("亡故会员"));
+        rs.setPosition(8);
+        QCOMPARE(rs.text(QStringLiteral("身份名称")), QStringLiteral("转出会员"));
+    }
+
+    void boundValuesAndTypedFields() {
+        Connection& c = *db.connection;
+        const QDateTime born(QDate(1980, 2, 29), QTime(0, 0));
+        const ExecResult r = c.execute(
+            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"出生日期\", \"月固定收入\", \"备注\") VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("HY0001"), QStringLiteral("O'Brien \"张\""), born, 3456.78, QStringLiteral("'); DROP TABLE x; --")});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rowsAffected, 1);
+        Recordset rs;
+        QVERIFY(c.query(rs, QStringLiteral("SELECT \"会员编号\", \"姓名\", \"出生日期\", \"月固定收入\", \"备注\", \"会员ID\" FROM "
+                                           "\"会员信息表\" WHERE \"出生日期\" BETWEEN ? AND ?"),
+                        {QDateTime(QDate(1980, 2, 29), QTime(0, 0)), QDateTime(QDate(1980, 2, 29), QTime(23, 59, 59))}));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.fieldKind(rs.fieldIndex(QStringLiteral("出生日期"))), FieldKind::DateTime);
+        QCOMPARE(rs.fieldKind(rs.fieldIndex(QStringLiteral("月固定收入"))), FieldKind::Real);
+        QCOMPARE(rs.fieldKind(rs.fieldIndex(QStringLiteral("会员ID"))), FieldKind::Integer);
+        QCOMPARE(rs.dateTime(QStringLiteral("出生日期")), born);
+        QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("O'Brien \"张\""));
+        QCOMPARE(rs.text(QStringLiteral("备注")), QStringLiteral("'); DROP TABLE x; --"));
+        QCOMPARE(rs.real(QStringLiteral("月固定收入")), 3456.78);
+        QVERIFY(rs.integer(QStringLiteral("会员ID")) > 0);
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        QCOMPARE(rs.text(QStringLiteral("姓名")), QString());  // past the end reads empty
+    }
+
+    void duplicateKeyFailsAndTransactionRollsBack() {
+        Connection& c = *db.connection;
+        const QString insert = QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") VALUES (?, ?)");
+        {
+            TransactionGuard tx(c);
+            QVERIFY(tx.active());
+            QVERIFY(c.execute(insert, {QStringLiteral("YH001"), QStringLiteral("张三")}).ok);
+            // no commit: rolled back here
+        }
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"用户权限信息表\"")).toInt(), 0);
+        QVERIFY(c.execute(insert, {QStringLiteral("YH001"), QStringLiteral("张三")}).ok);
+        const ExecResult dup = c.execute(insert, {QStringLiteral("YH002"), QStringLiteral("张三")});
+        QVERIFY(!dup.ok);
+        QVERIFY(!dup.error.isEmpty());
+        QCOMPARE(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {QStringLiteral("YH001")}).rowsAffected, 1);
+    }
+
+    void openNeverCreates() {
+        ConnectionTarget t = engineTarget();
+        t.database = QStringLiteral("lumetra_absent_db");
+        Connection c;
+        QVERIFY(!c.open(t));
+        QCOMPARE(c.lastOpenFailure(), OpenFailure::Missing);
+        if (testEngine() == Engine::Embedded)
+            QVERIFY(!QFile::exists(ProgramFolder::file(QStringLiteral("data/lumetra_absent_db.db"))));
+        else {
+            bool reachable = false;
+            QVERIFY(!Connection::serverDatabaseExists(t, t.database, reachable));
+            QVERIFY(reachable);
+        }
+    }
+
+    void wrongPasswordIsRefusedNotMissing() {
+        if (testEngine() == Engine::Embedded) {
+            // A file that is not a database is refused, and left alone.
+            const QString path = ProgramFolder::file(QStringLiteral("data/notadb.db"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("this is not a database file at all, just text. ");
+            f.close();
+            ConnectionTarget t = engineTarget();
+            t.database = QStringLiteral("notadb");
+            Connection c;
+            QVERIFY(!c.open(t));
+            QCOMPARE(c.lastOpenFailure(), OpenFailure::Refused);
+            QCOMPARE(QFileInfo(path).size(), qint64(47));
+            return;
+        }
+        ConnectionTarget t = engineTarget();
+        t.password += QStringLiteral("wrong");
+        Connection c;
+        QVERIFY(!c.open(t));
+        QCOMPARE(c.lastOpenFailure(), OpenFailure::Refused);
+    }
+
+    void failingScriptLeavesNoDatabase() {
+        const QString script = ProgramFolder::file(QStringLiteral("broken.sql"));
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("CREATE DATABASE \"[DataName]\" [DatabaseOptions]\nGO\nUSE \"[DataName]\"\nGO\n"
+                "CREATE TABLE \"a\" (\"x\" TEXT)\nGO\nCREATE TABLE \"a\" (\"x\" TEXT)\nGO\n");
+        f.close();
+        ConnectionTarget t = engineTarget();
+        t.database = QStringLiteral("lumetra_broken_%1").arg(QCoreApplication::applicationPid());
+        QString error;
+        QVERIFY(!DatabaseCreator::createMainDatabase(t, script, QStringLiteral("x"), {}, &error));
+        QVERIFY(!error.isEmpty());
+        Connection c;
+        QVERIFY(!c.open(t));
+        QCOMPARE(c.lastOpenFailure(), OpenFailure::Missing);
+        // The existing database is never created over.
+        QVERIFY(!DatabaseCreator::createMainDatabase(engineTarget(), ProgramFolder::file(QStringLiteral("sqldb.db")),
+                                                     QStringLiteral("x"), {}, &error));
+        QVERIFY(db.connection->scalar(QStringLiteral("SELECT count(*) FROM \"会员信息表\"")).toInt() >= 1);
+    }
+
+    void financeFileFromItsScript() {
+        const QString path = ProgramFolder::file(QStringLiteral("data/cw.db"));
+        QString error;
+        QVERIFY2(DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), &error), qPrintable(error));
+        Connection c;
+        QVERIFY(c.openFile(path));
+        for (const CatalogueTable& t : ColumnCatalogue::financeTables()) {
+            Recordset rs;
+            QVERIFY(c.query(rs, QStringLiteral("SELECT * FROM %1").arg(SqlDialect::quote(QString::fromUtf8(t.name)))));
+        }
+        QVERIFY(!DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), &error));
+    }
+};
+
+QTEST_GUILESS_MAIN(ConnectionTest)
+#include "tst_db_connection.moc"

@@ -1,0 +1,149 @@
+#include "platform/Cipher.h"
+#include "platform/DatabaseCreator.h"
+#include "platform/DateText.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lumetra;
+
+class PlatformBasicsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void iniReadsMissingAsEmpty() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.ini"));
+        QCOMPARE(IniFile::read(path, QStringLiteral("数据库信息"), QStringLiteral("服务器地址")), QString());
+        QCOMPARE(IniFile::readInt(path, QStringLiteral("printmode"), QStringLiteral("modevalue")), 0);
+        QVERIFY(IniFile::write(path, QStringLiteral("票据基础"), QStringLiteral("票据标题"), QStringLiteral("会费收据")));
+        QCOMPARE(IniFile::read(path, QStringLiteral("票据基础"), QStringLiteral("票据落款")), QString());
+        QCOMPARE(IniFile::read(path, QStringLiteral("其他"), QStringLiteral("票据标题")), QString());
+        QCOMPARE(IniFile::read(path, QStringLiteral("票据基础"), QStringLiteral("票据标题")), QStringLiteral("会费收据"));
+    }
+
+    void iniWriteKeepsOtherLinesAndCreatesNoFolder() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sysdata.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; comment\r\n[表单项目]\r\n在职会员=会员编号,姓名\r\n\r\n[printmode]\r\nmodevalue=7\r\n");
+        f.close();
+        QVERIFY(IniFile::write(path, QStringLiteral("表单项目"), QStringLiteral("亡故会员"), QStringLiteral("会员编号")));
+        QVERIFY(IniFile::write(path, QStringLiteral("printmode"), QStringLiteral("modevalue"), QStringLiteral("2")));
+        QCOMPARE(IniFile::read(path, QStringLiteral("表单项目"), QStringLiteral("在职会员")), QStringLiteral("会员编号,姓名"));
+        QCOMPARE(IniFile::read(path, QStringLiteral("表单项目"), QStringLiteral("亡故会员")), QStringLiteral("会员编号"));
+        QCOMPARE(IniFile::readInt(path, QStringLiteral("printmode"), QStringLiteral("modevalue")), 2);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("; comment\r\n"));
+        f.close();
+        QVERIFY(!IniFile::write(dir.filePath(QStringLiteral("missing/x.ini")), QStringLiteral("a"), QStringLiteral("b"),
+                                QStringLiteral("c")));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
+    }
+
+    void iniNonNumericIsZero() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("p.ini"));
+        IniFile::write(path, QStringLiteral("previewmode"), QStringLiteral("isview"), QStringLiteral("true"));
+        QCOMPARE(IniFile::readInt(path, QStringLiteral("previewmode"), QStringLiteral("isview")), 0);
+    }
+
+    void settingsCipherRoundTrip_data() {
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("address") << QStringLiteral("db.example:5432");
+        QTest::newRow("chinese") << QStringLiteral("张三");
+    }
+    void settingsCipherRoundTrip() {
+        QFETCH(QString, plain);
+        const QString key = QStringLiteral("Ab3dEf6hJk9m");
+        const QString c = SettingsCipher::encipher(plain, key);
+        QVERIFY(c != plain || plain.isEmpty());
+        QCOMPARE(SettingsCipher::decipher(c, key), plain);
+        QCOMPARE(SettingsCipher::decipher(c, QStringLiteral("otherkey0000")), QString());
+    }
+
+    void foreignCipherTextReadsEmpty_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain text") << QStringLiteral("PC01\\SQLEXPRESS");
+        QTest::newRow("short base64") << QStringLiteral("AAAA");
+        QTest::newRow("garbage") << QStringLiteral("%%%$$$");
+    }
+    void foreignCipherTextReadsEmpty() {
+        QFETCH(QString, stored);
+        QCOMPARE(SettingsCipher::decipher(stored, QStringLiteral("Ab3dEf6hJk9m")), QString());
+    }
+
+    void passwordHashVerifies() {
+        const QString h = PasswordHash::hash(QStringLiteral("秘密pass"));
+        QVERIFY(h.startsWith(QLatin1String("$argon2id$")));
+        QVERIFY(PasswordHash::verify(h, QStringLiteral("秘密pass")));
+        QVERIFY(!PasswordHash::verify(h, QStringLiteral("秘密Pass")));
+        QVERIFY(!PasswordHash::verify(QStringLiteral("admin"), QStringLiteral("admin")));  // never plain
+        QVERIFY(!PasswordHash::verify(QString(), QString()));
+    }
+
+    void installationKeyShape() {
+        const QString k = generateInstallationKey();
+        QCOMPARE(k.size(), 12);
+        QVERIFY(k != generateInstallationKey());
+    }
+
+    void scriptSplitsAtGoLinesOnly() {
+        const QString script = QStringLiteral(
+            "CREATE TABLE \"a\" (\"CATEGORY\" TEXT)\nGO\r\nINSERT INTO \"a\" VALUES ('GO')\n  GO  \nGO\nSELECT 1\n");
+        const QStringList pieces = DatabaseCreator::splitScript(script);
+        QCOMPARE(pieces.size(), 3);
+        QCOMPARE(pieces[0], QStringLiteral("CREATE TABLE \"a\" (\"CATEGORY\" TEXT)"));
+        QCOMPARE(pieces[1], QStringLiteral("INSERT INTO \"a\" VALUES ('GO')"));
+        QCOMPARE(pieces[2], QStringLiteral("SELECT 1"));
+    }
+
+    void substituteSpellings() {
+        const QString piece = QStringLiteral("CREATE TABLE \"t\" (\"id\" [IDENTITY], \"r\" [REAL], \"d\" [DATETIME], \"b\" [BYTES])");
+        QCOMPARE(DatabaseCreator::substitute(piece, SqlDialect(Engine::Embedded), {}),
+                 QStringLiteral("CREATE TABLE \"t\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, \"r\" REAL, \"d\" DATETIME, \"b\" BLOB)"));
+        QCOMPARE(DatabaseCreator::substitute(piece, SqlDialect(Engine::Server), {}),
+                 QStringLiteral("CREATE TABLE \"t\" (\"id\" INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, \"r\" "
+                                "DOUBLE PRECISION, \"d\" TIMESTAMP(0), \"b\" BYTEA)"));
+    }
+
+    void dateTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("canonical");
+        QTest::newRow("canonical") << "2016-03-05 08:05:00" << "2016-03-05 08:05:00";
+        QTest::newRow("unpadded") << "2016-3-5" << "2016-03-05 00:00:00";
+        QTest::newRow("unpadded time") << "2016-3-5 8:5:0" << "2016-03-05 08:05:00";
+        QTest::newRow("long text") << "2016年3月5日" << "2016-03-05 00:00:00";
+        QTest::newRow("long text time") << "2016年3月5日8时5分7秒" << "2016-03-05 08:05:07";
+        QTest::newRow("iso") << "2016-03-05T08:05:00" << "2016-03-05 08:05:00";
+        QTest::newRow("bad day") << "2016-2-30" << "";
+        QTest::newRow("words") << "yesterday" << "";
+    }
+    void dateTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, canonical);
+        QCOMPARE(canonicalDateTimeText(parseDateTimeText(text)), canonical);
+    }
+
+    void emptyDates_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("null") << QVariant() << true;
+        QTest::newRow("1899-12-30") << QVariant(QStringLiteral("1899-12-30 00:00:00")) << true;
+        QTest::newRow("100 text") << QVariant(QStringLiteral("100-1-1")) << true;
+        QTest::newRow("1900-01-01") << QVariant(QStringLiteral("1900-01-01 00:00:00")) << false;
+        QTest::newRow("date value") << QVariant(QDateTime(QDate(1899, 12, 31), QTime(0, 0))) << true;
+        QTest::newRow("real date") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0))) << false;
+    }
+    void emptyDates() {
+        QFETCH(QVariant, value);
+        QFETCH(bool, empty);
+        QCOMPARE(isEmptyDate(value), empty);
+    }
+};
+
+QTEST_GUILESS_MAIN(PlatformBasicsTest)
+#include "tst_platformbasics.moc"
