@@ -62,7 +62,8 @@ TestProgramFolder::TestProgramFolder() {
 }
 
 TestProgramFolder::~TestProgramFolder() {
-    if (m_createdOnServer) {
+    // Databases made by the code under test are dropped too.
+    if (testEngine() == Engine::Server) {
         ConnectionTarget t = serverTarget();
         t.database = QStringLiteral("postgres");
         Connection admin;
@@ -75,7 +76,6 @@ QString TestProgramFolder::file(const QString& relative) const { return m_dir.pa
 bool TestProgramFolder::createDatabase(QString* error) {
     const bool ok = DatabaseCreator::createMainDatabase(engineTarget(), file(QStringLiteral("sqldb.db")),
                                                         PasswordHash::hash(QStringLiteral("admin")), {}, error);
-    if (ok && testEngine() == Engine::Server) m_createdOnServer = true;
     return ok;
 }
 

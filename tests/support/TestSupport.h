@@ -35,7 +35,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_databaseName;
-    bool m_createdOnServer = false;
 };
 
 // A shared folder + open connection for a whole test class.

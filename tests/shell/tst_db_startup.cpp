@@ -1,0 +1,364 @@
+#include "platform/Cipher.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/MainWindow.h"
+#include "shell/StartUp.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+const QString kSettings = QStringLiteral("ConnectionSettingsWindow");
+const QString kLogin = QStringLiteral("LoginWindow");
+
+// Fills the settings window with the test engine's server, login and password.
+void fillEngine(QDialog& d) {
+    const ConnectionTarget t = engineTarget();
+    setText(d, QStringLiteral("编辑框_服务器地址"), t.server);
+    setText(d, QStringLiteral("编辑框_数据库用户名"), t.user);
+    setText(d, QStringLiteral("编辑框_数据库密码"), t.password);
+}
+
+void logIn(QDialog& d, const QString& name, const QString& password) {
+    setText(d, QStringLiteral("编辑框_用户名称"), name);
+    setText(d, QStringLiteral("编辑框_登录密码"), password);
+    click(d, QStringLiteral("按钮_登录"));
+}
+
+bool databaseExists() {
+    Connection c;
+    return c.open(engineTarget());
+}
+}  // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestProgramFolder> folder;
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+
+private slots:
+    void init() {
+        resetApplicationContext();
+        folder = std::make_unique<TestProgramFolder>();
+        prompts = ScriptedPrompter();
+        previous = setPrompter(&prompts);
+    }
+    void cleanup() {
+        setPrompter(previous);
+        folder.reset();
+    }
+
+    void firstStartCreatesDatabaseAndLogsInAdmin() {
+        QVERIFY(!QFile::exists(folder->file(QStringLiteral("ini/sysdata.ini"))));
+        QString shownServer;
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            shownServer = textOf(d, QStringLiteral("编辑框_服务器地址"));
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+        MainWindow w;
+        QVERIFY(w.startUp());
+        QVERIFY(!script.unexpected);
+        QCOMPARE(script.opened, (QStringList{kSettings, kLogin}));
+        QCOMPARE(shownServer, QStringLiteral("(local)"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(textOf(w, QStringLiteral("状态条1_0")), QStringLiteral("当前用户：admin【GL0001】"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Lumetra V1.40"));
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("Lumetra"));
+        const ApplicationContext& ctx = appContext();
+        QCOMPARE(ctx.currentDepartment, QString());
+        QVERIFY(ctx.sharedConnection->isOpen());
+        QCOMPARE(ctx.permissionCatalogue.split(QLatin1Char('/')).size(), 36);
+        QVERIFY(!ctx.reportConnectionString.contains(QStringLiteral("Password")));
+        QVERIFY(ctx.reportConnectionString.contains(engineTarget().server));
+
+        // The settings are stored enciphered, and the next start goes straight to the login.
+        const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));
+        const QString stored = IniFile::read(ini, QStringLiteral("数据库信息"), QStringLiteral("服务器地址"));
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(!stored.contains(engineTarget().server));
+        QString remembered;
+        ModalScript second;
+        second.add(kLogin, [&](QDialog& d) {
+            remembered = textOf(d, QStringLiteral("编辑框_用户名称"));
+            logIn(d, QStringLiteral("admin"), QStringLiteral("admin"));
+        });
+        resetApplicationContext();
+        MainWindow again;
+        QVERIFY(again.startUp());
+        QCOMPARE(second.opened, QStringList{kLogin});
+        QCOMPARE(remembered, QStringLiteral("admin"));
+    }
+
+    void loginRefusals_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "" << "admin" << "请输入用户名称！";
+        QTest::newRow("no password") << "admin" << "" << "请输入用户密码！";
+        QTest::newRow("wrong admin password") << "admin" << "Admin" << "密码不正确，请重新输入！";
+        QTest::newRow("capital Admin is an operator name") << "Admin" << "admin" << "你输入的用户不存在，请重新输入！";
+        QTest::newRow("unknown operator") << "李四" << "x" << "你输入的用户不存在，请重新输入！";
+        QTest::newRow("wrong operator password") << "张三" << "secret" << "密码不正确，请重新输入！";
+        QTest::newRow("quote in the name") << "张三' OR '1'='1" << "x" << "你输入的用户不存在，请重新输入！";
+    }
+    void loginRefusals() {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QVERIFY(folder->createDatabase());
+        Connection c;
+        QVERIFY(folder->open(c));
+        QVERIFY(c.execute(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"所属部门\") "
+                                         "VALUES (?, ?, ?, ?)"),
+                          {QStringLiteral("YH001"), QStringLiteral("张三"), PasswordHash::hash(QStringLiteral("Secret")),
+                           QStringLiteral("市总工会机关工会")}).ok);
+        ModalScript script;
+        bool stillOpen = false;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) {
+            logIn(d, name, password);
+            stillOpen = d.result() != QDialog::Accepted;
+            QCOMPARE(textOf(d, QStringLiteral("编辑框_用户名称")), name);  // input kept
+            logIn(d, QStringLiteral("张三"), QStringLiteral("Secret"));
+        });
+        MainWindow w;
+        QVERIFY(w.startUp());
+        QVERIFY(stillOpen);
+        QCOMPARE(prompts.messages, QStringList{message});
+        QCOMPARE(appContext().currentUserName, QStringLiteral("张三"));
+        QCOMPARE(appContext().currentUserNumber, QStringLiteral("YH001"));
+        QCOMPARE(appContext().currentDepartment, QStringLiteral("市总工会机关工会"));
+        QCOMPARE(textOf(w, QStringLiteral("状态条1_0")), QStringLiteral("当前用户：张三【YH001】"));
+        QCOMPARE(Settings_remembered(), QStringLiteral("张三"));
+    }
+
+    void userListStartsWithAdmin() {
+        QVERIFY(folder->createDatabase());
+        QStringList items;
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) {
+            auto* list = d.findChild<QComboBox*>(QStringLiteral("组合框_用户名称"));
+            QVERIFY(list);
+            list->showPopup();
+            list->hidePopup();
+            for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+            logIn(d, QStringLiteral("admin"), QStringLiteral("admin"));
+        });
+        MainWindow w;
+        QVERIFY(w.startUp());
+        QCOMPARE(items, QStringList{QStringLiteral("admin")});
+    }
+
+    void connectionFailuresWriteNothing_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("removeScript");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("missing script") << "" << true << QStringList{QStringLiteral("数据库创建失败，请检查相关设置是否正确。")};
+        QTest::newRow("unreachable server")
+            << "127.0.0.1:1" << false << QStringList{QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！")};
+    }
+    void connectionFailuresWriteNothing() {
+        QFETCH(QString, server);
+        QFETCH(bool, removeScript);
+        QFETCH(QStringList, messages);
+        if (removeScript) QVERIFY(QFile::remove(folder->file(QStringLiteral("sqldb.db"))));
+        ModalScript script;
+        bool stayed = false;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            if (!server.isEmpty()) {
+                setText(d, QStringLiteral("编辑框_服务器地址"), server);
+                setText(d, QStringLiteral("编辑框_数据库用户名"), QStringLiteral("lumetra"));
+                setText(d, QStringLiteral("编辑框_数据库密码"), QStringLiteral("x"));
+            }
+            click(d, QStringLiteral("按钮_连接"));
+            stayed = d.result() != QDialog::Accepted;
+            click(d, QStringLiteral("按钮_取消"));  // answered OK: the program ends
+        });
+        MainWindow w;
+        QVERIFY(!w.startUp());
+        QVERIFY(stayed);
+        QCOMPARE(prompts.messages, messages);
+        QCOMPARE(prompts.questions, QStringList{QStringLiteral("确定要取消登录么？")});
+        QCOMPARE(script.exitCalls, 1);
+        QVERIFY(!QFile::exists(folder->file(QStringLiteral("ini/sysdata.ini"))));
+        QVERIFY(!databaseExists());
+    }
+
+    void serverWrongPasswordCreatesNothing() {
+        if (testEngine() == Engine::Embedded) {
+            // The embedded file needs no login: the boxes may stay empty.
+            ModalScript script;
+            script.add(kSettings, [&](QDialog& d) {
+                setText(d, QStringLiteral("编辑框_数据库用户名"), QString());
+                click(d, QStringLiteral("按钮_连接"));
+            });
+            script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+            MainWindow w;
+            QVERIFY(w.startUp());
+            QCOMPARE(prompts.messages, QStringList());
+            return;
+        }
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            setText(d, QStringLiteral("编辑框_数据库密码"), QStringLiteral("wrong-password"));
+            click(d, QStringLiteral("按钮_连接"));
+            click(d, QStringLiteral("按钮_取消"));
+        });
+        MainWindow w;
+        QVERIFY(!w.startUp());
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！")});
+        QVERIFY(!databaseExists());
+    }
+
+    void emptyBoxesAndHelp_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server") << "编辑框_服务器地址" << "请填写服务器名称或IP地址！";
+        if (testEngine() == Engine::Server) {
+            QTest::newRow("user") << "编辑框_数据库用户名" << "请填写数据库用户名！";
+            QTest::newRow("password") << "编辑框_数据库密码" << "请填写数据库密码！";
+        }
+    }
+    void emptyBoxesAndHelp() {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        ModalScript script;
+        QString helpCaption;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            setText(d, box, QString());
+            click(d, QStringLiteral("按钮_连接"));
+            click(d, QStringLiteral("按钮_帮助"));
+            helpCaption = textOf(d, QStringLiteral("按钮_帮助"));
+            click(d, QStringLiteral("按钮_连接"));
+            click(d, QStringLiteral("按钮_帮助"));
+            prompts.answers = {false};
+            click(d, QStringLiteral("按钮_取消"));  // Cancel: stays open
+            QVERIFY(d.isVisible());
+            click(d, QStringLiteral("按钮_取消"));
+        });
+        MainWindow w;
+        QVERIFY(!w.startUp());
+        QCOMPARE(helpCaption, QStringLiteral("关闭帮助"));
+        QCOMPARE(prompts.messages, (QStringList{message, QStringLiteral("请先关闭数据库接接帮助说明")}));
+        QCOMPARE(script.exitCalls, 1);
+    }
+
+    void foreignSettingsOpenTheSettingsWindow() {
+        QVERIFY(folder->createDatabase());
+        const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));
+        QVERIFY(IniFile::write(ini, QStringLiteral("数据库信息"), QStringLiteral("服务器地址"), QStringLiteral("PC01\\SQLEXPRESS")));
+        QString shown;
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            shown = textOf(d, QStringLiteral("编辑框_服务器地址"));
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+        MainWindow w;
+        QVERIFY(w.startUp());
+        QCOMPARE(script.opened, (QStringList{kSettings, kLogin}));
+        QCOMPARE(shown, QStringLiteral("(local)"));
+    }
+
+    void droppedConnectionIsNotAnUnknownUser() {
+        QVERIFY(folder->createDatabase());
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) {
+            ApplicationContext& ctx = appContext();
+            const QString server = ctx.databaseServer;
+            ctx.sharedConnection->close();
+            ctx.databaseServer = QStringLiteral("127.0.0.1:1");
+            logIn(d, QStringLiteral("张三"), QStringLiteral("x"));
+            logIn(d, QStringLiteral("admin"), QStringLiteral("admin"));
+            ctx.databaseServer = server;
+            click(d, QStringLiteral("按钮_数据库重置"));
+        });
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+        MainWindow w;
+        QVERIFY(w.startUp());
+        QCOMPARE(prompts.messages, (QStringList{QStringLiteral("数据库连接失败，请确认数据库有关配置！"),
+                                               QStringLiteral("数据库连接失败，请确认数据库有关配置！")}));
+        QCOMPARE(script.opened, (QStringList{kSettings, kLogin, kSettings, kLogin}));
+    }
+
+    void altF4EndsTheProgram() {
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F4, Qt::AltModifier);
+        });
+        MainWindow w;
+        QVERIFY(!w.startUp());
+        QCOMPARE(script.exitCalls, 1);
+        QCOMPARE(prompts.questions, QStringList());
+    }
+
+    void layoutAndSettings() {
+        MainWindow w;
+        w.resize(943, 502);
+        w.LayoutMainWindow();
+        for (int i = 0; i < 3; ++i) QCOMPARE(w.pictureButton(i)->y(), 91);
+        QCOMPARE(w.pictureButton(0)->x(), 943 / 4 - 100 + 1 - 1);
+        const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));
+        IniFile::write(ini, QStringLiteral("printmode"), QStringLiteral("modevalue"), QStringLiteral("7"));
+        IniFile::write(ini, QStringLiteral("previewmode"), QStringLiteral("isview"), QStringLiteral("true"));
+        IniFile::write(ini, QStringLiteral("autosign"), QStringLiteral("jz"), QStringLiteral("1"));
+        IniFile::write(ini, QStringLiteral("票据基础"), QStringLiteral("票据标题"), QStringLiteral("工会会费收据"));
+        LoadReceiptSettings();
+        LoadPrintSettings();
+        const ApplicationContext& ctx = appContext();
+        QCOMPARE(ctx.receiptPrintMode, 7);
+        QCOMPARE(ctx.receiptPreview, false);
+        QCOMPARE(ctx.accountingCopyStamp, true);
+        QCOMPARE(ctx.stubCopyStamp, false);
+        QCOMPARE(ctx.receiptTitle, QStringLiteral("工会会费收据"));
+        QCOMPARE(ctx.receiptIssuer, QString());
+    }
+
+private:
+    static QString Settings_remembered();
+};
+
+QString StartUpTest::Settings_remembered() {
+    return SettingsCipher::decipher(
+        IniFile::read(ProgramFolder::file(QStringLiteral("main.ini")), QStringLiteral("LOGIN"), QStringLiteral("username")),
+        IniFile::read(ProgramFolder::file(QStringLiteral("ini/install.ini")), QStringLiteral("安装"), QStringLiteral("安装密钥")));
+}
+
+QTEST_MAIN(StartUpTest)
+#include "tst_db_startup.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+namespace lumetra::test {
+
+// Scripts the modal windows a test opens: each step acts in the next window shown and
+// returns; the window's result is what the opener gets. A window with no step left fails.
+class ModalScript {
+public:
+    using Step = std::function<void(QDialog&)>;
+    ModalScript();
+    ~ModalScript();
+    void add(const QString& objectName, Step step);
+    QStringList opened;     // object names of the windows in the order they opened
+    bool unexpected = false;
+    int exitCalls = 0;      // Desktop::exitProgram calls
+
+private:
+    QList<QPair<QString, Step>> m_steps;
+};
+
+// Finds a child by object name and clicks it when it is a button.
+void click(QWidget& window, const QString& objectName);
+void setText(QWidget& window, const QString& objectName, const QString& text);
+QString textOf(QWidget& window, const QString& objectName);
+
+}  // namespace lumetra::test
