@@ -1,0 +1,194 @@
+#include "platform/xlsx/WorkbookReader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace lumetra;
+
+namespace {
+QString fixture(const QString& name) { return QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/") + name; }
+QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+}  // namespace
+
+// The committed fixtures are made from tests/data/workbook.fods by LibreOffice (see README there).
+class TestWorkbookReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void detectsByFirstBytes_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("format");
+        QTest::newRow("zip") << QByteArray("PK\x03\x04rest", 8) << int(WorkbookFormat::Xlsx);
+        QTest::newRow("ole2") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << int(WorkbookFormat::Xls);
+        QTest::newRow("text") << QByteArray("会员编号,姓名") << int(WorkbookFormat::Unknown);
+        QTest::newRow("empty") << QByteArray() << int(WorkbookFormat::Unknown);
+        QTest::newRow("short zip") << QByteArray("PK") << int(WorkbookFormat::Unknown);
+    }
+    void detectsByFirstBytes() {
+        QFETCH(QByteArray, head);
+        QFETCH(int, format);
+        QCOMPARE(int(WorkbookReader::detectFormat(head)), format);
+    }
+
+    void columnLetters_data() {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<int>("number");
+        QTest::newRow("A") << "A" << 1;
+        QTest::newRow("Z") << "Z" << 26;
+        QTest::newRow("AA") << "AA" << 27;
+        QTest::newRow("AD") << "AD" << 30;
+        QTest::newRow("CZ") << "CZ" << 104;
+        QTest::newRow("XFD") << "XFD" << 16384;
+    }
+    void columnLetters() {
+        QFETCH(QString, letters);
+        QFETCH(int, number);
+        QCOMPARE(WorkbookReader::columnNumber(letters), number);
+        QCOMPARE(WorkbookReader::columnLetters(number), letters);
+    }
+
+    void columnNumberRefusesOtherTexts_data() {
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("empty") << "";
+        QTest::newRow("lower case") << "a";
+        QTest::newRow("digit") << "A1";
+        QTest::newRow("full-width") << "Ａ";
+    }
+    void columnNumberRefusesOtherTexts() {
+        QFETCH(QString, letters);
+        QCOMPARE(WorkbookReader::columnNumber(letters), 0);
+    }
+
+    void readsBothFormats_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("format");
+        QTest::newRow("xlsx") << "workbook.xlsx" << int(WorkbookFormat::Xlsx);
+        QTest::newRow("xls") << "workbook.xls" << int(WorkbookFormat::Xls);
+    }
+    void readsBothFormats() {
+        QFETCH(QString, file);
+        QFETCH(int, format);
+        WorkbookReader reader;
+        QVERIFY2(reader.open(fixture(file)), qPrintable(reader.errorText()));
+        QCOMPARE(int(reader.format()), format);
+        QCOMPARE(reader.sheetNames(), QStringList({"会员", "Sheet2"}));
+
+        const auto table = reader.readRange(QStringLiteral("会员"));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->titles, QStringList({"会员编号", "姓名", "出生日期", "会费", "备注"}));
+        // The empty third row of the sheet is left out.
+        QCOMPARE(table->rows.size(), 3);
+        const QVariantList first = table->rows[0];
+        QCOMPARE(first[0], QVariant(QStringLiteral("0012")));  // text keeps its leading zeros
+        QCOMPARE(first[1], QVariant(QStringLiteral("张三")));
+        QCOMPARE(first[2], QVariant(day(1980, 5, 6)));
+        QCOMPARE(first[3], QVariant(12.5));
+        QVERIFY(!first[4].isValid());
+        QCOMPARE(table->rows[1][0], QVariant(QStringLiteral("0100")));
+        QCOMPARE(table->rows[1][4], QVariant(QStringLiteral("退休")));
+        QCOMPARE(table->rows[2][0], QVariant(QStringLiteral("A-7")));
+        QVERIFY(!table->rows[2][2].isValid());
+        QCOMPARE(table->rows[2][3], QVariant(0.0));
+        QCOMPARE(table->rows[2][4], QVariant(QStringLiteral("中文备注")));
+    }
+
+    void readsRanges_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("firstColumn");
+        QTest::addColumn<int>("firstRow");
+        QTest::addColumn<int>("lastColumn");
+        QTest::addColumn<int>("lastRow");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("firstColumnValues");
+        for (const char* file : {"xlsx", "xls"}) {
+            const QString f = QStringLiteral("workbook.") + QLatin1String(file);
+            // The import windows' default range: the title row alone when the end row is 1.
+            QTest::addRow("%s titles only", file)
+                << f << "会员" << 1 << 1 << 6 << 1 << QStringList({"会员编号", "姓名", "出生日期", "会费", "备注", "F6"})
+                << QStringList();
+            QTest::addRow("%s default A1:F10, sheet name in other case", file)
+                << f << "sHEET2" << 1 << 1 << 6 << 10 << QStringList({"F1", "列二", "F3", "F4", "F5", "F6"})
+                << QStringList({"1"});
+            QTest::addRow("%s middle B2:C4", file)
+                << f << "会员" << 2 << 2 << 3 << 4 << QStringList({"张三", "1980-05-06"}) << QStringList({"李四"});
+            QTest::addRow("%s start row below the data", file)
+                << f << "会员" << 1 << 9 << 2 << 12 << QStringList({"F1", "F2"}) << QStringList();
+        }
+    }
+    void readsRanges() {
+        QFETCH(QString, file);
+        QFETCH(QString, sheet);
+        QFETCH(int, firstColumn);
+        QFETCH(int, firstRow);
+        QFETCH(int, lastColumn);
+        QFETCH(int, lastRow);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, firstColumnValues);
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture(file)));
+        const auto table = reader.readRange(sheet, {firstColumn, firstRow, lastColumn, lastRow});
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->titles, titles);
+        QStringList values;
+        for (const QVariantList& row : table->rows) {
+            QCOMPARE(row.size(), titles.size());
+            values << row[0].toString();
+        }
+        QCOMPARE(values, firstColumnValues);
+    }
+
+    void missingSheetIsAnError() {
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture("workbook.xlsx")));
+        QVERIFY(!reader.readRange(QStringLiteral("sheet9")).has_value());
+        QCOMPARE(reader.errorText(), QStringLiteral("工作簿中没有名为“sheet9”的工作表。"));
+    }
+
+    void badFilesGiveClearErrors_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fixtureFile");
+        QTest::addColumn<QString>("error");
+        const auto read = [](const QString& name) {
+            QFile f(fixture(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTest::newRow("text file") << QByteArray("会员编号,姓名\n0012,张三\n") << "" << "%1 不是 EXCEL 工作簿。";
+        QTest::newRow("empty file") << QByteArray() << "" << "%1 不是 EXCEL 工作簿。";
+        QTest::newRow("xlsx truncated") << read("workbook.xlsx").left(2000) << "" << "%1 已损坏或不完整，无法读取。";
+        QTest::newRow("xls truncated") << read("workbook.xls").left(1500) << "" << "%1 已损坏或不完整，无法读取。";
+        QTest::newRow("zip that is no workbook") << QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x') << ""
+                                                 << "%1 已损坏或不完整，无法读取。";
+        QTest::newRow("xls with password") << QByteArray() << "protected.xls" << "%1 设有密码保护，无法读取。";
+    }
+    void badFilesGiveClearErrors() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fixtureFile);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString path = fixture(fixtureFile);
+        if (fixtureFile.isEmpty()) {
+            path = dir.filePath(QStringLiteral("坏文件.xlsx"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        WorkbookReader reader;
+        QVERIFY(!reader.open(path));
+        QVERIFY(!reader.isOpen());
+        QCOMPARE(reader.errorText(), error.arg(path));
+        QVERIFY(reader.sheetNames().isEmpty());
+        QVERIFY(!reader.readRange(QStringLiteral("会员")).has_value());
+    }
+
+    void missingFile() {
+        WorkbookReader reader;
+        QVERIFY(!reader.open(QStringLiteral("/nonexistent/会员.xls")));
+        QCOMPARE(reader.errorText(), QStringLiteral("找不到文件：/nonexistent/会员.xls"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbookReader)
+#include "tst_workbookreader.moc"
