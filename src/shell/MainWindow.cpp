@@ -1,6 +1,12 @@
 #include "shell/MainWindow.h"
 
+#include "platform/Desktop.h"
+#include "platform/InstallSettings.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "shell/AboutWindow.h"
+#include "shell/MainMenu.h"
+#include "shell/Rights.h"
 #include "shell/ApplicationContext.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/DatabaseSession.h"
@@ -9,6 +15,8 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
+#include <QUrl>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
@@ -38,6 +46,33 @@ private:
 };
 
 const char* const kButtonNames[3] = {"图形按钮1", "图形按钮2", "图形按钮3"};
+
+// The shell's own entries; the other subsystems register theirs at program start.
+void registerShellEntries() {
+    const auto keep = [](const QString& item, EntryAction a) {
+        if (!entryAction(item)) setEntryAction(item, std::move(a));
+    };
+    keep(QStringLiteral("重新连接数据库"), [](MainWindow& w) -> QWidget* {
+        w.ReconnectFromMenu();
+        return nullptr;
+    });
+    keep(QStringLiteral("退出程序"), [](MainWindow& w) -> QWidget* {
+        if (prompter().question(&w, QStringLiteral("确定要退出程序么？"))) Desktop::exitProgram(0);
+        return nullptr;
+    });
+    keep(QStringLiteral("关于程序"), [](MainWindow& w) -> QWidget* {
+        AboutWindow about(&w);
+        Desktop::runModal(about);
+        return nullptr;
+    });
+    keep(QStringLiteral("操作说明"), [](MainWindow&) -> QWidget* {
+        // Only web addresses are handed to the desktop.
+        const QUrl url(InstallSettings::helpAddress().trimmed());
+        if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+            Desktop::openDocument(url.toString());
+        return nullptr;
+    });
+}
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -79,6 +114,62 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_unitPart->setFixedWidth(200);
     bar->addWidget(m_userPart);
     bar->addWidget(m_unitPart);
+
+    registerShellEntries();
+    buildMenus();
+}
+
+void MainWindow::buildMenus() {
+    QHash<QString, QMenu*> menus;
+    for (const MainMenuEntry& e : mainMenuEntries()) {
+        const bool available = static_cast<bool>(entryAction(e.item));
+        if (e.menu.isEmpty()) {
+            for (QToolButton* b : m_buttons)
+                if (b->objectName() == e.item) {
+                    b->setEnabled(available);
+                    connect(b, &QToolButton::clicked, this, [this, item = e.item] { triggerEntry(item); });
+                }
+            continue;
+        }
+        QMenu*& menu = menus[e.menu];
+        if (!menu) {
+            menu = menuBar()->addMenu(e.menu);
+            menu->setObjectName(e.menu);
+        }
+        QAction* a = menu->addAction(e.item);
+        a->setObjectName(e.item);
+        a->setEnabled(available);
+        connect(a, &QAction::triggered, this, [this, item = e.item] { triggerEntry(item); });
+    }
+}
+
+void MainWindow::triggerEntry(const QString& item) {
+    const QString key = entryAlias(item);
+    for (const MainMenuEntry& e : mainMenuEntries()) {
+        if (e.item != key) continue;
+        if (!e.right.isEmpty() && !CheckRight(this, e.right, e.refusal)) return;
+        if (QWidget* open = m_open.value(key)) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        const EntryAction action = entryAction(key);
+        if (!action) return;
+        if (QWidget* window = action(*this)) {
+            m_open.insert(key, window);
+            window->show();
+        }
+        return;
+    }
+}
+
+void MainWindow::ReconnectFromMenu() {
+    ApplicationContext& ctx = appContext();
+    m_connection.close();
+    ctx.sharedConnection = &m_connection;
+    prompter().information(this, ReconnectDatabase(m_connection) ? QStringLiteral("数据库连接成功，可继续使用软件！")
+                                                                 : QStringLiteral("数据库连接失败，请确认数据库有关配置！"));
 }
 
 MainWindow::~MainWindow() {

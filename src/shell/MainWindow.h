@@ -3,7 +3,9 @@
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 class QLabel;
 class QToolButton;
@@ -25,10 +27,18 @@ public:
 
     QToolButton* pictureButton(int i) const { return m_buttons[i]; }
 
+    // Runs a menu item or picture button: the rights check, then its action; an open
+    // modeless window is brought forward instead of opening a second one.
+    void triggerEntry(const QString& item);
+    void ReconnectFromMenu();
+    QWidget* openWindow(const QString& item) const { return m_open.value(item); }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildMenus();
+
     Connection m_connection;  // 数据库连接1
     Recordset m_recordset;    // 记录集1
     QWidget* m_picture;
@@ -36,6 +46,7 @@ private:
     QToolButton* m_buttons[3];
     QLabel* m_userPart;
     QLabel* m_unitPart;
+    QHash<QString, QPointer<QWidget>> m_open;
 };
 
 }  // namespace lumetra
