@@ -1,3 +1,5 @@
+#include "members/MemberEntries.h"
+#include "shell/EntryRegistration.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -5,6 +7,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::registerAdministrationEntries();
+    lumetra::registerReferenceDataEntries();
+    lumetra::registerMemberEntries();
     lumetra::MainWindow window;
     if (!window.startUp()) return 0;
     window.show();

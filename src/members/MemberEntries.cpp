@@ -1,0 +1,9 @@
+#include "members/MemberEntries.h"
+
+#include "shell/MainMenu.h"
+
+namespace lumetra {
+
+void registerMemberEntries() {}
+
+}  // namespace lumetra

@@ -1,0 +1,8 @@
+#include "shell/EntryRegistration.h"
+#include "shell/MainMenu.h"
+
+namespace lumetra {
+
+void registerAdministrationEntries() {}
+
+}  // namespace lumetra
