@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Recordset.h"
+#include "platform/report/ReportPages.h"
+#include "platform/report/ReportTemplate.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+
+namespace lumetra {
+
+class Connection;
+
+// The report object: a template loaded by name from report/, its parameters and named boxes
+// set by the caller, the detail grid's columns and fields rebuilt at run time and its rows
+// taken from a bound query or a fetched recordset. A failure is kept in errorText(); the
+// preview shows it instead of pages.
+class Report {
+public:
+    // Loads report/<name> from the program folder, replacing everything set before.
+    bool load(const QString& name);
+    bool loadFile(const QString& path);
+    bool isLoaded() const { return m_loaded; }
+    QString errorText() const { return m_error; }
+    const ReportTemplate& layoutTemplate() const { return m_template; }
+
+    // Named parameters ({name} in text boxes and rich text) and boxes; false when absent.
+    bool setParameter(const QString& name, const QVariant& value);
+    QVariant parameter(const QString& name) const;
+    bool setBoxText(const QString& box, const QString& text);
+    QString boxText(const QString& box) const;
+    bool setBoxPicture(const QString& box, const QImage& picture);
+    bool setBoxPictureBytes(const QString& box, const QByteArray& bytes);  // empty bytes: no picture
+    bool setBoxPictureFile(const QString& box, const QString& path);
+    bool setBoxRichText(const QString& box, const QString& html);
+    // Loads report/<fileName> (an HTML part) into a rich-text box.
+    bool loadBoxRichText(const QString& box, const QString& fileName);
+
+    // Detail grid.
+    void clearColumns();
+    ReportColumn& addColumn(const QString& name, const QString& title, const QString& field, double widthCm);
+    ReportColumn* column(const QString& name);
+    QList<ReportColumn>& columns() { return m_template.grid.columns; }
+    ReportField& addField(const QString& name, FieldKind kind);
+    ReportField* field(const QString& name);
+
+    // Detail rows: a query run at once on the connection with bound values, or a copy of a
+    // fetched recordset. A failing query keeps its error and leaves the grid empty.
+    bool setQuery(Connection& connection, const QString& sql, const QVariantList& params = {});
+    void setRecordset(const Recordset& rows);
+    const Recordset& rows() const { return m_rows; }
+
+    // Lays the report out on its template's paper, or on another page size (millimetres, as
+    // oriented) chosen in the page setup.
+    ReportPages layout(std::optional<QSizeF> pageSizeMm = std::nullopt) const;
+
+    // The printed text of a value of a field with that kind and display format.
+    static QString valueText(const QVariant& value, FieldKind kind, const QString& format);
+
+private:
+    ReportBox* box(const QString& name);
+    const ReportBox* box(const QString& name) const;
+    bool fail(const QString& text);
+
+    ReportTemplate m_template;
+    Recordset m_rows;
+    bool m_loaded = false;
+    QString m_error;
+};
+
+}  // namespace lumetra

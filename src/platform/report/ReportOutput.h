@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace lumetra {
+
+class Report;
+
+// Where a report goes: Qt's print preview (print, page setup, zoom, close), a printer or a
+// PDF file. With a PDF folder set (setPdfFolder, or LUMETRA_PRINT_TO_PDF=<folder>), every
+// preview is written to the next numbered file "preview-0001.pdf" there instead.
+class ReportOutput {
+public:
+    static bool writePdf(const Report& report, const QString& path, QString* error = nullptr);
+    static bool print(const Report& report, QPrinter& printer);
+    // Shows the preview modally; a report that failed to load or to get its rows shows its
+    // error instead.
+    static void preview(const Report& report, QWidget* parent = nullptr);
+
+    static void setPdfFolder(const QString& folder);  // empty: back to the environment
+    static QString pdfFolder();
+    static QString lastPdf();  // the file the last preview went to
+};
+
+}  // namespace lumetra

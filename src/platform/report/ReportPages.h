@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+
+namespace lumetra {
+
+// What a laid-out report puts on paper, page by page, in millimetres from the page's top left.
+// Painting and the tests both read this model.
+struct ReportItem {
+    enum class Kind { Text, Picture, RichText };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QString source;  // box or column name; "#title" for a grid title cell
+    QString text;    // Text: the printed text; RichText: HTML
+    QFont font;      // pixel size in hundredths of a millimetre
+    int flags = 0;   // Qt alignment and wrap flags
+    double padding = 0;  // text inset from rect, millimetres
+    bool border = false;
+    QColor fill;     // invalid: none
+    QImage picture;
+};
+
+struct ReportPage {
+    QList<ReportItem> items;
+    int firstRow = 0;  // running numbers of the detail rows on this page (0, 0: none)
+    int lastRow = 0;
+    QStringList texts() const;  // the Text items in order
+};
+
+struct ReportPages {
+    QSizeF pageSize;  // millimetres, as oriented
+    QList<ReportPage> pages;
+};
+
+// Font sizes of the page model: pixels of a hundredth of a millimetre.
+constexpr double kReportUnitsPerMm = 100.0;
+QFont reportFont(const QString& family, double points, bool bold);
+
+// Paints one page on a painter whose device covers the page (origin at the top left).
+void paintReportPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx);
+
+}  // namespace lumetra
