@@ -41,9 +41,12 @@ bool holdsEncryptedPackage(const QByteArray& bytes) {
     return bytes.contains(name);
 }
 
+// A serial day number as a wall-clock date and time: days and seconds are added apart, so that
+// the zone's offset in the origin's year (local mean time in 1899) does not shift the result.
 QDateTime fromSerial(double serial, const QDate& origin) {
     const qint64 seconds = qRound64(serial * 86400.0);
-    return QDateTime(origin, QTime(0, 0)).addSecs(seconds);
+    const qint64 days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    return QDateTime(origin.addDays(days), QTime(0, 0).addSecs(static_cast<int>(seconds - days * 86400)));
 }
 
 // Whether an Excel number format shows a date or time: quoted text, escapes and bracketed

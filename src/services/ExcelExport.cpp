@@ -1,0 +1,141 @@
+#include "services/ExcelExport.h"
+
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/Desktop.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "platform/Recordset.h"
+#include "platform/xlsx/XlsxWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProgressBar>
+
+namespace lumetra {
+
+namespace {
+
+using CellFormat = XlsxWriter::CellFormat;
+
+void startBars(QProgressBar* columnBar, QProgressBar* rowBar) {
+    for (QProgressBar* bar : {columnBar, rowBar})
+        if (bar) {
+            bar->setRange(0, 100);
+            bar->setValue(0);
+        }
+}
+
+void setBar(QProgressBar* bar, int value) {
+    if (bar) bar->setValue(value);
+}
+
+// Lets the progress window repaint now and then while the export holds the thread.
+class Repainter {
+public:
+    void maybe() {
+        if (m_timer.isValid() && m_timer.elapsed() < 50) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_timer.start();
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
+
+void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& value, FieldKind kind) {
+    const bool empty = !value.isValid() || value.isNull();
+    switch (kind) {
+    case FieldKind::Text:
+        if (empty) sheet.writeBlank(row, column, CellFormat::Text);
+        else sheet.writeText(row, column, Recordset::valueText(value), CellFormat::Text);
+        return;
+    case FieldKind::Integer:
+    case FieldKind::Real:
+    case FieldKind::Currency: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (empty || !ok) sheet.writeBlank(row, column, CellFormat::General);
+        else sheet.writeNumber(row, column, d);
+        return;
+    }
+    case FieldKind::Boolean: {
+        if (empty) {
+            sheet.writeBlank(row, column, CellFormat::General);
+            return;
+        }
+        const bool b = value.typeId() == QMetaType::Bool ? value.toBool() : value.toString().trimmed().toLongLong() != 0;
+        sheet.writeText(row, column, b ? QStringLiteral("真") : QStringLiteral("假"), CellFormat::General);
+        return;
+    }
+    case FieldKind::DateTime: {
+        const QDateTime dt = toDateTime(value);
+        if (empty || isEmptyDate(value) || !dt.isValid()) sheet.writeBlank(row, column, CellFormat::General);
+        else sheet.writeDateTime(row, column, dt);
+        return;
+    }
+    case FieldKind::Bytes: sheet.writeBlank(row, column, CellFormat::General); return;
+    }
+}
+
+}  // namespace
+
+bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                            QString* error) {
+    startBars(columnBar, rowBar);
+    XlsxWriter sheet(path);
+    if (!sheet.isValid()) {
+        if (error) *error = QStringLiteral("workbook not created");
+        return false;
+    }
+    const int fields = recordset.fieldCount();
+    for (int k = 0; k < fields; ++k) sheet.writeText(0, k, recordset.fieldName(k), CellFormat::General);
+    Repainter repaint;
+    const int records = recordset.recordCount();
+    recordset.moveFirst();
+    for (int j = 1; j <= records && !recordset.eof(); ++j) {
+        for (int k = 0; k < fields; ++k) {
+            writeRecordCell(sheet, j, k, recordset.value(k), recordset.fieldKind(k));
+            setBar(columnBar, (k + 1) * 100 / fields);
+        }
+        setBar(rowBar, j * 100 / records);
+        repaint.maybe();
+        recordset.moveNext();
+    }
+    return sheet.close(error);
+}
+
+QString NewExportWorkbookPath() {
+    QDir dir(ProgramFolder::file(QStringLiteral("tmp")));
+    dir.mkpath(QStringLiteral("."));
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = dir.filePath(QStringLiteral("工作簿-%1.xlsx").arg(stamp));
+    for (int n = 2; QFileInfo::exists(path); ++n) path = dir.filePath(QStringLiteral("工作簿-%1-%2.xlsx").arg(stamp).arg(n));
+    return path;
+}
+
+ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent) {
+    ExcelExportResult result;
+    result.path = path;
+    result.written = written;
+    result.error = error;
+    if (!written) {
+        prompter().information(parent, QStringLiteral("EXCEL文件写入失败：%1\n%2").arg(path, error));
+        return result;
+    }
+    result.opened = Desktop::openDocument(path);
+    if (!result.opened) prompter().information(parent, QStringLiteral("Excel 程序创建失败！可能没有安装Excel"));
+    return result;
+}
+
+ExcelExportResult ExportRecordsetToExcel(Recordset& recordset, QProgressBar* columnBar, QProgressBar* rowBar,
+                                         QWidget* parent) {
+    const QString path = NewExportWorkbookPath();
+    QString error;
+    const bool written = WriteRecordsetWorkbook(recordset, path, columnBar, rowBar, &error);
+    return OpenExportedWorkbook(written, path, error, parent);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QProgressBar;
+class QWidget;
+
+namespace lumetra {
+
+class Recordset;
+
+struct ExcelExportResult {
+    bool written = false;
+    bool opened = false;
+    QString path;   // the new workbook in the program folder's tmp/
+    QString error;  // why it could not be written
+};
+
+// Writes the recordset from its first record to its end into a new .xlsx: field names in
+// sheet row 1, one row per record below, every field (no limit at column Z). Text fields get
+// the text format "@" (leading zeros stay), numbers General, booleans 真/假, dates date
+// cells (the empty date none). The bars go 0..100 over the fields of a row and over the rows.
+// The recordset is left open, past its last record.
+bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                            QString* error = nullptr);
+
+// The export routines: the workbook is written into tmp/ and opened with the desktop's
+// spreadsheet program; a failure to write or to open it is told to the operator.
+ExcelExportResult ExportRecordsetToExcel(Recordset& recordset, QProgressBar* columnBar, QProgressBar* rowBar,
+                                         QWidget* parent = nullptr);
+
+// A new workbook path in tmp/, named after the current time.
+QString NewExportWorkbookPath();
+
+// Opens a written workbook, or tells the operator why there is none.
+ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent);
+
+}  // namespace lumetra

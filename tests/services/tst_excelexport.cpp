@@ -1,0 +1,192 @@
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "platform/Recordset.h"
+#include "platform/xlsx/WorkbookReader.h"
+#include "services/ExcelExport.h"
+#include "services/ExportProgressWindow.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+
+using namespace lumetra;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
+
+// One field of each kind, with the values the export must keep apart.
+Recordset mixedRecords() {
+    Recordset rs;
+    rs.reset({"会员编号", "姓名", "年龄", "会费", "应交费", "在册", "出生日期", "入会时间", "照片", "备注"},
+             {FieldKind::Text, FieldKind::Text, FieldKind::Integer, FieldKind::Real, FieldKind::Currency,
+              FieldKind::Boolean, FieldKind::DateTime, FieldKind::DateTime, FieldKind::Bytes, FieldKind::Text},
+             {{QStringLiteral("0012"), QStringLiteral("张三"), qint64(44), 12.5, 30.25, true, at(1980, 5, 6),
+               at(2016, 3, 5, 14, 7, 9), QByteArray("\x89PNG"), QVariant()},
+              {QStringLiteral("0100"), QStringLiteral("李四"), qint64(0), 0.0, 0.0, false, at(1899, 12, 30),
+               QStringLiteral("2001-07-01 00:00:00"), QByteArray(), QStringLiteral("退休，返聘")}});
+    return rs;
+}
+
+WorkbookTable readBack(const QString& path) {
+    WorkbookReader reader;
+    if (!reader.open(path)) qWarning("%s", qPrintable(reader.errorText()));
+    return reader.readRange(reader.sheetNames().value(0)).value_or(WorkbookTable());
+}
+
+}  // namespace
+
+class TestExcelExport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestProgramFolder> m_folder;
+    ScriptedPrompter m_prompter;
+    Prompter* m_previous = nullptr;
+    QStringList m_opened;
+    bool m_openResult = true;
+
+private slots:
+    void initTestCase() {
+        m_folder = std::make_unique<test::TestProgramFolder>();
+        m_previous = setPrompter(&m_prompter);
+        Desktop::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return m_openResult;
+        });
+        Clock::set(at(2024, 3, 5, 9, 30, 0));
+    }
+    void cleanupTestCase() {
+        Desktop::setOpenHook({});
+        setPrompter(m_previous);
+        Clock::set(QDateTime());
+    }
+    void init() {
+        m_prompter.messages.clear();
+        m_opened.clear();
+        m_openResult = true;
+    }
+
+    void recordsetTypesSurviveTheRoundTrip() {
+        Recordset rs = mixedRecords();
+        QProgressBar columns, rows;
+        const QString path = m_folder->file(QStringLiteral("tmp/mixed.xlsx"));
+        QString error;
+        QVERIFY2(WriteRecordsetWorkbook(rs, path, &columns, &rows, &error), qPrintable(error));
+        QVERIFY(rs.isOpen());
+        QVERIFY(rs.eof());
+        QCOMPARE(columns.maximum(), 100);
+        QCOMPARE(columns.value(), 100);
+        QCOMPARE(rows.value(), 100);
+
+        const WorkbookTable t = readBack(path);
+        QCOMPARE(t.titles, rs.fieldNames());
+        QCOMPARE(t.rows.size(), 2);
+        const QVariantList& a = t.rows[0];
+        QCOMPARE(a[0], QVariant(QStringLiteral("0012")));
+        QCOMPARE(a[1], QVariant(QStringLiteral("张三")));
+        QCOMPARE(a[2], QVariant(44.0));
+        QCOMPARE(a[3], QVariant(12.5));
+        QCOMPARE(a[4], QVariant(30.25));
+        QCOMPARE(a[5], QVariant(QStringLiteral("真")));
+        QCOMPARE(a[6], QVariant(at(1980, 5, 6)));
+        QCOMPARE(a[7], QVariant(at(2016, 3, 5, 14, 7, 9)));
+        QVERIFY(!a[8].isValid());
+        QVERIFY(!a[9].isValid());
+        const QVariantList& b = t.rows[1];
+        QCOMPARE(b[0], QVariant(QStringLiteral("0100")));
+        QCOMPARE(b[2], QVariant(0.0));
+        QCOMPARE(b[5], QVariant(QStringLiteral("假")));
+        QVERIFY(!b[6].isValid());  // the empty date leaves its cell without value
+        QCOMPARE(b[7], QVariant(at(2001, 7, 1)));
+        QCOMPARE(b[9], QVariant(QStringLiteral("退休，返聘")));
+    }
+
+    void everyColumnIsWritten_data() {
+        QTest::addColumn<int>("fields");
+        QTest::newRow("30 fields, A to AD") << 30;
+        QTest::newRow("110 fields, past CZ") << 110;
+    }
+    void everyColumnIsWritten() {
+        QFETCH(int, fields);
+        QStringList names;
+        QList<FieldKind> kinds;
+        QList<QVariant> row;
+        for (int k = 1; k <= fields; ++k) {
+            names << QStringLiteral("字段%1").arg(k);
+            kinds << FieldKind::Text;
+            row << QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0'));
+        }
+        Recordset rs;
+        rs.reset(names, kinds, {row});
+        const QString path = m_folder->file(QStringLiteral("tmp/wide.xlsx"));
+        QVERIFY(WriteRecordsetWorkbook(rs, path, nullptr, nullptr));
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto t = reader.readRange(reader.sheetNames().first(), {1, 1, fields, 2});
+        QVERIFY(t.has_value());
+        QCOMPARE(t->titles, names);
+        QCOMPARE(t->rows.size(), 1);
+        QCOMPARE(t->rows[0].last(), QVariant(QStringLiteral("%1").arg(fields, 3, 10, QLatin1Char('0'))));
+    }
+
+    void emptyRecordsetGivesTitlesOnly() {
+        Recordset rs;
+        rs.reset({"会员编号", "姓名"}, {FieldKind::Text, FieldKind::Text}, {});
+        QProgressBar columns, rows;
+        const QString path = m_folder->file(QStringLiteral("tmp/empty.xlsx"));
+        QVERIFY(WriteRecordsetWorkbook(rs, path, &columns, &rows));
+        QCOMPARE(rows.value(), 0);
+        const WorkbookTable t = readBack(path);
+        QCOMPARE(t.titles, QStringList({"会员编号", "姓名"}));
+        QVERIFY(t.rows.isEmpty());
+    }
+
+    void exportOpensANewWorkbookInTmp() {
+        Recordset rs = mixedRecords();
+        const ExcelExportResult first = ExportRecordsetToExcel(rs, nullptr, nullptr);
+        const ExcelExportResult second = ExportRecordsetToExcel(rs, nullptr, nullptr);
+        QVERIFY(first.written && first.opened);
+        QCOMPARE(first.path, m_folder->file(QStringLiteral("tmp/工作簿-20240305-093000.xlsx")));
+        QCOMPARE(second.path, m_folder->file(QStringLiteral("tmp/工作簿-20240305-093000-2.xlsx")));
+        QCOMPARE(m_opened, QStringList({first.path, second.path}));
+        QVERIFY(m_prompter.messages.isEmpty());
+        QCOMPARE(readBack(second.path).rows.size(), 2);
+    }
+
+    void failuresAreTold() {
+        Recordset rs = mixedRecords();
+        m_openResult = false;
+        const ExcelExportResult notOpened = ExportRecordsetToExcel(rs, nullptr, nullptr);
+        QVERIFY(notOpened.written);
+        QVERIFY(!notOpened.opened);
+        QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("Excel 程序创建失败！可能没有安装Excel")});
+
+        m_prompter.messages.clear();
+        m_opened.clear();
+        QString error;
+        QVERIFY(!WriteRecordsetWorkbook(rs, m_folder->file(QStringLiteral("no-such-folder/x.xlsx")), nullptr, nullptr,
+                                        &error));
+        QVERIFY(!error.isEmpty());
+        const ExcelExportResult notWritten = OpenExportedWorkbook(false, QStringLiteral("/x.xlsx"), error, nullptr);
+        QVERIFY(!notWritten.opened);
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("EXCEL文件写入失败：/x.xlsx\n") + error});
+    }
+
+    void progressWindowHasItsControls() {
+        ExportProgressWindow w;
+        QCOMPARE(w.size(), QSize(600, 123));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(), QStringLiteral("正在努力导出数据，请稍候哈...."));
+        QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条1")), w.columnBar());
+        QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条2")), w.rowBar());
+        QVERIFY(w.windowTitle().isEmpty());
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    }
+};
+
+QTEST_MAIN(TestExcelExport)
+#include "tst_excelexport.moc"
