@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/NumberText.h"  // NumberText, the shortest text of a real
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace lumetra {
+
+// A search keyword made safe as the value of "LIKE ? ESCAPE '\'": every "%", "_" and "\" gets a
+// "\" in front, so the keyword matches only as typed. The caller adds the surrounding "%".
+QString EscapeLikeKeyword(const QString& keyword);
+
+// The prefix followed by last + 1, left-padded with "0" to width digits and never cut.
+QString MakeSerialNumber(const QString& prefix, int width, qint64 last);
+
+// "2016-3-5", or "2016-3-5 14:7:9" unless dateOnly; no part padded.
+QString FormatDateText(const QDateTime& value, bool dateOnly);
+
+// "2016年3月5日", followed by "8时5分0秒" when the time of day is not 00:00:00. Empty for a
+// value that is no date, of the year 1899 or earlier, or a text beginning with "100".
+QString LongDateText(const QVariant& value);
+
+// The plain text-to-number rule: blanks are ignored, the longest leading number is read
+// (sign, digits, one point, exponent); 0 when the text holds no number ("12元" gives 12).
+double PlainNumber(const QString& text);
+
+// An amount rounded to whole cents (fen), half away from zero on the amount's shortest decimal
+// text, so 1.005 gives 101 although the double lies just below it.
+qint64 WholeCents(double amount);
+
+}  // namespace lumetra
