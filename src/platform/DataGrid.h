@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+
+namespace lumetra {
+
+class DataGridModel;
+
+// The advanced grid: cells addressed by grid row and column from 0, row 0 being the title row
+// (shown as the horizontal header) and rows 1..n the data rows. Cells hold typed values shown
+// as text, or tick boxes in tick-box columns. The cells live in one flat vector, so a bulk fill
+// of tens of thousands of rows is a single model reset.
+//
+// Signals report the operator's actions (mouse and keyboard), not the program's own calls:
+// setCursorCell, setChecked and the fills move no cursor and tick nothing as far as listeners see.
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum class CellKind { Text, Number, Check };
+
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // Both count the title row / every column.
+    int rowCount() const;
+    int colCount() const;
+    // Cells kept where rows or columns remain; new ones are empty.
+    void setRowCount(int rows);
+    void setColCount(int cols);
+
+    // The cell as shown: texts as they are, integers in decimal, reals in their shortest text.
+    // Out-of-range cells read empty.
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    QVariant value(int row, int col) const;
+    void setValue(int row, int col, const QVariant& value);
+    // A tick box holds the value 1 when ticked, 0 when not.
+    bool isChecked(int row, int col) const;
+    void setChecked(int row, int col, bool checked);
+
+    // Check: the column's data cells show tick boxes that a click toggles. Number: an edit
+    // stores the typed text's number.
+    void setColumnKind(int col, CellKind kind);
+    CellKind columnKind(int col) const;
+    void setColumnReadOnly(int col, bool readOnly);
+    bool isColumnReadOnly(int col) const;
+    // The whole grid: nothing can be edited or ticked by the operator.
+    void setReadOnly(bool whole);
+    bool isReadOnly() const;
+    // Background of a data row; an invalid colour drops it.
+    void setRowColor(int row, const QColor& color);
+    QColor rowColor(int row) const;
+
+    // The cursor cell; row 0 and column -1 when the cursor stands on no data cell.
+    int cursorRow() const;
+    int cursorCol() const;
+    // Row 0 or a cell outside the grid takes the cursor away. Emits nothing.
+    void setCursorCell(int row, int col);
+
+    // Discards everything (kinds, read-only columns, colours, cursor) and fills in one step:
+    // titles become row 0 and give the column count; rows[i] becomes grid row i + 1, missing
+    // cells empty, extra ones dropped. Tick-box cells take 1 or 0 as values.
+    void setContents(const QStringList& titles, QList<QList<QVariant>> rows);
+    // Gives data rows 1..n the two colours in turn, row 1 the first.
+    void setAlternateRowColors(const QColor& odd, const QColor& even);
+
+signals:
+    // The operator moved the cursor onto a cell (a click or a key).
+    void cursorMoved(int row, int col);
+    // The operator ticked or unticked a tick box.
+    void cellCheckChanged(int row, int col, bool checked);
+    void cellDoubleClicked(int row, int col);
+    // A mouse button was released over the grid; row 0 and column -1 off the data cells.
+    void mouseReleased(int row, int col, Qt::MouseButton button);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    DataGridModel* m_model;
+    QPersistentModelIndex m_pressed;
+    bool m_silent = false;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,189 @@
+#include "services/GridFill.h"
+
+#include "platform/DataGrid.h"
+#include "platform/Recordset.h"
+#include "services/TextFormat.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace lumetra {
+
+namespace {
+
+const QString kTickTitle = QStringLiteral("选择");
+const QString kRowNumberTitle = QStringLiteral("序号");
+const QString kTotalsText = QStringLiteral("合计");
+const QChar kCurrencySign(0xFFE5);  // full-width "￥"
+
+// At most 19 bytes in the Chinese code page, where the sign takes two.
+constexpr int kCurrencyMaxBytes = 19;
+constexpr int kCurrencyBlanks = 20;
+
+QString currencyTextOfCents(qint64 cents) {
+    const bool negative = cents < 0;
+    const quint64 whole = static_cast<quint64>(negative ? -cents : cents);
+    const QString units = QString::number(whole / 100);
+    QString text(kCurrencySign);
+    if (negative) text += QLatin1Char('-');
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (i > 0 && (units.size() - i) % 3 == 0) text += QLatin1Char(',');
+        text += units[i];
+    }
+    text += QLatin1Char('.') + QString::number(whole % 100).rightJustified(2, QLatin1Char('0'));
+    if (text.size() + 1 > kCurrencyMaxBytes) return QString(kCurrencyBlanks, QLatin1Char(' '));
+    return text;
+}
+
+QVariant fieldCell(FieldKind kind, const QVariant& v) {
+    if (v.isNull() && kind != FieldKind::Boolean && kind != FieldKind::DateTime) return {};
+    switch (kind) {
+    case FieldKind::Text: return Recordset::valueText(v);
+    case FieldKind::Integer: {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        return ok ? n : static_cast<qlonglong>(PlainNumber(v.toString()));
+    }
+    case FieldKind::Real: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? d : PlainNumber(v.toString());
+    }
+    case FieldKind::Currency: return CurrencyText(v.toDouble());
+    case FieldKind::DateTime: return LongDateText(v);
+    case FieldKind::Boolean: return v.toBool() ? 1 : 0;
+    case FieldKind::Bytes: return {};
+    }
+    return {};
+}
+
+double amountOfCell(const QString& text) {
+    return text.startsWith(kCurrencySign) ? ParseCurrencyText(text) : PlainNumber(text);
+}
+
+void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol) {
+    const int totalsRow = grid.rowCount() - 1;
+    const int lastDataRow = totalsRow - 1;
+    grid.setText(totalsRow, rowNumberCol, kTotalsText);
+    for (const QString& title : totalTitles) {
+        for (int x = 0; x < grid.colCount(); ++x) {
+            if (grid.text(0, x) != title) continue;
+            qint64 cents = 0;
+            for (int r = 1; r <= lastDataRow; ++r) cents += WholeCents(amountOfCell(grid.text(r, x)));
+            if (grid.text(lastDataRow, x).startsWith(kCurrencySign))
+                grid.setText(totalsRow, x, currencyTextOfCents(cents));
+            else
+                grid.setValue(totalsRow, x, static_cast<double>(cents) / 100.0);
+        }
+    }
+}
+
+void setAllTicks(DataGrid& grid, bool checked) {
+    const int last = grid.rowCount() - 1;
+    const bool totalsRow = last >= 1 && (grid.text(last, 0) == kTotalsText || grid.text(last, 1) == kTotalsText);
+    const int lastData = totalsRow ? last - 1 : last;
+    for (int r = 1; r <= lastData; ++r) grid.setChecked(r, 0, checked);
+}
+
+}  // namespace
+
+void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, const Recordset& recordset,
+                           bool tickColumn) {
+    const int first = std::max(recordset.position(), 0);
+    const int n = std::max(recordset.recordCount() - first, 0);
+    const int fields = recordset.fieldCount();
+    const int c0 = tickColumn ? 1 : 0;
+    const bool withTotals = !totalColumnTitles.isEmpty();
+
+    QStringList titles;
+    if (tickColumn) titles << kTickTitle;
+    titles << kRowNumberTitle;
+    QList<FieldKind> kinds;
+    kinds.reserve(fields);
+    for (int k = 0; k < fields; ++k) {
+        titles << recordset.fieldName(k);
+        kinds << recordset.fieldKind(k);
+    }
+
+    QList<QList<QVariant>> rows;
+    rows.reserve(n + (withTotals ? 1 : 0));
+    for (int j = 0; j < n; ++j) {
+        QList<QVariant> cells(titles.size());
+        cells[c0] = j + 1;
+        for (int k = 0; k < fields; ++k) cells[c0 + 1 + k] = fieldCell(kinds[k], recordset.valueAt(first + j, k));
+        rows.append(std::move(cells));
+    }
+    if (withTotals) rows.append(QList<QVariant>());
+    grid.setContents(titles, std::move(rows));
+
+    if (tickColumn) grid.setColumnKind(0, DataGrid::CellKind::Check);
+    grid.setColumnKind(c0, DataGrid::CellKind::Number);
+    for (int k = 0; k < fields; ++k) {
+        if (kinds[k] == FieldKind::Boolean) grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Check);
+        if (kinds[k] == FieldKind::Integer || kinds[k] == FieldKind::Real)
+            grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Number);
+    }
+
+    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0);
+
+    grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
+    for (int c = 1; c < grid.colCount(); ++c) grid.setColumnReadOnly(c, true);
+    FitGridColumns(grid);
+}
+
+void FitGridColumns(DataGrid& grid) {
+    const int width = grid.width();
+    const int n = grid.colCount();
+    if (n <= 0) return;
+    grid.setColumnWidth(0, 30);
+    int shared = n - 1;
+    if (grid.text(0, n - 1) == kTickTitle) {
+        grid.setColumnWidth(n - 1, 30);
+        shared = n - 2;
+    }
+    if (shared <= 0) return;
+    const int each = std::max(0, (width - 80) / shared);
+    for (int c = 1; c <= shared; ++c) grid.setColumnWidth(c, each);
+}
+
+void ApplyListColumnWidths(DataGrid& grid) {
+    static const QHash<QString, int> fixed = [] {
+        QHash<QString, int> h;
+        const auto add = [&h](int width, const char* titles) {
+            for (const QString& t : QString::fromUtf8(titles).split(QLatin1Char(' '))) h.insert(t, width);
+        };
+        add(30, "序号 性别 类别 选择");
+        add(60, "姓名 民族 付款方式 收款人 介绍人 咨询老师 经手人 交款状态 总交款状态 应交费 减免费 实交费 退款额 "
+                "应缴合计 收入总额 减免总额 退款总额 减免合计 已缴合计 欠款合计 退款合计 缴款余额");
+        add(110, "记录编号 缴费号 会员编号 收费编号 减免编号 退款编号");
+        add(140, "所在班级");
+        add(145, "学籍号");
+        return h;
+    }();
+    const int n = grid.colCount();
+    int sum = 0, count = 0;
+    for (int c = 0; c < n; ++c) {
+        const auto it = fixed.constFind(grid.text(0, c));
+        if (it == fixed.constEnd()) continue;
+        grid.setColumnWidth(c, *it);
+        sum += *it;
+        ++count;
+    }
+    if (count == n) return;
+    const int each = std::max(0, (grid.width() - 30 - sum) / (n - count));
+    for (int c = 0; c < n; ++c)
+        if (!fixed.contains(grid.text(0, c))) grid.setColumnWidth(c, each);
+}
+
+QString CurrencyText(double amount) { return currencyTextOfCents(WholeCents(amount)); }
+
+double ParseCurrencyText(const QString& text) {
+    QString rest = text.mid(1);
+    rest.remove(QLatin1Char(','));
+    return PlainNumber(rest);
+}
+
+void CheckAllGridRows(DataGrid& grid) { setAllTicks(grid, true); }
+void UncheckAllGridRows(DataGrid& grid) { setAllTicks(grid, false); }
+
+}  // namespace lumetra

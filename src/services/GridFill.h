@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace lumetra {
+
+class DataGrid;
+class Recordset;
+
+// Fills the grid from the recordset's current record to its end. With the tick column, column 0
+// holds tick boxes titled "选择" and column 1 is "序号"; otherwise column 0 is "序号". The fields
+// follow under their names: texts as they are, integers and reals as numbers, currency as
+// CurrencyText, dates as the long date text (empty for 1899 and earlier), booleans as tick boxes,
+// bytes empty. With total titles and at least one record, a last row "合计" sums the columns of
+// those titles on whole cents. Rows are white and silver in turn, every column but 0 is read-only,
+// and FitGridColumns sets the widths. The recordset itself is not moved.
+void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, const Recordset& recordset,
+                           bool tickColumn);
+
+// Column 0 gets 30; a last column titled "选择" gets 30 too; the columns between share the
+// grid's width less 80.
+void FitGridColumns(DataGrid& grid);
+
+// Fixed widths for the system's known column titles; the other columns share what is left of
+// the grid's width less 30.
+void ApplyListColumnWidths(DataGrid& grid);
+
+// The amount as the grid shows currency: "￥1,234.50", "￥-12.00" (Chinese PRC form, whatever
+// the machine's locale), rounded to cents; 20 blanks when the text would pass 19 bytes.
+QString CurrencyText(double amount);
+// The amount of a currency text: the sign "￥" dropped, "," removed, the rest a plain number.
+double ParseCurrencyText(const QString& text);
+
+// Tick / untick column 0 of every data row; a last row "合计" (in column 0 or 1) is left alone.
+void CheckAllGridRows(DataGrid& grid);
+void UncheckAllGridRows(DataGrid& grid);
+
+}  // namespace lumetra
