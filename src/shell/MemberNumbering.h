@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace lumetra {
+
+class Connection;
+
+// Reads the rule named ruleName of 数据自动编号规则表 into numberingPrefix, numberingDatePart
+// and numberingDigits of the context. Without such a row (or when the query fails) they become
+// empty and 0, and false is returned.
+bool LoadNumberingRule(Connection& connection, const QString& ruleName);
+
+// The stem of a number: the prefix and, per the date part, nothing ("无"), the year ("年度"),
+// year and two-digit month ("年月") or year, month and day ("年月日"). Any other date part gives
+// an empty stem, without the prefix.
+QString NumberingStem(const QString& prefix, const QString& datePart, const QDate& date);
+
+// The numeric maximum of the sequences of those numbers that are the stem followed by digits
+// only, at least `digits` of them (a stem that has run past its width keeps counting); 0 when
+// none is.
+qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digits);
+
+// The next member number for the rule values, from today's date: one more than the highest
+// sequence of the stem among the member numbers of 会员信息表 and every number still carried by
+// records and payments, so that a purged member's number is not given out again. Writes nothing.
+QString NextMemberNumber(Connection& connection, const QString& prefix, const QString& datePart, int digits);
+
+}  // namespace lumetra
