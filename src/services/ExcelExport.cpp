@@ -1,6 +1,7 @@
 #include "services/ExcelExport.h"
 
 #include "platform/Clock.h"
+#include "platform/DataGrid.h"
 #include "platform/DateText.h"
 #include "platform/Desktop.h"
 #include "platform/ProgramFolder.h"
@@ -14,18 +15,35 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <functional>
+#include <memory>
+
 namespace lumetra {
 
 namespace {
 
 using CellFormat = XlsxWriter::CellFormat;
 
-void startBars(QProgressBar* columnBar, QProgressBar* rowBar) {
+// The common start of both exports: bars at 0 of 0..100 and a new workbook.
+std::unique_ptr<XlsxWriter> startWorkbook(const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                                          QString* error) {
     for (QProgressBar* bar : {columnBar, rowBar})
         if (bar) {
             bar->setRange(0, 100);
             bar->setValue(0);
         }
+    auto sheet = std::make_unique<XlsxWriter>(path);
+    if (sheet->isValid()) return sheet;
+    if (error) *error = QStringLiteral("workbook not created");
+    return nullptr;
+}
+
+// Writes into a new workbook in tmp/ and opens it.
+ExcelExportResult exportToTmp(const std::function<bool(const QString&, QString*)>& write, QWidget* parent) {
+    const QString path = NewExportWorkbookPath();
+    QString error;
+    const bool written = write(path, &error);
+    return OpenExportedWorkbook(written, path, error, parent);
 }
 
 void setBar(QProgressBar* bar, int value) {
@@ -84,12 +102,9 @@ void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& val
 
 bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
                             QString* error) {
-    startBars(columnBar, rowBar);
-    XlsxWriter sheet(path);
-    if (!sheet.isValid()) {
-        if (error) *error = QStringLiteral("workbook not created");
-        return false;
-    }
+    const auto workbook = startWorkbook(path, columnBar, rowBar, error);
+    if (!workbook) return false;
+    XlsxWriter& sheet = *workbook;
     const int fields = recordset.fieldCount();
     for (int k = 0; k < fields; ++k) sheet.writeText(0, k, recordset.fieldName(k), CellFormat::General);
     Repainter repaint;
@@ -105,6 +120,41 @@ bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgress
         recordset.moveNext();
     }
     return sheet.close(error);
+}
+
+bool WriteGridWorkbook(const DataGrid& grid, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                       QString* error) {
+    const auto workbook = startWorkbook(path, columnBar, rowBar, error);
+    if (!workbook) return false;
+    XlsxWriter& sheet = *workbook;
+    const int rows = grid.rowCount();
+    const int columns = grid.colCount();
+    Repainter repaint;
+    for (int i = 1; i <= rows; ++i) {
+        const int r = i - 1;
+        for (int j = 1; j <= columns; ++j) {
+            const int c = j - 1;
+            const DataGrid::CellKind kind = grid.columnKind(c);
+            const QVariant v = grid.value(r, c);
+            const bool number = r > 0 && kind == DataGrid::CellKind::Number &&
+                                (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                                 v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float);
+            if (kind == DataGrid::CellKind::Check) sheet.writeBlank(i, c, CellFormat::General);
+            else if (number) sheet.writeNumber(i, c, v.toDouble());
+            else sheet.writeText(i, c, grid.text(r, c), CellFormat::General);
+            setBar(columnBar, static_cast<int>(j * (100.0 / columns)));
+        }
+        setBar(rowBar, static_cast<int>((100.0 / rows) * i));
+        repaint.maybe();
+    }
+    return sheet.close(error);
+}
+
+ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,
+                                    QWidget* parent) {
+    return exportToTmp(
+        [&](const QString& path, QString* error) { return WriteGridWorkbook(grid, path, columnBar, rowBar, error); },
+        parent);
 }
 
 QString NewExportWorkbookPath() {
@@ -132,10 +182,11 @@ ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const 
 
 ExcelExportResult ExportRecordsetToExcel(Recordset& recordset, QProgressBar* columnBar, QProgressBar* rowBar,
                                          QWidget* parent) {
-    const QString path = NewExportWorkbookPath();
-    QString error;
-    const bool written = WriteRecordsetWorkbook(recordset, path, columnBar, rowBar, &error);
-    return OpenExportedWorkbook(written, path, error, parent);
+    return exportToTmp(
+        [&](const QString& path, QString* error) {
+            return WriteRecordsetWorkbook(recordset, path, columnBar, rowBar, error);
+        },
+        parent);
 }
 
 }  // namespace lumetra

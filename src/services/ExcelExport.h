@@ -7,6 +7,7 @@ class QWidget;
 
 namespace lumetra {
 
+class DataGrid;
 class Recordset;
 
 struct ExcelExportResult {
@@ -28,6 +29,15 @@ bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgress
 // spreadsheet program; a failure to write or to open it is told to the operator.
 ExcelExportResult ExportRecordsetToExcel(Recordset& recordset, QProgressBar* columnBar, QProgressBar* rowBar,
                                          QWidget* parent = nullptr);
+
+// Writes the grid as it shows, title row included: sheet row 1 stays empty, grid row r goes to
+// sheet row r + 2 and grid column x to sheet column x + 1, every column. Cells keep the
+// General format; number cells are written as numbers, other cells as their text, tick-box
+// columns as empty cells.
+bool WriteGridWorkbook(const DataGrid& grid, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                       QString* error = nullptr);
+ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,
+                                    QWidget* parent = nullptr);
 
 // A new workbook path in tmp/, named after the current time.
 QString NewExportWorkbookPath();

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/DataGrid.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Recordset.h"
@@ -175,6 +176,51 @@ private slots:
         QVERIFY(!notWritten.opened);
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("EXCEL文件写入失败：/x.xlsx\n") + error});
+    }
+
+    // A hub-like grid: tick column, running number, text with leading zeros, money as a
+    // number, a boolean tick-box column, and a totals row.
+    void gridExportsAsShown() {
+        DataGrid grid;
+        grid.setContents({"选择", "序号", "会员编号", "姓名", "会费", "在册"},
+                         {{0, 1, QStringLiteral("0012"), QStringLiteral("张三"), 12.5, 1},
+                          {1, 2, QStringLiteral("0100"), QStringLiteral("李四"), 30.0, 0},
+                          {QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}});
+        grid.setColumnKind(0, DataGrid::CellKind::Check);
+        grid.setColumnKind(1, DataGrid::CellKind::Number);
+        grid.setColumnKind(4, DataGrid::CellKind::Number);
+        grid.setColumnKind(5, DataGrid::CellKind::Check);
+        QProgressBar columns, rows;
+        const QString path = m_folder->file(QStringLiteral("tmp/grid.xlsx"));
+        QVERIFY(WriteGridWorkbook(grid, path, &columns, &rows));
+        QCOMPARE(columns.value(), 100);
+        QCOMPARE(rows.value(), 100);
+
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const QString sheet = reader.sheetNames().first();
+        // Sheet row 1 stays empty: read as titles it gives only the untitled column names.
+        QCOMPARE(reader.readRange(sheet, {1, 1, 6, 1})->titles, QStringList({"F1", "F2", "F3", "F4", "F5", "F6"}));
+        const auto t = reader.readRange(sheet, {1, 2, 6, 0});
+        QVERIFY(t.has_value());
+        // The tick-box columns export empty cells, their titles included.
+        QCOMPARE(t->titles, QStringList({"F1", "序号", "会员编号", "姓名", "会费", "F6"}));
+        QCOMPARE(t->rows.size(), 3);
+        QCOMPARE(t->rows[0], QVariantList({QVariant(), 1.0, QStringLiteral("0012"), QStringLiteral("张三"), 12.5, QVariant()}));
+        QCOMPARE(t->rows[1][2], QVariant(QStringLiteral("0100")));
+        QCOMPARE(t->rows[2], QVariantList({QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}));
+    }
+
+    void emptyGridGivesItsTitleRow() {
+        DataGrid grid;
+        grid.setContents({"序号", "记录编号"}, {});
+        const QString path = m_folder->file(QStringLiteral("tmp/grid-empty.xlsx"));
+        QVERIFY(WriteGridWorkbook(grid, path, nullptr, nullptr));
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto t = reader.readRange(reader.sheetNames().first(), {1, 2, 2, 0});
+        QCOMPARE(t->titles, QStringList({"序号", "记录编号"}));
+        QVERIFY(t->rows.isEmpty());
     }
 
     void progressWindowHasItsControls() {

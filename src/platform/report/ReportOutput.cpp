@@ -149,7 +149,8 @@ bool ReportOutput::print(const Report& report, QPrinter& printer) {
 
 void ReportOutput::preview(const Report& report, QWidget* parent) {
     if (!report.errorText().isEmpty() || !report.isLoaded()) {
-        prompter().information(parent, report.errorText());
+        prompter().information(parent, report.isLoaded() || !report.errorText().isEmpty() ? report.errorText()
+                                                                                        : QStringLiteral("报表模板未载入。"));
         return;
     }
     const QString folder = pdfFolder();
