@@ -1,0 +1,209 @@
+#include "platform/DataGrid.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace lumetra;
+using Kind = DataGrid::CellKind;
+
+namespace {
+
+// A shown grid: tick column, row number, name, amount; three data rows.
+struct ShownGrid {
+    DataGrid grid;
+    ShownGrid() {
+        grid.setContents({"选择", "序号", "姓名", "金额"},
+                         {{0, 1, "甲", 1.5}, {0, 2, "乙", 2.0}, {0, 3, "丙", 3.25}});
+        grid.setColumnKind(0, Kind::Check);
+        grid.setColumnKind(3, Kind::Number);
+        grid.resize(500, 300);
+        grid.show();
+        grid.activateWindow();
+        exposed = QTest::qWaitForWindowActive(&grid);
+    }
+    bool exposed = false;
+    QPoint centre(int row, int col) const { return grid.visualRect(grid.model()->index(row - 1, col)).center(); }
+    void click(int row, int col) { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(row, col)); }
+};
+
+}  // namespace
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellsAndTitles() {
+        DataGrid grid;
+        grid.setContents({"序号", "姓名"}, {{1, "甲"}, {2}, {3, "丙", "多余"}});
+        QCOMPARE(grid.rowCount(), 4);
+        QCOMPARE(grid.colCount(), 2);
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+        QCOMPARE(grid.text(2, 1), QString());
+        QCOMPARE(grid.text(3, 1), QStringLiteral("丙"));
+        QCOMPARE(grid.text(9, 9), QString());  // outside the grid
+
+        grid.setValue(1, 0, 0.5);
+        grid.setValue(2, 0, 1500.0);
+        grid.setValue(3, 0, qlonglong(5000000000));
+        QCOMPARE(grid.text(1, 0), QStringLiteral("0.5"));
+        QCOMPARE(grid.text(2, 0), QStringLiteral("1500"));
+        QCOMPARE(grid.text(3, 0), QStringLiteral("5000000000"));
+        QCOMPARE(grid.model()->data(grid.model()->index(1, 0)).toString(), QStringLiteral("1500"));
+
+        grid.setText(0, 1, QStringLiteral("名称"));
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    }
+
+    void resizeKeepsCells() {
+        DataGrid grid;
+        grid.setContents({"a", "b", "c"}, {{"11", "12", "13"}, {"21", "22", "23"}});
+        grid.setColumnKind(2, Kind::Check);
+        grid.setColCount(2);
+        grid.setRowCount(4);
+        QCOMPARE(grid.model()->rowCount(), 3);
+        QCOMPARE(grid.text(0, 1), QStringLiteral("b"));
+        QCOMPARE(grid.text(2, 1), QStringLiteral("22"));
+        QCOMPARE(grid.text(3, 0), QString());
+        grid.setColCount(3);
+        QCOMPARE(grid.text(1, 2), QString());
+        QCOMPARE(grid.columnKind(2), Kind::Text);
+        grid.setRowCount(2);
+        QCOMPARE(grid.text(1, 0), QStringLiteral("11"));
+        QCOMPARE(grid.text(2, 0), QString());
+        grid.setText(3, 0, QStringLiteral("gone"));  // outside: ignored
+        QCOMPARE(grid.rowCount(), 2);
+    }
+
+    void tickByClick_data() {
+        QTest::addColumn<bool>("columnReadOnly");
+        QTest::addColumn<bool>("wholeReadOnly");
+        QTest::addColumn<bool>("toggles");
+        QTest::newRow("editable") << false << false << true;
+        QTest::newRow("read-only column") << true << false << false;
+        QTest::newRow("read-only grid") << false << true << false;
+    }
+    void tickByClick() {
+        QFETCH(bool, columnReadOnly);
+        QFETCH(bool, wholeReadOnly);
+        QFETCH(bool, toggles);
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        g.grid.setColumnReadOnly(0, columnReadOnly);
+        g.grid.setReadOnly(wholeReadOnly);
+        QSignalSpy spy(&g.grid, &DataGrid::cellCheckChanged);
+
+        g.click(2, 0);
+        QCOMPARE(g.grid.isChecked(2, 0), toggles);
+        QCOMPARE(g.grid.value(2, 0).toInt(), toggles ? 1 : 0);
+        QCOMPARE(g.grid.isChecked(1, 0), false);
+        g.click(2, 0);
+        QCOMPARE(g.grid.isChecked(2, 0), false);
+        QCOMPARE(spy.size(), toggles ? 2 : 0);
+        if (toggles) {
+            QCOMPARE(spy.at(0), (QVariantList{2, 0, true}));
+            QCOMPARE(spy.at(1), (QVariantList{2, 0, false}));
+        }
+    }
+
+    void programTicksAreSilent() {
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        QSignalSpy spy(&g.grid, &DataGrid::cellCheckChanged);
+        g.grid.setChecked(3, 0, true);
+        QCOMPARE(g.grid.isChecked(3, 0), true);
+        QCOMPARE(g.grid.model()->data(g.grid.model()->index(2, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        g.click(1, 2);  // a text cell is no tick box
+        QCOMPARE(g.grid.isChecked(1, 2), false);
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void cursor() {
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        QSignalSpy spy(&g.grid, &DataGrid::cursorMoved);
+        g.grid.setCursorCell(1, 2);
+        QCOMPARE(g.grid.cursorRow(), 1);
+        QCOMPARE(g.grid.cursorCol(), 2);
+        QCOMPARE(spy.size(), 0);
+
+        QTest::keyClick(&g.grid, Qt::Key_Down);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0), (QVariantList{2, 2}));
+        g.click(3, 1);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1), (QVariantList{3, 1}));
+        QCOMPARE(g.grid.cursorRow(), 3);
+
+        g.grid.setCursorCell(0, 1);
+        QCOMPARE(g.grid.cursorRow(), 0);
+        QCOMPARE(g.grid.cursorCol(), -1);
+        g.grid.setContents({"a"}, {{"x"}});
+        QCOMPARE(spy.size(), 2);
+    }
+
+    void mouseSignals() {
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        QSignalSpy doubles(&g.grid, &DataGrid::cellDoubleClicked);
+        QSignalSpy releases(&g.grid, &DataGrid::mouseReleased);
+        // A real double click starts with a click; the second press comes as the double-click event.
+        QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, g.centre(2, 2));
+        QTest::mouseDClick(g.grid.viewport(), Qt::LeftButton, {}, g.centre(2, 2));
+        QCOMPARE(doubles.size(), 1);
+        QCOMPARE(doubles.at(0), (QVariantList{2, 2}));
+        QTest::mouseClick(g.grid.viewport(), Qt::RightButton, {}, g.centre(3, 1));
+        QCOMPARE(releases.last(), (QVariantList{3, 1, QVariant::fromValue(Qt::RightButton)}));
+        QTest::mouseClick(g.grid.viewport(), Qt::LeftButton, {}, QPoint(5, g.grid.viewport()->height() - 5));
+        QCOMPARE(releases.last(), (QVariantList{0, -1, QVariant::fromValue(Qt::LeftButton)}));
+    }
+
+    void typing_data() {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("columnReadOnly");
+        QTest::addColumn<bool>("wholeReadOnly");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("text column") << 2 << false << false << QVariant(QStringLiteral("12.5"));
+        QTest::newRow("number column stores a number") << 3 << false << false << QVariant(12.5);
+        QTest::newRow("read-only column keeps its cell") << 2 << true << false << QVariant(QStringLiteral("甲"));
+        QTest::newRow("read-only grid keeps its cell") << 3 << false << true << QVariant(1.5);
+    }
+    void typing() {
+        QFETCH(int, col);
+        QFETCH(bool, columnReadOnly);
+        QFETCH(bool, wholeReadOnly);
+        QFETCH(QVariant, stored);
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        g.grid.setColumnReadOnly(col, columnReadOnly);
+        g.grid.setReadOnly(wholeReadOnly);
+        g.grid.setCursorCell(1, col);
+        g.grid.setFocus();
+        // The first key opens the editor, which then has the focus.
+        QTest::keyClick(&g.grid, '1');
+        if (QWidget* editor = QApplication::focusWidget(); editor && editor != &g.grid) {
+            QTest::keyClicks(editor, QStringLiteral("2.5"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();  // the delegate commits through a queued call
+        }
+        QCOMPARE(g.grid.value(1, col), stored);
+    }
+
+    void rowColours() {
+        DataGrid grid;
+        grid.setContents({"a"}, {{"1"}, {"2"}, {"3"}});
+        grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
+        grid.setRowColor(3, QColor(Qt::red));
+        grid.setRowColor(0, QColor(Qt::blue));  // the title row has none
+        QCOMPARE(grid.rowColor(0), QColor());
+        QCOMPARE(grid.rowColor(1), QColor(Qt::white));
+        QCOMPARE(grid.rowColor(2), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(grid.rowColor(3), QColor(Qt::red));
+        QCOMPARE(grid.model()->data(grid.model()->index(1, 0), Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(0xC0, 0xC0, 0xC0));
+        grid.setRowColor(3, QColor());
+        QCOMPARE(grid.model()->data(grid.model()->index(2, 0), Qt::BackgroundRole), QVariant());
+    }
+};
+
+QTEST_MAIN(DataGridTest)
+#include "tst_datagrid.moc"

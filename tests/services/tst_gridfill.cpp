@@ -1,0 +1,355 @@
+#include "platform/DataGrid.h"
+#include "platform/Recordset.h"
+#include "services/GridFill.h"
+
+#include <QtTest>
+
+using namespace lumetra;
+using Kind = DataGrid::CellKind;
+
+namespace {
+
+Recordset makeRecordset(const QStringList& names, const QList<FieldKind>& kinds, const QList<QVariantList>& rows) {
+    Recordset rs;
+    rs.reset(names, kinds, rows);
+    return rs;
+}
+
+QStringList rowTexts(const DataGrid& grid, int row) {
+    QStringList texts;
+    for (int c = 0; c < grid.colCount(); ++c) texts << grid.text(row, c);
+    return texts;
+}
+
+QList<int> columnWidths(const DataGrid& grid) {
+    QList<int> widths;
+    for (int c = 0; c < grid.colCount(); ++c) widths << grid.columnWidth(c);
+    return widths;
+}
+
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi, s)); }
+
+}  // namespace
+
+class GridFillTest : public QObject {
+    Q_OBJECT
+private slots:
+    void layout_data() {
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("lastRowNumberCell");
+
+        const QStringList withTick{"选择", "序号", "姓名", "应缴"};
+        const QStringList withoutTick{"序号", "姓名", "应缴"};
+        const QStringList totals{"应缴"};
+        QTest::newRow("tick, 3 records") << true << 3 << QStringList() << 4 << withTick << "3";
+        QTest::newRow("no tick, 3 records") << false << 3 << QStringList() << 4 << withoutTick << "3";
+        QTest::newRow("tick, totals") << true << 3 << totals << 5 << withTick << "合计";
+        QTest::newRow("no tick, totals") << false << 3 << totals << 5 << withoutTick << "合计";
+        QTest::newRow("empty, no totals: title row only") << true << 0 << QStringList() << 1 << withTick << "序号";
+        QTest::newRow("empty with totals: one empty row, no 合计") << false << 0 << totals << 2 << withoutTick << "";
+    }
+    void layout() {
+        QFETCH(bool, tick);
+        QFETCH(int, records);
+        QFETCH(QStringList, totals);
+        QFETCH(int, rows);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, lastRowNumberCell);
+
+        QList<QVariantList> data;
+        for (int i = 0; i < records; ++i) data << QVariantList{QStringLiteral("会员%1").arg(i + 1), 10.0 * (i + 1)};
+        const Recordset rs = makeRecordset({"姓名", "应缴"}, {FieldKind::Text, FieldKind::Real}, data);
+        DataGrid grid;
+        FillGridFromRecordset(grid, totals, rs, tick);
+
+        const int c0 = tick ? 1 : 0;
+        QCOMPARE(grid.rowCount(), rows);
+        QCOMPARE(grid.colCount(), titles.size());
+        QCOMPARE(rowTexts(grid, 0), titles);
+        QCOMPARE(grid.text(rows - 1, c0), lastRowNumberCell);
+        for (int j = 1; j <= records; ++j) {
+            QCOMPARE(grid.value(j, c0).toInt(), j);
+            QCOMPARE(grid.text(j, c0 + 1), QStringLiteral("会员%1").arg(j));
+        }
+        QCOMPARE(grid.columnKind(0), tick ? Kind::Check : Kind::Number);
+        QCOMPARE(rs.position(), records > 0 ? 0 : -1);  // the filler does not move the recordset
+    }
+
+    void fieldCell_data() {
+        QTest::addColumn<int>("fieldKind");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Kind>("columnKind");
+        QTest::addColumn<bool>("checked");
+
+        const auto row = [](const char* name, FieldKind k, const QVariant& v, const QString& text, Kind ck = Kind::Text,
+                            bool checked = false) {
+            QTest::newRow(name) << int(k) << v << text << ck << checked;
+        };
+        row("text as it is", FieldKind::Text, QStringLiteral("张三"), QStringLiteral("张三"));
+        row("text keeps leading zeros", FieldKind::Text, QStringLiteral("007"), QStringLiteral("007"));
+        row("null text", FieldKind::Text, QVariant(), QString());
+        row("integer", FieldKind::Integer, qlonglong(42), QStringLiteral("42"), Kind::Number);
+        row("64-bit integer", FieldKind::Integer, qlonglong(5000000000), QStringLiteral("5000000000"), Kind::Number);
+        row("real half", FieldKind::Real, 0.5, QStringLiteral("0.5"), Kind::Number);
+        row("real whole", FieldKind::Real, 1500.0, QStringLiteral("1500"), Kind::Number);
+        row("currency", FieldKind::Currency, 1234.5, QStringLiteral("￥1,234.50"));
+        row("empty date", FieldKind::DateTime, at(1899, 12, 30), QString());
+        row("year 1899", FieldKind::DateTime, at(1899, 6, 1, 10, 0, 0), QString());
+        row("1900-01-01", FieldKind::DateTime, at(1900, 1, 1), QStringLiteral("1900年1月1日"));
+        row("stored date text with time", FieldKind::DateTime, QStringLiteral("2016-03-05 08:05:00"),
+            QStringLiteral("2016年3月5日8时5分0秒"));
+        row("boolean true", FieldKind::Boolean, true, QString(), Kind::Check, true);
+        row("boolean stored as 0", FieldKind::Boolean, qlonglong(0), QString(), Kind::Check, false);
+        row("bytes stay empty", FieldKind::Bytes, QByteArray("\x89PNG"), QString());
+    }
+    void fieldCell() {
+        QFETCH(int, fieldKind);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QFETCH(Kind, columnKind);
+        QFETCH(bool, checked);
+
+        const Recordset rs = makeRecordset({"字段"}, {FieldKind(fieldKind)}, {{value}});
+        DataGrid grid;
+        FillGridFromRecordset(grid, {}, rs, false);
+        QCOMPARE(grid.columnKind(1), columnKind);
+        if (columnKind == Kind::Check) QCOMPARE(grid.isChecked(1, 1), checked);
+        else QCOMPARE(grid.text(1, 1), text);
+        QVERIFY(grid.isColumnReadOnly(1));  // a boolean column too
+    }
+
+    void totals_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QStringList>("totalsRow");
+
+        const QStringList names{"项目", "应缴", "实缴", "月数"};
+        const QList<int> kinds{int(FieldKind::Text), int(FieldKind::Currency), int(FieldKind::Real),
+                               int(FieldKind::Integer)};
+        const QList<QVariantList> rows{{"甲", 10.10, 0.1, qlonglong(1)}, {"乙", 20.20, 0.2, qlonglong(2)}};
+        QTest::newRow("currency and number, sums on whole cents")
+            << names << kinds << rows << QStringList{"应缴", "实缴"} << false
+            << QStringList{"合计", "", "￥30.30", "0.3", ""};
+        QTest::newRow("integer column totals to a number")
+            << names << kinds << rows << QStringList{"月数"} << false << QStringList{"合计", "", "", "", "3"};
+        QTest::newRow("with tick column") << names << kinds << rows << QStringList{"应缴"} << true
+                                          << QStringList{"", "合计", "", "￥30.30", "", ""};
+        QTest::newRow("title matching no column adds nothing")
+            << names << kinds << rows << QStringList{"不存在"} << false << QStringList{"合计", "", "", "", ""};
+        QTest::newRow("negative currency")
+            << QStringList{"金额"} << QList<int>{int(FieldKind::Currency)} << QList<QVariantList>{{-12.0}, {2.5}}
+            << QStringList{"金额"} << false << QStringList{"合计", "￥-9.50"};
+        QTest::newRow("one title, two columns")
+            << QStringList{"金额", "金额"} << QList<int>{int(FieldKind::Currency), int(FieldKind::Real)}
+            << QList<QVariantList>{{1.25, 3.0}, {2.0, 4.5}} << QStringList{"金额"} << false
+            << QStringList{"合计", "￥3.25", "7.5"};
+        // A currency too long to show leaves blanks in the last row, so the column totals to a number.
+        QTest::newRow("last data row without ￥ gives a number")
+            << QStringList{"金额"} << QList<int>{int(FieldKind::Currency)} << QList<QVariantList>{{5.5}, {1e12}}
+            << QStringList{"金额"} << false << QStringList{"合计", "5.5"};
+    }
+    void totals() {
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, kinds);
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(QStringList, totals);
+        QFETCH(bool, tick);
+        QFETCH(QStringList, totalsRow);
+
+        QList<FieldKind> fieldKinds;
+        for (int k : kinds) fieldKinds << FieldKind(k);
+        const Recordset rs = makeRecordset(names, fieldKinds, rows);
+        DataGrid grid;
+        FillGridFromRecordset(grid, totals, rs, tick);
+        QCOMPARE(grid.rowCount(), rows.size() + 2);
+        QCOMPARE(rowTexts(grid, grid.rowCount() - 1), totalsRow);
+    }
+
+    void appearanceAndLocks() {
+        const Recordset rs = makeRecordset({"会员编号", "在册"}, {FieldKind::Text, FieldKind::Boolean},
+                                           {{"A1", true}, {"A2", false}, {"A3", true}});
+        DataGrid grid;
+        FillGridFromRecordset(grid, {}, rs, true);
+        QCOMPARE(grid.rowColor(1), QColor(Qt::white));
+        QCOMPARE(grid.rowColor(2), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(grid.rowColor(3), QColor(Qt::white));
+        QCOMPARE(grid.isColumnReadOnly(0), false);
+        for (int c = 1; c < grid.colCount(); ++c) QVERIFY2(grid.isColumnReadOnly(c), qPrintable(grid.text(0, c)));
+        QCOMPARE(grid.columnKind(3), Kind::Check);
+        QCOMPARE(grid.isChecked(1, 3), true);
+        QCOMPARE(grid.isChecked(2, 3), false);
+        QCOMPARE(grid.isChecked(1, 0), false);
+    }
+
+    void refillDiscardsPreviousContent() {
+        DataGrid grid;
+        FillGridFromRecordset(grid, {"金额"},
+                              makeRecordset({"在册", "金额"}, {FieldKind::Boolean, FieldKind::Currency},
+                                            {{true, 1.0}, {false, 2.0}, {true, 3.0}}),
+                              true);
+        grid.setChecked(2, 0, true);
+        grid.setColumnReadOnly(0, true);
+        FillGridFromRecordset(grid, {}, makeRecordset({"姓名"}, {FieldKind::Text}, {{"张三"}}), false);
+        QCOMPARE(grid.rowCount(), 2);
+        QCOMPARE(rowTexts(grid, 0), (QStringList{"序号", "姓名"}));
+        QCOMPARE(rowTexts(grid, 1), (QStringList{"1", "张三"}));
+        QCOMPARE(grid.columnKind(0), Kind::Number);
+        QCOMPARE(grid.columnKind(1), Kind::Text);
+        QCOMPARE(grid.isColumnReadOnly(0), false);
+        QCOMPARE(grid.isColumnReadOnly(1), true);
+        QCOMPARE(grid.text(2, 1), QString());
+    }
+
+    void fillStartsAtCurrentRecord() {
+        Recordset rs = makeRecordset({"姓名"}, {FieldKind::Text}, {{"甲"}, {"乙"}, {"丙"}});
+        rs.moveNext();
+        DataGrid grid;
+        FillGridFromRecordset(grid, {}, rs, false);
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(grid.text(1, 1), QStringLiteral("乙"));
+        QCOMPARE(grid.text(2, 0), QStringLiteral("2"));
+        QCOMPARE(rs.position(), 1);
+    }
+
+    void closedRecordsetLeavesTitles() {
+        Recordset rs;
+        rs.close();
+        DataGrid grid;
+        FillGridFromRecordset(grid, {}, rs, true);
+        QCOMPARE(grid.rowCount(), 1);
+        QCOMPARE(rowTexts(grid, 0), (QStringList{"选择", "序号"}));
+    }
+
+    void currencyText_data() {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("grouped") << 1234.5 << QStringLiteral("￥1,234.50");
+        QTest::newRow("negative") << -12.0 << QStringLiteral("￥-12.00");
+        QTest::newRow("negative grouped") << -1234567.891 << QStringLiteral("￥-1,234,567.89");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("￥0.00");
+        QTest::newRow("below one") << 0.05 << QStringLiteral("￥0.05");
+        QTest::newRow("three digits, no group") << 999.999 << QStringLiteral("￥1,000.00");
+        QTest::newRow("half a cent rounds up") << 1.005 << QStringLiteral("￥1.01");
+        QTest::newRow("tiny negative rounds to zero, no sign") << -0.001 << QStringLiteral("￥0.00");
+        QTest::newRow("19 bytes fit") << 99999999999.99 << QStringLiteral("￥99,999,999,999.99");
+        QTest::newRow("20 bytes give blanks") << 100000000000.0 << QString(20, QLatin1Char(' '));
+        QTest::newRow("negative, 19 bytes fit") << -9999999999.99 << QStringLiteral("￥-9,999,999,999.99");
+        QTest::newRow("negative, 20 bytes give blanks") << -99999999999.99 << QString(20, QLatin1Char(' '));
+    }
+    void currencyText() {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(CurrencyText(amount), text);
+    }
+
+    void parseCurrencyText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("grouped") << QStringLiteral("￥1,234.50") << 1234.5;
+        QTest::newRow("negative") << QStringLiteral("￥-12.00") << -12.0;
+        QTest::newRow("millions") << QStringLiteral("￥1,234,567.89") << 1234567.89;
+        QTest::newRow("blanks") << QString(20, QLatin1Char(' ')) << 0.0;
+        QTest::newRow("empty") << QString() << 0.0;
+    }
+    void parseCurrencyText() {
+        QFETCH(QString, text);
+        QFETCH(double, amount);
+        const QString before = text;
+        QCOMPARE(ParseCurrencyText(text), amount);
+        QCOMPARE(text, before);
+    }
+
+    void fitGridColumns_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("6 columns, 580") << QStringList{"序号", "a", "b", "c", "d", "e"} << 580
+                                        << QList<int>{30, 100, 100, 100, 100, 100};
+        QTest::newRow("truncated") << QStringList{"序号", "a", "b", "c"} << 300 << QList<int>{30, 73, 73, 73};
+        QTest::newRow("last column 选择") << QStringList{"序号", "a", "b", "c", "选择"} << 380
+                                          << QList<int>{30, 100, 100, 100, 30};
+        QTest::newRow("two columns, last 选择") << QStringList{"序号", "选择"} << 400 << QList<int>{30, 30};
+        QTest::newRow("one column") << QStringList{"序号"} << 400 << QList<int>{30};
+    }
+    void fitGridColumns() {
+        QFETCH(QStringList, titles);
+        QFETCH(int, width);
+        QFETCH(QList<int>, widths);
+        DataGrid grid;
+        grid.resize(width, 200);
+        grid.setContents(titles, {});
+        FitGridColumns(grid);
+        QCOMPARE(columnWidths(grid), widths);
+    }
+
+    void applyListColumnWidths_data() {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("member list, 600")
+            << QStringList{"选择", "序号", "会员编号", "姓名", "性别", "民族", "籍贯"} << 600
+            << QList<int>{30, 30, 110, 60, 30, 60, 250};
+        QTest::newRow("two free columns share, truncated")
+            << QStringList{"记录编号", "备注", "内容"} << 401 << QList<int>{110, 130, 130};
+        QTest::newRow("every column fixed") << QStringList{"学籍号", "所在班级", "缴款余额", "类别"} << 300
+                                            << QList<int>{145, 140, 60, 30};
+        QTest::newRow("titles match exactly") << QStringList{"姓名 ", "姓名"} << 200 << QList<int>{110, 60};
+    }
+    void applyListColumnWidths() {
+        QFETCH(QStringList, titles);
+        QFETCH(int, width);
+        QFETCH(QList<int>, widths);
+        DataGrid grid;
+        grid.resize(width, 200);
+        grid.setContents(titles, {});
+        ApplyListColumnWidths(grid);
+        QCOMPARE(columnWidths(grid), widths);
+    }
+
+    void checkAll_data() {
+        QTest::addColumn<QStringList>("totals");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<QList<bool>>("ticked");  // rows 1..last after CheckAllGridRows
+        QTest::newRow("no totals row: every row, the last included") << QStringList() << true
+                                                                     << QList<bool>{true, true, true};
+        QTest::newRow("合计 in column 1 left alone") << QStringList{"金额"} << true
+                                                     << QList<bool>{true, true, true, false};
+        QTest::newRow("合计 in column 0 left alone") << QStringList{"金额"} << false
+                                                     << QList<bool>{true, true, true, false};
+    }
+    void checkAll() {
+        QFETCH(QStringList, totals);
+        QFETCH(bool, tick);
+        QFETCH(QList<bool>, ticked);
+        const Recordset rs =
+            makeRecordset({"金额"}, {FieldKind::Real}, {{1.0}, {2.0}, {3.0}});
+        DataGrid grid;
+        FillGridFromRecordset(grid, totals, rs, tick);
+        const int last = grid.rowCount() - 1;
+        QCOMPARE(last, ticked.size());
+        const QString lastRow0 = grid.text(last, 0);
+
+        CheckAllGridRows(grid);
+        QList<bool> after;
+        for (int r = 1; r <= last; ++r) after << grid.isChecked(r, 0);
+        QCOMPARE(after, ticked);
+        QCOMPARE(grid.text(0, 0), tick ? QStringLiteral("选择") : QStringLiteral("序号"));
+        if (!ticked.last()) QCOMPARE(grid.text(last, 0), lastRow0);
+
+        UncheckAllGridRows(grid);
+        QList<bool> cleared;
+        for (int r = 1; r <= last; ++r) cleared << grid.isChecked(r, 0);
+        QCOMPARE(cleared, QList<bool>(ticked.size(), false));
+    }
+};
+
+QTEST_MAIN(GridFillTest)
+#include "tst_gridfill.moc"
