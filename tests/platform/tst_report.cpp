@@ -1,10 +1,15 @@
+#include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
 #include "support/PdfText.h"
 
+#include <QAction>
 #include <QBuffer>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -295,6 +300,32 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("兹介绍")) && text.contains(QStringLiteral("张<三>")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("编号:ZC001")), qPrintable(text));  // ":" after normalisation
+    }
+
+    // Without the PDF switch the preview is Qt's dialog on the report's paper, with a close action.
+    void previewShowsTheDialog() {
+        Report r;
+        QVERIFY(r.load(QStringLiteral("list.grf")));
+        r.setRecordset(memberRows(100));
+        int shown = 0;
+        int pageCount = 0;
+        QStringList actions;
+        Desktop::setModalHook([&](QDialog& d) {
+            ++shown;
+            auto* preview = d.findChild<QPrintPreviewWidget*>();
+            if (preview) {
+                preview->updatePreview();
+                pageCount = preview->pageCount();
+            }
+            if (auto* bar = d.findChild<QToolBar*>())
+                for (QAction* a : bar->actions()) actions << a->text();
+            return int(QDialog::Rejected);
+        });
+        ReportOutput::preview(r);
+        Desktop::setModalHook({});
+        QCOMPARE(shown, 1);
+        QCOMPARE(pageCount, int(r.layout().pages.size()));
+        QVERIFY(actions.contains(QStringLiteral("关闭")));
     }
 
     // The switch sends every preview to the next numbered PDF; its text shows every page.
