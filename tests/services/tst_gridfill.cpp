@@ -267,50 +267,41 @@ private slots:
         QCOMPARE(text, before);
     }
 
-    void fitGridColumns_data() {
+    // FitGridColumns (by position) and ApplyListColumnWidths (by title) on a grid of given width.
+    void widths_data() {
+        QTest::addColumn<bool>("byTitle");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("6 columns, 580") << QStringList{"序号", "a", "b", "c", "d", "e"} << 580
-                                        << QList<int>{30, 100, 100, 100, 100, 100};
-        QTest::newRow("truncated") << QStringList{"序号", "a", "b", "c"} << 300 << QList<int>{30, 73, 73, 73};
-        QTest::newRow("last column 选择") << QStringList{"序号", "a", "b", "c", "选择"} << 380
-                                          << QList<int>{30, 100, 100, 100, 30};
-        QTest::newRow("two columns, last 选择") << QStringList{"序号", "选择"} << 400 << QList<int>{30, 30};
-        QTest::newRow("one column") << QStringList{"序号"} << 400 << QList<int>{30};
-    }
-    void fitGridColumns() {
-        QFETCH(QStringList, titles);
-        QFETCH(int, width);
-        QFETCH(QList<int>, widths);
-        DataGrid grid;
-        grid.resize(width, 200);
-        grid.setContents(titles, {});
-        FitGridColumns(grid);
-        QCOMPARE(columnWidths(grid), widths);
-    }
-
-    void applyListColumnWidths_data() {
-        QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("member list, 600")
-            << QStringList{"选择", "序号", "会员编号", "姓名", "性别", "民族", "籍贯"} << 600
+        QTest::newRow("fit: 6 columns, 580") << false << QStringList{"序号", "a", "b", "c", "d", "e"} << 580
+                                             << QList<int>{30, 100, 100, 100, 100, 100};
+        QTest::newRow("fit: truncated") << false << QStringList{"序号", "a", "b", "c"} << 300
+                                        << QList<int>{30, 73, 73, 73};
+        QTest::newRow("fit: last column 选择") << false << QStringList{"序号", "a", "b", "c", "选择"} << 380
+                                               << QList<int>{30, 100, 100, 100, 30};
+        QTest::newRow("fit: two columns, last 选择") << false << QStringList{"序号", "选择"} << 400
+                                                     << QList<int>{30, 30};
+        QTest::newRow("fit: one column") << false << QStringList{"序号"} << 400 << QList<int>{30};
+        QTest::newRow("titles: member list, 600")
+            << true << QStringList{"选择", "序号", "会员编号", "姓名", "性别", "民族", "籍贯"} << 600
             << QList<int>{30, 30, 110, 60, 30, 60, 250};
-        QTest::newRow("two free columns share, truncated")
-            << QStringList{"记录编号", "备注", "内容"} << 401 << QList<int>{110, 130, 130};
-        QTest::newRow("every column fixed") << QStringList{"学籍号", "所在班级", "缴款余额", "类别"} << 300
-                                            << QList<int>{145, 140, 60, 30};
-        QTest::newRow("titles match exactly") << QStringList{"姓名 ", "姓名"} << 200 << QList<int>{110, 60};
+        QTest::newRow("titles: two free columns share, truncated")
+            << true << QStringList{"记录编号", "备注", "内容"} << 401 << QList<int>{110, 130, 130};
+        QTest::newRow("titles: every column fixed") << true << QStringList{"学籍号", "所在班级", "缴款余额", "类别"}
+                                                    << 300 << QList<int>{145, 140, 60, 30};
+        QTest::newRow("titles: matched exactly") << true << QStringList{"姓名 ", "姓名"} << 200
+                                                 << QList<int>{110, 60};
     }
-    void applyListColumnWidths() {
+    void widths() {
+        QFETCH(bool, byTitle);
         QFETCH(QStringList, titles);
         QFETCH(int, width);
         QFETCH(QList<int>, widths);
         DataGrid grid;
         grid.resize(width, 200);
         grid.setContents(titles, {});
-        ApplyListColumnWidths(grid);
+        if (byTitle) ApplyListColumnWidths(grid);
+        else FitGridColumns(grid);
         QCOMPARE(columnWidths(grid), widths);
     }
 
