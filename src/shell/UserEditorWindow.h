@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace lumetra {
+
+class UserManagerWindow;
+
+// Adds an operator (userEditorMode 0) or modifies the one chosen in the manager (1).
+class UserEditorWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit UserEditorWindow(UserManagerWindow* manager, QWidget* parent = nullptr);
+
+    void ProposeNewUser();
+    void SaveUser();
+    void ApplyTickedRights();
+    void ToggleOrgPicker();
+
+private:
+    void FillPositionList();
+    void FillRightsChecklist();
+    void LoadSelectedUser();
+    void TickGrantedRights();
+    void setUserFieldsEnabled(bool enabled);
+    void ClearUserFields();
+    void chooseOrganisation(QTreeWidgetItem* item);
+
+    UserManagerWindow* m_manager;
+    bool m_modify;
+    QLineEdit* m_number;
+    QLineEdit* m_name;
+    QLineEdit* m_password;
+    QComboBox* m_positions;
+    QLineEdit* m_position;
+    QLineEdit* m_department;
+    QPushButton* m_chooseOrg;
+    QTreeWidget* m_orgTree;
+    QListWidget* m_checklist;
+    QPlainTextEdit* m_rights;
+    QPushButton* m_new;
+    QPushButton* m_save;
+};
+
+}  // namespace lumetra

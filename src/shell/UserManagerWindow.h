@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+
+namespace lumetra {
+
+// The operator list with the chosen operator's details; adds, modifies and deletes operators.
+class UserManagerWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit UserManagerWindow(QWidget* parent = nullptr);
+
+    // Refills the list and shows its last operator.
+    void RefreshUserList();
+    void ShowSelectedUser();
+
+private:
+    void openEditor(int mode);
+    void deleteUser();
+
+    QListWidget* m_list;
+    QLineEdit* m_number;
+    QLineEdit* m_name;
+    QLineEdit* m_password;
+    QLineEdit* m_position;
+    QLineEdit* m_department;
+    QPlainTextEdit* m_rights;
+};
+
+}  // namespace lumetra
