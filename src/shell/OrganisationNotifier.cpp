@@ -1,0 +1,10 @@
+#include "shell/OrganisationNotifier.h"
+
+namespace lumetra {
+
+OrganisationNotifier& organisationNotifier() {
+    static OrganisationNotifier notifier;
+    return notifier;
+}
+
+}  // namespace lumetra

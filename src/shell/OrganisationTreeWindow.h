@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Recordset.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace lumetra {
+
+// 工会机构管理: the organisation tree with the chosen node's details; adds, modifies and
+// deletes nodes.
+class OrganisationTreeWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit OrganisationTreeWindow(QWidget* parent = nullptr);
+
+    void refillTree();
+
+private:
+    void ShowOrganisationDetails(QTreeWidgetItem* item);
+    void openEditor(int mode);
+    void deleteNode();
+
+    Recordset m_recordset;  // 记录集1
+    QTreeWidget* m_tree;
+    QList<QLineEdit*> m_details;
+};
+
+}  // namespace lumetra
