@@ -22,17 +22,27 @@ constexpr int kCurrencyBlanks = 20;
 
 QString currencyTextOfCents(qint64 cents) {
     const bool negative = cents < 0;
-    const quint64 whole = static_cast<quint64>(negative ? -cents : cents);
-    const QString units = QString::number(whole / 100);
-    QString text(kCurrencySign);
-    if (negative) text += QLatin1Char('-');
-    for (qsizetype i = 0; i < units.size(); ++i) {
-        if (i > 0 && (units.size() - i) % 3 == 0) text += QLatin1Char(',');
-        text += units[i];
-    }
-    text += QLatin1Char('.') + QString::number(whole % 100).rightJustified(2, QLatin1Char('0'));
-    if (text.size() + 1 > kCurrencyMaxBytes) return QString(kCurrencyBlanks, QLatin1Char(' '));
-    return text;
+    quint64 whole = static_cast<quint64>(negative ? -cents : cents);
+    // Written backwards from the end: cents, point, grouped units, sign, currency sign.
+    char16_t buf[40];
+    char16_t* out = buf + sizeof buf / sizeof *buf;
+    const auto put = [&out](char16_t c) { *--out = c; };
+    put(char16_t(u'0' + whole % 10));
+    put(char16_t(u'0' + whole / 10 % 10));
+    put(u'.');
+    whole /= 100;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) put(u',');
+        put(char16_t(u'0' + whole % 10));
+        whole /= 10;
+        ++digits;
+    } while (whole > 0);
+    if (negative) put(u'-');
+    put(kCurrencySign.unicode());
+    const qsizetype length = buf + sizeof buf / sizeof *buf - out;
+    if (length + 1 > kCurrencyMaxBytes) return QString(kCurrencyBlanks, QLatin1Char(' '));
+    return QString(reinterpret_cast<const QChar*>(out), length);
 }
 
 QVariant fieldCell(FieldKind kind, const QVariant& v) {

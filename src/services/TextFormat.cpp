@@ -3,6 +3,8 @@
 #include "platform/DateText.h"
 
 #include <QLocale>
+#include <charconv>
+#include <string>
 #include <cmath>
 #include <limits>
 
@@ -31,47 +33,113 @@ QString FormatDateText(const QDateTime& value, bool dateOnly) {
     return text + QStringLiteral(" %1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
 }
 
-QString LongDateText(const QVariant& value) {
-    if (isEmptyDate(value)) return {};
-    const QDateTime dt = toDateTime(value);
+namespace {
+
+struct DateParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+DateParts partsOf(const QDateTime& dt) {
     const QDate d = dt.date();
-    QString text = QString::number(d.year()) + QStringLiteral("年") + QString::number(d.month()) + QStringLiteral("月") +
-                   QString::number(d.day()) + QStringLiteral("日");
     const QTime t = dt.time();
-    if (t.hour() != 0 || t.minute() != 0 || t.second() != 0)
-        text += QString::number(t.hour()) + QStringLiteral("时") + QString::number(t.minute()) + QStringLiteral("分") +
-                QString::number(t.second()) + QStringLiteral("秒");
-    return text;
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+// The stored form "YYYY-MM-DD HH:MM:SS" (or its date alone), read without building a local
+// QDateTime: grids show tens of thousands of them and every local QDateTime consults the zone.
+bool readCanonical(QStringView t, DateParts& p) {
+    if (t.size() != 19 && t.size() != 10) return false;
+    const auto num = [&t](int from, int len, int& out) {
+        out = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    if (t[4] != u'-' || t[7] != u'-' || !num(0, 4, p.year) || !num(5, 2, p.month) || !num(8, 2, p.day)) return false;
+    if (!QDate::isValid(p.year, p.month, p.day)) return false;
+    if (t.size() == 10) return true;
+    return t[10] == u' ' && t[13] == u':' && t[16] == u':' && num(11, 2, p.hour) && num(14, 2, p.minute) &&
+           num(17, 2, p.second) && QTime::isValid(p.hour, p.minute, p.second);
+}
+
+void appendNumber(char16_t*& out, int n) {
+    char16_t digits[12];
+    int len = 0;
+    do {
+        digits[len++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0) *out++ = digits[--len];
+}
+
+}  // namespace
+
+QString LongDateText(const QVariant& value) {
+    DateParts p;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid()) return {};
+        p = partsOf(dt);
+    } else if (value.typeId() != QMetaType::QString || !readCanonical(value.toString(), p)) {
+        if (isEmptyDate(value)) return {};
+        p = partsOf(toDateTime(value));
+    }
+    if (p.year <= 1899) return {};  // also every text beginning with "100"
+    char16_t buf[40];
+    char16_t* out = buf;
+    const auto part = [&out](int n, char16_t unit) {
+        appendNumber(out, n);
+        *out++ = unit;
+    };
+    part(p.year, u'年');
+    part(p.month, u'月');
+    part(p.day, u'日');
+    if (p.hour != 0 || p.minute != 0 || p.second != 0) {
+        part(p.hour, u'时');
+        part(p.minute, u'分');
+        part(p.second, u'秒');
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), out - buf);
 }
 
 double PlainNumber(const QString& text) {
-    QString s;
-    s.reserve(text.size());
-    for (const QChar c : text)
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            s += c;
-    const auto isDigit = [&](int i) { return i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); };
+    // The candidate characters, blanks dropped, up to the first that no number holds; short
+    // amounts stay in the string's own buffer.
+    std::string s;
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') continue;
+        const bool numeric = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
+        if (!numeric) break;
+        s += char(c);
+    }
+    const int len = int(s.size());
+    const auto isDigit = [&](int i) { return i < len && s[i] >= '0' && s[i] <= '9'; };
     int i = 0;
-    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) ++i;
+    if (i < len && (s[i] == '+' || s[i] == '-')) ++i;
     int digits = 0;
     while (isDigit(i)) ++i, ++digits;
-    if (i < s.size() && s[i] == QLatin1Char('.')) {
+    if (i < len && s[i] == '.') {
         ++i;
         while (isDigit(i)) ++i, ++digits;
     }
     if (digits == 0) return 0;
     int end = i;
-    if (i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+    if (i < len && (s[i] == 'e' || s[i] == 'E')) {
         int j = i + 1;
-        if (j < s.size() && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-'))) ++j;
+        if (j < len && (s[j] == '+' || s[j] == '-')) ++j;
         if (isDigit(j)) {
             while (isDigit(j)) ++j;
             end = j;
         }
     }
-    bool ok = false;
-    const double v = s.left(end).toDouble(&ok);
-    return ok ? v : 0;
+    const int from = s[0] == '+' ? 1 : 0;  // from_chars takes "-" but not "+"
+    double v = 0;
+    const auto r = std::from_chars(s.data() + from, s.data() + end, v);
+    return r.ec == std::errc() ? v : 0;
 }
 
 qint64 WholeCents(double amount) {
@@ -80,11 +148,13 @@ qint64 WholeCents(double amount) {
     // Beyond this a double carries no cents and the decimal text no longer fits an integer.
     constexpr double decimalLimit = 1e15;
     constexpr double centLimit = static_cast<double>(std::numeric_limits<qint64>::max() / 100);
+    const double scaled = a * 100;
     qint64 cents;
     if (a >= centLimit) {
         cents = std::numeric_limits<qint64>::max();
-    } else if (a >= decimalLimit) {
-        cents = std::llround(a * 100);
+    } else if (a >= decimalLimit || std::abs(scaled - std::floor(scaled) - 0.5) > 1e-6 + scaled * 1e-15) {
+        // Clear of a half cent by more than the text's and the product's errors: rounds as the text would.
+        cents = std::llround(scaled);
     } else {
         const QString t = QString::number(a, 'f', QLocale::FloatingPointShortest);
         const qsizetype dot = t.indexOf(QLatin1Char('.'));

@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("exact") << 1234.5 << qint64(123450);
         QTest::newRow("half up on the decimal text") << 1.005 << qint64(101);
         QTest::newRow("below half") << 2.344 << qint64(234);
+        QTest::newRow("half up on a large amount") << 123456789012.345 << qint64(12345678901235);
+        QTest::newRow("large amount below half") << 123456789012.344 << qint64(12345678901234);
         QTest::newRow("negative half away from zero") << -0.125 << qint64(-13);
         QTest::newRow("sum of tenths") << 0.1 + 0.2 << qint64(30);
         QTest::newRow("zero") << 0.0 << qint64(0);

@@ -1,0 +1,82 @@
+// Fills a shown grid from a 50,000-row, 10-column recordset of mixed kinds through
+// FillGridFromRecordset and prints the median fill time and rows per second.
+#include "platform/DataGrid.h"
+#include "platform/Recordset.h"
+#include "services/GridFill.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace lumetra;
+
+namespace {
+
+constexpr int kRows = 50000;
+constexpr int kRuns = 7;
+
+Recordset makeRecordset() {
+    const QStringList names{"会员编号", "姓名", "性别", "出生日期", "入会时间", "缴费月数", "月缴标准", "应缴", "在册", "备注"};
+    const QList<FieldKind> kinds{FieldKind::Text,    FieldKind::Text,     FieldKind::Text, FieldKind::DateTime,
+                                 FieldKind::DateTime, FieldKind::Integer, FieldKind::Real, FieldKind::Currency,
+                                 FieldKind::Boolean, FieldKind::Text};
+    QList<QList<QVariant>> rows;
+    rows.reserve(kRows);
+    const QDateTime born(QDate(1960, 1, 1), QTime(0, 0));
+    for (int i = 0; i < kRows; ++i) {
+        // Joining dates as the embedded engine returns them: canonical text, some of them the empty date.
+        const QString joined = i % 10 == 0 ? QStringLiteral("1899-12-30 00:00:00")
+                                           : born.addDays(9000 + i % 5000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        rows.append({QStringLiteral("HY%1").arg(i + 1, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
+                     i % 2 ? QStringLiteral("男") : QStringLiteral("女"), born.addDays(i % 15000), joined,
+                     qlonglong(i % 12 + 1), 10.5 + i % 7, 126.0 + (i % 100) * 0.01, i % 3 != 0,
+                     i % 4 ? QString() : QStringLiteral("备注文字")});
+    }
+    Recordset rs;
+    rs.reset(names, kinds, rows);
+    return rs;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const Recordset rs = makeRecordset();
+    DataGrid grid;
+    grid.resize(1000, 600);
+    grid.show();
+    QApplication::processEvents();
+
+    std::vector<double> fill, fillAndPaint;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        FillGridFromRecordset(grid, {QStringLiteral("应缴"), QStringLiteral("月缴标准")}, rs, true);
+        fill.push_back(t.nsecsElapsed() / 1e6);
+        grid.repaint();
+        QApplication::processEvents();
+        fillAndPaint.push_back(t.nsecsElapsed() / 1e6);
+    }
+    if (grid.rowCount() != kRows + 2 || grid.text(kRows + 1, 1) != QStringLiteral("合计")) {
+        std::fprintf(stderr, "unexpected grid: %d rows\n", grid.rowCount());
+        return 1;
+    }
+    const double ms = median(fill);
+    std::printf("grid fill, %d rows x %d fields, %d runs\n", kRows, rs.fieldCount(), kRuns);
+    std::printf("  median fill           %8.1f ms  (%.0f rows/s)\n", ms, kRows / (ms / 1000.0));
+    std::printf("  median fill + repaint %8.1f ms\n", median(fillAndPaint));
+    std::printf("  fastest / slowest     %8.1f / %.1f ms\n", *std::min_element(fill.begin(), fill.end()),
+                *std::max_element(fill.begin(), fill.end()));
+    std::printf("  totals row: 应缴 %s, 月缴标准 %s\n", qPrintable(grid.text(kRows + 1, 9)),
+                qPrintable(grid.text(kRows + 1, 8)));
+    return 0;
+}
