@@ -44,6 +44,12 @@ QStringList defaultHubColumns();
 // other name dropped, 会员编号 first; empty or unusable text gives the default list.
 QStringList hubColumnsFromSetting(const QString& value);
 
+// The items of 组合框_排序字段, of the keyword field combos (first combo's order) and of
+// 组合框_日期类型: the only names the statement accepts for sorting, keywords and the period.
+const QStringList& hubSortColumns();
+const QStringList& hubKeywordFields();
+const QStringList& hubPeriodColumns();
+
 // The member-list statement with its bound values; `today` dates the 年龄 column.
 BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today);
 

@@ -1,0 +1,131 @@
+#include "members/MemberTable.h"
+
+#include "platform/ColumnCatalogue.h"
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+
+namespace lumetra {
+
+namespace {
+
+const QString kTable = QStringLiteral("会员信息表");
+const QString kIdentityTable = QStringLiteral("会员身份选项表");
+const QString kNumber = QStringLiteral("会员编号");
+const QString kIdentityName = QStringLiteral("身份名称");
+
+QString q(const QString& name) { return SqlDialect::quote(name); }
+
+void setError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
+}  // namespace
+
+QString MemberRecord::number() const { return text(kNumber); }
+QString MemberRecord::registerState() const { return text(QStringLiteral("在册状态")); }
+bool MemberRecord::isDeleted() const { return text(QStringLiteral("删除状态")) == QStringLiteral("已删除"); }
+QString MemberRecord::organisationPath() const { return text(QStringLiteral("所属工会")); }
+QString MemberRecord::identityCode() const { return text(QStringLiteral("当前身份")); }
+
+std::optional<MemberRecord> MemberTable::read(const QString& memberNumber) const {
+    QStringList fields;
+    const QStringList columns = ColumnCatalogue::columns(kTable);
+    for (const QString& c : columns) fields << q(kTable) + QLatin1Char('.') + q(c);
+    fields << q(kIdentityTable) + QLatin1Char('.') + q(kIdentityName) + QStringLiteral(" AS ") + q(kIdentityName);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 LEFT JOIN %3 ON %3.%4 = %2.%5 WHERE %2.%6 = ?")
+                            .arg(fields.join(QStringLiteral(", ")), q(kTable), q(kIdentityTable), q(QStringLiteral("身份编号")),
+                                 q(QStringLiteral("当前身份")), q(kNumber));
+    Recordset rs;
+    if (!m_c.query(rs, sql, {memberNumber}, kTable)) return std::nullopt;
+    rs.moveFirst();
+    if (rs.eof()) return std::nullopt;
+    MemberRecord record;
+    for (const QString& c : columns) record.values.insert(c, rs.value(c));
+    record.identityName = rs.text(kIdentityName);
+    return record;
+}
+
+bool MemberTable::exists(const QString& memberNumber) const {
+    return m_c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(q(kTable), q(kNumber)), {memberNumber})
+               .toInt() > 0;
+}
+
+QString MemberTable::identityName(const QString& identityCode) const {
+    return m_c
+        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(kIdentityName), q(kIdentityTable), q(QStringLiteral("身份编号"))),
+                {identityCode})
+        .toString();
+}
+
+bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error) {
+    if (values.value(kNumber).toString().isEmpty()) {
+        setError(error, QStringLiteral("会员编号 is empty"));
+        return false;
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == QStringLiteral("会员ID") || !ColumnCatalogue::hasColumn(kTable, it.key())) {
+            setError(error, QStringLiteral("not a writable column: ") + it.key());
+            return false;
+        }
+    }
+    // Columns in table order, so one map always gives the same statement.
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (const QString& c : ColumnCatalogue::columns(kTable)) {
+        if (!values.contains(c)) continue;
+        names << q(c);
+        marks << QStringLiteral("?");
+        bound << values.value(c);
+    }
+    const ExecResult r = m_c.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(kTable), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        bound);
+    if (!r.ok || r.rowsAffected != 1) {
+        setError(error, r.ok ? QStringLiteral("no row inserted") : r.error);
+        return false;
+    }
+    return true;
+}
+
+bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
+                             QString* error) {
+    TransactionGuard tx(m_c);
+    if (!tx.active()) {
+        setError(error, m_c.lastError());
+        return false;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(kTable), assignments, q(kNumber));
+    for (const QString& number : memberNumbers) {
+        const ExecResult r = m_c.execute(sql, QVariantList(values) << number);
+        if (!r.ok || r.rowsAffected != 1) {
+            setError(error, r.ok ? QStringLiteral("no member ") + number : r.error);
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        setError(error, m_c.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool MemberTable::softDelete(const QStringList& memberNumbers, QString* error) {
+    return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("已删除")}, error);
+}
+
+bool MemberTable::restoreToRegister(const QStringList& memberNumbers, RestoreClears clears, QString* error) {
+    QString assignments = q(QStringLiteral("在册状态")) + QStringLiteral(" = ?");
+    QVariantList values{QStringLiteral("在册")};
+    if (clears == RestoreClears::DeathCause) assignments += QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ?");
+    if (clears == RestoreClears::Destination) assignments += QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ?");
+    if (clears != RestoreClears::Nothing) values << QStringLiteral("");
+    return updateEach(memberNumbers, assignments, values, error);
+}
+
+bool MemberTable::undelete(const QStringList& memberNumbers, QString* error) {
+    return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("")}, error);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace lumetra {
+
+class Connection;
+
+// One row of 会员信息表, read or written by column name. Dates are QDateTime values (the
+// stored empty date 1899-12-30 included), photos bytes.
+struct MemberRecord {
+    QHash<QString, QVariant> values;
+    QString identityName;  // 身份名称 of the row's 当前身份; empty when the code names no identity
+
+    QVariant value(const QString& column) const { return values.value(column); }
+    QString text(const QString& column) const { return values.value(column).toString(); }
+
+    QString number() const;            // 会员编号
+    QString registerState() const;     // 在册状态: "在册", "转出" or "亡故"
+    bool isDeleted() const;            // 删除状态 is "已删除"
+    QString organisationPath() const;  // 所属工会
+    QString identityCode() const;      // 当前身份
+};
+
+// What the hub's restore also clears besides setting 在册状态 to "在册".
+enum class RestoreClears { Nothing, DeathCause, Destination };
+
+// Access to 会员信息表 on one connection. Every value is bound; column names come from the
+// catalogue. Writes on a list of members run in one transaction and succeed only when every
+// member's row was written (one row each); otherwise nothing changes.
+class MemberTable {
+public:
+    explicit MemberTable(Connection& connection) : m_c(connection) {}
+
+    // The whole row of the member with that number, with its identity name.
+    std::optional<MemberRecord> read(const QString& memberNumber) const;
+    bool exists(const QString& memberNumber) const;
+    // 身份名称 of an identity code of 会员身份选项表; empty for an unknown code.
+    QString identityName(const QString& identityCode) const;
+
+    // Inserts one row from column -> value. Refused (false, nothing written) when a name is no
+    // column of the table, names 会员ID (the engine numbers rows) or 会员编号 is empty.
+    bool insert(const QHash<QString, QVariant>& values, QString* error = nullptr);
+
+    // 删除状态 := "已删除".
+    bool softDelete(const QStringList& memberNumbers, QString* error = nullptr);
+    // 在册状态 := "在册", with 亡故原因 or 去向工会 emptied as asked; 亡故时间 and 转出时间 stay.
+    bool restoreToRegister(const QStringList& memberNumbers, RestoreClears clears, QString* error = nullptr);
+    // Out of the recycle bin: 删除状态 := "".
+    bool undelete(const QStringList& memberNumbers, QString* error = nullptr);
+
+private:
+    bool updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
+                    QString* error);
+
+    Connection& m_c;
+};
+
+}  // namespace lumetra
