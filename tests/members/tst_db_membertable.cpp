@@ -1,0 +1,209 @@
+#include "members/MemberTable.h"
+#include "platform/Recordset.h"
+#include "support/TestSupport.h"
+
+#include <QtTest>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+Q_DECLARE_METATYPE(lumetra::RestoreClears)
+
+namespace {
+
+const QDateTime kDeath(QDate(2023, 2, 3), QTime(0, 0));
+const QDateTime kTransfer(QDate(2022, 11, 30), QTime(0, 0));
+
+QHash<QString, QVariant> member(const QString& number, const QString& state = QStringLiteral("在册")) {
+    return {{QStringLiteral("会员编号"), number},
+            {QStringLiteral("姓名"), QStringLiteral("会员") + number},
+            {QStringLiteral("在册状态"), state},
+            {QStringLiteral("删除状态"), QStringLiteral("")},
+            {QStringLiteral("当前身份"), QStringLiteral("S01")},
+            {QStringLiteral("所属工会"), QStringLiteral("总工会一分会")},
+            {QStringLiteral("亡故时间"), kDeath},
+            {QStringLiteral("亡故原因"), QStringLiteral("病故")},
+            {QStringLiteral("转出时间"), kTransfer},
+            {QStringLiteral("去向工会"), QStringLiteral("市教育工会")}};
+}
+
+}  // namespace
+
+class MemberTableTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+
+    // 在册状态, 删除状态 (with NULL shown as "<NULL>"), 亡故原因, 去向工会 of each member.
+    QStringList states(const QStringList& numbers) {
+        QStringList out;
+        for (const QString& n : numbers) {
+            Recordset rs;
+            if (!db.connection->query(rs,
+                                      QStringLiteral("SELECT \"在册状态\", \"删除状态\", \"亡故原因\", \"去向工会\" FROM \"会员信息表\" "
+                                                     "WHERE \"会员编号\" = ?"),
+                                      {n}))
+                return {db.connection->lastError()};
+            rs.moveFirst();
+            const QString deleted = rs.isNull(QStringLiteral("删除状态")) ? QStringLiteral("<NULL>") : rs.text(QStringLiteral("删除状态"));
+            out << QStringList{rs.text(QStringLiteral("在册状态")), deleted, rs.text(QStringLiteral("亡故原因")),
+                               rs.text(QStringLiteral("去向工会"))}
+                       .join(QLatin1Char('/'));
+        }
+        return out;
+    }
+    void reseed(const QStringList& numbers, const QString& state) {
+        QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
+        MemberTable t(*db.connection);
+        for (const QString& n : numbers) QVERIFY(t.insert(member(n, state)));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+    }
+
+    void insertAndRead() {
+        QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
+        MemberTable t(*db.connection);
+        QHash<QString, QVariant> v = member(QStringLiteral("HY2024010001"));
+        const QByteArray photo("\x89PNG\r\n\x1a\n\0\xff", 10);
+        v.insert(QStringLiteral("出生日期"), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        v.insert(QStringLiteral("入会时间"), QDateTime(QDate(2010, 3, 31), QTime(23, 59, 59)));
+        v.insert(QStringLiteral("每月应缴会费"), 12.35);
+        v.insert(QStringLiteral("自定义排序号"), 7);
+        v.insert(QStringLiteral("会员类别"), QStringLiteral("女职工\\劳模"));
+        v.insert(QStringLiteral("照片"), photo);
+        v.insert(QStringLiteral("工作单位"), QStringLiteral("O'Brien \"王\" 100%"));
+        QString error;
+        QVERIFY2(t.insert(v, &error), qPrintable(error));
+
+        const std::optional<MemberRecord> r = t.read(QStringLiteral("HY2024010001"));
+        QVERIFY(r.has_value());
+        QCOMPARE(r->number(), QStringLiteral("HY2024010001"));
+        QCOMPARE(r->registerState(), QStringLiteral("在册"));
+        QVERIFY(!r->isDeleted());
+        QCOMPARE(r->organisationPath(), QStringLiteral("总工会一分会"));
+        QCOMPARE(r->identityCode(), QStringLiteral("S01"));
+        QCOMPARE(r->identityName, QStringLiteral("在职会员"));
+        QCOMPARE(r->value(QStringLiteral("出生日期")).toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        QCOMPARE(r->value(QStringLiteral("入会时间")).toDateTime(), QDateTime(QDate(2010, 3, 31), QTime(23, 59, 59)));
+        QCOMPARE(r->value(QStringLiteral("每月应缴会费")).toDouble(), 12.35);
+        QCOMPARE(r->value(QStringLiteral("自定义排序号")).toInt(), 7);
+        QCOMPARE(r->text(QStringLiteral("会员类别")), QStringLiteral("女职工\\劳模"));
+        QCOMPARE(r->value(QStringLiteral("照片")).toByteArray(), photo);
+        QCOMPARE(r->text(QStringLiteral("工作单位")), QStringLiteral("O'Brien \"王\" 100%"));
+        QVERIFY(r->value(QStringLiteral("管理人")).isNull());
+        QVERIFY(r->value(QStringLiteral("会员ID")).toInt() > 0);
+        QCOMPARE(r->values.size(), 86);
+        QVERIFY(t.exists(QStringLiteral("HY2024010001")));
+
+        QVERIFY(!t.read(QStringLiteral("HY2024010002")).has_value());
+        QVERIFY(!t.exists(QStringLiteral("HY2024010002")));
+        QVERIFY(!t.read(QStringLiteral("HY2024010001' OR '1'='1")).has_value());
+    }
+
+    void identityNames_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first") << "S01" << "在职会员";
+        QTest::newRow("deceased") << "S08" << "亡故会员";
+        QTest::newRow("unknown") << "S99" << "";
+        QTest::newRow("quote") << "S01' OR '1'='1" << "";
+    }
+    void identityNames() {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QCOMPARE(MemberTable(*db.connection).identityName(code), name);
+    }
+
+    void insertRefused_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("unknown column") << "家庭住址" << QVariant(QStringLiteral("x"));
+        QTest::newRow("statement text as a name") << "姓名\") VALUES ('x'); --" << QVariant(QStringLiteral("x"));
+        QTest::newRow("identity column") << "会员ID" << QVariant(5);
+        QTest::newRow("empty number") << "会员编号" << QVariant(QStringLiteral(""));
+        QTest::newRow("number already taken") << "会员编号" << QVariant(QStringLiteral("HY01"));
+    }
+    void insertRefused() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        reseed({QStringLiteral("HY01")}, QStringLiteral("在册"));
+        MemberTable t(*db.connection);
+        QHash<QString, QVariant> v = member(QStringLiteral("HY02"));
+        v.insert(column, value);
+        QString error;
+        QVERIFY(!t.insert(v, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(db.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员信息表\"")).toInt(), 1);
+    }
+
+    void softDelete_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("two of three") << QStringList{"A1", "A3"} << true
+                                      << QStringList{"在册/已删除/病故/市教育工会", "在册//病故/市教育工会", "在册/已删除/病故/市教育工会"};
+        QTest::newRow("an unknown number rolls back all")
+            << QStringList{"A1", "A9", "A3"} << false
+            << QStringList{"在册//病故/市教育工会", "在册//病故/市教育工会", "在册//病故/市教育工会"};
+        QTest::newRow("a number with a quote matches nobody")
+            << QStringList{"A1' OR '1'='1"} << false
+            << QStringList{"在册//病故/市教育工会", "在册//病故/市教育工会", "在册//病故/市教育工会"};
+    }
+    void softDelete() {
+        QFETCH(QStringList, ticked);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, after);
+        const QStringList all{"A1", "A2", "A3"};
+        reseed(all, QStringLiteral("在册"));
+        QString error;
+        QCOMPARE(MemberTable(*db.connection).softDelete(ticked, &error), ok);
+        QCOMPARE(error.isEmpty(), ok);
+        QCOMPARE(states(all), after);
+    }
+
+    void restore_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<RestoreClears>("clears");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("from another tab") << "转出" << RestoreClears::Nothing << "在册//病故/市教育工会";
+        QTest::newRow("from the deceased tab") << "亡故" << RestoreClears::DeathCause << "在册///市教育工会";
+        QTest::newRow("from the transferred tab") << "转出" << RestoreClears::Destination << "在册//病故/";
+    }
+    void restore() {
+        QFETCH(QString, state);
+        QFETCH(RestoreClears, clears);
+        QFETCH(QString, after);
+        const QStringList all{"B1", "B2"};
+        reseed(all, state);
+        MemberTable t(*db.connection);
+        QVERIFY(t.restoreToRegister({QStringLiteral("B2")}, clears));
+        const QString untouched = state + QStringLiteral("//病故/市教育工会");
+        QCOMPARE(states(all), (QStringList{untouched, after}));
+        // The dates of death and transfer stay.
+        const std::optional<MemberRecord> r = t.read(QStringLiteral("B2"));
+        QVERIFY(r.has_value());
+        QCOMPARE(r->value(QStringLiteral("亡故时间")).toDateTime(), kDeath);
+        QCOMPARE(r->value(QStringLiteral("转出时间")).toDateTime(), kTransfer);
+        // An unknown member among the ticked changes nobody.
+        reseed(all, state);
+        QVERIFY(!t.restoreToRegister({QStringLiteral("B1"), QStringLiteral("B7")}, clears));
+        QCOMPARE(states(all), (QStringList{untouched, untouched}));
+    }
+
+    void undeleteLeavesEmptyText() {
+        const QStringList all{"C1", "C2"};
+        reseed(all, QStringLiteral("亡故"));
+        MemberTable t(*db.connection);
+        QVERIFY(t.softDelete(all));
+        QVERIFY(t.undelete({QStringLiteral("C2")}));
+        QCOMPARE(states(all), (QStringList{"亡故/已删除/病故/市教育工会", "亡故//病故/市教育工会"}));
+        QVERIFY(!t.read(QStringLiteral("C2"))->isDeleted());
+        QVERIFY(t.read(QStringLiteral("C1"))->isDeleted());
+    }
+};
+
+QTEST_MAIN(MemberTableTest)
+#include "tst_db_membertable.moc"
