@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace lumetra {
+
+class DataGrid;
+class MemberHubWindow;
+
+// The hub treats category tab 8 as the deceased members' and tab 9 as the transferred members'.
+constexpr int kDeceasedMembersTab = 8;
+constexpr int kTransferredMembersTab = 9;
+
+// What a hub button needs before its window opens.
+enum class HubNeed {
+    Nothing,
+    Member,         // a current member, else the row's message
+    CursorMember,   // the grid cursor on a data row and a current member
+    BatchOrSingle,  // record buttons: two or more ticked ask for the batch window, one becomes current
+    Ticked,         // at least one ticked member, else the row's message; then the row's question if any
+    DuesPreset,     // tab 0 only, the question, then at least one ticked member
+    AdminBatch,     // ticked members, admin only, then the question
+    NotDeceasedTab, // refused on tab 8, then a current member
+    SoftDelete,     // ticked members, the question, then 删除状态 := 已删除
+    Restore,        // right by tab; ticked members, the question, then 在册状态 := 在册
+};
+
+// What is handed over in the context just before the window opens.
+enum class HubHandOver { None, EditorModify, EditorAdd, ImportValues };
+
+// One button of the navigation pages or one item of the grid's pop-up menu.
+struct HubAction {
+    QString page;       // navigation page; empty for a pop-up menu item
+    QString control;    // object name (menu items: their caption)
+    QString caption;
+    QString right;      // empty: no rights gate (Restore: by tab)
+    HubNeed need = HubNeed::Nothing;
+    QString needMessage;  // missing selection
+    QString stopMessage;  // the check before the selection: wrong tab, not admin
+    QString question;
+    HubHandOver handOver = HubHandOver::None;
+    bool hidden = false;  // created hidden; nothing shows it
+    bool reload = false;  // RefreshMemberHub after the window closes
+};
+
+// The six navigation pages in form order.
+const QStringList& hubPages();
+// Every button, page by page in form order, then the pop-up menu items.
+const QList<HubAction>& hubActions();
+const HubAction* hubAction(const QString& control);
+// The refusal message of a right of the hub's gate.
+QString hubRefusal(const QString& right);
+// The right the restore asks on the given tab (亡故管理 on 8, 转出登记 on 9, none elsewhere)
+// and its refusal.
+QString restoreRight(int tabIndex);
+QString restoreRefusal(int tabIndex);
+// The question of a record button when two or more members are ticked.
+QString batchQuestion(const QString& caption);
+
+// 会员编号 (column 2) of every ticked data row (column 0), top row first.
+QStringList CollectCheckedMembers(const DataGrid& grid);
+
+// Opens the window behind an action; `batch` tells a record button's batch window from its
+// single-member one. Window groups register their openers; an action with neither an opener
+// nor a handling of its own stays disabled.
+using HubOpener = std::function<void(MemberHubWindow& hub, bool batch)>;
+void setHubOpener(const QString& control, HubOpener opener);
+HubOpener hubOpener(const QString& control);
+bool hubActionAvailable(const HubAction& action);
+
+// Runs the action from the hub: gate, needs, hand-over, opener, reload.
+void runHubAction(MemberHubWindow& hub, const HubAction& action);
+
+}  // namespace lumetra

@@ -1,0 +1,177 @@
+#include "members/MemberHubSidePanel.h"
+
+#include "platform/Connection.h"
+#include "platform/DataGrid.h"
+#include "platform/NumberText.h"
+#include "platform/Recordset.h"
+#include "services/GridFill.h"
+#include "shell/ApplicationContext.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumetra {
+
+namespace {
+
+constexpr int kPanelWidth = 270;
+constexpr int kHistoryRows = 12;
+
+QLineEdit* readOnlyBox(const QString& name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    return e;
+}
+
+QGroupBox* group(const QString& name, const QString& title, QWidget* parent) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    return g;
+}
+
+// Runs a query of the panel on the shared recordset; the recordset is empty when it fails.
+Recordset& panelQuery(const QString& sql, const QVariantList& params, const QString& table) {
+    ApplicationContext& ctx = appContext();
+    static Recordset local;
+    Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
+    if (!ctx.sharedConnection || !ctx.sharedConnection->query(rs, sql, params, table)) rs.reset({}, {}, {});
+    rs.moveFirst();
+    return rs;
+}
+
+}  // namespace
+
+QString DuesPresetText(const Recordset& rs) {
+    const bool any = rs.recordCount() > 0;
+    auto textOf = [&](const char* field) { return any ? Recordset::valueText(rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field)))) : QString(); };
+    auto realOf = [&](const char* field) { return any ? rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field))).toDouble() : 0.0; };
+    const qint64 months = any ? rs.valueAt(0, rs.fieldIndex(QStringLiteral("缴费月数"))).toLongLong() : 0;
+    return textOf("起始年月") + QStringLiteral("-") + textOf("截止年月") + QStringLiteral("，") + QString::number(months) +
+           QStringLiteral("个月，每月应缴") + NumberText(realOf("月缴标准")) + QStringLiteral("元，合计应缴") +
+           NumberText(realOf("应缴会费")) + QStringLiteral("元");
+}
+
+MemberHubSidePanel::MemberHubSidePanel(QWidget* parent) : QGroupBox(parent) {
+    setObjectName(QStringLiteral("分组框_右侧面板"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+
+    auto* head = new QHBoxLayout;
+    m_toggle = new QPushButton(QStringLiteral(">>"), this);
+    m_toggle->setObjectName(QStringLiteral("按钮_右伸缩"));
+    m_toggle->setFixedWidth(28);
+    m_title = new QLabel(QStringLiteral("附加信息"), this);
+    m_title->setObjectName(QStringLiteral("标签_右栏标题"));
+    head->addWidget(m_toggle);
+    head->addWidget(m_title, 1);
+    outer->addLayout(head);
+
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_body, 1);
+
+    QGroupBox* basics = group(QStringLiteral("分组框_会员基本信息"), QStringLiteral("会员基本信息"), m_body);
+    auto* form = new QFormLayout(basics);
+    m_phone = readOnlyBox(QStringLiteral("编辑框_电话"), basics);
+    m_politics = readOnlyBox(QStringLiteral("编辑框_政治面貌"), basics);
+    m_idNumber = readOnlyBox(QStringLiteral("编辑框_身份证号"), basics);
+    m_address = readOnlyBox(QStringLiteral("编辑框_现居住地"), basics);
+    form->addRow(QStringLiteral("联系电话"), m_phone);
+    form->addRow(QStringLiteral("政治面貌"), m_politics);
+    form->addRow(QStringLiteral("身份证号"), m_idNumber);
+    form->addRow(QStringLiteral("住址"), m_address);
+    m_photo = new QLabel(basics);
+    m_photo->setObjectName(QStringLiteral("图片框_照片"));
+    m_photo->setFixedSize(90, 120);
+    m_photo->setFrameShape(QFrame::Box);
+    m_photo->setAlignment(Qt::AlignCenter);
+    form->addRow(m_photo);
+    body->addWidget(basics);
+
+    QGroupBox* preset = group(QStringLiteral("分组框_会费预置信息"), QStringLiteral("会费预置信息"), m_body);
+    auto* presetLayout = new QVBoxLayout(preset);
+    m_preset = new QLabel(preset);
+    m_preset->setObjectName(QStringLiteral("标签_会费预置"));
+    m_preset->setWordWrap(true);
+    presetLayout->addWidget(m_preset);
+    body->addWidget(preset);
+
+    QGroupBox* history = group(QStringLiteral("分组框_历史缴费状态表"), QStringLiteral("历史缴费记录"), m_body);
+    auto* historyLayout = new QVBoxLayout(history);
+    m_showAll = new QCheckBox(QStringLiteral("显示全部记录"), history);
+    m_showAll->setObjectName(QStringLiteral("选择框_显示全部缴费记录"));
+    m_history = new DataGrid(history);
+    m_history->setObjectName(QStringLiteral("高级表格_历史缴费状态"));
+    m_history->setReadOnly(true);
+    historyLayout->addWidget(m_showAll);
+    historyLayout->addWidget(m_history, 1);
+    body->addWidget(history, 1);
+
+    setFixedWidth(kPanelWidth);
+    connect(m_toggle, &QPushButton::clicked, this, &MemberHubSidePanel::toggle);
+    connect(m_showAll, &QCheckBox::clicked, this, &MemberHubSidePanel::LoadPaymentHistory);
+}
+
+void MemberHubSidePanel::toggle() {
+    m_collapsed = m_toggle->text() == QStringLiteral(">>");
+    m_toggle->setText(m_collapsed ? QStringLiteral("<<") : QStringLiteral(">>"));
+    m_body->setVisible(!m_collapsed);
+    m_title->setVisible(!m_collapsed);
+    setFixedWidth(m_collapsed ? m_toggle->width() + 6 : kPanelWidth);
+}
+
+void MemberHubSidePanel::clear() {
+    for (QLineEdit* e : {m_phone, m_politics, m_idNumber, m_address}) e->clear();
+    m_preset->clear();
+    m_photo->clear();
+    m_history->setContents({}, {});
+}
+
+void MemberHubSidePanel::showCurrentMember() {
+    ShowMemberBasics();
+    ShowDuesPreset();
+    LoadPaymentHistory();
+}
+
+void MemberHubSidePanel::ShowMemberBasics() {
+    const Recordset& rs = panelQuery(
+        QStringLiteral("SELECT \"联系电话\", \"政治面貌\", \"身份证号\", \"现居住地\", \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+        {appContext().currentMemberNumber}, QStringLiteral("会员信息表"));
+    m_phone->setText(rs.text(QStringLiteral("联系电话")));
+    m_politics->setText(rs.text(QStringLiteral("政治面貌")));
+    m_idNumber->setText(rs.text(QStringLiteral("身份证号")));
+    m_address->setText(rs.text(QStringLiteral("现居住地")));
+    QPixmap photo;
+    if (photo.loadFromData(rs.bytes(QStringLiteral("照片"))))
+        m_photo->setPixmap(photo.scaled(m_photo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        m_photo->clear();
+}
+
+void MemberHubSidePanel::ShowDuesPreset() {
+    const Recordset& rs = panelQuery(QStringLiteral("SELECT \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", \"应缴会费\" "
+                                                    "FROM \"会费预交信息表\" WHERE \"会员编号\" = ?"),
+                                     {appContext().currentMemberNumber}, QStringLiteral("会费预交信息表"));
+    m_preset->setText(DuesPresetText(rs));
+}
+
+void MemberHubSidePanel::LoadPaymentHistory() {
+    ApplicationContext& ctx = appContext();
+    QString sql = QStringLiteral("SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
+                                 "WHERE \"人员编号\" = ? ORDER BY \"明细编号\" DESC");
+    if (!m_showAll->isChecked() && ctx.sharedConnection) sql += ctx.sharedConnection->dialect().limitClause(kHistoryRows);
+    Recordset& rs = panelQuery(sql, {ctx.currentMemberNumber}, QStringLiteral("收费明细表"));
+    FillGridFromRecordset(*m_history, {QStringLiteral("应缴"), QStringLiteral("实缴")}, rs, false);
+    rs.close();
+    m_history->setColumnWidth(1, 100);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,387 @@
+#include "tst_db_memberhub_seed.h"
+
+#include "members/MemberEntries.h"
+#include "members/MemberHubActions.h"
+#include "members/MemberHubSidePanel.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "support/ModalScript.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace lumetra;
+using namespace lumetra::test;
+using namespace hubtest;
+
+// The hub's current member, side panel, ticks hand-over and actions, through its controls.
+class MemberHubActionsTest : public QObject {
+    Q_OBJECT
+    HubFixture fixture;
+    ScriptedPrompter& prompts = fixture.prompts;
+    std::unique_ptr<Connection>& connection = fixture.db.connection;
+
+    struct Opened {
+        QString control;
+        bool batch = false;
+        QStringList ticked;
+        QString current;
+    };
+    QList<Opened> opened;
+
+    void record(const QString& control) {
+        setHubOpener(control, [this, control](MemberHubWindow&, bool batch) {
+            opened << Opened{control, batch, appContext().tickedMemberNumbers, appContext().currentMemberNumber};
+        });
+    }
+    void tick(MemberHubWindow& hub, const QStringList& members) {
+        DataGrid& g = hub.memberGrid();
+        for (int r = 1; r < g.rowCount(); ++r)
+            if (members.contains(g.text(r, 2))) g.setChecked(r, 0, true);
+    }
+    int rowOf(MemberHubWindow& hub, const QString& number) { return int(listed(hub).indexOf(number)) + 1; }
+    void clickRow(MemberHubWindow& hub, int row) {
+        QTest::mouseClick(hub.memberGrid().viewport(), Qt::LeftButton, {}, cellCentre(hub.memberGrid(), row, 3));
+    }
+    QString field(const QString& number, const QString& column) {
+        return connection
+            ->scalar(QStringLiteral("SELECT \"%1\" FROM \"会员信息表\" WHERE \"会员编号\" = ?").arg(column), {number})
+            .toString();
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(fixture.setUp(&error), qPrintable(error));
+        // Stand-ins for the windows of the record, dues and export groups, to see what they are given.
+        for (const QString& c : {QStringLiteral("超级按钮_奖惩记录"), QStringLiteral("超级按钮_会费历史"),
+                                 QStringLiteral("超级按钮_转出管理"), QStringLiteral("超级按钮_修改会员")})
+            record(c);
+    }
+    void init() {
+        reseed(*connection);
+        prompts = ScriptedPrompter();
+        opened.clear();
+        logInAs(QStringLiteral("admin"));
+        appContext().organisationFilter.clear();
+        appContext().currentMemberNumber = QStringLiteral("left over");
+        appContext().tickedMemberNumbers.clear();
+    }
+
+    void currentMemberAndSidePanel() {
+        const QString pay = QStringLiteral(
+            "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\", \"应缴金额\", \"实缴金额\") VALUES (?, ?, ?, ?, ?)");
+        for (int i = 1; i <= 30; ++i)
+            exec(*connection, pay,
+                 {QStringLiteral("JF%1MX01").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("M001"),
+                  QStringLiteral("%1年%2月").arg(2020 + (i - 1) / 12).arg((i - 1) % 12 + 1), 10.5, 10.0});
+        exec(*connection,
+             QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", "
+                            "\"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)"),
+             {QStringLiteral("M001"), QStringLiteral("2016年1月"), QStringLiteral("2016年12月"), 12, 10.0, 120.0});
+
+        MemberHubWindow hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        // Opening places the cursor on row 1 and makes nobody current.
+        QCOMPARE(hub.memberGrid().cursorRow(), 1);
+        QCOMPARE(appContext().currentMemberNumber, QString());
+
+        clickRow(hub, rowOf(hub, QStringLiteral("M001")));
+        QCOMPARE(appContext().currentMemberNumber, QStringLiteral("M001"));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-M001"));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_身份证号")), QStringLiteral("ID-M001"));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_现居住地")), QStringLiteral("住址M001"));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_政治面貌")), QStringLiteral("中共党员"));
+        QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")),
+                 QStringLiteral("2016年1月-2016年12月，12个月，每月应缴10元，合计应缴120元"));
+        DataGrid& history = hub.sidePanel().historyGrid();
+        QCOMPARE(history.rowCount(), 1 + 12 + 1);
+        QCOMPARE(history.text(1, 1), QStringLiteral("2022年6月"));  // latest first
+        QCOMPARE(history.text(13, 0), QStringLiteral("合计"));
+        QCOMPARE(history.text(13, 2), QStringLiteral("126"));
+        QCOMPARE(history.text(13, 3), QStringLiteral("120"));
+        child<QCheckBox>(hub, QStringLiteral("选择框_显示全部缴费记录"))->click();
+        QCOMPARE(history.rowCount(), 1 + 30 + 1);
+        QCOMPARE(history.text(31, 2), QStringLiteral("315"));
+        QCOMPARE(history.text(31, 3), QStringLiteral("300"));
+
+        // The down arrow moves the current member; a member without preset or payments.
+        QTest::keyClick(&hub.memberGrid(), Qt::Key_Down);
+        const QString next = listed(hub).at(rowOf(hub, QStringLiteral("M001")));
+        QCOMPARE(appContext().currentMemberNumber, next);
+        QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")), QStringLiteral("-，0个月，每月应缴0元，合计应缴0元"));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + next);
+
+        // A reload returns to the remembered row, empties the panel and leaves nobody current.
+        const int remembered = hub.memberGrid().cursorRow();
+        hub.RefreshMemberHub();
+        QCOMPARE(hub.memberGrid().cursorRow(), remembered);
+        QCOMPARE(appContext().currentMemberNumber, QString());
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QString());
+        QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")), QString());
+
+        // A click off the data rows clears the current member again.
+        clickRow(hub, 5);
+        QCOMPARE(appContext().currentMemberNumber, listed(hub).at(4));
+        QTest::mouseClick(hub.memberGrid().viewport(), Qt::LeftButton, {},
+                          QPoint(5, hub.memberGrid().viewport()->height() - 5));
+        QCOMPARE(appContext().currentMemberNumber, QString());
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + listed(hub).at(4));
+
+        // Fewer rows than the remembered one: the cursor goes to the last row.
+        chooseTab(hub, 1);
+        QCOMPARE(hub.memberGrid().cursorRow(), hub.memberGrid().rowCount() - 1);
+        QCOMPARE(appContext().currentMemberNumber, QString());
+    }
+
+    void batchOrSingle_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<bool>("clickFirst");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("opens");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<QString>("current");
+        const QString question =
+            QStringLiteral("即将进入批量登记奖惩记录界面，请确保要对所选全部人员作相同的操作！现在请确认是否要进行批量操作？");
+        const QStringList three = numbers({"M008", "M002", "M003"});
+        QTest::newRow("three ticked, OK: the batch window with grid order")
+            << three << false << QList<bool>{true} << QStringList{question} << QStringList() << 1 << true << "";
+        QTest::newRow("three ticked, Cancel") << three << false << QList<bool>{false} << QStringList{question}
+                                              << QStringList() << 0 << false << "";
+        QTest::newRow("one ticked, another row clicked: the ticked one becomes current")
+            << numbers({"M003"}) << true << QList<bool>() << QStringList() << QStringList() << 1 << false << "M003";
+        QTest::newRow("none ticked, a row clicked") << QStringList() << true << QList<bool>() << QStringList()
+                                                    << QStringList() << 1 << false << "M001";
+        QTest::newRow("none ticked, nobody current") << QStringList() << false << QList<bool>() << QStringList()
+                                                     << QStringList{"当前没有数据被选择，不能操作此项！"} << 0 << false << "";
+    }
+    void batchOrSingle() {
+        QFETCH(QStringList, ticked);
+        QFETCH(bool, clickFirst);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, messages);
+        QFETCH(int, opens);
+        QFETCH(bool, batch);
+        QFETCH(QString, current);
+        MemberHubWindow hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        if (clickFirst) clickRow(hub, rowOf(hub, QStringLiteral("M001")));
+        tick(hub, ticked);
+        prompts.answers = answers;
+        click(hub, QStringLiteral("超级按钮_奖惩记录"));
+        QCOMPARE(prompts.questions, questions);
+        QCOMPARE(prompts.messages, messages);
+        QCOMPARE(opened.size(), opens);
+        if (opens == 0) return;
+        QCOMPARE(opened[0].batch, batch);
+        QStringList inGridOrder;
+        for (const QString& n : listed(hub))
+            if (ticked.contains(n)) inGridOrder << n;
+        QCOMPARE(opened[0].ticked, inGridOrder);
+        QCOMPARE(opened[0].current, current);
+        // The side panel stays with the clicked row.
+        if (clickFirst) QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-M001"));
+    }
+
+    void softDelete_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("admin is never asked") << "admin" << numbers({"M001", "M003"}) << QList<bool>{true} << QStringList()
+                                              << numbers({"M001", "M003"});
+        QTest::newRow("全局管理 without 删除会员") << "全局" << numbers({"M002"}) << QList<bool>{true} << QStringList()
+                                                 << numbers({"M002"});
+        QTest::newRow("holder of 删除会员") << "删除员" << numbers({"M002"}) << QList<bool>{true} << QStringList()
+                                            << numbers({"M002"});
+        QTest::newRow("Cancel changes nothing") << "admin" << numbers({"M001"}) << QList<bool>{false} << QStringList()
+                                                << QStringList();
+        QTest::newRow("refused") << "亡故员" << numbers({"M001"}) << QList<bool>()
+                                 << QStringList{"对不起，你没有删除会员权，请联系管理员授予。"} << QStringList();
+        QTest::newRow("nobody ticked") << "admin" << QStringList() << QList<bool>()
+                                       << QStringList{"请在右侧选择要删除的会员！"} << QStringList();
+    }
+    void softDelete() {
+        QFETCH(QString, user);
+        QFETCH(QStringList, ticked);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(QStringList, deleted);
+        logInAs(user, QStringLiteral("总工会"));
+        MemberHubWindow hub;
+        tick(hub, ticked);
+        prompts.answers = answers;
+        click(hub, QStringLiteral("超级按钮_删除会员"));
+        QCOMPARE(prompts.messages, messages);
+        const bool asked = messages.isEmpty();
+        QCOMPARE(prompts.questions, asked ? QStringList{"确定要删除当前选中的全部会员信息么？"} : QStringList());
+        for (const QString& n : ticked) {
+            QCOMPARE(field(n, QStringLiteral("删除状态")), deleted.contains(n) ? QStringLiteral("已删除") : QString());
+            QCOMPARE(listed(hub).contains(n), !deleted.contains(n));
+        }
+        // Gone from every tab.
+        choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("全部"));
+        for (int tab : {0, 1, 2})
+            for (const QString& n : deleted) {
+                chooseTab(hub, tab);
+                QVERIFY(!listed(hub).contains(n));
+            }
+    }
+
+    void restoreByState_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<QString>("clearedColumn");
+        QTest::newRow("deceased by 亡故管理") << "亡故员" << 8 << "M004" << QStringList() << true << "亡故原因";
+        QTest::newRow("deceased refused to 转出登记")
+            << "转出员" << 8 << "M004" << QStringList{"对不起，你没有亡故管理权，请联系管理员授予。"} << false << "亡故原因";
+        QTest::newRow("transferred by 转出登记") << "转出员" << 9 << "M005" << QStringList() << true << "去向工会";
+        QTest::newRow("transferred refused to 亡故管理")
+            << "亡故员" << 9 << "M005" << QStringList{"对不起，你没有转出登记权，请联系管理员授予。"} << false << "去向工会";
+        QTest::newRow("全局管理 passes") << "全局" << 9 << "M005" << QStringList() << true << "去向工会";
+    }
+    void restoreByState() {
+        QFETCH(QString, user);
+        QFETCH(int, tab);
+        QFETCH(QString, member);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, restored);
+        QFETCH(QString, clearedColumn);
+        logInAs(user, QStringLiteral("总工会"));
+        MemberHubWindow hub;
+        choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("全部"));
+        chooseTab(hub, tab);
+        QCOMPARE(listed(hub), QStringList{member});
+        const QString before = field(member, clearedColumn);
+        tick(hub, {member});
+        QAction* restore = hub.findChild<QAction*>(QStringLiteral("恢复为在册会员"));
+        QVERIFY(restore && restore->isEnabled());
+        restore->trigger();
+        QCOMPARE(prompts.messages, messages);
+        QCOMPARE(prompts.questions, restored ? QStringList{"确定要恢复当前选中的全部会员为在册状态么？"} : QStringList());
+        QCOMPARE(field(member, QStringLiteral("在册状态")), restored ? QStringLiteral("在册") : (tab == 8 ? QStringLiteral("亡故") : QStringLiteral("转出")));
+        QCOMPARE(field(member, clearedColumn), restored ? QString() : before);
+    }
+
+    void restoreOnOtherTabsAsksNoRightAndNeedsTicks() {
+        logInAs(QStringLiteral("分会"), QStringLiteral("总工会机关分会"));
+        MemberHubWindow hub;
+        choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("转出"));
+        QAction* restore = hub.findChild<QAction*>(QStringLiteral("恢复为在册会员"));
+        restore->trigger();
+        QCOMPARE(prompts.messages, QStringList{"请在右侧选择要恢复为在册状态的会员！"});
+        tick(hub, {QStringLiteral("M005")});
+        restore->trigger();
+        QCOMPARE(field(QStringLiteral("M005"), QStringLiteral("在册状态")), QStringLiteral("在册"));
+        QCOMPARE(field(QStringLiteral("M005"), QStringLiteral("去向工会")), QStringLiteral("外市总工会"));
+    }
+
+    void refusedButtonsOpenNothing_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("opens");
+        QTest::newRow("record button without its right")
+            << "亡故员" << "超级按钮_奖惩记录" << 0 << QStringList{"你不具备奖惩管理的权限，请联系管理员授权！"} << 0;
+        QTest::newRow("per-member button without its right")
+            << "删除员" << "超级按钮_会费历史" << 0 << QStringList{"你不具备会员缴费记录管理的权限，请联系管理员授权！"} << 0;
+        QTest::newRow("per-member button with the right, nobody current")
+            << "全局" << "超级按钮_会费历史" << 0 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+        QTest::newRow("transfer refused on the deceased tab") << "admin" << "超级按钮_转出管理" << 8
+                                                              << QStringList{"转出管理不能针对亡故会员！"} << 0;
+        QTest::newRow("transfer needs a current member") << "admin" << "超级按钮_转出管理" << 9
+                                                         << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+        QTest::newRow("modify needs the cursor on a member")
+            << "admin" << "超级按钮_修改会员" << 5 << QStringList{"当前可能没有数据被选择或没有数据可操作!"} << 0;
+    }
+    void refusedButtonsOpenNothing() {
+        QFETCH(QString, user);
+        QFETCH(QString, button);
+        QFETCH(int, tab);
+        QFETCH(QStringList, messages);
+        QFETCH(int, opens);
+        logInAs(user, QStringLiteral("总工会"));
+        MemberHubWindow hub;
+        chooseTab(hub, tab);
+        tick(hub, listed(hub).mid(0, 1));
+        click(hub, button);
+        QCOMPARE(prompts.messages, messages);
+        QCOMPARE(opened.size(), opens);
+    }
+
+    void handOverBeforeOpening() {
+        MemberHubWindow hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        clickRow(hub, 2);
+        appContext().memberEditorMode = 1;
+        click(hub, QStringLiteral("超级按钮_修改会员"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].current, listed(hub).at(1));
+        QCOMPARE(appContext().memberEditorMode, 0);
+        // The editor reloads the hub when it closes.
+        QCOMPARE(appContext().currentMemberNumber, QString());
+    }
+
+    void pagesAndHiddenButtons() {
+        MemberHubWindow hub;
+        hub.show();
+        auto* nav = child<QTabWidget>(hub, QStringLiteral("高级选择夹_会员信息管理导航"));
+        QStringList pages;
+        for (int i = 0; i < nav->count(); ++i) pages << nav->tabText(i);
+        QCOMPARE(pages, (QStringList{"主页", "数据", "表现", "评价", "帮扶", "经费"}));
+        QStringList hiddenButtons;
+        QStringList enabled;
+        for (int i = 0; i < nav->count(); ++i) {
+            nav->setCurrentIndex(i);
+            for (QToolButton* b : nav->widget(i)->findChildren<QToolButton*>()) {
+                if (!b->isVisible()) hiddenButtons << b->objectName();
+                else if (b->isEnabled()) enabled << b->objectName();
+            }
+        }
+        QCOMPARE(hiddenButtons, (QStringList{"超级按钮_会费预置", "超级按钮_指派管理人", "超级按钮_导入会员", "超级按钮_考勤记录",
+                                             "超级按钮_考勤汇总", "超级按钮_会费预置1"}));
+        // Enabled: what the hub does itself and what has an opener (here the test's stand-ins).
+        QCOMPARE(enabled, (QStringList{"超级按钮_会费历史1", "超级按钮_转出管理", "超级按钮_删除会员", "超级按钮_修改会员",
+                                       "超级按钮_奖惩记录", "超级按钮_会费历史"}));
+        QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
+    }
+
+    void mainWindowOpensTheHubOnce() {
+        registerMemberEntries();
+        MainWindow main;
+        QVERIFY(main.findChild<QAction*>(QStringLiteral("会员信息管理"))->isEnabled());
+        main.triggerEntry(QStringLiteral("会员信息管理"));
+        QWidget* hub = main.openWindow(QStringLiteral("图形按钮1"));
+        QVERIFY(qobject_cast<MemberHubWindow*>(hub));
+        QCOMPARE(hub->windowTitle(), QStringLiteral("会员管理"));
+        QVERIFY(hub->isWindow() && hub->parentWidget() == &main && !hub->isModal());
+        hub->hide();
+        main.triggerEntry(QStringLiteral("图形按钮1"));
+        QCOMPARE(main.openWindow(QStringLiteral("图形按钮1")), hub);
+        QVERIFY(hub->isVisible());
+        QCOMPARE(main.findChildren<MemberHubWindow*>().size(), 1);
+        if (qEnvironmentVariableIsSet("LUMETRA_HUB_GRAB")) {
+            hub->resize(1280, 800);
+            QTest::qWait(50);
+            hub->grab().save(qEnvironmentVariable("LUMETRA_HUB_GRAB"));
+        }
+    }
+};
+
+QTEST_MAIN(MemberHubActionsTest)
+#include "tst_db_memberhub_actions.moc"
