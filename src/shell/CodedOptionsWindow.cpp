@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDoubleValidator>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,6 +79,7 @@ CodedOptionsWindow::CodedOptionsWindow(const CodedOptionList& list, QWidget* par
     }
     layout->addWidget(m_grid, 1);
 
+    m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) { ChooseCodedOptionRow(row); });
     // A refill leaves the cursor on row 1 without a choice; a click there chooses it.
     connect(m_grid, &DataGrid::mouseReleased, this, [this](int row, int, Qt::MouseButton button) {
@@ -110,9 +112,25 @@ void CodedOptionsWindow::RefreshCodedOptionGrid() {
     Recordset rs;
     appContext().sharedConnection->query(rs, CodedOptionQuery(m_list), {}, m_list.table);
     FillGridFromRecordset(*m_grid, {}, rs, false);
-    m_grid->setColumnWidth(0, m_list.firstColumnWidths[0]);
-    m_grid->setColumnWidth(1, m_list.firstColumnWidths[1]);
+    fitColumns();
     if (m_grid->rowCount() > 1) m_grid->setCursorCell(1, 1);
+}
+
+void CodedOptionsWindow::fitColumns() {
+    const int first = m_list.firstColumnWidths[0];
+    const int second = m_list.firstColumnWidths[1];
+    m_grid->setColumnWidth(0, first);
+    m_grid->setColumnWidth(1, second);
+    // The name and the further fields share what the grid has left.
+    const int rest = m_grid->colCount() - 2;
+    if (rest < 1) return;
+    const int share = qMax(60, (m_grid->viewport()->width() - first - second) / rest);
+    for (int c = 2; c < m_grid->colCount(); ++c) m_grid->setColumnWidth(c, share);
+}
+
+bool CodedOptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) fitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CodedOptionsWindow::ChooseCodedOptionRow(int row) {

@@ -22,7 +22,11 @@ public:
 
     void RefreshCodedOptionGrid();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitColumns();
     void ChooseCodedOptionRow(int row);
     void newOption();
     void modifyOption();

@@ -165,6 +165,7 @@ void OrganisationEditorWindow::toggleParentTree() {
         m_tree->show();
         m_tree->raise();
         FillOrgTree(*m_tree, *appContext().sharedRecordset, kNone);
+        m_tree->expandAll();
     } else {
         m_tree->hide();
         m_choose->setText(kChoose);

@@ -76,6 +76,7 @@ OrganisationTreeWindow::OrganisationTreeWindow(QWidget* parent) : QDialog(parent
 
 void OrganisationTreeWindow::refillTree() {
     FillOrgTree(*m_tree, *appContext().sharedRecordset, QString());
+    m_tree->expandAll();
     if (!m_tree->currentItem()) ShowOrganisationDetails(nullptr);
 }
 
