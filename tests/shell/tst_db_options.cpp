@@ -266,6 +266,39 @@ private slots:
         QCOMPARE(column(l.table, QStringLiteral("\"类别编号\", \"类别名称\"")), QStringList{"HL01|"});
     }
 
+    void rowGoneAtAnotherWorkstation() {
+        // Coded: the chosen row is deleted elsewhere before "修改" is saved.
+        const CodedOptionList& coded = memberCategoryOptions();
+        clear(coded.table);
+        insert(coded.table, coded.codeColumn, QStringLiteral("HL01"));
+        CodedOptionsWindow grid(coded);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        chooseGridRow(grid, 1);
+        click(grid, QStringLiteral("按钮_修改"));
+        clear(coded.table);
+        setText(grid, coded.nameBox, QStringLiteral("甲"));
+        click(grid, QStringLiteral("按钮_保存"));
+        QVERIFY(enabled(grid, QStringLiteral("按钮_保存")));
+        QCOMPARE(column(coded.table, QStringLiteral("\"类别编号\"")), QStringList());
+
+        // Named: the chosen name is renamed elsewhere before the rename is saved.
+        const NamedOptionList& named = archiveLocationOptions();
+        clear(named.table);
+        insert(named.table, named.column, QStringLiteral("社区"));
+        NamedOptionsWindow list(named);
+        click(list, QStringLiteral("按钮_修改"));
+        QVERIFY(db.connection->execute(QStringLiteral("UPDATE \"档案所在选项表\" SET \"档案所在\" = '街道'")).ok);
+        setText(list, named.editBox, QStringLiteral("居委会"));
+        click(list, QStringLiteral("按钮_保存"));
+        QCOMPARE(textOf(list, named.editBox), QStringLiteral("居委会"));
+        QVERIFY(enabled(list, QStringLiteral("按钮_保存")));
+        click(list, QStringLiteral("按钮_删除"));  // 删除 waits for the edit to end
+        QCOMPARE(prompts.messages, (QStringList{"数据保存失败！", "信息保存失败！"}));
+        QCOMPARE(prompts.questions, QStringList());
+        QCOMPARE(column(named.table, SqlDialect::quote(named.column)), QStringList{"街道"});
+    }
+
     void namedAddRenameDelete_data() {
         QTest::addColumn<int>("list");
         QTest::newRow("archive locations") << 0;

@@ -310,10 +310,15 @@ private slots:
         treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 9));
         exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (30, 9, '新组', '0>1>4>7>9>30')"));
         click(w, QStringLiteral("按钮_删除"));
+        // A leaf deleted at another workstation: nothing to delete here.
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 5));
+        exec(QStringLiteral("DELETE FROM \"组织机构信息表\" WHERE \"本ID\" = 5"));
+        click(w, QStringLiteral("按钮_删除"));
         exec(QStringLiteral("DELETE FROM \"组织机构信息表\""));
         w.refillTree();
         click(w, QStringLiteral("按钮_删除"));
-        QCOMPARE(prompts.messages, (QStringList{"当前选中项目存在子项目，删除它之前请选删除其子项目！", "请选中要删除的项目"}));
+        QCOMPARE(prompts.messages, (QStringList{"当前选中项目存在子项目，删除它之前请选删除其子项目！", "信息保存失败！",
+                                               "请选中要删除的项目"}));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), QString());
     }
 };
