@@ -13,12 +13,14 @@
 #include "services/TextFormat.h"
 #include "shell/ApplicationContext.h"
 #include "shell/DatabaseSession.h"
+#include "shell/OrganisationNotifier.h"
 #include "shell/OrganisationTree.h"
 #include "shell/Rights.h"
 
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,6 +117,7 @@ MemberHubWindow::MemberHubWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::
     m_tabs->setCurrentIndex(0);
     m_navigation->setCurrentIndex(0);
     connect(m_tabs, &QTabBar::currentChanged, this, &MemberHubWindow::LoadMemberList);
+    connect(&organisationNotifier(), &OrganisationNotifier::RebuildHubOrgTree, this, &MemberHubWindow::RebuildHubOrgTree);
 }
 
 MemberHubWindow::~MemberHubWindow() = default;
@@ -286,6 +289,7 @@ QWidget* MemberHubWindow::buildListArea() {
 
     m_grid = new DataGrid(area);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->installEventFilter(this);
     v->addWidget(m_grid, 1);
     m_count = new QLabel(area);
     m_count->setObjectName(QStringLiteral("透明标签_汇总显示"));
@@ -470,9 +474,10 @@ void MemberHubWindow::SelectCurrentMember(int row) {
     m_grid->setFocus();
 }
 
-void MemberHubWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    ApplyListColumnWidths(*m_grid);
+bool MemberHubWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The widths share the grid's own width, known only once the layout has placed it.
+    if (watched == m_grid && event->type() == QEvent::Resize) ApplyListColumnWidths(*m_grid);
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace lumetra

@@ -50,7 +50,7 @@ public slots:
     void RebuildHubOrgTree();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildNavigation();

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "shell/OrganisationNotifier.h"
 #include "support/ModalScript.h"
 
 #include <QDateEdit>
@@ -361,6 +362,23 @@ private slots:
         for (int r = 1; r < g.rowCount(); ++r) QVERIFY(g.isChecked(r, 0));
         click(hub, QStringLiteral("按钮_清除全选"));
         for (int r = 1; r < g.rowCount(); ++r) QVERIFY(!g.isChecked(r, 0));
+    }
+
+    void treeFollowsOrganisationChanges() {
+        MemberHubWindow hub;
+        chooseOrganisation(hub, QStringLiteral("教育分会"));
+        QCOMPARE(listed(hub), numbers({"M003", "M008"}));
+        exec(*connection, QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
+             {5, 1, QStringLiteral("新分会"), QStringLiteral("0>1>5")});
+        emit organisationNotifier().RebuildHubOrgTree();
+        auto* tree = child<QTreeWidget>(hub, QStringLiteral("树型框1"));
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("所有机构"));
+        QCOMPARE(appContext().organisationFilter, QStringLiteral("所有机构"));
+        QCOMPARE(listed(hub), numbers({"M001", "M002", "M003", "M007", "M008"}));
+        chooseOrganisation(hub, QStringLiteral("新分会"));
+        QCOMPARE(appContext().organisationFilter, QStringLiteral("总工会新分会"));
+        QCOMPARE(listed(hub), QStringList());
+        reseed(*connection);
     }
 
     void emptyResult() {
