@@ -1,0 +1,193 @@
+// Times the hub's member-list load on 50,000 members in a fresh embedded database: the
+// statement, the query into a recordset and the grid fill, beside the same statement run bare
+// through QSqlQuery. Prints medians and the ratios.
+#include "members/MemberListQuery.h"
+#include "platform/Connection.h"
+#include "platform/DataGrid.h"
+#include "platform/Recordset.h"
+#include "services/GridFill.h"
+#include "support/TestSupport.h"
+
+#include "BenchMedian.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+#include <functional>
+
+using namespace lumetra;
+
+namespace {
+
+constexpr int kMembers = 50000;
+constexpr int kRuns = 7;
+
+const QStringList kSeedColumns = {"会员编号", "姓名",     "性别",     "民族",     "籍贯",     "政治面貌", "健康状况",
+                                  "最后学历", "教育类别", "参加工作时间", "工会职务", "行政职务", "党内职务", "所属工会",
+                                  "出生日期", "入会时间", "当前身份", "会员类别", "在册状态", "删除状态", "管理人", "工作单位"};
+
+bool seed(Connection& c) {
+    QStringList quoted, marks;
+    for (const QString& col : kSeedColumns) {
+        quoted << SqlDialect::quote(col);
+        marks << QStringLiteral("?");
+    }
+    TransactionGuard tx(c);
+    QSqlQuery q(c.database());
+    if (!tx.active() ||
+        !q.prepare(QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')))) {
+        std::fprintf(stderr, "prepare: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    const QStringList branches = {"总工会机关工会", "总工会机关工会一分会", "总工会教育工会", "总工会卫生工会", "区总工会机关工会"};
+    const QStringList states = {"在册", "在册", "在册", "在册", "在册", "在册", "在册", "转出", "亡故"};
+    const QStringList categories = {"女职工", "青年女职工", "劳模", "女职工\\劳模", ""};
+    for (int i = 1; i <= kMembers; ++i) {
+        const QVariantList v = {
+            QStringLiteral("HY%1").arg(i, 6, 10, QLatin1Char('0')),
+            QStringLiteral("会员%1").arg(i),
+            i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+            QStringLiteral("汉族"),
+            QStringLiteral("籍贯%1").arg(i % 30),
+            QStringLiteral("群众"),
+            QStringLiteral("健康"),
+            QStringLiteral("本科"),
+            QStringLiteral("全日制"),
+            QDateTime(QDate(1990 + i % 30, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
+            i % 10 ? QString(QLatin1String("")) : QStringLiteral("委员"),
+            QStringLiteral("科员"),
+            QString(QLatin1String("")),
+            branches[i % branches.size()],
+            i % 50 ? QDateTime(QDate(1960 + i % 40, 1 + i % 12, 1 + i % 28), QTime(0, 0))
+                   : QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+            QDateTime(QDate(2000 + i % 24, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
+            QStringLiteral("S0%1").arg(1 + i % 9),
+            categories[i % categories.size()],
+            states[i % states.size()],
+            i % 100 ? QString(QLatin1String("")) : QStringLiteral("已删除"),
+            QStringLiteral("admin"),
+            QStringLiteral("单位%1").arg(i % 200),
+        };
+        for (int k = 0; k < v.size(); ++k) q.bindValue(k, c.bindable(v[k]));
+        if (!q.exec()) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return tx.commit();
+}
+
+struct Timing {
+    QList<double> bare, query, load;
+    int rows = 0;
+};
+
+double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, Timing& out) {
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+
+        // The statement run bare on the engine, every value read once.
+        t.start();
+        const BoundQuery bq = buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1));
+        QSqlQuery bare(c.database());
+        bare.setForwardOnly(true);
+        bare.prepare(bq.sql);
+        for (int k = 0; k < bq.params.size(); ++k) bare.bindValue(k, c.bindable(bq.params[k]));
+        if (!bare.exec()) {
+            std::fprintf(stderr, "%s\n", qPrintable(bare.lastError().text()));
+            return false;
+        }
+        int rows = 0;
+        const int fields = bare.record().count();
+        qsizetype touched = 0;
+        while (bare.next()) {
+            for (int f = 0; f < fields; ++f) touched += bare.value(f).isNull() ? 0 : 1;
+            ++rows;
+        }
+        out.bare << ms(t);
+        bare.finish();
+
+        // The hub's load: statement, recordset, grid.
+        t.restart();
+        const BoundQuery q = buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1));
+        Recordset rs;
+        if (!c.query(rs, q.sql, q.params, QStringLiteral("会员信息表"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));
+            return false;
+        }
+        out.query << ms(t);
+        rs.moveFirst();
+        FillGridFromRecordset(grid, {}, rs, true);
+        out.load << ms(t);
+
+        if (rs.recordCount() != rows || grid.rowCount() != rows + 1 || touched == 0) {
+            std::fprintf(stderr, "rows differ: bare %d, recordset %d, grid %d\n", rows, rs.recordCount(), grid.rowCount());
+            return false;
+        }
+        out.rows = rows;
+    }
+    return true;
+}
+
+void report(const char* name, const Timing& t) {
+    const double bare = benchMedian(t.bare), query = benchMedian(t.query), load = benchMedian(t.load);
+    std::printf("%s: %d rows\n", name, t.rows);
+    std::printf("  bare QSqlQuery (median):          %8.1f ms\n", bare);
+    std::printf("  Connection::query (median):       %8.1f ms  (%.2fx bare)\n", query, query / bare);
+    std::printf("  query + grid fill (median):       %8.1f ms  (%.2fx bare)\n", load, load / bare);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+    QApplication app(argc, argv);
+
+    test::TestProgramFolder folder;
+    QString error;
+    Connection c;
+    if (!folder.createDatabase(&error) || !folder.open(c)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return 1;
+    }
+    QElapsedTimer seedTime;
+    seedTime.start();
+    if (!seed(c)) return 1;
+    std::printf("bench_memberlist: %d members seeded in %.0f ms (one transaction, prepared insert), %d runs\n", kMembers,
+                seedTime.nsecsElapsed() / 1e6, kRuns);
+
+    DataGrid grid;
+    grid.resize(1200, 700);
+    grid.show();
+    QApplication::processEvents();
+
+    // Admin on tab 0: every registered member, default columns and 年龄, 管理人 last.
+    MemberListFilter admin;
+    admin.columns = hubColumnsFromSetting(defaultHubColumns().join(',') + QStringLiteral(",年龄"));
+    admin.showManager = true;
+    admin.organisationFilter = QStringLiteral("所有机构");
+    admin.sortDirection = QStringLiteral("ASC");
+
+    // A branch operator on a category tab with a keyword, sorted by birth date descending.
+    MemberListFilter branch = admin;
+    branch.showManager = false;
+    branch.departmentScope = QStringLiteral("总工会机关工会");
+    branch.tabIndex = 1;
+    branch.tabCaption = QStringLiteral("女职工");
+    branch.byIdentity = false;
+    branch.keywords << KeywordCondition{QStringLiteral("工作单位"), true, QStringLiteral("单位1")};
+    branch.sortColumn = QStringLiteral("出生日期");
+    branch.sortDirection = QStringLiteral("DESC");
+
+    Timing a, b;
+    if (!time(c, grid, admin, a) || !time(c, grid, branch, b)) return 1;
+    report("admin, all registered, 16 fields", a);
+    report("branch operator, category tab, keyword", b);
+    return 0;
+}
