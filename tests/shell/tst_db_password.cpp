@@ -7,6 +7,7 @@
 #include "shell/PasswordChangeWindow.h"
 #include "shell/TestWindow.h"
 #include "support/ModalScript.h"
+#include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -38,13 +39,7 @@ private slots:
     void initTestCase() {
         QString error;
         QVERIFY2(db.setUp(&error), qPrintable(error));
-        ApplicationContext& ctx = appContext();
-        ctx.sharedConnection = db.connection.get();
-        ctx.sharedRecordset = new Recordset;
-        const ConnectionTarget t = engineTarget();
-        ctx.databaseServer = t.server;
-        ctx.databaseUser = t.user;
-        ctx.databasePassword = t.password;
+        shareFixtureConnection(db);
         previous = setPrompter(&prompts);
     }
     void cleanupTestCase() { setPrompter(previous); }

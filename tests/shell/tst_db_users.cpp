@@ -7,6 +7,7 @@
 #include "shell/UserEditorWindow.h"
 #include "shell/UserManagerWindow.h"
 #include "support/ModalScript.h"
+#include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -69,14 +70,8 @@ private slots:
     void initTestCase() {
         QString error;
         QVERIFY2(db.setUp(&error), qPrintable(error));
-        ApplicationContext& ctx = appContext();
-        ctx.sharedConnection = db.connection.get();
-        ctx.sharedRecordset = new Recordset;
-        ctx.permissionCatalogue = permissionNames().join(QLatin1Char('/'));
-        const ConnectionTarget t = engineTarget();
-        ctx.databaseServer = t.server;
-        ctx.databaseUser = t.user;
-        ctx.databasePassword = t.password;
+        shareFixtureConnection(db);
+        appContext().permissionCatalogue = permissionNames().join(QLatin1Char('/'));
         previous = setPrompter(&prompts);
     }
     void cleanupTestCase() { setPrompter(previous); }

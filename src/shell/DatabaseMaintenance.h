@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace lumetra {
+
+struct MaintenanceResult {
+    bool ok = false;
+    QString error;  // for the log and tests; the operator sees the window's message
+    explicit operator bool() const { return ok; }
+};
+
+// "dozadevar" + the long date text of `now` + ".bak".
+QString BackupFileName(const QDateTime& now);
+
+// Writes a full backup of the main database as `folder`/BackupFileName(now): the embedded file
+// through VACUUM INTO on `connection`, the server database through pg_dump. A file of that name
+// is never overwritten, and a failed backup leaves nothing in the folder.
+MaintenanceResult BackupMainDatabase(Connection& connection, const QString& folder, const QDateTime& now);
+
+// Replaces the main database by the content of `file` once it proves to be a backup of this
+// system's database for the engine of `target`: an intact database file (embedded) or a pg_dump
+// archive (server) holding every table of the catalogue (embedded: with all its columns).
+// `connection` is closed for the replacement and left closed; on failure the current database
+// stays as it was.
+MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& file);
+
+// The tables the initialisation empties, in its order.
+const QStringList& initialisedTables();
+// Deletes every row of those tables in one transaction: all or nothing.
+ExecResult EmptySystemTables(Connection& connection);
+
+}  // namespace lumetra

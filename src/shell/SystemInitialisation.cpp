@@ -1,0 +1,16 @@
+#include "shell/SystemInitialisation.h"
+
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/DatabaseMaintenance.h"
+
+namespace lumetra {
+
+void InitialiseSystem(QWidget* parent) {
+    if (!prompter().question(parent, QStringLiteral("本操作将彻底清空全部系统数据，使系统变成初始状态，且不可恢复，确定要执行初始化么？")))
+        return;
+    const bool ok = EmptySystemTables(*appContext().sharedConnection).ok;
+    prompter().information(parent, ok ? QStringLiteral("系统已初始化！") : QStringLiteral("信息保存失败！"));
+}
+
+}  // namespace lumetra

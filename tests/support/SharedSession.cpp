@@ -1,0 +1,18 @@
+#include "support/SharedSession.h"
+
+#include "shell/ApplicationContext.h"
+
+namespace lumetra::test {
+
+void shareFixtureConnection(DatabaseFixture& db) {
+    static Recordset sharedRecordset;
+    ApplicationContext& ctx = appContext();
+    ctx.sharedConnection = db.connection.get();
+    ctx.sharedRecordset = &sharedRecordset;
+    const ConnectionTarget t = engineTarget();
+    ctx.databaseServer = t.server;
+    ctx.databaseUser = t.user;
+    ctx.databasePassword = t.password;
+}
+
+}  // namespace lumetra::test
