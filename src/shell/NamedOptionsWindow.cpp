@@ -64,7 +64,9 @@ NamedOptionsWindow::NamedOptionsWindow(const NamedOptionList& list, QWidget* par
     RefreshOptionList();
 }
 
-Connection& NamedOptionsWindow::connection() const { return *appContext().sharedConnection; }
+Connection& NamedOptionsWindow::connection() const {
+    return *appContext().sharedConnection;
+}
 
 void NamedOptionsWindow::setEditing(bool editing) {
     if (m_list.browseStates) {

@@ -7,7 +7,9 @@
 namespace lumetra {
 
 namespace {
-QString q(const QString& name) { return SqlDialect::quote(name); }
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
 
 // A write that succeeded but touched no row is a failure too.
 ExecResult requireRows(ExecResult r, bool exactlyOne) {
@@ -27,23 +29,32 @@ QString firstRowOf(const Connection& c, const NamedOptionList& list) {
 }  // namespace
 
 const NamedOptionList& archiveLocationOptions() {
-    static const NamedOptionList l{QStringLiteral("ArchiveLocationOptionsWindow"), QStringLiteral("档案所在选项设置"),
-                                   QStringLiteral("档案所在选项表"),              QStringLiteral("档案所在"),
-                                   QStringLiteral("档案所在（去向）"),            QStringLiteral("编辑框_档案所在"),
+    static const NamedOptionList l{QStringLiteral("ArchiveLocationOptionsWindow"),
+                                   QStringLiteral("档案所在选项设置"),
+                                   QStringLiteral("档案所在选项表"),
+                                   QStringLiteral("档案所在"),
+                                   QStringLiteral("档案所在（去向）"),
+                                   QStringLiteral("编辑框_档案所在"),
                                    true};
     return l;
 }
 const NamedOptionList& evaluationItemOptions() {
-    static const NamedOptionList l{QStringLiteral("EvaluationItemOptionsWindow"), QStringLiteral("考评项目设置"),
-                                   QStringLiteral("会员考评项目表"),             QStringLiteral("考评项目"),
-                                   QStringLiteral("考评项目"),                   QStringLiteral("编辑框_考评项目"),
+    static const NamedOptionList l{QStringLiteral("EvaluationItemOptionsWindow"),
+                                   QStringLiteral("考评项目设置"),
+                                   QStringLiteral("会员考评项目表"),
+                                   QStringLiteral("考评项目"),
+                                   QStringLiteral("考评项目"),
+                                   QStringLiteral("编辑框_考评项目"),
                                    false};
     return l;
 }
 const NamedOptionList& inspectionCategoryOptions() {
-    static const NamedOptionList l{QStringLiteral("InspectionCategoryOptionsWindow"), QStringLiteral("考察类别设置"),
-                                   QStringLiteral("考察类别表"),                      QStringLiteral("考察类别"),
-                                   QStringLiteral("考察类别"),                        QStringLiteral("编辑框_考察类别"),
+    static const NamedOptionList l{QStringLiteral("InspectionCategoryOptionsWindow"),
+                                   QStringLiteral("考察类别设置"),
+                                   QStringLiteral("考察类别表"),
+                                   QStringLiteral("考察类别"),
+                                   QStringLiteral("考察类别"),
+                                   QStringLiteral("编辑框_考察类别"),
                                    false};
     return l;
 }
@@ -163,17 +174,23 @@ const QStringList& feePeriodUnits() {
 namespace {
 QStringList extraColumns(const CodedOptionList& list) {
     switch (list.extra) {
-    case CodedOptionList::Extra::SortNumber: return {QStringLiteral("排序号")};
-    case CodedOptionList::Extra::FeeTerms: return {QStringLiteral("缴费周期"), QStringLiteral("缴费标准")};
-    case CodedOptionList::Extra::None: break;
+        case CodedOptionList::Extra::SortNumber:
+            return {QStringLiteral("排序号")};
+        case CodedOptionList::Extra::FeeTerms:
+            return {QStringLiteral("缴费周期"), QStringLiteral("缴费标准")};
+        case CodedOptionList::Extra::None:
+            break;
     }
     return {};
 }
 QVariantList extraValues(const CodedOptionList& list, const CodedOption& o) {
     switch (list.extra) {
-    case CodedOptionList::Extra::SortNumber: return {o.sortNumber};
-    case CodedOptionList::Extra::FeeTerms: return {o.period, static_cast<double>(WholeCents(o.standard)) / 100.0};
-    case CodedOptionList::Extra::None: break;
+        case CodedOptionList::Extra::SortNumber:
+            return {o.sortNumber};
+        case CodedOptionList::Extra::FeeTerms:
+            return {o.period, static_cast<double>(WholeCents(o.standard)) / 100.0};
+        case CodedOptionList::Extra::None:
+            break;
     }
     return {};
 }
@@ -182,8 +199,8 @@ QVariantList extraValues(const CodedOptionList& list, const CodedOption& o) {
 QString CodedOptionQuery(const CodedOptionList& list) {
     QStringList columns{q(list.codeColumn), q(list.nameColumn)};
     for (const QString& c : extraColumns(list)) columns << q(c);
-    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), q(list.table),
-                                                               q(list.codeColumn));
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(columns.join(QStringLiteral(", ")), q(list.table), q(list.codeColumn));
 }
 
 QString NextOptionCode(Connection& connection, const CodedOptionList& list) {
@@ -219,7 +236,8 @@ ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, 
 
 ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code) {
     return requireRows(
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)), {code}),
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)),
+                           {code}),
         false);
 }
 

@@ -9,7 +9,7 @@ namespace lumetra {
 
 // An option list whose rows are just names (one text column, no key): the name is the value.
 struct NamedOptionList {
-    QString windowName;    // object name of the window
+    QString windowName;  // object name of the window
     QString title;
     QString table;
     QString column;
@@ -70,9 +70,9 @@ QString NextOptionCode(Connection& connection, const CodedOptionList& list);
 struct CodedOption {
     QString code;
     QString name;
-    int sortNumber = 0;    // 排序号
-    QString period;        // 缴费周期
-    double standard = 0;   // 缴费标准, yuan
+    int sortNumber = 0;   // 排序号
+    QString period;       // 缴费周期
+    double standard = 0;  // 缴费标准, yuan
 };
 // Inserts the row (add) or updates the row of that code; a success changed exactly one row.
 ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option);

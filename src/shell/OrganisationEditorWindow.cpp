@@ -89,8 +89,9 @@ OrganisationEditorWindow::OrganisationEditorWindow(QWidget* parent) : QDialog(pa
         l->setWordWrap(true);
         layout->addWidget(l);
     };
-    hint(QStringLiteral("提示：一般以软件使用单位为最高机构。最高机构的上级机构选择“无”。"
-                        "该单位下属各部门则以单位名称作为上级机构。录入时应最先录入最高机构名称。"));
+    hint(
+        QStringLiteral("提示：一般以软件使用单位为最高机构。最高机构的上级机构选择“无”。"
+                       "该单位下属各部门则以单位名称作为上级机构。录入时应最先录入最高机构名称。"));
     layout->addLayout(form);
     layout->addLayout(syncRow);
     hint(QStringLiteral("提示：双击树形框内的项目即可选择 上级机构"));
@@ -184,10 +185,14 @@ void OrganisationEditorWindow::SaveOrganisation() {
     bool numeric = false;
     const int id = number.toInt(&numeric);
     QString message;
-    if (m_parent->text().isEmpty()) message = QStringLiteral("请设置上级机构！");
-    else if (!numeric || id <= 0) message = QStringLiteral("机构ID必须为大于0的整数！");
-    else if (withoutBlanks(m_name->text()).isEmpty()) message = QStringLiteral("请填写机构名称！");
-    else if (m_tree->isVisible()) message = QStringLiteral("请先关闭树形选择框！");
+    if (m_parent->text().isEmpty())
+        message = QStringLiteral("请设置上级机构！");
+    else if (!numeric || id <= 0)
+        message = QStringLiteral("机构ID必须为大于0的整数！");
+    else if (withoutBlanks(m_name->text()).isEmpty())
+        message = QStringLiteral("请填写机构名称！");
+    else if (m_tree->isVisible())
+        message = QStringLiteral("请先关闭树形选择框！");
     if (!message.isEmpty()) {
         prompter().information(this, message);
         return;

@@ -95,7 +95,9 @@ bool ReadOrganisation(Connection& connection, int id, Organisation& row) {
     return true;
 }
 
-QString OrganisationPath(const QList<Organisation>& rows, int id) { return pathOfRow(rows, indexOfId(rows, id)); }
+QString OrganisationPath(const QList<Organisation>& rows, int id) {
+    return pathOfRow(rows, indexOfId(rows, id));
+}
 
 OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const OrganisationEdit& edit) {
     OrganisationSaveOutcome out;
@@ -147,19 +149,20 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
     node.postcode = edit.postcode;
     node.address = edit.address;
     node.treeCode = parentCode + QLatin1Char('>') + edit.number;
-    const QVariantList values{node.id,    node.parentId, node.name,     node.person,  node.phone,
-                              node.fax,   node.postcode, node.address,  node.treeCode};
+    const QVariantList values{node.id,  node.parentId, node.name,    node.person,  node.phone,
+                              node.fax, node.postcode, node.address, node.treeCode};
     const QString columns = QStringLiteral(
-        "\"本ID\", \"父ID\", \"机构名称\", \"负责人\", \"联系电话\", \"传真号码\", \"邮政编码\", \"通讯地址\", \"TreeCode\"");
+        "\"本ID\", \"父ID\", \"机构名称\", \"负责人\", \"联系电话\", \"传真号码\", \"邮政编码\", \"通讯地址\", "
+        "\"TreeCode\"");
     if (edit.add) {
-        if (!oneRow(connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                           .arg(kTable, columns),
-                                       values),
+        if (!oneRow(connection.execute(
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(kTable, columns),
+                        values),
                     out.error))
             return out;
-        node.rowId = connection.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM %1 WHERE \"本ID\" = ?").arg(kTable),
-                                       {node.id})
-                         .toInt();
+        node.rowId =
+            connection.scalar(QStringLiteral("SELECT MAX(\"ID\") FROM %1 WHERE \"本ID\" = ?").arg(kTable), {node.id})
+                .toInt();
     } else {
         QString sets = columns;
         sets.replace(QStringLiteral("\","), QStringLiteral("\" = ?,"));
@@ -223,7 +226,8 @@ OrganisationDeleteResult DeleteOrganisation(Connection& connection, int id) {
     if (!children.isValid()) return OrganisationDeleteResult::Failed;
     if (children.toInt() > 0) return OrganisationDeleteResult::HasChildren;
     const ExecResult r = connection.execute(
-        QStringLiteral("DELETE FROM %1 WHERE \"ID\" = (SELECT MIN(\"ID\") FROM %1 WHERE \"本ID\" = ?)").arg(kTable), {id});
+        QStringLiteral("DELETE FROM %1 WHERE \"ID\" = (SELECT MIN(\"ID\") FROM %1 WHERE \"本ID\" = ?)").arg(kTable),
+        {id});
     if (!r.ok || r.rowsAffected != 1 || !transaction.commit()) return OrganisationDeleteResult::Failed;
     return OrganisationDeleteResult::Deleted;
 }

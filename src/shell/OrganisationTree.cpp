@@ -25,9 +25,9 @@ Organisation OrganisationFromRecord(const Recordset& rs) {
 
 bool ReadOrganisations(Connection& connection, Recordset& rs, QList<Organisation>& rows) {
     rows.clear();
-    const bool ok = connection.query(
-        rs, QStringLiteral("SELECT * FROM \"组织机构信息表\" ORDER BY \"TreeCode\", \"ID\""), {},
-        QStringLiteral("组织机构信息表"));
+    const bool ok =
+        connection.query(rs, QStringLiteral("SELECT * FROM \"组织机构信息表\" ORDER BY \"TreeCode\", \"ID\""), {},
+                         QStringLiteral("组织机构信息表"));
     if (ok)
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) rows << OrganisationFromRecord(rs);
     rs.close();

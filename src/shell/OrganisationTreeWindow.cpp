@@ -110,9 +110,14 @@ void OrganisationTreeWindow::deleteNode() {
     if (!prompter().question(this, QStringLiteral("确定要删除当前选中的机构么？"))) return;
     // The tree may be older than the table: the store looks at the children once more.
     switch (DeleteOrganisation(*appContext().sharedConnection, appContext().selectedOrganisationId)) {
-    case OrganisationDeleteResult::Deleted: break;
-    case OrganisationDeleteResult::HasChildren: prompter().information(this, hasChildren); return;
-    case OrganisationDeleteResult::Failed: prompter().information(this, QStringLiteral("信息保存失败！")); return;
+        case OrganisationDeleteResult::Deleted:
+            break;
+        case OrganisationDeleteResult::HasChildren:
+            prompter().information(this, hasChildren);
+            return;
+        case OrganisationDeleteResult::Failed:
+            prompter().information(this, QStringLiteral("信息保存失败！"));
+            return;
     }
     refillTree();
     emit organisationNotifier().RebuildHubOrgTree();

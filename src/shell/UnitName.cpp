@@ -17,8 +17,9 @@ ExecResult WriteUnitName(Connection& connection, const QString& name) {
         // statement keeps the first row first.
         const QString rid = connection.dialect().rowIdentity();
         r = connection.execute(
-            QStringLiteral("UPDATE \"使用单位\" SET \"使用单位\" = CASE WHEN %1 = (SELECT %1 FROM \"使用单位\" ORDER BY %1 "
-                           "LIMIT 1) THEN ? ELSE \"使用单位\" END")
+            QStringLiteral(
+                "UPDATE \"使用单位\" SET \"使用单位\" = CASE WHEN %1 = (SELECT %1 FROM \"使用单位\" ORDER BY %1 "
+                "LIMIT 1) THEN ? ELSE \"使用单位\" END")
                 .arg(rid),
             {name});
     }

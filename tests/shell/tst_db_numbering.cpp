@@ -24,8 +24,8 @@ QList<Stored> storedFrom(const QString& text) {
     }
     return out;
 }
-const QStringList kTables = {QStringLiteral("会员信息表"), QStringLiteral("考勤记录表"), QStringLiteral("会员缴费记录表"),
-                             QStringLiteral("收费登记表")};
+const QStringList kTables = {QStringLiteral("会员信息表"), QStringLiteral("考勤记录表"),
+                             QStringLiteral("会员缴费记录表"), QStringLiteral("收费登记表")};
 }  // namespace
 
 class NumberingTest : public QObject {
@@ -39,11 +39,11 @@ class NumberingTest : public QObject {
                                                                                 : QStringLiteral("总账编号");
         const ExecResult r =
             keyColumn.isEmpty()
-                ? db.connection->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(s.table, s.column),
-                                         {s.number})
-                : db.connection->execute(
-                      QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)").arg(s.table, keyColumn, s.column),
-                      {QStringLiteral("K%1").arg(key), s.number});
+                ? db.connection->execute(
+                      QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(s.table, s.column), {s.number})
+                : db.connection->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)")
+                                             .arg(s.table, keyColumn, s.column),
+                                         {QStringLiteral("K%1").arg(key), s.number});
         QVERIFY2(r.ok && r.rowsAffected == 1, qPrintable(r.error));
     }
 
@@ -53,7 +53,8 @@ private slots:
         QVERIFY2(db.setUp(&error), qPrintable(error));
     }
     void init() {
-        for (const QString& t : kTables) QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"%1\"").arg(t)).ok);
+        for (const QString& t : kTables)
+            QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"%1\"").arg(t)).ok);
     }
     void cleanupTestCase() { Clock::set({}); }
 
@@ -65,39 +66,57 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("next");
         const QDate march5(2024, 3, 5);
-        QTest::newRow("empty table, year") << "" << "HY" << "年度" << 4 << march5 << "HY20240001";
-        QTest::newRow("bare sequence") << "" << "" << "无" << 4 << march5 << "0001";
-        QTest::newRow("bare sequence continues") << "会员信息表.会员编号=0001" << "" << "无" << 4 << march5 << "0002";
-        QTest::newRow("same month continues")
-            << "会员信息表.会员编号=HY2024030017; 会员信息表.会员编号=HY2024030003" << "HY" << "年月" << 4 << march5
-            << "HY2024030018";
-        QTest::newRow("new month starts again")
-            << "会员信息表.会员编号=HY2024020231" << "HY" << "年月" << 4 << march5 << "HY2024030001";
-        QTest::newRow("new year starts again")
-            << "会员信息表.会员编号=HY20231234" << "HY" << "年度" << 4 << march5 << "HY20240001";
+        QTest::newRow("empty table, year") << ""
+                                           << "HY"
+                                           << "年度" << 4 << march5 << "HY20240001";
+        QTest::newRow("bare sequence") << ""
+                                       << ""
+                                       << "无" << 4 << march5 << "0001";
+        QTest::newRow("bare sequence continues") << "会员信息表.会员编号=0001"
+                                                 << ""
+                                                 << "无" << 4 << march5 << "0002";
+        QTest::newRow("same month continues") << "会员信息表.会员编号=HY2024030017; 会员信息表.会员编号=HY2024030003"
+                                              << "HY"
+                                              << "年月" << 4 << march5 << "HY2024030018";
+        QTest::newRow("new month starts again") << "会员信息表.会员编号=HY2024020231"
+                                                << "HY"
+                                                << "年月" << 4 << march5 << "HY2024030001";
+        QTest::newRow("new year starts again") << "会员信息表.会员编号=HY20231234"
+                                               << "HY"
+                                               << "年度" << 4 << march5 << "HY20240001";
         QTest::newRow("day part, padded month and day")
-            << "会员信息表.会员编号=HY20241209007; 会员信息表.会员编号=HY20241208099" << "HY" << "年月日" << 3
-            << QDate(2024, 12, 9) << "HY20241209008";
-        QTest::newRow("width overflow is never cut")
-            << "会员信息表.会员编号=HY20249999" << "HY" << "年度" << 4 << march5 << "HY202410000";
+            << "会员信息表.会员编号=HY20241209007; 会员信息表.会员编号=HY20241208099"
+            << "HY"
+            << "年月日" << 3 << QDate(2024, 12, 9) << "HY20241209008";
+        QTest::newRow("width overflow is never cut") << "会员信息表.会员编号=HY20249999"
+                                                     << "HY"
+                                                     << "年度" << 4 << march5 << "HY202410000";
         QTest::newRow("past the width the numeric maximum counts")
-            << "会员信息表.会员编号=HY20249999; 会员信息表.会员编号=HY202410000" << "HY" << "年度" << 4 << march5
-            << "HY202410001";
+            << "会员信息表.会员编号=HY20249999; 会员信息表.会员编号=HY202410000"
+            << "HY"
+            << "年度" << 4 << march5 << "HY202410001";
         QTest::newRow("purged highest number still on records")
-            << "会员信息表.会员编号=HY20240001; 考勤记录表.会员编号=HY20240002" << "HY" << "年度" << 4 << march5
-            << "HY20240003";
+            << "会员信息表.会员编号=HY20240001; 考勤记录表.会员编号=HY20240002"
+            << "HY"
+            << "年度" << 4 << march5 << "HY20240003";
         QTest::newRow("purged number still on payments")
-            << "会员缴费记录表.缴费会员=HY20240005; 收费登记表.人员编号=HY20240007" << "HY" << "年度" << 4 << march5
-            << "HY20240008";
+            << "会员缴费记录表.缴费会员=HY20240005; 收费登记表.人员编号=HY20240007"
+            << "HY"
+            << "年度" << 4 << march5 << "HY20240008";
         QTest::newRow("foreign forms sorting above are ignored")
             << "会员信息表.会员编号=HY20240004; 会员信息表.会员编号=HY2024ZZZZ; 会员信息表.会员编号=HY2024001x"
-            << "HY" << "年度" << 4 << march5 << "HY20240005";
-        QTest::newRow("changed prefix starts again")
-            << "会员信息表.会员编号=HY20240044" << "GH" << "年度" << 4 << march5 << "GH20240001";
-        QTest::newRow("LIKE characters in the prefix are plain text")
-            << "会员信息表.会员编号=HX20240009" << "H_" << "年度" << 4 << march5 << "H_20240001";
+            << "HY"
+            << "年度" << 4 << march5 << "HY20240005";
+        QTest::newRow("changed prefix starts again") << "会员信息表.会员编号=HY20240044"
+                                                     << "GH"
+                                                     << "年度" << 4 << march5 << "GH20240001";
+        QTest::newRow("LIKE characters in the prefix are plain text") << "会员信息表.会员编号=HX20240009"
+                                                                      << "H_"
+                                                                      << "年度" << 4 << march5 << "H_20240001";
         QTest::newRow("unknown date part gives the bare sequence")
-            << "会员信息表.会员编号=0007; 会员信息表.会员编号=HY20240009" << "HY" << "季度" << 4 << march5 << "0008";
+            << "会员信息表.会员编号=0007; 会员信息表.会员编号=HY20240009"
+            << "HY"
+            << "季度" << 4 << march5 << "0008";
     }
     void nextNumber() {
         QFETCH(QString, stored);
@@ -120,9 +139,12 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("datePart");
         QTest::addColumn<int>("digits");
-        QTest::newRow("member numbers") << "会员编号" << true << "HY" << "年月" << 4;
-        QTest::newRow("fee numbers") << "缴费编号" << true << "JF" << "年月" << 4;
-        QTest::newRow("no such rule") << "会员编号 " << false << "" << "" << 0;
+        QTest::newRow("member numbers") << "会员编号" << true << "HY"
+                                        << "年月" << 4;
+        QTest::newRow("fee numbers") << "缴费编号" << true << "JF"
+                                     << "年月" << 4;
+        QTest::newRow("no such rule") << "会员编号 " << false << ""
+                                      << "" << 0;
     }
     void loadRule() {
         QFETCH(QString, rule);

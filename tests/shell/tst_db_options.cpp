@@ -22,7 +22,8 @@ const CodedOptionList& codedList(int i) {
     return *lists[i];
 }
 const NamedOptionList& namedList(int i) {
-    const NamedOptionList* lists[] = {&archiveLocationOptions(), &evaluationItemOptions(), &inspectionCategoryOptions()};
+    const NamedOptionList* lists[] = {&archiveLocationOptions(), &evaluationItemOptions(),
+                                      &inspectionCategoryOptions()};
     return *lists[i];
 }
 
@@ -89,8 +90,9 @@ class OptionsTest : public QObject {
         QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"%1\"").arg(table)).ok);
     }
     void insert(const QString& table, const QString& column, const QString& value) {
-        QVERIFY(db.connection->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(table, column), {value})
-                    .rowsAffected == 1);
+        QVERIFY(
+            db.connection->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(table, column), {value})
+                .rowsAffected == 1);
     }
 
 private slots:
@@ -113,10 +115,18 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("extra");  // the further cells of a row saved from a fresh window
-        QTest::newRow("member categories") << 0 << "HL01" << "HL02" << "";
-        QTest::newRow("member identities") << 1 << "S01" << "S02" << "";
-        QTest::newRow("user positions") << 2 << "Z01" << "Z02" << "|0";
-        QTest::newRow("fee items") << 3 << "JF001" << "JF002" << "|月份|0";
+        QTest::newRow("member categories") << 0 << "HL01"
+                                           << "HL02"
+                                           << "";
+        QTest::newRow("member identities") << 1 << "S01"
+                                           << "S02"
+                                           << "";
+        QTest::newRow("user positions") << 2 << "Z01"
+                                        << "Z02"
+                                        << "|0";
+        QTest::newRow("fee items") << 3 << "JF001"
+                                   << "JF002"
+                                   << "|月份|0";
     }
     void codedAddModifyDelete() {
         QFETCH(int, list);
@@ -149,10 +159,11 @@ private slots:
         QCOMPARE(textOf(w, l.codeBox), second);
         setText(w, l.nameBox, QStringLiteral("乙"));
         click(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(gridRows(w), (QStringList{first + QStringLiteral("|甲") + extra, second + QStringLiteral("|乙") + extra}));
+        QCOMPARE(gridRows(w),
+                 (QStringList{first + QStringLiteral("|甲") + extra, second + QStringLiteral("|乙") + extra}));
         QCOMPARE(prompts.messages, (QStringList{QStringLiteral("当前没有数据被选择，不能执行此操作！"),
-                                               QStringLiteral("当前没有数据被选择，不能执行此操作！"),
-                                               QStringLiteral("请输入类别名！")}));
+                                                QStringLiteral("当前没有数据被选择，不能执行此操作！"),
+                                                QStringLiteral("请输入类别名！")}));
 
         chooseGridRow(w, 1);
         QCOMPARE(textOf(w, l.codeBox), first);
@@ -160,7 +171,8 @@ private slots:
         click(w, QStringLiteral("按钮_修改"));
         setText(w, l.nameBox, QStringLiteral("丙"));
         click(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(column(l.table, columns), (QStringList{first + QStringLiteral("|丙"), second + QStringLiteral("|乙")}));
+        QCOMPARE(column(l.table, columns),
+                 (QStringList{first + QStringLiteral("|丙"), second + QStringLiteral("|乙")}));
 
         chooseGridRow(w, 2);
         click(w, QStringLiteral("按钮_删除"));

@@ -20,10 +20,10 @@ namespace {
 const QString kEditor = QStringLiteral("OrganisationEditorWindow");
 
 // 本ID 父ID 机构名称 TreeCode of the fixture, in row order.
-const QStringList kFixture = {"1 0 总工会 0>1",       "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
-                              "9 7 小组 0>1>4>7>9",   "5 1 二分会 0>1>5", "20 0 离退休 0>20"};
-const QStringList kMemberPaths = {"总工会一分会", "总工会一分会班组", "总工会一分会班组小组", "总工会二分会",
-                                  "离退休", "其他总工会一分会"};
+const QStringList kFixture = {"1 0 总工会 0>1",     "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
+                              "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"};
+const QStringList kMemberPaths = {"总工会一分会", "总工会一分会班组", "总工会一分会班组小组",
+                                  "总工会二分会", "离退休",           "其他总工会一分会"};
 const QStringList kOperatorDepartments = {"总工会一分会", "总工会一分会班组", "总工会二分会"};
 
 QTreeWidgetItem* itemOf(QTreeWidget& tree, int value) {
@@ -31,7 +31,9 @@ QTreeWidgetItem* itemOf(QTreeWidget& tree, int value) {
         if ((*it)->data(0, Qt::UserRole).toInt() == value) return *it;
     return nullptr;
 }
-QTreeWidget* treeOf(QWidget& w) { return w.findChild<QTreeWidget*>(QStringLiteral("树型框1")); }
+QTreeWidget* treeOf(QWidget& w) {
+    return w.findChild<QTreeWidget*>(QStringLiteral("树型框1"));
+}
 
 // The operator opens the drop-down tree and double-clicks the parent of that number (0: "无").
 void chooseParent(QDialog& d, int value) {
@@ -69,7 +71,8 @@ class OrganisationTest : public QObject {
         return out;
     }
     QStringList organisations() {
-        return rows(QStringLiteral("SELECT \"本ID\", \"父ID\", \"机构名称\", \"TreeCode\" FROM \"组织机构信息表\" ORDER BY \"ID\""));
+        return rows(QStringLiteral(
+            "SELECT \"本ID\", \"父ID\", \"机构名称\", \"TreeCode\" FROM \"组织机构信息表\" ORDER BY \"ID\""));
     }
     QStringList memberPaths() {
         return rows(QStringLiteral("SELECT \"所属工会\" FROM \"会员信息表\" ORDER BY \"会员编号\""));
@@ -86,15 +89,17 @@ class OrganisationTest : public QObject {
             exec(QStringLiteral("DELETE FROM \"%1\"").arg(t));
         for (const QString& line : kFixture) {
             const QStringList f = line.split(QLatin1Char(' '));
-            exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\", \"负责人\") "
-                                "VALUES (?, ?, ?, ?, ?)"),
+            exec(QStringLiteral(
+                     "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\", \"负责人\") "
+                     "VALUES (?, ?, ?, ?, ?)"),
                  {f[0].toInt(), f[1].toInt(), f[2], f[3], f[2] + QStringLiteral("主任")});
         }
         for (int i = 0; i < kMemberPaths.size(); ++i)
             exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"所属工会\") VALUES (?, ?)"),
                  {QStringLiteral("HY%1").arg(i + 1), kMemberPaths[i]});
         for (int i = 0; i < kOperatorDepartments.size(); ++i)
-            exec(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"所属部门\") VALUES (?, ?, ?)"),
+            exec(QStringLiteral(
+                     "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"所属部门\") VALUES (?, ?, ?)"),
                  {QStringLiteral("YH00%1").arg(i + 1), QStringLiteral("操作员%1").arg(i + 1), kOperatorDepartments[i]});
     }
 
@@ -113,8 +118,9 @@ private slots:
     void cleanupTestCase() { setPrompter(previous); }
 
     void treeFromTheTable() {
-        exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES "
-                            "(10, 0, '工会十', '0>10'), (3, 10, '十之下', '0>10>3'), (2, 77, '孤儿', '0>77>2')"));
+        exec(
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES "
+                           "(10, 0, '工会十', '0>10'), (3, 10, '十之下', '0>10>3'), (2, 77, '孤儿', '0>77>2')"));
         QTreeWidget tree;
         FillOrgTree(tree, shared, QStringLiteral("所有机构"));
         QStringList top;
@@ -132,7 +138,7 @@ private slots:
 
     void modify_data() {
         QTest::addColumn<int>("node");
-        QTest::addColumn<int>("parent");   // -1: keep the loaded parent
+        QTest::addColumn<int>("parent");      // -1: keep the loaded parent
         QTest::addColumn<QString>("number");  // empty: keep
         QTest::addColumn<QString>("name");    // empty: keep
         QTest::addColumn<bool>("sync");
@@ -142,48 +148,53 @@ private slots:
         QTest::addColumn<QStringList>("operators");
         const QStringList same;
         QTest::newRow("renumber: descendants follow")
-            << 4 << -1 << "40" << "" << true << ""
-            << QStringList{"1 0 总工会 0>1",      "40 1 一分会 0>1>40", "7 40 班组 0>1>40>7",
-                           "9 7 小组 0>1>40>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
+            << 4 << -1 << "40"
+            << "" << true << "" << QStringList{"1 0 总工会 0>1",      "40 1 一分会 0>1>40", "7 40 班组 0>1>40>7",
+                                               "9 7 小组 0>1>40>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
             << same << same;
         QTest::newRow("number with leading zeros keeps them in TreeCode")
-            << 7 << -1 << " 0 07" << "" << false << ""
-            << QStringList{"1 0 总工会 0>1",       "4 1 一分会 0>1>4", "7 4 班组 0>1>4>007",
-                           "9 7 小组 0>1>4>007>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
+            << 7 << -1 << " 0 07"
+            << "" << false << "" << QStringList{"1 0 总工会 0>1",       "4 1 一分会 0>1>4", "7 4 班组 0>1>4>007",
+                                                "9 7 小组 0>1>4>007>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
             << same << same;
         QTest::newRow("move with its branch; paths follow")
-            << 4 << 20 << "" << "" << true << ""
-            << QStringList{"1 0 总工会 0>1",       "4 20 一分会 0>20>4", "7 4 班组 0>20>4>7",
-                           "9 7 小组 0>20>4>7>9",  "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
-            << QStringList{"离退休一分会", "离退休一分会班组", "离退休一分会班组小组", "总工会二分会", "离退休",
-                           "其他总工会一分会"}
+            << 4 << 20 << ""
+            << "" << true << "" << QStringList{"1 0 总工会 0>1",      "4 20 一分会 0>20>4", "7 4 班组 0>20>4>7",
+                                               "9 7 小组 0>20>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
+            << QStringList{"离退休一分会", "离退休一分会班组", "离退休一分会班组小组",
+                           "总工会二分会", "离退休",           "其他总工会一分会"}
             << QStringList{"离退休一分会", "离退休一分会班组", "总工会二分会"};
         QTest::newRow("move to the top level")
-            << 7 << 0 << "" << "" << true << ""
-            << QStringList{"1 0 总工会 0>1", "4 1 一分会 0>1>4", "7 0 班组 0>7", "9 7 小组 0>7>9", "5 1 二分会 0>1>5",
-                           "20 0 离退休 0>20"}
+            << 7 << 0 << ""
+            << "" << true << "" << QStringList{"1 0 总工会 0>1", "4 1 一分会 0>1>4", "7 0 班组 0>7",
+                                               "9 7 小组 0>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
             << QStringList{"总工会一分会", "班组", "班组小组", "总工会二分会", "离退休", "其他总工会一分会"}
             << QStringList{"总工会一分会", "班组", "总工会二分会"};
         QTest::newRow("rename without the tick: operators only")
-            << 4 << -1 << "" << "第 一分会" << false << ""
-            << QStringList{"1 0 总工会 0>1",     "4 1 第一分会 0>1>4", "7 4 班组 0>1>4>7",
-                           "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
+            << 4 << -1 << ""
+            << "第 一分会" << false << "" << QStringList{"1 0 总工会 0>1",     "4 1 第一分会 0>1>4", "7 4 班组 0>1>4>7",
+                                                         "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
             << same << QStringList{"总工会第一分会", "总工会第一分会班组", "总工会二分会"};
         QTest::newRow("rename the top node with the tick")
-            << 1 << -1 << "" << "市总工会" << true << ""
-            << QStringList{"1 0 市总工会 0>1",   "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
-                           "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
-            << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会一分会班组小组", "市总工会二分会", "离退休",
-                           "其他总工会一分会"}
+            << 1 << -1 << ""
+            << "市总工会" << true << "" << QStringList{"1 0 市总工会 0>1",   "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
+                                                       "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
+            << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会一分会班组小组", "市总工会二分会",
+                           "离退休",         "其他总工会一分会"}
             << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会二分会"};
-        QTest::newRow("parent is the node itself") << 4 << 4 << "" << "" << true << "信息保存失败！" << same << same << same;
-        QTest::newRow("parent below the node") << 4 << 9 << "" << "" << true << "信息保存失败！" << same << same << same;
-        QTest::newRow("number of another node")
-            << 4 << -1 << "5" << "" << true << "当前机构ID已被占用，请更换！" << same << same << same;
-        QTest::newRow("zero number") << 4 << -1 << "0" << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
+        QTest::newRow("parent is the node itself") << 4 << 4 << ""
+                                                   << "" << true << "信息保存失败！" << same << same << same;
+        QTest::newRow("parent below the node") << 4 << 9 << ""
+                                               << "" << true << "信息保存失败！" << same << same << same;
+        QTest::newRow("number of another node") << 4 << -1 << "5"
+                                                << "" << true << "当前机构ID已被占用，请更换！" << same << same << same;
+        QTest::newRow("zero number") << 4 << -1 << "0"
+                                     << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
         QTest::newRow("number too large for a number")
-            << 4 << -1 << "99999999999" << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
-        QTest::newRow("blank name") << 4 << -1 << "" << "   " << true << "请填写机构名称！" << same << same << same;
+            << 4 << -1 << "99999999999"
+            << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
+        QTest::newRow("blank name") << 4 << -1 << ""
+                                    << "   " << true << "请填写机构名称！" << same << same << same;
     }
     void modify() {
         QFETCH(int, node);
@@ -217,7 +228,8 @@ private slots:
         });
         click(w, QStringLiteral("按钮_修改"));
         QVERIFY(!script.unexpected);
-        const QHash<int, QString> parentNames{{1, QStringLiteral("无")}, {4, QStringLiteral("总工会")}, {7, QStringLiteral("一分会")}};
+        const QHash<int, QString> parentNames{
+            {1, QStringLiteral("无")}, {4, QStringLiteral("总工会")}, {7, QStringLiteral("一分会")}};
         QCOMPARE(loadedParent, parentNames.value(node));
         QCOMPARE(prompts.messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(organisations(), orgs.isEmpty() ? before : orgs);
@@ -308,7 +320,9 @@ private slots:
         // A child added at another workstation after the tree was filled.
         OrganisationTreeWindow w;
         treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 9));
-        exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (30, 9, '新组', '0>1>4>7>9>30')"));
+        exec(
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES "
+                           "(30, 9, '新组', '0>1>4>7>9>30')"));
         click(w, QStringLiteral("按钮_删除"));
         // A leaf deleted at another workstation: nothing to delete here.
         treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 5));
@@ -317,8 +331,8 @@ private slots:
         exec(QStringLiteral("DELETE FROM \"组织机构信息表\""));
         w.refillTree();
         click(w, QStringLiteral("按钮_删除"));
-        QCOMPARE(prompts.messages, (QStringList{"当前选中项目存在子项目，删除它之前请选删除其子项目！", "信息保存失败！",
-                                               "请选中要删除的项目"}));
+        QCOMPARE(prompts.messages, (QStringList{"当前选中项目存在子项目，删除它之前请选删除其子项目！",
+                                                "信息保存失败！", "请选中要删除的项目"}));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), QString());
     }
 };

@@ -49,12 +49,21 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("title");
-        QTest::newRow("organisation tree") << "工会机构设置" << "OrganisationTreeWindow" << "工会机构管理";
-        QTest::newRow("member categories") << "会员类别选项管理" << "MemberCategoryOptionsWindow" << "会员类别选项管理";
-        QTest::newRow("member identities")
-            << "会员当前身份选项管理" << "MemberIdentityOptionsWindow" << "会员当前身份选项管理";
-        QTest::newRow("fee items") << "会员其他缴费项目管理" << "FeeItemOptionsWindow" << "会员缴费项目管理";
-        QTest::newRow("unit name") << "使用单位设置" << "UnitNameWindow" << "使用单位设置";
+        QTest::newRow("organisation tree") << "工会机构设置"
+                                           << "OrganisationTreeWindow"
+                                           << "工会机构管理";
+        QTest::newRow("member categories") << "会员类别选项管理"
+                                           << "MemberCategoryOptionsWindow"
+                                           << "会员类别选项管理";
+        QTest::newRow("member identities") << "会员当前身份选项管理"
+                                           << "MemberIdentityOptionsWindow"
+                                           << "会员当前身份选项管理";
+        QTest::newRow("fee items") << "会员其他缴费项目管理"
+                                   << "FeeItemOptionsWindow"
+                                   << "会员缴费项目管理";
+        QTest::newRow("unit name") << "使用单位设置"
+                                   << "UnitNameWindow"
+                                   << "使用单位设置";
     }
     void entriesOpenTheirWindows() {
         QFETCH(QString, item);
@@ -78,15 +87,21 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("empty table: the first save adds the row")
-            << QStringList{} << "市总工会" << "" << "" << QStringList{"市总工会"};
-        QTest::newRow("one row renamed") << QStringList{"旧工会"} << "新工会" << "旧工会" << "" << QStringList{"新工会"};
+        QTest::newRow("empty table: the first save adds the row") << QStringList{} << "市总工会"
+                                                                  << ""
+                                                                  << "" << QStringList{"市总工会"};
+        QTest::newRow("one row renamed") << QStringList{"旧工会"} << "新工会"
+                                         << "旧工会"
+                                         << "" << QStringList{"新工会"};
         QTest::newRow("several rows: only the first is shown and written")
-            << QStringList{"甲单位", "乙单位", "丙单位"} << "新单位" << "甲单位" << ""
-            << QStringList{"新单位", "乙单位", "丙单位"};
-        QTest::newRow("empty name") << QStringList{"旧工会"} << "" << "旧工会" << "请填写单位名称！"
-                                    << QStringList{"旧工会"};
-        QTest::newRow("unchanged name") << QStringList{"旧工会"} << "旧工会" << "旧工会"
+            << QStringList{"甲单位", "乙单位", "丙单位"} << "新单位"
+            << "甲单位"
+            << "" << QStringList{"新单位", "乙单位", "丙单位"};
+        QTest::newRow("empty name") << QStringList{"旧工会"} << ""
+                                    << "旧工会"
+                                    << "请填写单位名称！" << QStringList{"旧工会"};
+        QTest::newRow("unchanged name") << QStringList{"旧工会"} << "旧工会"
+                                        << "旧工会"
                                         << "当前内容未曾修改过，不必保存！" << QStringList{"旧工会"};
     }
     void unitName() {
