@@ -1,3 +1,4 @@
+#include "platform/ColumnCatalogue.h"
 #include "platform/DataGrid.h"
 #include "platform/Prompter.h"
 #include "shell/ApplicationContext.h"
@@ -109,6 +110,17 @@ private slots:
     }
     void init() { prompts = ScriptedPrompter(); }
     void cleanupTestCase() { setPrompter(previous); }
+
+    void descriptorsNameCatalogueColumns() {
+        for (int i = 0; i < 4; ++i) {
+            const CodedOptionList& l = codedList(i);
+            QVERIFY2(ColumnCatalogue::hasColumn(l.table, l.codeColumn), qPrintable(l.table));
+            QVERIFY2(ColumnCatalogue::hasColumn(l.table, l.nameColumn), qPrintable(l.table));
+        }
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(ColumnCatalogue::hasColumn(namedList(i).table, namedList(i).column),
+                     qPrintable(namedList(i).table));
+    }
 
     void codedAddModifyDelete_data() {
         QTest::addColumn<int>("list");
