@@ -1,15 +1,6 @@
 // Times the hub's member-list load on 50,000 members in a fresh embedded database: the
 // statement, the query into a recordset and the grid fill, beside the same statement run bare
 // through QSqlQuery. Prints medians and the ratios.
-#include "members/MemberListQuery.h"
-#include "platform/Connection.h"
-#include "platform/DataGrid.h"
-#include "platform/Recordset.h"
-#include "services/GridFill.h"
-#include "support/TestSupport.h"
-
-#include "BenchMedian.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -18,6 +9,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchMedian.h"
+#include "members/MemberListQuery.h"
+#include "platform/Connection.h"
+#include "platform/DataGrid.h"
+#include "platform/Recordset.h"
+#include "services/GridFill.h"
+#include "support/TestSupport.h"
+
 using namespace lumetra;
 
 namespace {
@@ -25,9 +24,10 @@ namespace {
 constexpr int kMembers = 50000;
 constexpr int kRuns = 7;
 
-const QStringList kSeedColumns = {"会员编号", "姓名",     "性别",     "民族",     "籍贯",     "政治面貌", "健康状况",
-                                  "最后学历", "教育类别", "参加工作时间", "工会职务", "行政职务", "党内职务", "所属工会",
-                                  "出生日期", "入会时间", "当前身份", "会员类别", "在册状态", "删除状态", "管理人", "工作单位"};
+const QStringList kSeedColumns = {"会员编号", "姓名",     "性别",     "民族",         "籍贯",     "政治面貌",
+                                  "健康状况", "最后学历", "教育类别", "参加工作时间", "工会职务", "行政职务",
+                                  "党内职务", "所属工会", "出生日期", "入会时间",     "当前身份", "会员类别",
+                                  "在册状态", "删除状态", "管理人",   "工作单位"};
 
 bool seed(Connection& c) {
     QStringList quoted, marks;
@@ -38,11 +38,13 @@ bool seed(Connection& c) {
     TransactionGuard tx(c);
     QSqlQuery q(c.database());
     if (!tx.active() ||
-        !q.prepare(QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')))) {
+        !q.prepare(
+            QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')))) {
         std::fprintf(stderr, "prepare: %s\n", qPrintable(q.lastError().text()));
         return false;
     }
-    const QStringList branches = {"总工会机关工会", "总工会机关工会一分会", "总工会教育工会", "总工会卫生工会", "区总工会机关工会"};
+    const QStringList branches = {"总工会机关工会", "总工会机关工会一分会", "总工会教育工会", "总工会卫生工会",
+                                  "区总工会机关工会"};
     const QStringList states = {"在册", "在册", "在册", "在册", "在册", "在册", "在册", "转出", "亡故"};
     const QStringList categories = {"女职工", "青年女职工", "劳模", "女职工\\劳模", ""};
     for (int i = 1; i <= kMembers; ++i) {
@@ -85,7 +87,9 @@ struct Timing {
     int rows = 0;
 };
 
-double ms(QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double ms(QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
 
 bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, Timing& out) {
     for (int run = 0; run < kRuns; ++run) {
@@ -126,7 +130,8 @@ bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, Timing&
         out.load << ms(t);
 
         if (rs.recordCount() != rows || grid.rowCount() != rows + 1 || touched == 0) {
-            std::fprintf(stderr, "rows differ: bare %d, recordset %d, grid %d\n", rows, rs.recordCount(), grid.rowCount());
+            std::fprintf(stderr, "rows differ: bare %d, recordset %d, grid %d\n", rows, rs.recordCount(),
+                         grid.rowCount());
             return false;
         }
         out.rows = rows;
@@ -159,8 +164,8 @@ int main(int argc, char** argv) {
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
-    std::printf("bench_memberlist: %d members seeded in %.0f ms (one transaction, prepared insert), %d runs\n", kMembers,
-                seedTime.nsecsElapsed() / 1e6, kRuns);
+    std::printf("bench_memberlist: %d members seeded in %.0f ms (one transaction, prepared insert), %d runs\n",
+                kMembers, seedTime.nsecsElapsed() / 1e6, kRuns);
 
     DataGrid grid;
     grid.resize(1200, 700);

@@ -1,9 +1,9 @@
 #include "members/MemberListQuery.h"
 
+#include <QSet>
+
 #include "platform/ColumnCatalogue.h"
 #include "services/TextFormat.h"
-
-#include <QSet>
 
 namespace lumetra {
 
@@ -43,27 +43,28 @@ const QDateTime kFirstRealDate(QDate(1900, 1, 1), QTime(0, 0, 0));
 }  // namespace
 
 QStringList defaultHubColumns() {
-    return names({"会员编号", "姓名", "性别", "民族", "籍贯", "政治面貌", "健康状况", "最后学历", "教育类别", "参加工作时间",
-                  "工会职务", "行政职务", "党内职务", "所属工会"});
+    return names({"会员编号", "姓名", "性别", "民族", "籍贯", "政治面貌", "健康状况", "最后学历", "教育类别",
+                  "参加工作时间", "工会职务", "行政职务", "党内职务", "所属工会"});
 }
 
 const QStringList& hubSortColumns() {
-    static const QStringList list = names({"会员编号", "姓名", "所属工会", "性别", "出生日期", "政治面貌", "最后学历", "最后学位",
-                                           "毕业学校", "入学时间", "毕业时间", "教育类别", "参加工作时间", "到当前单位时间",
-                                           "工会职务", "当前身份", "每月应缴会费"});
+    static const QStringList list = names({"会员编号", "姓名", "所属工会", "性别", "出生日期", "政治面貌", "最后学历",
+                                           "最后学位", "毕业学校", "入学时间", "毕业时间", "教育类别", "参加工作时间",
+                                           "到当前单位时间", "工会职务", "当前身份", "每月应缴会费"});
     return list;
 }
 
 const QStringList& hubKeywordFields() {
-    static const QStringList list = names({"会员编号", "姓名", "性别", "民族", "身份证号", "政治面貌", "当前身份", "所属工会",
-                                           "联系电话", "微信账号", "微博账号", "最后学历", "最后学位", "毕业学校", "教育类别",
-                                           "工作单位", "工作岗位", "行政职务", "技术职称", "工会职务", "党内职务"});
+    static const QStringList list =
+        names({"会员编号", "姓名",     "性别",     "民族",     "身份证号", "政治面貌", "当前身份",
+               "所属工会", "联系电话", "微信账号", "微博账号", "最后学历", "最后学位", "毕业学校",
+               "教育类别", "工作单位", "工作岗位", "行政职务", "技术职称", "工会职务", "党内职务"});
     return list;
 }
 
 const QStringList& hubPeriodColumns() {
-    static const QStringList list = names({"入会时间", "申请入会时间", "出生日期", "入学时间", "毕业时间", "参加工作时间",
-                                           "任工会职务时间", "转入时间", "登记时间", "亡故时间"});
+    static const QStringList list = names({"入会时间", "申请入会时间", "出生日期", "入学时间", "毕业时间",
+                                           "参加工作时间", "任工会职务时间", "转入时间", "登记时间", "亡故时间"});
     return list;
 }
 
@@ -118,8 +119,8 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
 
     if (filter.tabIndex != 0) {
         if (filter.byIdentity) {
-            where << SqlDialect::quote(kIdentityTable) + QStringLiteral(".") + SqlDialect::quote(QStringLiteral("身份名称")) +
-                         QStringLiteral(" = ?");
+            where << SqlDialect::quote(kIdentityTable) + QStringLiteral(".") +
+                         SqlDialect::quote(QStringLiteral("身份名称")) + QStringLiteral(" = ?");
             q.params << filter.tabCaption;
         } else {
             // A whole category of the "\"-joined list: "\a\b\" holds "\b\", never a part of a name.
@@ -161,15 +162,17 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
 
     const QString sortColumn = hubSortColumns().contains(filter.sortColumn) ? filter.sortColumn : kNumber;
     QString direction;
-    if (filter.sortDirection.compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0) direction = QStringLiteral(" ASC");
-    if (filter.sortDirection.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0) direction = QStringLiteral(" DESC");
+    if (filter.sortDirection.compare(QStringLiteral("ASC"), Qt::CaseInsensitive) == 0)
+        direction = QStringLiteral(" ASC");
+    if (filter.sortDirection.compare(QStringLiteral("DESC"), Qt::CaseInsensitive) == 0)
+        direction = QStringLiteral(" DESC");
 
     q.sql = QStringLiteral("SELECT ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
             SqlDialect::quote(kMemberTable) + QStringLiteral(" LEFT JOIN ") + SqlDialect::quote(kIdentityTable) +
             QStringLiteral(" ON ") + SqlDialect::quote(kIdentityTable) + QLatin1Char('.') +
-            SqlDialect::quote(QStringLiteral("身份编号")) + QStringLiteral(" = ") + memberColumn(QStringLiteral("当前身份")) +
-            QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY ") +
-            memberColumn(sortColumn) + direction;
+            SqlDialect::quote(QStringLiteral("身份编号")) + QStringLiteral(" = ") +
+            memberColumn(QStringLiteral("当前身份")) + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")) +
+            QStringLiteral(" ORDER BY ") + memberColumn(sortColumn) + direction;
     return q;
 }
 

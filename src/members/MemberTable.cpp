@@ -14,7 +14,9 @@ const QString kIdentityTable = QStringLiteral("会员身份选项表");
 const QString kNumber = QStringLiteral("会员编号");
 const QString kIdentityName = QStringLiteral("身份名称");
 
-QString q(const QString& name) { return SqlDialect::quote(name); }
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
 
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
@@ -22,11 +24,21 @@ void setError(QString* error, const QString& text) {
 
 }  // namespace
 
-QString MemberRecord::number() const { return text(kNumber); }
-QString MemberRecord::registerState() const { return text(QStringLiteral("在册状态")); }
-bool MemberRecord::isDeleted() const { return text(QStringLiteral("删除状态")) == QStringLiteral("已删除"); }
-QString MemberRecord::organisationPath() const { return text(QStringLiteral("所属工会")); }
-QString MemberRecord::identityCode() const { return text(QStringLiteral("当前身份")); }
+QString MemberRecord::number() const {
+    return text(kNumber);
+}
+QString MemberRecord::registerState() const {
+    return text(QStringLiteral("在册状态"));
+}
+bool MemberRecord::isDeleted() const {
+    return text(QStringLiteral("删除状态")) == QStringLiteral("已删除");
+}
+QString MemberRecord::organisationPath() const {
+    return text(QStringLiteral("所属工会"));
+}
+QString MemberRecord::identityCode() const {
+    return text(QStringLiteral("当前身份"));
+}
 
 std::optional<MemberRecord> MemberTable::read(const QString& memberNumber) const {
     QStringList fields;
@@ -34,8 +46,8 @@ std::optional<MemberRecord> MemberTable::read(const QString& memberNumber) const
     for (const QString& c : columns) fields << q(kTable) + QLatin1Char('.') + q(c);
     fields << q(kIdentityTable) + QLatin1Char('.') + q(kIdentityName) + QStringLiteral(" AS ") + q(kIdentityName);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 LEFT JOIN %3 ON %3.%4 = %2.%5 WHERE %2.%6 = ?")
-                            .arg(fields.join(QStringLiteral(", ")), q(kTable), q(kIdentityTable), q(QStringLiteral("身份编号")),
-                                 q(QStringLiteral("当前身份")), q(kNumber));
+                            .arg(fields.join(QStringLiteral(", ")), q(kTable), q(kIdentityTable),
+                                 q(QStringLiteral("身份编号")), q(QStringLiteral("当前身份")), q(kNumber));
     Recordset rs;
     if (!m_c.query(rs, sql, {memberNumber}, kTable)) return std::nullopt;
     rs.moveFirst();
@@ -53,7 +65,8 @@ bool MemberTable::exists(const QString& memberNumber) const {
 
 QString MemberTable::identityName(const QString& identityCode) const {
     return m_c
-        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(kIdentityName), q(kIdentityTable), q(QStringLiteral("身份编号"))),
+        .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                    .arg(q(kIdentityName), q(kIdentityTable), q(QStringLiteral("身份编号"))),
                 {identityCode})
         .toString();
 }
@@ -79,9 +92,10 @@ bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error)
         marks << QStringLiteral("?");
         bound << values.value(c);
     }
-    const ExecResult r = m_c.execute(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(kTable), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        bound);
+    const ExecResult r =
+        m_c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(q(kTable), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    bound);
     if (!r.ok || r.rowsAffected != 1) {
         setError(error, r.ok ? QStringLiteral("no row inserted") : r.error);
         return false;
@@ -112,20 +126,24 @@ bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& as
 }
 
 bool MemberTable::softDelete(const QStringList& memberNumbers, QString* error) {
-    return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("已删除")}, error);
+    return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("已删除")},
+                      error);
 }
 
 bool MemberTable::restoreToRegister(const QStringList& memberNumbers, RestoreClears clears, QString* error) {
     QString assignments = q(QStringLiteral("在册状态")) + QStringLiteral(" = ?");
     QVariantList values{QStringLiteral("在册")};
-    if (clears == RestoreClears::DeathCause) assignments += QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ?");
-    if (clears == RestoreClears::Destination) assignments += QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ?");
+    if (clears == RestoreClears::DeathCause)
+        assignments += QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ?");
+    if (clears == RestoreClears::Destination)
+        assignments += QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ?");
     if (clears != RestoreClears::Nothing) values << QStringLiteral("");
     return updateEach(memberNumbers, assignments, values, error);
 }
 
 bool MemberTable::undelete(const QStringList& memberNumbers, QString* error) {
-    return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("")}, error);
+    return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("")},
+                      error);
 }
 
 }  // namespace lumetra

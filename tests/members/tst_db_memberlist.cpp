@@ -1,10 +1,10 @@
+#include <QtTest>
+
 #include "members/MemberListQuery.h"
 #include "members/MemberTable.h"
 #include "platform/Recordset.h"
 #include "services/TextFormat.h"
 #include "support/TestSupport.h"
-
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -16,7 +16,9 @@ namespace {
 const QString kDepartment = QStringLiteral("总工会机关工会");
 const QDate kToday(2024, 6, 1);
 
-QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min, s));
+}
 
 struct Seed {
     const char* number;
@@ -38,18 +40,18 @@ const QList<Seed>& seeds() {
          at(2010, 3, 1, 8), "100%达标"},
         {"M02", "李四", QStringLiteral("总工会机关工会一分会"), "在册", QStringLiteral(""), "S03", "青年女职工",
          at(1899, 12, 30), at(2010, 3, 31, 23, 59, 59), "1000达标"},
-        {"M03", "王五", QStringLiteral("总工会教育工会"), "在册", QStringLiteral(""), "S01", "女职工\\劳模", at(1975, 1, 1),
-         at(2010, 4, 1), "李_明"},
+        {"M03", "王五", QStringLiteral("总工会教育工会"), "在册", QStringLiteral(""), "S01", "女职工\\劳模",
+         at(1975, 1, 1), at(2010, 4, 1), "李_明"},
         {"M04", "赵六", QStringLiteral("区总工会机关工会"), "在册", QStringLiteral(""), "S02", "劳模", QVariant(),
          at(2010, 2, 28, 23, 59, 59), "李小明"},
-        {"M05", "孙七", QStringLiteral("总工会机关工会"), "转出", QStringLiteral(""), "S09", "", at(1990, 1, 1), at(2011, 1, 1),
-         "C:\\档案"},
-        {"M06", "周八", QStringLiteral("总工会机关工会"), "亡故", QStringLiteral(""), "S08", "", at(1950, 6, 30), at(2009, 1, 1),
-         "C:档案"},
-        {"M07", "吴九", QStringLiteral("总工会机关工会"), "在册", QStringLiteral("已删除"), "S01", "女职工", at(1985, 1, 1),
-         at(2010, 3, 15), "O'Brien \"王\""},
-        {"M08", "郑十", QStringLiteral("总工会机关工会"), "在册", QVariant(), "S01", "青年女职工\\女职工", at(1970, 12, 31),
-         at(2010, 3, 10), "O'Brien \"王\""},
+        {"M05", "孙七", QStringLiteral("总工会机关工会"), "转出", QStringLiteral(""), "S09", "", at(1990, 1, 1),
+         at(2011, 1, 1), "C:\\档案"},
+        {"M06", "周八", QStringLiteral("总工会机关工会"), "亡故", QStringLiteral(""), "S08", "", at(1950, 6, 30),
+         at(2009, 1, 1), "C:档案"},
+        {"M07", "吴九", QStringLiteral("总工会机关工会"), "在册", QStringLiteral("已删除"), "S01", "女职工",
+         at(1985, 1, 1), at(2010, 3, 15), "O'Brien \"王\""},
+        {"M08", "郑十", QStringLiteral("总工会机关工会"), "在册", QVariant(), "S01", "青年女职工\\女职工",
+         at(1970, 12, 31), at(2010, 3, 10), "O'Brien \"王\""},
         {"M09", "钱一", QVariant(), "在册", QStringLiteral(""), "S01", "劳模", at(2000, 2, 29), at(2012, 5, 5), "Abc"},
     };
     return list;
@@ -109,7 +111,9 @@ MemberListFilter sorted(MemberListFilter f, const QString& column, const QString
     return f;
 }
 
-QStringList numbers(const char* list) { return QString::fromUtf8(list).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList numbers(const char* list) {
+    return QString::fromUtf8(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 }  // namespace
 
@@ -160,8 +164,10 @@ private slots:
         QTest::newRow("admin: every live member") << allMembers() << numbers("M01 M02 M03 M04 M05 M06 M08 M09");
         QTest::newRow("branch operator: own branch and below, not a path holding it further on")
             << branchOperator(kDepartment) << numbers("M01 M02 M05 M06 M08");
-        QTest::newRow("operator of the sub-branch") << branchOperator(QStringLiteral("总工会机关工会一分会")) << numbers("M02");
-        QTest::newRow("department with % matches only as typed") << branchOperator(QStringLiteral("总工会%")) << QStringList();
+        QTest::newRow("operator of the sub-branch")
+            << branchOperator(QStringLiteral("总工会机关工会一分会")) << numbers("M02");
+        QTest::newRow("department with % matches only as typed")
+            << branchOperator(QStringLiteral("总工会%")) << QStringList();
         MemberListFilter org = allMembers();
         org.organisationFilter = kDepartment;
         QTest::newRow("organisation path anywhere") << org << numbers("M01 M02 M04 M05 M06 M08");
@@ -173,10 +179,12 @@ private slots:
         QTest::newRow("identity tab of the deceased") << tab(QStringLiteral("亡故会员"), true) << numbers("M06");
         QTest::newRow("category: whole name, first, last or alone")
             << tab(QStringLiteral("女职工"), false) << numbers("M01 M03 M08");
-        QTest::newRow("category that holds another's name") << tab(QStringLiteral("青年女职工"), false) << numbers("M02 M08");
+        QTest::newRow("category that holds another's name")
+            << tab(QStringLiteral("青年女职工"), false) << numbers("M02 M08");
         QTest::newRow("category behind a separator") << tab(QStringLiteral("劳模"), false) << numbers("M03 M04 M09");
         QTest::newRow("part of a category is no category") << tab(QStringLiteral("职工"), false) << QStringList();
-        QTest::newRow("category caption is not an identity name") << tab(QStringLiteral("女职工"), true) << QStringList();
+        QTest::newRow("category caption is not an identity name")
+            << tab(QStringLiteral("女职工"), true) << QStringList();
 
         QTest::newRow("state 在册") << state(QStringLiteral("在册")) << numbers("M01 M02 M03 M04 M08 M09");
         QTest::newRow("state 转出") << state(QStringLiteral("转出")) << numbers("M05");
@@ -188,7 +196,8 @@ private slots:
         QTest::newRow("contains backslash") << keyword(unit, true, QStringLiteral("C:\\档案")) << numbers("M05");
         QTest::newRow("contains quotes") << keyword(unit, true, QStringLiteral("O'Brien \"王\"")) << numbers("M08");
         QTest::newRow("contains ignores ASCII case") << keyword(unit, true, QStringLiteral("aBC")) << numbers("M09");
-        QTest::newRow("equals the keyword as typed, %") << keyword(unit, false, QStringLiteral("100%达标")) << numbers("M01");
+        QTest::newRow("equals the keyword as typed, %")
+            << keyword(unit, false, QStringLiteral("100%达标")) << numbers("M01");
         QTest::newRow("equals is not contains") << keyword(unit, false, QStringLiteral("100%")) << QStringList();
         QTest::newRow("equals with backslash") << keyword(unit, false, QStringLiteral("C:\\档案")) << numbers("M05");
         QTest::newRow("equals with _") << keyword(unit, false, QStringLiteral("李_明")) << numbers("M03");
@@ -196,7 +205,8 @@ private slots:
         two.keywords << KeywordCondition{unit, true, QStringLiteral("100")};
         QTest::newRow("two keywords, both hold") << two << numbers("M01");
         QTest::newRow("keyword on a column no combo offers is dropped")
-            << keyword(QStringLiteral("删除状态"), false, QStringLiteral("已删除")) << numbers("M01 M02 M03 M04 M05 M06 M08 M09");
+            << keyword(QStringLiteral("删除状态"), false, QStringLiteral("已删除"))
+            << numbers("M01 M02 M03 M04 M05 M06 M08 M09");
 
         const QString joined = QStringLiteral("入会时间");
         QTest::newRow("period: first day 00:00:00 to last day 23:59:59")
@@ -219,7 +229,8 @@ private slots:
         QTest::newRow("empty direction is ascending")
             << sorted(identity, QStringLiteral("出生日期"), QString()) << numbers("M08 M03 M01 M09");
         QTest::newRow("unknown sort column falls back to the number")
-            << sorted(identity, QStringLiteral("出生日期\" DESC; --"), QStringLiteral("ASC")) << numbers("M01 M03 M08 M09");
+            << sorted(identity, QStringLiteral("出生日期\" DESC; --"), QStringLiteral("ASC"))
+            << numbers("M01 M03 M08 M09");
 
         MemberListFilter all = branchOperator(kDepartment);
         all.tabIndex = 1;
@@ -241,8 +252,8 @@ private slots:
         QTest::addColumn<bool>("showManager");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("rows");
-        QTest::newRow("manager column last for admin")
-            << QStringList{"会员编号", "姓名", "年龄"} << true << QStringList{"会员编号", "姓名", "年龄", "管理人"} << 8;
+        QTest::newRow("manager column last for admin") << QStringList{"会员编号", "姓名", "年龄"} << true
+                                                       << QStringList{"会员编号", "姓名", "年龄", "管理人"} << 8;
         QTest::newRow("no manager column for a branch operator")
             << QStringList{"会员编号", "姓名", "年龄"} << false << QStringList{"会员编号", "姓名", "年龄"} << 5;
         QTest::newRow("manager in the list moves last once")
@@ -250,7 +261,8 @@ private slots:
         QTest::newRow("unsafe and unknown names dropped")
             << QStringList{"会员编号", "姓名\" FROM \"用户权限信息表\" --", "不存在", "性别"} << false
             << QStringList{"会员编号", "性别"} << 5;
-        QTest::newRow("number first") << QStringList{"姓名", "会员编号"} << false << QStringList{"会员编号", "姓名"} << 5;
+        QTest::newRow("number first") << QStringList{"姓名", "会员编号"} << false << QStringList{"会员编号", "姓名"}
+                                      << 5;
         QTest::newRow("nothing usable gives the default list")
             << QStringList{"不存在"} << false << defaultHubColumns() << 5;
     }

@@ -1,8 +1,8 @@
+#include <QtTest>
+
 #include "members/MemberTable.h"
 #include "platform/Recordset.h"
 #include "support/TestSupport.h"
-
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -38,13 +38,15 @@ class MemberTableTest : public QObject {
         QStringList out;
         for (const QString& n : numbers) {
             Recordset rs;
-            if (!db.connection->query(rs,
-                                      QStringLiteral("SELECT \"在册状态\", \"删除状态\", \"亡故原因\", \"去向工会\" FROM \"会员信息表\" "
-                                                     "WHERE \"会员编号\" = ?"),
-                                      {n}))
+            if (!db.connection->query(
+                    rs,
+                    QStringLiteral("SELECT \"在册状态\", \"删除状态\", \"亡故原因\", \"去向工会\" FROM \"会员信息表\" "
+                                   "WHERE \"会员编号\" = ?"),
+                    {n}))
                 return {db.connection->lastError()};
             rs.moveFirst();
-            const QString deleted = rs.isNull(QStringLiteral("删除状态")) ? QStringLiteral("<NULL>") : rs.text(QStringLiteral("删除状态"));
+            const QString deleted =
+                rs.isNull(QStringLiteral("删除状态")) ? QStringLiteral("<NULL>") : rs.text(QStringLiteral("删除状态"));
             out << QStringList{rs.text(QStringLiteral("在册状态")), deleted, rs.text(QStringLiteral("亡故原因")),
                                rs.text(QStringLiteral("去向工会"))}
                        .join(QLatin1Char('/'));
@@ -106,10 +108,14 @@ private slots:
     void identityNames_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");
-        QTest::newRow("first") << "S01" << "在职会员";
-        QTest::newRow("deceased") << "S08" << "亡故会员";
-        QTest::newRow("unknown") << "S99" << "";
-        QTest::newRow("quote") << "S01' OR '1'='1" << "";
+        QTest::newRow("first") << "S01"
+                               << "在职会员";
+        QTest::newRow("deceased") << "S08"
+                                  << "亡故会员";
+        QTest::newRow("unknown") << "S99"
+                                 << "";
+        QTest::newRow("quote") << "S01' OR '1'='1"
+                               << "";
     }
     void identityNames() {
         QFETCH(QString, code);
@@ -144,7 +150,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QStringList>("after");
         QTest::newRow("two of three") << QStringList{"A1", "A3"} << true
-                                      << QStringList{"在册/已删除/病故/市教育工会", "在册//病故/市教育工会", "在册/已删除/病故/市教育工会"};
+                                      << QStringList{"在册/已删除/病故/市教育工会", "在册//病故/市教育工会",
+                                                     "在册/已删除/病故/市教育工会"};
         QTest::newRow("an unknown number rolls back all")
             << QStringList{"A1", "A9", "A3"} << false
             << QStringList{"在册//病故/市教育工会", "在册//病故/市教育工会", "在册//病故/市教育工会"};

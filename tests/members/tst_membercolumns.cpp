@@ -1,6 +1,6 @@
-#include "members/MemberListQuery.h"
-
 #include <QtTest>
+
+#include "members/MemberListQuery.h"
 
 using namespace lumetra;
 
@@ -28,7 +28,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList fallback = defaultHubColumns();
         QTest::newRow("missing or empty value") << "" << fallback;
-        QTest::newRow("kept as stored") << "会员编号,姓名,年龄,所属工会" << QStringList{"会员编号", "姓名", "年龄", "所属工会"};
+        QTest::newRow("kept as stored") << "会员编号,姓名,年龄,所属工会"
+                                        << QStringList{"会员编号", "姓名", "年龄", "所属工会"};
         QTest::newRow("number added first") << "姓名,性别" << QStringList{"会员编号", "姓名", "性别"};
         QTest::newRow("number moved first") << "姓名,会员编号,性别" << QStringList{"会员编号", "姓名", "性别"};
         QTest::newRow("unknown names dropped") << "会员编号,家庭住址,姓名" << QStringList{"会员编号", "姓名"};
@@ -47,8 +48,9 @@ private slots:
 
     void defaultList() {
         QCOMPARE(defaultHubColumns().join(QLatin1Char(',')),
-                 QStringLiteral("会员编号,姓名,性别,民族,籍贯,政治面貌,健康状况,最后学历,教育类别,参加工作时间,工会职务,行政职务,"
-                                "党内职务,所属工会"));
+                 QStringLiteral(
+                     "会员编号,姓名,性别,民族,籍贯,政治面貌,健康状况,最后学历,教育类别,参加工作时间,工会职务,行政职务,"
+                     "党内职务,所属工会"));
     }
 
     // Every typed value reaches the statement as a bound value, never as text.
@@ -63,8 +65,8 @@ private slots:
         MemberListFilter scope = base();
         scope.showManager = false;
         scope.departmentScope = QStringLiteral("一分会%_\\");
-        QTest::newRow("department prefix, escaped") << scope << scope.departmentScope
-                                                    << QVariant(QStringLiteral("一分会\\%\\_\\\\%"));
+        QTest::newRow("department prefix, escaped")
+            << scope << scope.departmentScope << QVariant(QStringLiteral("一分会\\%\\_\\\\%"));
         MemberListFilter identity = base();
         identity.tabIndex = 2;
         identity.tabCaption = QStringLiteral("在职'会员");
@@ -79,10 +81,12 @@ private slots:
         QTest::newRow("state") << state << state.state << QVariant(state.state);
         MemberListFilter contains = base();
         contains.keywords << KeywordCondition{QStringLiteral("姓名"), true, QStringLiteral("O'Bri\\%")};
-        QTest::newRow("contains keyword") << contains << QStringLiteral("O'Bri") << QVariant(QStringLiteral("%O'Bri\\%%"));
+        QTest::newRow("contains keyword")
+            << contains << QStringLiteral("O'Bri") << QVariant(QStringLiteral("%O'Bri\\%%"));
         MemberListFilter equals = base();
         equals.keywords << KeywordCondition{QStringLiteral("姓名"), false, QStringLiteral("50\\%\\\\x")};
-        QTest::newRow("equals keyword as typed") << equals << QStringLiteral("50") << QVariant(QStringLiteral("50%\\x"));
+        QTest::newRow("equals keyword as typed")
+            << equals << QStringLiteral("50") << QVariant(QStringLiteral("50%\\x"));
         MemberListFilter period = base();
         period.usePeriod = true;
         period.periodColumn = QStringLiteral("入会时间");
@@ -107,7 +111,8 @@ private slots:
         QTest::addColumn<int>("engine");
         QTest::addColumn<QString>("condition");
         QTest::newRow("embedded") << int(Engine::Embedded) << QStringLiteral("\"所属工会\" LIKE ? ESCAPE '\\'");
-        QTest::newRow("server ignores case too") << int(Engine::Server) << QStringLiteral("\"所属工会\" ILIKE ? ESCAPE '\\'");
+        QTest::newRow("server ignores case too")
+            << int(Engine::Server) << QStringLiteral("\"所属工会\" ILIKE ? ESCAPE '\\'");
     }
     void likeOperatorByEngine() {
         QFETCH(int, engine);
