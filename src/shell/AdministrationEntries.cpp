@@ -1,3 +1,4 @@
+#include "platform/Desktop.h"
 #include "shell/DatabaseBackupWindow.h"
 #include "shell/DatabaseRestoreWindow.h"
 #include "shell/EntryRegistration.h"
@@ -7,8 +8,6 @@
 #include "shell/SystemInitialisation.h"
 #include "shell/TestWindow.h"
 #include "shell/UserManagerWindow.h"
-
-#include "platform/Desktop.h"
 
 namespace lumetra {
 

@@ -1,16 +1,16 @@
 #include "shell/AssignManagerWindow.h"
 
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/FormFields.h"
-#include "shell/LoginWindow.h"
-#include "shell/OperatorAccounts.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/FormFields.h"
+#include "shell/LoginWindow.h"
+#include "shell/OperatorAccounts.h"
 
 namespace lumetra {
 
@@ -74,8 +74,8 @@ void AssignManagerWindow::AssignManager() {
         prompter().information(this, failed);
         return;
     }
-    prompter().information(this,
-                           QStringLiteral("所选全部会员管理人指定完毕。指定用户登录后将只能看到被指派到自己名下的会员。"));
+    prompter().information(
+        this, QStringLiteral("所选全部会员管理人指定完毕。指定用户登录后将只能看到被指派到自己名下的会员。"));
     accept();
 }
 

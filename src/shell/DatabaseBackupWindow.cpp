@@ -1,17 +1,17 @@
 #include "shell/DatabaseBackupWindow.h"
 
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/DatabaseMaintenance.h"
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/DatabaseMaintenance.h"
 
 namespace lumetra {
 

@@ -1,9 +1,5 @@
 #include "shell/DatabaseMaintenance.h"
 
-#include "platform/ColumnCatalogue.h"
-#include "platform/ProgramFolder.h"
-#include "services/TextFormat.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,13 +9,19 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "platform/ColumnCatalogue.h"
+#include "platform/ProgramFolder.h"
+#include "services/TextFormat.h"
+
 namespace lumetra {
 
 namespace {
 // Backup and restore of a large database may run long.
 constexpr int kToolTimeoutMs = 30 * 60 * 1000;
 
-MaintenanceResult failed(const QString& error) { return {false, error}; }
+MaintenanceResult failed(const QString& error) {
+    return {false, error};
+}
 
 QString databaseName(const ConnectionTarget& target) {
     return target.database.isEmpty() ? mainDatabaseName() : target.database;
@@ -35,8 +37,10 @@ public:
     const QString& path() const { return m_path; }
     // Moves the staged file to `target`; with `replace` an existing target is replaced in one step.
     bool moveTo(const QString& target, bool replace) {
-        if (replace) m_moved = std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0;
-        else m_moved = QFile::rename(m_path, target);  // refuses an existing target
+        if (replace)
+            m_moved = std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) == 0;
+        else
+            m_moved = QFile::rename(m_path, target);  // refuses an existing target
         return m_moved;
     }
 
@@ -64,7 +68,8 @@ MaintenanceResult runPostgresTool(const QString& name, QStringList arguments, co
         port = host.mid(colon + 1);
         host = host.left(colon);
     }
-    arguments << QStringLiteral("--host=") + host << QStringLiteral("--port=") + port << QStringLiteral("--no-password");
+    arguments << QStringLiteral("--host=") + host << QStringLiteral("--port=") + port
+              << QStringLiteral("--no-password");
     if (!target.user.isEmpty()) arguments << QStringLiteral("--username=") + target.user;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!target.password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), target.password);
@@ -89,7 +94,8 @@ MaintenanceResult checkDatabaseFile(const QString& path) {
     Connection c;
     if (!c.openFile(path)) return failed(c.lastError());
     const QVariant integrity = c.scalar(QStringLiteral("PRAGMA integrity_check"));
-    if (integrity.toString() != QStringLiteral("ok")) return failed(QStringLiteral("integrity check: ") + integrity.toString());
+    if (integrity.toString() != QStringLiteral("ok"))
+        return failed(QStringLiteral("integrity check: ") + integrity.toString());
     // A cut-off file can still pass the check when its last page reads as zeros.
     const qint64 pages = c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
     const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
@@ -110,7 +116,8 @@ MaintenanceResult checkDatabaseFile(const QString& path) {
 // Every catalogue table of the main database among the tables of a pg_dump archive.
 MaintenanceResult checkArchive(const ConnectionTarget& target, const QString& file) {
     QByteArray listing;
-    const MaintenanceResult listed = runPostgresTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, target, &listing);
+    const MaintenanceResult listed =
+        runPostgresTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, target, &listing);
     if (!listed) return listed;
     static const QRegularExpression tableLine(QStringLiteral("^\\d+; \\d+ \\d+ TABLE public (\\S+) "));
     QSet<QString> tables;
@@ -139,11 +146,11 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
         if (!r) return failed(r.error);
     } else {
         const ConnectionTarget& t = connection.target();
-        const MaintenanceResult r = runPostgresTool(
-            QStringLiteral("pg_dump"),
-            {QStringLiteral("--format=custom"), QStringLiteral("--file=") + staged.path(),
-             QStringLiteral("--dbname=") + databaseName(t)},
-            t);
+        const MaintenanceResult r =
+            runPostgresTool(QStringLiteral("pg_dump"),
+                            {QStringLiteral("--format=custom"), QStringLiteral("--file=") + staged.path(),
+                             QStringLiteral("--dbname=") + databaseName(t)},
+                            t);
         if (!r) return r;
     }
     if (!staged.moveTo(target, false)) return failed(QStringLiteral("cannot move to ") + target);
@@ -157,11 +164,12 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
         if (!checked) return checked;
         connection.close();
         // One transaction: a restore that fails half-way leaves the database as it was.
-        return runPostgresTool(QStringLiteral("pg_restore"),
-                               {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-                                QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                QStringLiteral("--dbname=") + databaseName(target), file},
-                               target);
+        return runPostgresTool(
+            QStringLiteral("pg_restore"),
+            {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+             QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+             QStringLiteral("--dbname=") + databaseName(target), file},
+            target);
     }
     const QString databaseFile = ProgramFolder::file(QStringLiteral("data/%1.db").arg(databaseName(target)));
     // The backup is copied beside the database, checked there and then moved over it in one step.
@@ -177,14 +185,14 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
 
 const QStringList& initialisedTables() {
     static const QStringList tables = {
-        QStringLiteral("帮扶记录表"),   QStringLiteral("被谈话记录表"),   QStringLiteral("会费预交信息表"),
-        QStringLiteral("会员简历表"),   QStringLiteral("会员奖惩记录表"), QStringLiteral("会员缴费记录表"),
-        QStringLiteral("会员缴费项目表"), QStringLiteral("会员考察记录表"), QStringLiteral("会员考评记录表"),
-        QStringLiteral("会员考评项目表"), QStringLiteral("会员类别表"),     QStringLiteral("会员任职记录表"),
-        QStringLiteral("会员身份选项表"), QStringLiteral("会员慰问记录表"), QStringLiteral("会员信息表"),
+        QStringLiteral("帮扶记录表"),         QStringLiteral("被谈话记录表"),   QStringLiteral("会费预交信息表"),
+        QStringLiteral("会员简历表"),         QStringLiteral("会员奖惩记录表"), QStringLiteral("会员缴费记录表"),
+        QStringLiteral("会员缴费项目表"),     QStringLiteral("会员考察记录表"), QStringLiteral("会员考评记录表"),
+        QStringLiteral("会员考评项目表"),     QStringLiteral("会员类别表"),     QStringLiteral("会员任职记录表"),
+        QStringLiteral("会员身份选项表"),     QStringLiteral("会员慰问记录表"), QStringLiteral("会员信息表"),
         QStringLiteral("会员政审对象信息表"), QStringLiteral("会员转出记录表"), QStringLiteral("家庭成员表"),
-        QStringLiteral("考察类别表"),   QStringLiteral("考勤记录表"),     QStringLiteral("培训记录表"),
-        QStringLiteral("收费登记表"),   QStringLiteral("收费明细表"),     QStringLiteral("违纪记录表"),
+        QStringLiteral("考察类别表"),         QStringLiteral("考勤记录表"),     QStringLiteral("培训记录表"),
+        QStringLiteral("收费登记表"),         QStringLiteral("收费明细表"),     QStringLiteral("违纪记录表"),
         QStringLiteral("组织机构信息表"),
     };
     return tables;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Connection.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+
+#include "platform/Connection.h"
 
 namespace lumetra {
 

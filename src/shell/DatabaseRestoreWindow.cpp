@@ -1,11 +1,5 @@
 #include "shell/DatabaseRestoreWindow.h"
 
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/DatabaseMaintenance.h"
-#include "shell/DatabaseSession.h"
-
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/DatabaseMaintenance.h"
+#include "shell/DatabaseSession.h"
 
 namespace lumetra {
 
@@ -79,7 +79,9 @@ DatabaseRestoreWindow::DatabaseRestoreWindow(QWidget* parent) : QDialog(parent) 
     appContext().sharedConnection->close();
 }
 
-DatabaseRestoreWindow::~DatabaseRestoreWindow() { reopenSharedConnection(); }
+DatabaseRestoreWindow::~DatabaseRestoreWindow() {
+    reopenSharedConnection();
+}
 
 void DatabaseRestoreWindow::reopenSharedConnection() {
     Connection& shared = *appContext().sharedConnection;
@@ -97,9 +99,10 @@ void DatabaseRestoreWindow::RestoreDatabase() {
         prompter().information(this, QStringLiteral("请选择备份数据！"));
         return;
     }
-    if (!prompter().question(this, QStringLiteral("执行恢复操作将使数据库中原有的数据被替换成备份文件中的数据，原数据不可再恢复，"
-                                                  "请务必谨慎操作！如果当前数据库中有需要的数据，请务必先执行备份！"
-                                                  "现在要继续执行恢复操作么？")))
+    if (!prompter().question(
+            this, QStringLiteral("执行恢复操作将使数据库中原有的数据被替换成备份文件中的数据，原数据不可再恢复，"
+                                 "请务必谨慎操作！如果当前数据库中有需要的数据，请务必先执行备份！"
+                                 "现在要继续执行恢复操作么？")))
         return;
     ApplicationContext& ctx = appContext();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -23,22 +23,26 @@ QString OperatorListLine(const OperatorAccount& account) {
 
 bool ReadOperatorList(Connection& connection, Recordset& rs, QList<OperatorAccount>& rows) {
     rows.clear();
-    const bool ok = connection.query(
-        rs, QStringLiteral("SELECT \"用户编号\", \"用户名称\", \"用户职位\" FROM \"用户权限信息表\""));
+    const bool ok =
+        connection.query(rs, QStringLiteral("SELECT \"用户编号\", \"用户名称\", \"用户职位\" FROM \"用户权限信息表\""));
     if (ok)
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            rows << OperatorAccount{rs.text(QStringLiteral("用户编号")), rs.text(QStringLiteral("用户名称")),
-                                    rs.text(QStringLiteral("用户职位")), {}, {}};
+            rows << OperatorAccount{rs.text(QStringLiteral("用户编号")),
+                                    rs.text(QStringLiteral("用户名称")),
+                                    rs.text(QStringLiteral("用户职位")),
+                                    {},
+                                    {}};
     rs.close();
     return ok;
 }
 
 bool ReadOperator(Connection& connection, Recordset& rs, const QString& number, OperatorAccount& account) {
     account = {};
-    bool found = connection.query(rs,
-                                  QStringLiteral("SELECT \"用户编号\", \"用户名称\", \"用户职位\", \"所属部门\", \"操作权限\" "
-                                                 "FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"),
-                                  {number});
+    bool found =
+        connection.query(rs,
+                         QStringLiteral("SELECT \"用户编号\", \"用户名称\", \"用户职位\", \"所属部门\", \"操作权限\" "
+                                        "FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"),
+                         {number});
     found = found && !rs.eof();
     if (found)
         account = {rs.text(QStringLiteral("用户编号")), rs.text(QStringLiteral("用户名称")),
@@ -61,8 +65,9 @@ QString ProposeOperatorNumber(Connection& connection, Recordset& rs) {
 
 ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password) {
     return oneRow(connection.execute(
-        QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", \"所属部门\", "
-                       "\"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", \"所属部门\", "
+            "\"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
         {account.number, account.name, PasswordHash::hash(password), account.position, account.department,
          account.rights}));
 }
@@ -81,7 +86,8 @@ ExecResult UpdateOperator(Connection& connection, const QString& number, const O
 }
 
 ExecResult DeleteOperator(Connection& connection, const QString& number) {
-    return oneRow(connection.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number}));
+    return oneRow(
+        connection.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number}));
 }
 
 namespace {
@@ -93,7 +99,8 @@ QString passwordTable(const QString& userName) {
 bool ReadPasswordHash(Connection& connection, Recordset& rs, const QString& userName, QString& hash) {
     hash.clear();
     const bool ok = connection.query(
-        rs, QStringLiteral("SELECT \"用户密码\" FROM %1 WHERE \"用户名称\" = ?").arg(passwordTable(userName)), {userName});
+        rs, QStringLiteral("SELECT \"用户密码\" FROM %1 WHERE \"用户名称\" = ?").arg(passwordTable(userName)),
+        {userName});
     if (ok && !rs.eof()) hash = rs.text(QStringLiteral("用户密码"));
     rs.close();
     return ok;
@@ -107,8 +114,8 @@ ExecResult WritePassword(Connection& connection, const QString& userName, const 
 
 bool ReadOperatorNames(Connection& connection, Recordset& rs, QStringList& names) {
     names.clear();
-    const bool ok = connection.query(
-        rs, QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" ORDER BY \"用户名称\" ASC"));
+    const bool ok =
+        connection.query(rs, QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" ORDER BY \"用户名称\" ASC"));
     if (ok)
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(QStringLiteral("用户名称"));
     rs.close();

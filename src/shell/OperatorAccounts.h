@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Connection.h"
-#include "platform/Recordset.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
 
 namespace lumetra {
 

@@ -1,16 +1,16 @@
 #include "shell/PasswordChangeWindow.h"
 
-#include "platform/Cipher.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/FormFields.h"
-#include "shell/OperatorAccounts.h"
-
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/Cipher.h"
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/FormFields.h"
+#include "shell/OperatorAccounts.h"
 
 namespace lumetra {
 

@@ -1,9 +1,9 @@
 #include "shell/TestWindow.h"
 
-#include "shell/ApplicationContext.h"
-
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include "shell/ApplicationContext.h"
 
 namespace lumetra {
 

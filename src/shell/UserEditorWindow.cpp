@@ -1,13 +1,5 @@
 #include "shell/UserEditorWindow.h"
 
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/FormFields.h"
-#include "shell/OperatorAccounts.h"
-#include "shell/OrganisationTree.h"
-#include "shell/UserManagerWindow.h"
-
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,6 +11,15 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/CodedOptionsWindow.h"
+#include "shell/FormFields.h"
+#include "shell/OperatorAccounts.h"
+#include "shell/OrganisationTree.h"
+#include "shell/UserManagerWindow.h"
 
 namespace lumetra {
 
@@ -90,7 +91,7 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     buttons->addStretch();
     m_new = button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
     m_save = button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
-    button(QStringLiteral("按钮_用户职位设置"), QStringLiteral("用户职位设置"));
+    auto* positionsButton = button(QStringLiteral("按钮_用户职位设置"), QStringLiteral("用户职位设置"));
     auto* unused = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
     unused->hide();
     buttons->addStretch();
@@ -104,7 +105,13 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, &UserEditorWindow::SaveUser);
     connect(apply, &QPushButton::clicked, this, &UserEditorWindow::ApplyTickedRights);
     connect(m_chooseOrg, &QPushButton::clicked, this, &UserEditorWindow::ToggleOrgPicker);
-    connect(m_orgTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { chooseOrganisation(item); });
+    // The position list is not refilled afterwards.
+    connect(positionsButton, &QPushButton::clicked, this, [this] {
+        CodedOptionsWindow window(userPositionOptions(), this);
+        Desktop::runModal(window);
+    });
+    connect(m_orgTree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { chooseOrganisation(item); });
 
     FillPositionList();
     FillRightsChecklist();

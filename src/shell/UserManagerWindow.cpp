@@ -1,12 +1,5 @@
 #include "shell/UserManagerWindow.h"
 
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/FormFields.h"
-#include "shell/OperatorAccounts.h"
-#include "shell/UserEditorWindow.h"
-
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "shell/ApplicationContext.h"
+#include "shell/FormFields.h"
+#include "shell/OperatorAccounts.h"
+#include "shell/UserEditorWindow.h"
 
 namespace lumetra {
 

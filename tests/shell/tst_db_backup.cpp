@@ -1,3 +1,8 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
@@ -9,11 +14,6 @@
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QtTest>
-
 using namespace lumetra;
 using namespace lumetra::test;
 
@@ -24,7 +24,9 @@ const QString kRestoreQuestion = QStringLiteral(
     "执行恢复操作将使数据库中原有的数据被替换成备份文件中的数据，原数据不可再恢复，请务必谨慎操作！"
     "如果当前数据库中有需要的数据，请务必先执行备份！现在要继续执行恢复操作么？");
 
-QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
 }  // namespace
 
 class BackupTest : public QObject {
@@ -37,8 +39,10 @@ class BackupTest : public QObject {
 
     Connection& shared() { return *appContext().sharedConnection; }
     void addMember(const QString& number) {
-        QVERIFY(shared().execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES (?, ?)"),
-                                 {number, QStringLiteral("会员") + number}).ok);
+        QVERIFY(shared()
+                    .execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES (?, ?)"),
+                             {number, QStringLiteral("会员") + number})
+                    .ok);
     }
     QStringList members() {
         Recordset rs;
@@ -58,9 +62,8 @@ class BackupTest : public QObject {
     QStringList restoreFrom(const QString& file, bool answer = true) {
         prompts = ScriptedPrompter();
         prompts.answers = {answer};
-        Desktop::setChooserHook([file](const QString& kind, const QString&) {
-            return kind == QStringLiteral("file") ? file : QString();
-        });
+        Desktop::setChooserHook(
+            [file](const QString& kind, const QString&) { return kind == QStringLiteral("file") ? file : QString(); });
         QStringList shown;
         {
             DatabaseRestoreWindow w;
@@ -100,7 +103,8 @@ private slots:
     void backupFileName_data() {
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<QString>("name");
-        QTest::newRow("time of day") << QDateTime(QDate(2026, 12, 19), QTime(14, 7, 9)) << "dozadevar2026年12月19日14时7分9秒.bak";
+        QTest::newRow("time of day") << QDateTime(QDate(2026, 12, 19), QTime(14, 7, 9))
+                                     << "dozadevar2026年12月19日14时7分9秒.bak";
         QTest::newRow("midnight") << QDateTime(QDate(2016, 3, 5), QTime(0, 0, 0)) << "dozadevar2016年3月5日.bak";
     }
     void backupFileName() {
@@ -162,8 +166,12 @@ private slots:
         QCOMPARE(members(), (QStringList{QStringLiteral("M001"), QStringLiteral("M003")}));
         QCOMPARE(filesIn(folder.path()), QStringList{QFileInfo(backupFile).fileName()});
         if (testEngine() == Engine::Embedded)
-            QCOMPARE(filesIn(QFileInfo(shared().filePath()).absolutePath()).filter(QStringLiteral("restore")), QStringList());
-        QVERIFY(shared().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {QStringLiteral("M003")}).ok);
+            QCOMPARE(filesIn(QFileInfo(shared().filePath()).absolutePath()).filter(QStringLiteral("restore")),
+                     QStringList());
+        QVERIFY(
+            shared()
+                .execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {QStringLiteral("M003")})
+                .ok);
     }
 
     void restoreRefused_data() {
@@ -222,10 +230,13 @@ private slots:
     // clean-up stops it half-way, and nothing changes. The embedded file is replaced whole.
     void restoreStoppedHalfWay() {
         const QString view = QStringLiteral("\"依赖会员的视图\"");
-        QVERIFY(shared().execute(QStringLiteral("CREATE VIEW %1 AS SELECT \"会员编号\" FROM \"会员信息表\"").arg(view)).ok);
+        QVERIFY(
+            shared().execute(QStringLiteral("CREATE VIEW %1 AS SELECT \"会员编号\" FROM \"会员信息表\"").arg(view)).ok);
         const bool server = testEngine() == Engine::Server;
-        QCOMPARE(restoreFrom(backupFile), (QStringList{kRestoreQuestion, server ? QStringLiteral("恢复失败！") : QStringLiteral("恢复成功！")}));
-        const QStringList left = server ? QStringList{QStringLiteral("M001"), QStringLiteral("M002")} : QStringList{QStringLiteral("M001")};
+        QCOMPARE(restoreFrom(backupFile),
+                 (QStringList{kRestoreQuestion, server ? QStringLiteral("恢复失败！") : QStringLiteral("恢复成功！")}));
+        const QStringList left =
+            server ? QStringList{QStringLiteral("M001"), QStringLiteral("M002")} : QStringList{QStringLiteral("M001")};
         QCOMPARE(members(), left);
         QCOMPARE(shared().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(view)).isValid(), server);
         if (server) QVERIFY(shared().execute(QStringLiteral("DROP VIEW %1").arg(view)).ok);

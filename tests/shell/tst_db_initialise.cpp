@@ -1,3 +1,7 @@
+#include <QAction>
+#include <QMap>
+#include <QtTest>
+
 #include "platform/ColumnCatalogue.h"
 #include "platform/Prompter.h"
 #include "shell/ApplicationContext.h"
@@ -9,17 +13,13 @@
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
-#include <QAction>
-#include <QMap>
-#include <QtTest>
-
 using namespace lumetra;
 using namespace lumetra::test;
 
 namespace {
 // What the initialisation leaves alone: operators, admin, rights names, unit names, archive
 // locations, positions, numbering rules and the fee periods.
-const QStringList kKept = {"用户权限信息表", "管理员表", "权限项目表", "使用单位", "档案所在选项表",
+const QStringList kKept = {"用户权限信息表", "管理员表",           "权限项目表",   "使用单位",  "档案所在选项表",
                            "用户职位选项表", "数据自动编号规则表", "用户单位信息", "收费时段表"};
 }  // namespace
 
@@ -33,7 +33,8 @@ class InitialiseTest : public QObject {
         QMap<QString, int> out;
         for (const CatalogueTable& t : ColumnCatalogue::mainTables()) {
             const QString name = QString::fromUtf8(t.name);
-            out[name] = db.connection->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quote(name))).toInt();
+            out[name] =
+                db.connection->scalar(QStringLiteral("SELECT count(*) FROM %1").arg(SqlDialect::quote(name))).toInt();
         }
         return out;
     }
@@ -51,10 +52,11 @@ class InitialiseTest : public QObject {
                 }
             QStringList marks;
             for (int i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
-            const ExecResult r = db.connection->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                            .arg(SqlDialect::quote(QString::fromUtf8(t.name)),
-                                                                 columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                                        values);
+            const ExecResult r =
+                db.connection->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(SqlDialect::quote(QString::fromUtf8(t.name)),
+                                                columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                                       values);
             QVERIFY2(r.ok, qPrintable(QString::fromUtf8(t.name) + r.error));
         }
     }
@@ -63,15 +65,20 @@ class InitialiseTest : public QObject {
         const bool server = testEngine() == Engine::Server;
         QStringList statements;
         if (refuse && server)
-            statements = {QStringLiteral("CREATE FUNCTION refuse_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"),
-                          QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"组织机构信息表\" FOR EACH ROW EXECUTE FUNCTION refuse_delete()")};
+            statements = {QStringLiteral("CREATE FUNCTION refuse_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                         "'refused'; END $$ LANGUAGE plpgsql"),
+                          QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"组织机构信息表\" FOR EACH ROW "
+                                         "EXECUTE FUNCTION refuse_delete()")};
         else if (refuse)
-            statements = {QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"组织机构信息表\" BEGIN SELECT RAISE(ABORT, 'refused'); END")};
+            statements = {QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE DELETE ON \"组织机构信息表\" BEGIN SELECT RAISE(ABORT, 'refused'); END")};
         else if (server)
-            statements = {QStringLiteral("DROP TRIGGER refuse ON \"组织机构信息表\""), QStringLiteral("DROP FUNCTION refuse_delete()")};
+            statements = {QStringLiteral("DROP TRIGGER refuse ON \"组织机构信息表\""),
+                          QStringLiteral("DROP FUNCTION refuse_delete()")};
         else
             statements = {QStringLiteral("DROP TRIGGER refuse")};
-        for (const QString& s : statements) QVERIFY2(db.connection->execute(s).ok, qPrintable(db.connection->lastError()));
+        for (const QString& s : statements)
+            QVERIFY2(db.connection->execute(s).ok, qPrintable(db.connection->lastError()));
     }
 
 private slots:
@@ -108,7 +115,8 @@ private slots:
         w.triggerEntry(QStringLiteral("系统初始化"));
         if (refused) refuseOrganisationDeletes(false);
         QCOMPARE(prompts.questions,
-                 QStringList{QStringLiteral("本操作将彻底清空全部系统数据，使系统变成初始状态，且不可恢复，确定要执行初始化么？")});
+                 QStringList{QStringLiteral(
+                     "本操作将彻底清空全部系统数据，使系统变成初始状态，且不可恢复，确定要执行初始化么？")});
         QCOMPARE(prompts.messages, messages);
         const QMap<QString, int> after = counts();
         QStringList emptiedTables;
@@ -128,11 +136,14 @@ private slots:
             QVERIFY2(action && action->isEnabled(), item);
         }
         ModalScript script;
-        for (const char* window : {"DatabaseBackupWindow", "DatabaseRestoreWindow", "PasswordChangeWindow", "TestWindow"})
+        for (const char* window :
+             {"DatabaseBackupWindow", "DatabaseRestoreWindow", "PasswordChangeWindow", "TestWindow"})
             script.add(QString::fromUtf8(window), [](QDialog&) {});
-        for (const char* item : {"数据备份", "数据恢复", "用户登录密码修改", "测试"}) w.triggerEntry(QString::fromUtf8(item));
+        for (const char* item : {"数据备份", "数据恢复", "用户登录密码修改", "测试"})
+            w.triggerEntry(QString::fromUtf8(item));
         QVERIFY(!script.unexpected);
-        QCOMPARE(script.opened, (QStringList{"DatabaseBackupWindow", "DatabaseRestoreWindow", "PasswordChangeWindow", "TestWindow"}));
+        QCOMPARE(script.opened,
+                 (QStringList{"DatabaseBackupWindow", "DatabaseRestoreWindow", "PasswordChangeWindow", "TestWindow"}));
         QVERIFY(db.connection->isOpen());  // the restore window gave the connection back
         w.triggerEntry(QStringLiteral("用户管理"));
         auto* manager = qobject_cast<UserManagerWindow*>(w.openWindow(QStringLiteral("用户管理")));

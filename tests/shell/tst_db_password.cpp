@@ -1,3 +1,7 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
 #include "platform/Cipher.h"
 #include "platform/Prompter.h"
 #include "shell/ApplicationContext.h"
@@ -9,10 +13,6 @@
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -30,7 +30,8 @@ class PasswordTest : public QObject {
         return hash;
     }
     QString managerOf(const QString& member) {
-        return db.connection->scalar(QStringLiteral("SELECT \"管理人\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {member})
+        return db.connection
+            ->scalar(QStringLiteral("SELECT \"管理人\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {member})
             .toString();
     }
     static bool enabled(QWidget& w, const QString& name) { return w.findChild<QWidget*>(name)->isEnabled(); }
@@ -48,8 +49,12 @@ private slots:
         appContext().sharedConnection = db.connection.get();
         QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"用户权限信息表\"")).ok);
         QVERIFY(WritePassword(*db.connection, QStringLiteral("admin"), QStringLiteral("admin")).ok);
-        QVERIFY(AddOperator(*db.connection, {QStringLiteral("YH001"), QStringLiteral("张三"), {}, {}, {}}, QStringLiteral("old-pw")).ok);
-        QVERIFY(AddOperator(*db.connection, {QStringLiteral("YH002"), QStringLiteral("李四"), {}, {}, {}}, QStringLiteral("old-pw")).ok);
+        QVERIFY(AddOperator(*db.connection, {QStringLiteral("YH001"), QStringLiteral("张三"), {}, {}, {}},
+                            QStringLiteral("old-pw"))
+                    .ok);
+        QVERIFY(AddOperator(*db.connection, {QStringLiteral("YH002"), QStringLiteral("李四"), {}, {}, {}},
+                            QStringLiteral("old-pw"))
+                    .ok);
     }
 
     void changePassword_data() {
@@ -62,22 +67,27 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("written");
         const QString current = QStringLiteral("old-pw");
-        QTest::newRow("wrong old password") << "张三" << "Old-pw" << true << "" << "" << false
-                                            << QStringList{"输入的原密码错误！"} << false;
-        QTest::newRow("right old password without Enter") << "张三" << current << false << "" << "" << false
-                                                          << QStringList() << false;
-        QTest::newRow("no new password") << "张三" << current << true << "" << "x" << false
-                                         << QStringList{"请输入新密码"} << false;
+        QTest::newRow("wrong old password") << "张三"
+                                            << "Old-pw" << true << ""
+                                            << "" << false << QStringList{"输入的原密码错误！"} << false;
+        QTest::newRow("right old password without Enter") << "张三" << current << false << ""
+                                                          << "" << false << QStringList() << false;
+        QTest::newRow("no new password") << "张三" << current << true << ""
+                                         << "x" << false << QStringList{"请输入新密码"} << false;
         QTest::newRow("new equals old") << "张三" << current << true << current << current << false
                                         << QStringList{"新密码与原密码不能相同！"} << false;
-        QTest::newRow("confirmation differs") << "张三" << current << true << "new-pw" << "new-px" << false
-                                              << QStringList{"两次输入的密码不一致，重新输入！"} << false;
-        QTest::newRow("operator changes his") << "张三" << current << true << "new-pw" << "new-pw" << false
-                                              << QStringList{"密码修改成功，下次登录时请合用新密码！"} << true;
-        QTest::newRow("admin changes his") << "admin" << "admin" << true << "new-pw" << "new-pw" << false
-                                           << QStringList{"密码修改成功，下次登录时请合用新密码！"} << true;
-        QTest::newRow("row gone before the write") << "张三" << current << true << "new-pw" << "new-pw" << true
-                                                   << QStringList{"信息保存失败！"} << false;
+        QTest::newRow("confirmation differs")
+            << "张三" << current << true << "new-pw"
+            << "new-px" << false << QStringList{"两次输入的密码不一致，重新输入！"} << false;
+        QTest::newRow("operator changes his")
+            << "张三" << current << true << "new-pw"
+            << "new-pw" << false << QStringList{"密码修改成功，下次登录时请合用新密码！"} << true;
+        QTest::newRow("admin changes his")
+            << "admin"
+            << "admin" << true << "new-pw"
+            << "new-pw" << false << QStringList{"密码修改成功，下次登录时请合用新密码！"} << true;
+        QTest::newRow("row gone before the write") << "张三" << current << true << "new-pw"
+                                                   << "new-pw" << true << QStringList{"信息保存失败！"} << false;
     }
     void changePassword() {
         QFETCH(QString, user);
@@ -90,21 +100,26 @@ private slots:
         QFETCH(bool, written);
         if (user == QStringLiteral("admin")) QVERIFY(WritePassword(*db.connection, user, QStringLiteral("admin")).ok);
         const QString before = hashOf(user);
-        const QString otherBefore = hashOf(user == QStringLiteral("admin") ? QStringLiteral("张三") : QStringLiteral("admin"));
+        const QString otherBefore =
+            hashOf(user == QStringLiteral("admin") ? QStringLiteral("张三") : QStringLiteral("admin"));
         const QString liBefore = hashOf(QStringLiteral("李四"));
         appContext().currentUserName = user;
         PasswordChangeWindow w;
-        for (const char* name : {"编辑框_输入新密码", "编辑框_确认新密码", "按钮_确定"}) QVERIFY(!enabled(w, QString::fromUtf8(name)));
+        for (const char* name : {"编辑框_输入新密码", "编辑框_确认新密码", "按钮_确定"})
+            QVERIFY(!enabled(w, QString::fromUtf8(name)));
         setText(w, QStringLiteral("编辑框_输入原密码"), oldTyped);
         if (pressEnter) QTest::keyClick(w.findChild<QLineEdit*>(QStringLiteral("编辑框_输入原密码")), Qt::Key_Return);
         const bool unlocked = enabled(w, QStringLiteral("按钮_确定"));
-        QCOMPARE(unlocked, pressEnter && oldTyped == (user == QStringLiteral("admin") ? QStringLiteral("admin") : QStringLiteral("old-pw")));
+        QCOMPARE(unlocked, pressEnter && oldTyped == (user == QStringLiteral("admin") ? QStringLiteral("admin")
+                                                                                      : QStringLiteral("old-pw")));
         QCOMPARE(enabled(w, QStringLiteral("编辑框_输入新密码")), unlocked);
         if (unlocked) {
             setText(w, QStringLiteral("编辑框_输入新密码"), newTyped);
             setText(w, QStringLiteral("编辑框_确认新密码"), confirmTyped);
             if (dropRow)
-                QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"), {user}).ok);
+                QVERIFY(db.connection
+                            ->execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"), {user})
+                            .ok);
             click(w, QStringLiteral("按钮_确定"));
         }
         QCOMPARE(prompts.messages, messages);
@@ -114,7 +129,8 @@ private slots:
             if (written) QVERIFY(PasswordHash::verify(hashOf(user), newTyped));
         }
         // Only the operator's own row changes.
-        QCOMPARE(hashOf(user == QStringLiteral("admin") ? QStringLiteral("张三") : QStringLiteral("admin")), otherBefore);
+        QCOMPARE(hashOf(user == QStringLiteral("admin") ? QStringLiteral("张三") : QStringLiteral("admin")),
+                 otherBefore);
         QCOMPARE(hashOf(QStringLiteral("李四")), liBefore);
     }
 
@@ -136,7 +152,7 @@ private slots:
             QCOMPARE(login.result() == QDialog::Accepted, password == QStringLiteral("Neu-99"));
         }
         QCOMPARE(prompts.messages, (QStringList{QStringLiteral("密码修改成功，下次登录时请合用新密码！"),
-                                               QStringLiteral("密码不正确，请重新输入！")}));
+                                                QStringLiteral("密码不正确，请重新输入！")}));
     }
 
     void assignManager_data() {
@@ -145,18 +161,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QStringList>("managers");  // of M001, M002, M003 afterwards
-        const QString done = QStringLiteral("所选全部会员管理人指定完毕。指定用户登录后将只能看到被指派到自己名下的会员。");
+        const QString done =
+            QStringLiteral("所选全部会员管理人指定完毕。指定用户登录后将只能看到被指派到自己名下的会员。");
         const QString choose = QStringLiteral("请选择要指派的管理人！");
         QTest::newRow("ticked members, a missing one passed over")
             << "张三" << QStringList{"M001", "M009", "M003"} << done << true << QStringList{"张三", "原管理人", "张三"};
-        QTest::newRow("no ticked member") << "张三" << QStringList() << done << true
-                                          << QStringList{"原管理人", "原管理人", "原管理人"};
+        QTest::newRow("no ticked member")
+            << "张三" << QStringList() << done << true << QStringList{"原管理人", "原管理人", "原管理人"};
         QTest::newRow("no name") << "" << QStringList{"M001"} << choose << false
                                  << QStringList{"原管理人", "原管理人", "原管理人"};
-        QTest::newRow("name of no operator") << "赵六" << QStringList{"M001"} << choose << false
-                                             << QStringList{"原管理人", "原管理人", "原管理人"};
-        QTest::newRow("admin is no operator") << "admin" << QStringList{"M001"} << choose << false
-                                              << QStringList{"原管理人", "原管理人", "原管理人"};
+        QTest::newRow("name of no operator")
+            << "赵六" << QStringList{"M001"} << choose << false << QStringList{"原管理人", "原管理人", "原管理人"};
+        QTest::newRow("admin is no operator")
+            << "admin" << QStringList{"M001"} << choose << false << QStringList{"原管理人", "原管理人", "原管理人"};
         QTest::newRow("quote in the name") << "张三' OR '1'='1" << QStringList{"M001"} << choose << false
                                            << QStringList{"原管理人", "原管理人", "原管理人"};
     }
@@ -168,8 +185,10 @@ private slots:
         QFETCH(QStringList, managers);
         QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
         for (const char* number : {"M001", "M002", "M003"})
-            QVERIFY(db.connection->execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"管理人\") VALUES (?, ?)"),
-                                           {QString::fromLatin1(number), QStringLiteral("原管理人")}).ok);
+            QVERIFY(db.connection
+                        ->execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"管理人\") VALUES (?, ?)"),
+                                  {QString::fromLatin1(number), QStringLiteral("原管理人")})
+                        .ok);
         appContext().tickedMemberNumbers = ticked;
         AssignManagerWindow w;
         auto* combo = w.findChild<QComboBox*>(QStringLiteral("组合框_管理人"));
@@ -206,8 +225,10 @@ private slots:
         QStringList moved = permissionNames();
         moved.move(0, moved.size() - 1);
         QTest::newRow("sort number decides")
-            << "UPDATE \"权限项目表\" SET \"排序号\" = 99 WHERE \"权限项目\" = '系统设置'" << moved.join(QLatin1Char('/'));
-        QTest::newRow("empty table") << "DELETE FROM \"权限项目表\"" << "";
+            << "UPDATE \"权限项目表\" SET \"排序号\" = 99 WHERE \"权限项目\" = '系统设置'"
+            << moved.join(QLatin1Char('/'));
+        QTest::newRow("empty table") << "DELETE FROM \"权限项目表\""
+                                     << "";
     }
     void rightsCatalogueText() {
         QFETCH(QString, change);

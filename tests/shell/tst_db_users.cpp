@@ -1,3 +1,9 @@
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
 #include "platform/Cipher.h"
 #include "platform/Prompter.h"
 #include "shell/ApplicationContext.h"
@@ -9,12 +15,6 @@
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
-
-#include <QComboBox>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTreeWidget>
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -35,16 +35,21 @@ class UsersTest : public QObject {
 
     void addOperator(const QString& number, const QString& name, const QString& password = QStringLiteral("pw"),
                      const QString& rights = {}) {
-        QVERIFY(AddOperator(*db.connection, {number, name, QStringLiteral("干事"), QStringLiteral("总工会"), rights}, password).ok);
+        QVERIFY(AddOperator(*db.connection, {number, name, QStringLiteral("干事"), QStringLiteral("总工会"), rights},
+                            password)
+                    .ok);
     }
     StoredOperator stored(const QString& number) {
         Recordset rs;
         db.connection->query(rs, QStringLiteral("SELECT * FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number});
         if (rs.eof()) return {};
-        return {rs.text(QStringLiteral("用户名称")), rs.text(QStringLiteral("用户密码")), rs.text(QStringLiteral("用户职位")),
-                rs.text(QStringLiteral("所属部门")), rs.text(QStringLiteral("操作权限"))};
+        return {rs.text(QStringLiteral("用户名称")), rs.text(QStringLiteral("用户密码")),
+                rs.text(QStringLiteral("用户职位")), rs.text(QStringLiteral("所属部门")),
+                rs.text(QStringLiteral("操作权限"))};
     }
-    int operatorCount() { return db.connection->scalar(QStringLiteral("SELECT count(*) FROM \"用户权限信息表\"")).toInt(); }
+    int operatorCount() {
+        return db.connection->scalar(QStringLiteral("SELECT count(*) FROM \"用户权限信息表\"")).toInt();
+    }
     static QListWidget& checklist(QWidget& w) { return *w.findChild<QListWidget*>(QStringLiteral("选择列表框1")); }
     static void tick(QWidget& w, const QStringList& rights) {
         QListWidget& list = checklist(w);
@@ -123,7 +128,8 @@ private slots:
             QCOMPARE(textOf(d, QStringLiteral("编辑框_操作权限")), QStringLiteral("系统设置\n数据备份"));
             click(d, QStringLiteral("按钮_保存"));
             QCOMPARE(prompts.messages, QStringList());
-            for (const char* name : {"编辑框_用户编号", "编辑框_用户名称", "编辑框_用户密码", "组合框_用户角色", "按钮_保存"})
+            for (const char* name :
+                 {"编辑框_用户编号", "编辑框_用户名称", "编辑框_用户密码", "组合框_用户角色", "按钮_保存"})
                 QVERIFY2(!enabled(d, QString::fromUtf8(name)), name);
             click(d, QStringLiteral("按钮_新增"));
             QCOMPARE(textOf(d, QStringLiteral("编辑框_用户编号")), QStringLiteral("YH002"));
@@ -155,7 +161,8 @@ private slots:
             setText(login, QStringLiteral("编辑框_登录密码"), a.password);
             click(login, QStringLiteral("按钮_登录"));
             QCOMPARE(login.result() == QDialog::Accepted, a.accepted);
-            QCOMPARE(prompts.messages, a.accepted ? QStringList() : QStringList{QStringLiteral("密码不正确，请重新输入！")});
+            QCOMPARE(prompts.messages,
+                     a.accepted ? QStringList() : QStringList{QStringLiteral("密码不正确，请重新输入！")});
         }
         QCOMPARE(appContext().currentUserName, QStringLiteral("张三"));
         QCOMPARE(appContext().currentDepartment, QStringLiteral("总工会一分会"));
@@ -168,14 +175,18 @@ private slots:
     void modifyOperator_data() {
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("validPassword");
-        QTest::newRow("empty box keeps the password") << "" << "old-pw";
-        QTest::newRow("typed password replaces it") << "new-pw" << "new-pw";
+        QTest::newRow("empty box keeps the password") << ""
+                                                      << "old-pw";
+        QTest::newRow("typed password replaces it") << "new-pw"
+                                                    << "new-pw";
     }
     void modifyOperator() {
         QFETCH(QString, newPassword);
         QFETCH(QString, validPassword);
-        addOperator(QStringLiteral("YH001"), QStringLiteral("张三"), QStringLiteral("old-pw"), QStringLiteral("数据备份"));
-        addOperator(QStringLiteral("YH002"), QStringLiteral("李四"), QStringLiteral("li-pw"), QStringLiteral("用户管理"));
+        addOperator(QStringLiteral("YH001"), QStringLiteral("张三"), QStringLiteral("old-pw"),
+                    QStringLiteral("数据备份"));
+        addOperator(QStringLiteral("YH002"), QStringLiteral("李四"), QStringLiteral("li-pw"),
+                    QStringLiteral("用户管理"));
         const StoredOperator other = stored(QStringLiteral("YH002"));
         UserManagerWindow manager;
         auto* list = manager.findChild<QListWidget*>(QStringLiteral("列表框1"));
@@ -219,13 +230,27 @@ private slots:
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("add: empty name") << 0 << "YH003" << "" << "用户名称必须填写！";
-        QTest::newRow("add: admin") << 0 << "YH003" << "admin" << "admin是系统保留名称，不可再使用！";
-        QTest::newRow("add: duplicate name") << 0 << "YH003" << "李四" << "信息保存失败！";
-        QTest::newRow("add: duplicate number") << 0 << "YH001" << "王五" << "信息保存失败！";
-        QTest::newRow("modify: admin") << 1 << "YH001" << "admin" << "admin是系统保留名称，不可再使用！";
-        QTest::newRow("modify: another operator's name") << 1 << "YH001" << "李四" << "信息保存失败！";
-        QTest::newRow("modify: operator deleted meanwhile") << 1 << "YH009" << "王五" << "信息保存失败！";
+        QTest::newRow("add: empty name") << 0 << "YH003"
+                                         << ""
+                                         << "用户名称必须填写！";
+        QTest::newRow("add: admin") << 0 << "YH003"
+                                    << "admin"
+                                    << "admin是系统保留名称，不可再使用！";
+        QTest::newRow("add: duplicate name") << 0 << "YH003"
+                                             << "李四"
+                                             << "信息保存失败！";
+        QTest::newRow("add: duplicate number") << 0 << "YH001"
+                                               << "王五"
+                                               << "信息保存失败！";
+        QTest::newRow("modify: admin") << 1 << "YH001"
+                                       << "admin"
+                                       << "admin是系统保留名称，不可再使用！";
+        QTest::newRow("modify: another operator's name") << 1 << "YH001"
+                                                         << "李四"
+                                                         << "信息保存失败！";
+        QTest::newRow("modify: operator deleted meanwhile") << 1 << "YH009"
+                                                            << "王五"
+                                                            << "信息保存失败！";
     }
     void refusedSaves() {
         QFETCH(int, mode);
@@ -272,6 +297,27 @@ private slots:
         QCOMPARE(shown, left);
         QCOMPARE(operatorCount(), left.size());
         QCOMPARE(prompts.messages, QStringList());
+    }
+
+    void positionOptionsOpenWithoutRefill() {
+        appContext().userEditorMode = 0;
+        UserEditorWindow editor(nullptr);
+        ModalScript script;
+        script.add(QStringLiteral("UserPositionOptionsWindow"), [&](QDialog&) {
+            QVERIFY(
+                db.connection
+                    ->execute(QStringLiteral(
+                                  "INSERT INTO \"用户职位选项表\" (\"编号\", \"职位名\", \"排序号\") VALUES (?, ?, ?)"),
+                              {QStringLiteral("Z05"), QStringLiteral("会计"), 5})
+                    .ok);
+        });
+        click(editor, QStringLiteral("按钮_用户职位设置"));
+        QCOMPARE(script.opened, QStringList{QStringLiteral("UserPositionOptionsWindow")});
+        QCOMPARE(editor.findChild<QComboBox*>(QStringLiteral("组合框_用户角色"))->count(), 4);
+        QVERIFY(
+            db.connection
+                ->execute(QStringLiteral("DELETE FROM \"用户职位选项表\" WHERE \"编号\" = ?"), {QStringLiteral("Z05")})
+                .ok);
     }
 
     void organisationPicker() {
