@@ -364,6 +364,61 @@ private slots:
         for (int r = 1; r < g.rowCount(); ++r) QVERIFY(!g.isChecked(r, 0));
     }
 
+    void controlsStartAsTheFormSays_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sort order") << "组合框_排序方式" << "正序";
+        QTest::newRow("sort field") << "组合框_排序字段" << "会员编号";
+        QTest::newRow("date kind") << "组合框_日期类型" << "出生日期";
+        QTest::newRow("field 1") << "组合框_查询字段" << "姓名";
+        QTest::newRow("field 2") << "组合框_查询字段2" << "政治面貌";
+        QTest::newRow("field 3") << "组合框_查询字段3" << "所属工会";
+        QTest::newRow("syntax 3") << "组合框_查询语法方式3" << "包含";
+        QTest::newRow("state") << "组合框_在册状态" << "在册";
+        QTest::newRow("category mode") << "组合框_分类方式" << "当前身份";
+        QTest::newRow("period start empty") << "编辑框_起始日期" << "";
+        QTest::newRow("left title") << "标签_左栏标题" << "机构列表";
+        QTest::newRow("right title") << "标签_右栏标题" << "附加信息";
+    }
+    void controlsStartAsTheFormSays() {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        MemberHubWindow hub;
+        QCOMPARE(hub.windowTitle(), QStringLiteral("会员管理"));
+        QCOMPARE(textOf(hub, control), text);
+        // The second field combo lists 党内职务 before 技术职称 and 工会职务.
+        auto* second = child<QComboBox>(hub, QStringLiteral("组合框_查询字段2"));
+        QStringList tail;
+        for (int i = second->count() - 4; i < second->count(); ++i) tail << second->itemText(i);
+        QCOMPARE(tail, (QStringList{"行政职务", "党内职务", "技术职称", "工会职务"}));
+        QCOMPARE(child<QComboBox>(hub, QStringLiteral("组合框_查询字段3"))->itemText(second->count() - 1),
+                 QStringLiteral("党内职务"));
+    }
+
+    void droppedConnectionIsReopened_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("reopened before the third attempt") << true << numbers({"M001", "M002", "M003", "M007", "M008"});
+        QTest::newRow("five failures: no rows, no message") << false << QStringList();
+    }
+    void droppedConnectionIsReopened() {
+        QFETCH(bool, reachable);
+        QFETCH(QStringList, expected);
+        MemberHubWindow hub;
+        const ConnectionTarget t = engineTarget();
+        appContext().databaseServer = reachable ? t.server : QStringLiteral("127.0.0.1:1");
+        appContext().databaseUser = t.user;
+        appContext().databasePassword = t.password;
+        Connection dropped;  // never opened: every statement fails until it is reconnected
+        appContext().sharedConnection = &dropped;
+        click(hub, QStringLiteral("按钮_刷新"));
+        appContext().sharedConnection = connection.get();
+        QCOMPARE(listed(hub), expected);
+        QCOMPARE(dropped.isOpen(), reachable);
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(textOf(hub, QStringLiteral("透明标签_汇总显示")), QStringLiteral("当前显示数据量：%1条").arg(expected.size()));
+    }
+
     void treeFollowsOrganisationChanges() {
         MemberHubWindow hub;
         chooseOrganisation(hub, QStringLiteral("教育分会"));

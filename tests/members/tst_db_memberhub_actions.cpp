@@ -59,7 +59,9 @@ private slots:
         QVERIFY2(fixture.setUp(&error), qPrintable(error));
         // Stand-ins for the windows of the record, dues and export groups, to see what they are given.
         for (const QString& c : {QStringLiteral("超级按钮_奖惩记录"), QStringLiteral("超级按钮_会费历史"),
-                                 QStringLiteral("超级按钮_转出管理"), QStringLiteral("超级按钮_修改会员")})
+                                 QStringLiteral("超级按钮_转出管理"), QStringLiteral("超级按钮_修改会员"),
+                                 QStringLiteral("超级按钮_批量修改"), QStringLiteral("超级按钮_会费预置"),
+                                 QStringLiteral("查看当前会员详情")})
             record(c);
     }
     void init() {
@@ -305,6 +307,11 @@ private slots:
                                                               << QStringList{"转出管理不能针对亡故会员！"} << 0;
         QTest::newRow("transfer needs a current member") << "admin" << "超级按钮_转出管理" << 9
                                                          << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+        QTest::newRow("batch update is for admin only, 全局管理 included")
+            << "全局" << "超级按钮_批量修改" << 0 << QStringList{"此操作须高度谨慎！只有admin用户可以执行批量修改！"} << 0;
+        QTest::newRow("dues preset only on tab 0") << "admin" << "超级按钮_会费预置1" << 1
+                                                    << QStringList{"只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！"} << 0;
+        QTest::newRow("dues preset on tab 0 with a ticked member") << "admin" << "超级按钮_会费预置1" << 0 << QStringList() << 1;
         QTest::newRow("modify needs the cursor on a member")
             << "admin" << "超级按钮_修改会员" << 5 << QStringList{"当前可能没有数据被选择或没有数据可操作!"} << 0;
     }
@@ -337,6 +344,44 @@ private slots:
         QCOMPARE(appContext().currentMemberNumber, QString());
     }
 
+    void doubleClickShowsTheDetail() {
+        MemberHubWindow hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        clickRow(hub, 3);
+        QTest::mouseDClick(hub.memberGrid().viewport(), Qt::LeftButton, {}, cellCentre(hub.memberGrid(), 3, 3));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].control, QStringLiteral("查看当前会员详情"));
+        QCOMPARE(opened[0].current, listed(hub).at(2));
+    }
+
+    void popupMenuOffersRestoreAboveTab7_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("restoreShown");
+        QTest::newRow("tab 0") << 0 << false;
+        QTest::newRow("tab 7") << 7 << false;
+        QTest::newRow("tab 8") << 8 << true;
+        QTest::newRow("tab 9") << 9 << true;
+    }
+    void popupMenuOffersRestoreAboveTab7() {
+        QFETCH(int, tab);
+        QFETCH(bool, restoreShown);
+        MemberHubWindow hub;
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        chooseTab(hub, tab);
+        QTest::mouseClick(hub.memberGrid().viewport(), Qt::RightButton, {}, QPoint(10, 10));
+        auto* menu = child<QMenu>(hub, QStringLiteral("右键菜单"));
+        QVERIFY(menu->isVisible());
+        QStringList shown;
+        for (QAction* a : menu->actions())
+            if (a->isVisible()) shown << a->text();
+        QStringList expected{"打印会员名册", "查看当前会员详情", "打印会员证牌"};
+        if (restoreShown) expected << QStringLiteral("恢复为在册会员");
+        QCOMPARE(shown, expected);
+        menu->hide();
+    }
+
     void pagesAndHiddenButtons() {
         MemberHubWindow hub;
         hub.show();
@@ -356,8 +401,8 @@ private slots:
         QCOMPARE(hiddenButtons, (QStringList{"超级按钮_会费预置", "超级按钮_指派管理人", "超级按钮_导入会员", "超级按钮_考勤记录",
                                              "超级按钮_考勤汇总", "超级按钮_会费预置1"}));
         // Enabled: what the hub does itself and what has an opener (here the test's stand-ins).
-        QCOMPARE(enabled, (QStringList{"超级按钮_会费历史1", "超级按钮_转出管理", "超级按钮_删除会员", "超级按钮_修改会员",
-                                       "超级按钮_奖惩记录", "超级按钮_会费历史"}));
+        QCOMPARE(enabled, (QStringList{"超级按钮_会费历史1", "超级按钮_批量修改", "超级按钮_转出管理", "超级按钮_删除会员",
+                                       "超级按钮_修改会员", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
     }
 
