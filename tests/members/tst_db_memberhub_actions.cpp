@@ -420,11 +420,6 @@ private slots:
         QCOMPARE(main.openWindow(QStringLiteral("图形按钮1")), hub);
         QVERIFY(hub->isVisible());
         QCOMPARE(main.findChildren<MemberHubWindow*>().size(), 1);
-        if (qEnvironmentVariableIsSet("LUMETRA_HUB_GRAB")) {
-            hub->resize(1280, 800);
-            QTest::qWait(50);
-            hub->grab().save(qEnvironmentVariable("LUMETRA_HUB_GRAB"));
-        }
     }
 };
 
