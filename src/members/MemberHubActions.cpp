@@ -326,7 +326,11 @@ void runHubAction(MemberHubWindow& hub, const HubAction& a) {
             prompter().information(&hub, a.stopMessage);
             return;
         }
-        if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
+        if (ctx.tickedMemberNumbers.isEmpty()) {
+            prompter().information(&hub, a.needMessage);
+            return;
+        }
+        if (!ask(hub, a.question)) return;
         break;
     case HubNeed::NotDeceasedTab:
         if (tab == kDeceasedMembersTab) {

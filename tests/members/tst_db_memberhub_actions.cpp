@@ -309,6 +309,7 @@ private slots:
                                                          << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
         QTest::newRow("batch update is for admin only, 全局管理 included")
             << "全局" << "超级按钮_批量修改" << 0 << QStringList{"此操作须高度谨慎！只有admin用户可以执行批量修改！"} << 0;
+        QTest::newRow("batch update by admin") << "admin" << "超级按钮_批量修改" << 0 << QStringList() << 1;
         QTest::newRow("dues preset only on tab 0") << "admin" << "超级按钮_会费预置1" << 1
                                                     << QStringList{"只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！"} << 0;
         QTest::newRow("dues preset on tab 0 with a ticked member") << "admin" << "超级按钮_会费预置1" << 0 << QStringList() << 1;
