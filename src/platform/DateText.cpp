@@ -11,7 +11,35 @@ QString canonicalDateTimeText(const QDateTime& dt) {
 
 QDateTime emptyDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
 
+namespace {
+// The stored form "YYYY-MM-DD HH:MM:SS", read without a regular expression: lists read it
+// once per date cell.
+bool parseCanonical(const QString& t, QDateTime& out) {
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return false;
+    const auto number = [&t](int from, int length, int& value) {
+        value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, s;
+    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) || !number(14, 2, mi) ||
+        !number(17, 2, s))
+        return false;
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s);
+    out = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    return true;
+}
+}  // namespace
+
 QDateTime parseDateTimeText(const QString& input) {
+    QDateTime canonical;
+    if (parseCanonical(input, canonical)) return canonical;
     const QString text = input.trimmed();
     if (text.isEmpty()) return {};
     static const QRegularExpression re(QStringLiteral(
@@ -33,7 +61,7 @@ QDateTime toDateTime(const QVariant& v) {
     if (v.isNull()) return {};
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = v.toDateTime();
-        return QDateTime(dt.date(), dt.time());
+        return dt.timeSpec() == Qt::LocalTime ? dt : QDateTime(dt.date(), dt.time());
     }
     if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
     return parseDateTimeText(v.toString());
