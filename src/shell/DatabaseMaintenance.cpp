@@ -157,8 +157,10 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
     return {true, {}};
 }
 
-MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& file) {
-    if (!QFileInfo(file).isFile()) return failed(QStringLiteral("no file ") + file);
+MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& chosen) {
+    if (!QFileInfo(chosen).isFile()) return failed(QStringLiteral("no file ") + chosen);
+    // Absolute, so a typed name can never read as an option of the client programs.
+    const QString file = QFileInfo(chosen).absoluteFilePath();
     if (!target.isEmbedded()) {
         const MaintenanceResult checked = checkArchive(target, file);
         if (!checked) return checked;
