@@ -1,13 +1,13 @@
 #include "members/MemberHubActions.h"
 
+#include <QHash>
+
 #include "members/MemberHubWindow.h"
 #include "members/MemberTable.h"
 #include "platform/DataGrid.h"
 #include "platform/Prompter.h"
 #include "shell/ApplicationContext.h"
 #include "shell/Rights.h"
-
-#include <QHash>
 
 namespace lumetra {
 
@@ -67,7 +67,9 @@ QHash<QString, HubOpener>& openers() {
     return map;
 }
 
-QString handlerKey(const QString& control) { return sharedHandlers().value(control, control); }
+QString handlerKey(const QString& control) {
+    return sharedHandlers().value(control, control);
+}
 
 HubAction row(const char* page, const char* control, const char* caption, const char* right, HubNeed need,
               const QString& needMessage = {}, const QString& question = {}) {
@@ -111,8 +113,9 @@ QList<HubAction> buildActions() {
         row("主页", "超级按钮_简历管理", "简历管理", "简历管理", N::Member, kNoMember),
         row("主页", "超级按钮_会费历史1", "会费历史", "会员缴费记录管理", N::Member, kNoMember),
         row("主页", "超级按钮_会费登记", "会费登记", "缴费登记", N::Member, kNoMember),
-        hidden(stopping(row("主页", "超级按钮_会费预置", "会费预置", "缴费预置", N::DuesPreset, presetTicks, presetQuestion),
-                        presetTab)),
+        hidden(stopping(
+            row("主页", "超级按钮_会费预置", "会费预置", "缴费预置", N::DuesPreset, presetTicks, presetQuestion),
+            presetTab)),
         hidden(reloading(row("主页", "超级按钮_指派管理人", "指派管理人", "指派管理人", N::Ticked, kTickMembers))),
         stopping(row("主页", "超级按钮_批量修改", "批量修改", "修改会员", N::AdminBatch,
                      QStringLiteral("请在右侧的选择列对应选择要操作的学生！"),
@@ -124,22 +127,25 @@ QList<HubAction> buildActions() {
                  QStringLiteral("转出管理不能针对亡故会员！")),
         reloading(row("主页", "超级按钮_所属工会调整", "所属工会调整", "组织调整", N::Ticked,
                       QStringLiteral("请在表单最右侧选择列至少选择一名会员!"))),
-        row("主页", "超级按钮_删除会员", "删除会员", "删除会员", N::SoftDelete, QStringLiteral("请在右侧选择要删除的会员！"),
-            QStringLiteral("确定要删除当前选中的全部会员信息么？")),
+        row("主页", "超级按钮_删除会员", "删除会员", "删除会员", N::SoftDelete,
+            QStringLiteral("请在右侧选择要删除的会员！"), QStringLiteral("确定要删除当前选中的全部会员信息么？")),
         reloading(handing(row("主页", "超级按钮_修改会员", "修改会员", "修改会员", N::CursorMember, kNoCursorMember),
                           HubHandOver::EditorModify)),
-        reloading(handing(row("主页", "超级按钮_添加会员", "添加会员", "添加会员", N::Nothing), HubHandOver::EditorAdd)),
+        reloading(
+            handing(row("主页", "超级按钮_添加会员", "添加会员", "添加会员", N::Nothing), HubHandOver::EditorAdd)),
         // 数据
         row("数据", "超级按钮_会员统计表", "会员统计表", "", N::Nothing),
         row("数据", "超级按钮_会员统计图", "会员统计图", "", N::Nothing),
-        handing(row("数据", "超级按钮_导入更新数据", "导入EXCEL数据", "导入会员", N::Nothing), HubHandOver::ImportValues),
+        handing(row("数据", "超级按钮_导入更新数据", "导入EXCEL数据", "导入会员", N::Nothing),
+                HubHandOver::ImportValues),
         row("数据", "超级按钮_表项配置", "表项配置", "", N::Nothing),
         row("数据", "超级按钮_自定义导出", "自定义导出", "导出会员", N::Nothing),
         row("数据", "超级按钮_从数据库导出", "从数据库导出", "导出会员", N::Nothing),
         row("数据", "超级按钮_表单选择导出", "表单选择导出", "导出会员", N::Nothing),
         row("数据", "超级按钮_人个信息表", "个人信息表", "", N::Member, QStringLiteral("请先在表单中选中相应的会员！")),
         row("数据", "超级按钮_导出学生", "导出表单", "导出会员", N::Nothing),
-        hidden(handing(row("数据", "超级按钮_导入会员", "追加导入会员", "导入会员", N::Nothing), HubHandOver::ImportValues)),
+        hidden(handing(row("数据", "超级按钮_导入会员", "追加导入会员", "导入会员", N::Nothing),
+                       HubHandOver::ImportValues)),
         // 表现
         hidden(row("表现", "超级按钮_考勤记录", "考勤记录", "", N::BatchOrSingle, kNoMember)),
         hidden(row("表现", "超级按钮_考勤汇总", "考勤汇总", "", N::Nothing)),
@@ -164,14 +170,16 @@ QList<HubAction> buildActions() {
         // 经费
         row("经费", "超级按钮_其他费管理", "其他费管理", "", N::Member, QStringLiteral("请先选择表单中的会员！")),
         row("经费", "超级按钮_会费历史", "会费历史", "会员缴费记录管理", N::Member, kNoMember),
-        hidden(stopping(row("经费", "超级按钮_会费预置1", "会费预置", "缴费预置", N::DuesPreset, presetTicks, presetQuestion),
-                        presetTab)),
+        hidden(stopping(
+            row("经费", "超级按钮_会费预置1", "会费预置", "缴费预置", N::DuesPreset, presetTicks, presetQuestion),
+            presetTab)),
         row("经费", "超级按钮_会费登记1", "会费登记", "缴费登记", N::Member, kNoMember),
         // 右键菜单
         row("", "打印会员名册", "打印会员名册", "", N::Nothing),
         row("", "查看当前会员详情", "查看当前会员详情", "", N::Member, kNoCursorMember),
         row("", "打印会员证牌", "打印会员证牌", "", N::Nothing),
-        row("", "恢复为在册会员", "恢复为在册会员", "", N::Restore, QStringLiteral("请在右侧选择要恢复为在册状态的会员！"),
+        row("", "恢复为在册会员", "恢复为在册会员", "", N::Restore,
+            QStringLiteral("请在右侧选择要恢复为在册状态的会员！"),
             QStringLiteral("确定要恢复当前选中的全部会员为在册状态么？")),
     };
 }
@@ -179,19 +187,19 @@ QList<HubAction> buildActions() {
 void handOver(HubHandOver h) {
     ApplicationContext& ctx = appContext();
     switch (h) {
-    case HubHandOver::None:
-        break;
-    case HubHandOver::EditorModify:
-        ctx.memberEditorMode = 0;
-        break;
-    case HubHandOver::EditorAdd:
-        ctx.memberEditorMode = 1;
-        break;
-    case HubHandOver::ImportValues:
-        ctx.importTargetTable = QStringLiteral("会员信息表");
-        ctx.importKeyField = QStringLiteral("会员编号");
-        ctx.importExcludedFields = QStringList{QStringLiteral("会员ID")};
-        break;
+        case HubHandOver::None:
+            break;
+        case HubHandOver::EditorModify:
+            ctx.memberEditorMode = 0;
+            break;
+        case HubHandOver::EditorAdd:
+            ctx.memberEditorMode = 1;
+            break;
+        case HubHandOver::ImportValues:
+            ctx.importTargetTable = QStringLiteral("会员信息表");
+            ctx.importKeyField = QStringLiteral("会员编号");
+            ctx.importExcludedFields = QStringList{QStringLiteral("会员ID")};
+            break;
     }
 }
 
@@ -204,7 +212,9 @@ bool collectTicked(MemberHubWindow& hub, const HubAction& a) {
     return false;
 }
 
-bool ask(MemberHubWindow& hub, const QString& question) { return question.isEmpty() || prompter().question(&hub, question); }
+bool ask(MemberHubWindow& hub, const QString& question) {
+    return question.isEmpty() || prompter().question(&hub, question);
+}
 
 bool needsCurrent(MemberHubWindow& hub, const HubAction& a) {
     if (!appContext().currentMemberNumber.isEmpty()) return true;
@@ -269,9 +279,13 @@ QStringList CollectCheckedMembers(const DataGrid& grid) {
     return numbers;
 }
 
-void setHubOpener(const QString& control, HubOpener opener) { openers().insert(handlerKey(control), std::move(opener)); }
+void setHubOpener(const QString& control, HubOpener opener) {
+    openers().insert(handlerKey(control), std::move(opener));
+}
 
-HubOpener hubOpener(const QString& control) { return openers().value(handlerKey(control)); }
+HubOpener hubOpener(const QString& control) {
+    return openers().value(handlerKey(control));
+}
 
 bool hubActionAvailable(const HubAction& action) {
     return action.need == HubNeed::SoftDelete || action.need == HubNeed::Restore || bool(hubOpener(action.control));
@@ -289,69 +303,69 @@ void runHubAction(MemberHubWindow& hub, const HubAction& a) {
 
     bool batch = false;
     switch (a.need) {
-    case HubNeed::Nothing:
-        break;
-    case HubNeed::Member:
-        if (!needsCurrent(hub, a)) return;
-        break;
-    case HubNeed::CursorMember:
-        if (hub.memberGrid().cursorRow() < 1 || ctx.currentMemberNumber.isEmpty()) {
-            prompter().information(&hub, a.needMessage);
-            return;
-        }
-        break;
-    case HubNeed::BatchOrSingle:
-        ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
-        if (ctx.tickedMemberNumbers.size() >= 2) {
-            if (!prompter().question(&hub, batchQuestion(a.caption))) return;
-            batch = true;
+        case HubNeed::Nothing:
             break;
-        }
-        if (ctx.tickedMemberNumbers.size() == 1) ctx.currentMemberNumber = ctx.tickedMemberNumbers.first();
-        if (!needsCurrent(hub, a)) return;
-        break;
-    case HubNeed::Ticked:
-        if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
-        break;
-    case HubNeed::DuesPreset:
-        if (tab != 0) {
-            prompter().information(&hub, a.stopMessage);
+        case HubNeed::Member:
+            if (!needsCurrent(hub, a)) return;
+            break;
+        case HubNeed::CursorMember:
+            if (hub.memberGrid().cursorRow() < 1 || ctx.currentMemberNumber.isEmpty()) {
+                prompter().information(&hub, a.needMessage);
+                return;
+            }
+            break;
+        case HubNeed::BatchOrSingle:
+            ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
+            if (ctx.tickedMemberNumbers.size() >= 2) {
+                if (!prompter().question(&hub, batchQuestion(a.caption))) return;
+                batch = true;
+                break;
+            }
+            if (ctx.tickedMemberNumbers.size() == 1) ctx.currentMemberNumber = ctx.tickedMemberNumbers.first();
+            if (!needsCurrent(hub, a)) return;
+            break;
+        case HubNeed::Ticked:
+            if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
+            break;
+        case HubNeed::DuesPreset:
+            if (tab != 0) {
+                prompter().information(&hub, a.stopMessage);
+                return;
+            }
+            if (!ask(hub, a.question) || !collectTicked(hub, a)) return;
+            break;
+        case HubNeed::AdminBatch:
+            ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
+            if (ctx.currentUserName != QStringLiteral("admin")) {
+                prompter().information(&hub, a.stopMessage);
+                return;
+            }
+            if (ctx.tickedMemberNumbers.isEmpty()) {
+                prompter().information(&hub, a.needMessage);
+                return;
+            }
+            if (!ask(hub, a.question)) return;
+            break;
+        case HubNeed::NotDeceasedTab:
+            if (tab == kDeceasedMembersTab) {
+                prompter().information(&hub, a.stopMessage);
+                return;
+            }
+            if (!needsCurrent(hub, a)) return;
+            break;
+        case HubNeed::SoftDelete:
+            if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
+            writeTicked(hub, [](MemberTable& t, const QStringList& numbers) { return t.softDelete(numbers); });
             return;
-        }
-        if (!ask(hub, a.question) || !collectTicked(hub, a)) return;
-        break;
-    case HubNeed::AdminBatch:
-        ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
-        if (ctx.currentUserName != QStringLiteral("admin")) {
-            prompter().information(&hub, a.stopMessage);
+        case HubNeed::Restore:
+            if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
+            writeTicked(hub, [tab](MemberTable& t, const QStringList& numbers) {
+                const RestoreClears clears = tab == kDeceasedMembersTab      ? RestoreClears::DeathCause
+                                             : tab == kTransferredMembersTab ? RestoreClears::Destination
+                                                                             : RestoreClears::Nothing;
+                return t.restoreToRegister(numbers, clears);
+            });
             return;
-        }
-        if (ctx.tickedMemberNumbers.isEmpty()) {
-            prompter().information(&hub, a.needMessage);
-            return;
-        }
-        if (!ask(hub, a.question)) return;
-        break;
-    case HubNeed::NotDeceasedTab:
-        if (tab == kDeceasedMembersTab) {
-            prompter().information(&hub, a.stopMessage);
-            return;
-        }
-        if (!needsCurrent(hub, a)) return;
-        break;
-    case HubNeed::SoftDelete:
-        if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
-        writeTicked(hub, [](MemberTable& t, const QStringList& numbers) { return t.softDelete(numbers); });
-        return;
-    case HubNeed::Restore:
-        if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
-        writeTicked(hub, [tab](MemberTable& t, const QStringList& numbers) {
-            const RestoreClears clears = tab == kDeceasedMembersTab      ? RestoreClears::DeathCause
-                                         : tab == kTransferredMembersTab ? RestoreClears::Destination
-                                                                         : RestoreClears::Nothing;
-            return t.restoreToRegister(numbers, clears);
-        });
-        return;
     }
 
     const HubOpener open = hubOpener(a.control);

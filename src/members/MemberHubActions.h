@@ -17,15 +17,15 @@ constexpr int kTransferredMembersTab = 9;
 // What a hub button needs before its window opens.
 enum class HubNeed {
     Nothing,
-    Member,         // a current member, else the row's message
-    CursorMember,   // the grid cursor on a data row and a current member
-    BatchOrSingle,  // record buttons: two or more ticked ask for the batch window, one becomes current
-    Ticked,         // at least one ticked member, else the row's message; then the row's question if any
-    DuesPreset,     // tab 0 only, the question, then at least one ticked member
-    AdminBatch,     // ticked members, admin only, then the question
-    NotDeceasedTab, // refused on tab 8, then a current member
-    SoftDelete,     // ticked members, the question, then 删除状态 := 已删除
-    Restore,        // right by tab; ticked members, the question, then 在册状态 := 在册
+    Member,          // a current member, else the row's message
+    CursorMember,    // the grid cursor on a data row and a current member
+    BatchOrSingle,   // record buttons: two or more ticked ask for the batch window, one becomes current
+    Ticked,          // at least one ticked member, else the row's message; then the row's question if any
+    DuesPreset,      // tab 0 only, the question, then at least one ticked member
+    AdminBatch,      // ticked members, admin only, then the question
+    NotDeceasedTab,  // refused on tab 8, then a current member
+    SoftDelete,      // ticked members, the question, then 删除状态 := 已删除
+    Restore,         // right by tab; ticked members, the question, then 在册状态 := 在册
 };
 
 // What is handed over in the context just before the window opens.
@@ -33,10 +33,10 @@ enum class HubHandOver { None, EditorModify, EditorAdd, ImportValues };
 
 // One button of the navigation pages or one item of the grid's pop-up menu.
 struct HubAction {
-    QString page;       // navigation page; empty for a pop-up menu item
-    QString control;    // object name (menu items: their caption)
+    QString page;     // navigation page; empty for a pop-up menu item
+    QString control;  // object name (menu items: their caption)
     QString caption;
-    QString right;      // empty: no rights gate (Restore: by tab)
+    QString right;  // empty: no rights gate (Restore: by tab)
     HubNeed need = HubNeed::Nothing;
     QString needMessage;  // missing selection
     QString stopMessage;  // the check before the selection: wrong tab, not admin

@@ -23,17 +23,18 @@ QString hubSearchRefusal(const HubSearch& search, const HubSearchInput& in) {
         return periodMissing ? noPeriod : QString();
     }
     switch (search.keywordCount) {
-    case 1:
-        return in.keywords[0].isEmpty() ? noKeyword : QString();
-    case 2:
-        if (in.fields[0] == in.fields[1]) return QStringLiteral("第一条件和条二条件查询字段不能相同！");
-        return in.keywords[0].isEmpty() ? QStringLiteral("第一条件关键词必须填写！") : QString();
-    default:
-        if (in.fields[0] == in.fields[1]) return QStringLiteral("第一条件和第二条件查询字段不能相同！");
-        if (in.fields[1] == in.fields[2]) return QStringLiteral("第二条件和第三条件查询字段不能相同！");
-        if (in.fields[0] == in.fields[2]) return QStringLiteral("第一条件和第三条件查询字段不能相同！");
-        return in.keywords[0].isEmpty() || in.keywords[1].isEmpty() ? QStringLiteral("第一  和 第二 条件关键词必须填写！")
-                                                                    : QString();
+        case 1:
+            return in.keywords[0].isEmpty() ? noKeyword : QString();
+        case 2:
+            if (in.fields[0] == in.fields[1]) return QStringLiteral("第一条件和条二条件查询字段不能相同！");
+            return in.keywords[0].isEmpty() ? QStringLiteral("第一条件关键词必须填写！") : QString();
+        default:
+            if (in.fields[0] == in.fields[1]) return QStringLiteral("第一条件和第二条件查询字段不能相同！");
+            if (in.fields[1] == in.fields[2]) return QStringLiteral("第二条件和第三条件查询字段不能相同！");
+            if (in.fields[0] == in.fields[2]) return QStringLiteral("第一条件和第三条件查询字段不能相同！");
+            return in.keywords[0].isEmpty() || in.keywords[1].isEmpty()
+                       ? QStringLiteral("第一  和 第二 条件关键词必须填写！")
+                       : QString();
     }
 }
 

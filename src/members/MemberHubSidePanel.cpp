@@ -1,12 +1,5 @@
 #include "members/MemberHubSidePanel.h"
 
-#include "platform/Connection.h"
-#include "platform/DataGrid.h"
-#include "platform/NumberText.h"
-#include "platform/Recordset.h"
-#include "services/GridFill.h"
-#include "shell/ApplicationContext.h"
-
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,6 +8,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/Connection.h"
+#include "platform/DataGrid.h"
+#include "platform/NumberText.h"
+#include "platform/Recordset.h"
+#include "services/GridFill.h"
+#include "shell/ApplicationContext.h"
 
 namespace lumetra {
 
@@ -50,12 +50,16 @@ Recordset& panelQuery(const QString& sql, const QVariantList& params, const QStr
 
 QString DuesPresetText(const Recordset& rs) {
     const bool any = rs.recordCount() > 0;
-    auto textOf = [&](const char* field) { return any ? Recordset::valueText(rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field)))) : QString(); };
-    auto realOf = [&](const char* field) { return any ? rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field))).toDouble() : 0.0; };
+    auto textOf = [&](const char* field) {
+        return any ? Recordset::valueText(rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field)))) : QString();
+    };
+    auto realOf = [&](const char* field) {
+        return any ? rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field))).toDouble() : 0.0;
+    };
     const qint64 months = any ? rs.valueAt(0, rs.fieldIndex(QStringLiteral("缴费月数"))).toLongLong() : 0;
-    return textOf("起始年月") + QStringLiteral("-") + textOf("截止年月") + QStringLiteral("，") + QString::number(months) +
-           QStringLiteral("个月，每月应缴") + NumberText(realOf("月缴标准")) + QStringLiteral("元，合计应缴") +
-           NumberText(realOf("应缴会费")) + QStringLiteral("元");
+    return textOf("起始年月") + QStringLiteral("-") + textOf("截止年月") + QStringLiteral("，") +
+           QString::number(months) + QStringLiteral("个月，每月应缴") + NumberText(realOf("月缴标准")) +
+           QStringLiteral("元，合计应缴") + NumberText(realOf("应缴会费")) + QStringLiteral("元");
 }
 
 MemberHubSidePanel::MemberHubSidePanel(QWidget* parent) : QGroupBox(parent) {
@@ -142,9 +146,9 @@ void MemberHubSidePanel::showCurrentMember() {
 }
 
 void MemberHubSidePanel::ShowMemberBasics() {
-    const Recordset& rs = panelQuery(
-        QStringLiteral("SELECT \"联系电话\", \"政治面貌\", \"身份证号\", \"现居住地\", \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
-        {appContext().currentMemberNumber}, QStringLiteral("会员信息表"));
+    const Recordset& rs = panelQuery(QStringLiteral("SELECT \"联系电话\", \"政治面貌\", \"身份证号\", \"现居住地\", "
+                                                    "\"照片\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                                     {appContext().currentMemberNumber}, QStringLiteral("会员信息表"));
     m_phone->setText(rs.text(QStringLiteral("联系电话")));
     m_politics->setText(rs.text(QStringLiteral("政治面貌")));
     m_idNumber->setText(rs.text(QStringLiteral("身份证号")));
@@ -157,17 +161,20 @@ void MemberHubSidePanel::ShowMemberBasics() {
 }
 
 void MemberHubSidePanel::ShowDuesPreset() {
-    const Recordset& rs = panelQuery(QStringLiteral("SELECT \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", \"应缴会费\" "
-                                                    "FROM \"会费预交信息表\" WHERE \"会员编号\" = ?"),
-                                     {appContext().currentMemberNumber}, QStringLiteral("会费预交信息表"));
+    const Recordset& rs =
+        panelQuery(QStringLiteral("SELECT \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", \"应缴会费\" "
+                                  "FROM \"会费预交信息表\" WHERE \"会员编号\" = ?"),
+                   {appContext().currentMemberNumber}, QStringLiteral("会费预交信息表"));
     m_preset->setText(DuesPresetText(rs));
 }
 
 void MemberHubSidePanel::LoadPaymentHistory() {
     ApplicationContext& ctx = appContext();
-    QString sql = QStringLiteral("SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
-                                 "WHERE \"人员编号\" = ? ORDER BY \"明细编号\" DESC");
-    if (!m_showAll->isChecked() && ctx.sharedConnection) sql += ctx.sharedConnection->dialect().limitClause(kHistoryRows);
+    QString sql = QStringLiteral(
+        "SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
+        "WHERE \"人员编号\" = ? ORDER BY \"明细编号\" DESC");
+    if (!m_showAll->isChecked() && ctx.sharedConnection)
+        sql += ctx.sharedConnection->dialect().limitClause(kHistoryRows);
     Recordset& rs = panelQuery(sql, {ctx.currentMemberNumber}, QStringLiteral("收费明细表"));
     FillGridFromRecordset(*m_history, {QStringLiteral("应缴"), QStringLiteral("实缴")}, rs, false);
     rs.close();

@@ -1,22 +1,5 @@
 #include "members/MemberHubWindow.h"
 
-#include "members/MemberHubActions.h"
-#include "members/MemberHubSearch.h"
-#include "members/MemberHubSidePanel.h"
-#include "platform/Clock.h"
-#include "platform/DataGrid.h"
-#include "platform/DateText.h"
-#include "platform/IniFile.h"
-#include "platform/Prompter.h"
-#include "platform/ProgramFolder.h"
-#include "services/GridFill.h"
-#include "services/TextFormat.h"
-#include "shell/ApplicationContext.h"
-#include "shell/DatabaseSession.h"
-#include "shell/OrganisationNotifier.h"
-#include "shell/OrganisationTree.h"
-#include "shell/Rights.h"
-
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
@@ -34,6 +17,23 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "members/MemberHubActions.h"
+#include "members/MemberHubSearch.h"
+#include "members/MemberHubSidePanel.h"
+#include "platform/Clock.h"
+#include "platform/DataGrid.h"
+#include "platform/DateText.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "services/GridFill.h"
+#include "services/TextFormat.h"
+#include "shell/ApplicationContext.h"
+#include "shell/DatabaseSession.h"
+#include "shell/OrganisationNotifier.h"
+#include "shell/OrganisationTree.h"
+#include "shell/Rights.h"
 
 namespace lumetra {
 
@@ -117,12 +117,15 @@ MemberHubWindow::MemberHubWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::
     m_tabs->setCurrentIndex(0);
     m_navigation->setCurrentIndex(0);
     connect(m_tabs, &QTabBar::currentChanged, this, &MemberHubWindow::LoadMemberList);
-    connect(&organisationNotifier(), &OrganisationNotifier::RebuildHubOrgTree, this, &MemberHubWindow::RebuildHubOrgTree);
+    connect(&organisationNotifier(), &OrganisationNotifier::RebuildHubOrgTree, this,
+            &MemberHubWindow::RebuildHubOrgTree);
 }
 
 MemberHubWindow::~MemberHubWindow() = default;
 
-int MemberHubWindow::currentTab() const { return m_tabs->currentIndex(); }
+int MemberHubWindow::currentTab() const {
+    return m_tabs->currentIndex();
+}
 
 QWidget* MemberHubWindow::buildNavigation() {
     m_navigation = new QTabWidget(this);
@@ -183,25 +186,30 @@ QGroupBox* MemberHubWindow::buildQueryPanel() {
     periodBox(m_periodStart, QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"));
     periodBox(m_periodEnd, QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"));
     QHash<QString, QPushButton*> searchButtons;
-    for (const HubSearch& s : hubSearches()) searchButtons.insert(s.control, button(s.control, s.caption, m_queryPanel));
+    for (const HubSearch& s : hubSearches())
+        searchButtons.insert(s.control, button(s.control, s.caption, m_queryPanel));
     top->addWidget(searchButtons.value(QStringLiteral("按钮_时段查询")));
     top->addWidget(searchButtons.value(QStringLiteral("按钮_时段和关键词组合查询")));
     top->addStretch(1);
     grid->addLayout(top, 0, 0, 1, 4);
 
     const QString groupNames[3] = {QStringLiteral("分组框4"), QStringLiteral("分组框5"), QStringLiteral("分组框6")};
-    const QString groupTitles[3] = {QStringLiteral("关键词查询"), QStringLiteral("第二条件"), QStringLiteral("第三条件")};
+    const QString groupTitles[3] = {QStringLiteral("关键词查询"), QStringLiteral("第二条件"),
+                                    QStringLiteral("第三条件")};
     const QString initialFields[3] = {QStringLiteral("姓名"), QStringLiteral("政治面貌"), QStringLiteral("所属工会")};
-    const QString groupButtons[3] = {QStringLiteral("按钮_查询"), QStringLiteral("按钮_双组合查询"), QStringLiteral("按钮_三组合查询")};
+    const QString groupButtons[3] = {QStringLiteral("按钮_查询"), QStringLiteral("按钮_双组合查询"),
+                                     QStringLiteral("按钮_三组合查询")};
     for (int i = 0; i < 3; ++i) {
         const QString n = i == 0 ? QString() : QString::number(i + 1);
         m_keywordGroups[i] = new QGroupBox(groupTitles[i], m_queryPanel);
         m_keywordGroups[i]->setObjectName(groupNames[i]);
         auto* row = new QHBoxLayout(m_keywordGroups[i]);
         row->setContentsMargins(4, 2, 4, 2);
-        m_fields[i] = combo(QStringLiteral("组合框_查询字段") + n, keywordFields(i == 1), initialFields[i], m_keywordGroups[i]);
-        m_syntax[i] = combo(QStringLiteral("组合框_查询语法方式%1").arg(i + 1), {QStringLiteral("包含"), QStringLiteral("等于")},
-                            QStringLiteral("包含"), m_keywordGroups[i]);
+        m_fields[i] =
+            combo(QStringLiteral("组合框_查询字段") + n, keywordFields(i == 1), initialFields[i], m_keywordGroups[i]);
+        m_syntax[i] =
+            combo(QStringLiteral("组合框_查询语法方式%1").arg(i + 1), {QStringLiteral("包含"), QStringLiteral("等于")},
+                  QStringLiteral("包含"), m_keywordGroups[i]);
         m_keywords[i] = new QLineEdit(m_keywordGroups[i]);
         m_keywords[i]->setObjectName(QStringLiteral("编辑框_关键词") + n);
         row->addWidget(m_fields[i]);
@@ -211,7 +219,8 @@ QGroupBox* MemberHubWindow::buildQueryPanel() {
         grid->addWidget(m_keywordGroups[i], 1, i);
         if (i > 0) m_keywordGroups[i]->hide();
     }
-    m_keywordToggle = button(QStringLiteral("按钮_多关键词组合查询开关"), QStringLiteral("打开多关键词组合查询"), m_queryPanel);
+    m_keywordToggle =
+        button(QStringLiteral("按钮_多关键词组合查询开关"), QStringLiteral("打开多关键词组合查询"), m_queryPanel);
     grid->addWidget(m_keywordToggle, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -272,7 +281,8 @@ QWidget* MemberHubWindow::buildListArea() {
     m_state = combo(QStringLiteral("组合框_在册状态"),
                     {QStringLiteral("全部"), QStringLiteral("在册"), QStringLiteral("转出"), QStringLiteral("亡故")},
                     QStringLiteral("在册"), shape);
-    m_categoryMode = combo(QStringLiteral("组合框_分类方式"), {kByIdentity, QStringLiteral("会员类别")}, kByIdentity, shape);
+    m_categoryMode =
+        combo(QStringLiteral("组合框_分类方式"), {kByIdentity, QStringLiteral("会员类别")}, kByIdentity, shape);
     shapeRow->addWidget(new QLabel(QStringLiteral("在册状态"), shape));
     shapeRow->addWidget(m_state);
     shapeRow->addSpacing(16);
@@ -338,9 +348,10 @@ void MemberHubWindow::RebuildCategoryTabs() {
     const QSignalBlocker quiet(m_tabs);
     while (m_tabs->count() > 1) m_tabs->removeTab(m_tabs->count() - 1);
     // The option tables' identity columns keep the tab positions stable on both engines.
-    const QString sql = m_categoryMode->currentText() == kByIdentity
-                            ? QStringLiteral("SELECT \"身份编号\", \"身份名称\" FROM \"会员身份选项表\" ORDER BY \"身份ID\"")
-                            : QStringLiteral("SELECT \"类别编号\", \"类别名称\" FROM \"会员类别表\" ORDER BY \"类别ID\"");
+    const QString sql =
+        m_categoryMode->currentText() == kByIdentity
+            ? QStringLiteral("SELECT \"身份编号\", \"身份名称\" FROM \"会员身份选项表\" ORDER BY \"身份ID\"")
+            : QStringLiteral("SELECT \"类别编号\", \"类别名称\" FROM \"会员类别表\" ORDER BY \"类别ID\"");
     ApplicationContext& ctx = appContext();
     if (ctx.sharedConnection && ctx.sharedRecordset && ctx.sharedConnection->query(*ctx.sharedRecordset, sql)) {
         Recordset& rs = *ctx.sharedRecordset;
@@ -365,7 +376,8 @@ void MemberHubWindow::ApplyOrganisationFilter(QTreeWidgetItem* item) {
 }
 
 void MemberHubWindow::SetSortDirection() {
-    m_sortDirection = m_sortOrder->currentText() == QStringLiteral("正序") ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    m_sortDirection =
+        m_sortOrder->currentText() == QStringLiteral("正序") ? QStringLiteral("ASC") : QStringLiteral("DESC");
 }
 
 void MemberHubWindow::toggleLeftPanel() {
@@ -421,8 +433,8 @@ MemberListFilter MemberHubWindow::listFilter(int tabIndex) const {
     f.state = m_state->currentText();
     if (m_queryMode == 1 || m_queryMode == 3)
         for (int i = 0; i < m_keywordConditionCount; ++i)
-            f.keywords << KeywordCondition{m_fields[i]->currentText(), m_syntax[i]->currentText() == QStringLiteral("包含"),
-                                           m_searchKeywords[i]};
+            f.keywords << KeywordCondition{m_fields[i]->currentText(),
+                                           m_syntax[i]->currentText() == QStringLiteral("包含"), m_searchKeywords[i]};
     if (m_queryMode == 2 || m_queryMode == 3) {
         // Read at every load; an unreadable box lists nobody.
         f.usePeriod = true;
@@ -465,7 +477,9 @@ void MemberHubWindow::LoadMemberList(int tabIndex) {
     }
 }
 
-void MemberHubWindow::RefreshMemberHub() { LoadMemberList(currentTab()); }
+void MemberHubWindow::RefreshMemberHub() {
+    LoadMemberList(currentTab());
+}
 
 void MemberHubWindow::SelectCurrentMember(int row) {
     appContext().currentMemberNumber = m_grid->text(row, 2);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "members/MemberListQuery.h"
-
 #include <QWidget>
+
+#include "members/MemberListQuery.h"
 
 class QComboBox;
 class QGroupBox;

@@ -1,15 +1,14 @@
-#include "tst_db_memberhub_seed.h"
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "shell/OrganisationNotifier.h"
 #include "support/ModalScript.h"
-
-#include <QDateEdit>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
+#include "tst_db_memberhub_seed.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -52,19 +51,22 @@ private slots:
                                      << numbers({"M001", "M002", "M003", "M004", "M005", "M007", "M008"});
         QTest::newRow("deceased state") << identity << all << "亡故" << 0 << numbers({"M004"});
         QTest::newRow("transferred state") << identity << all << "转出" << 0 << numbers({"M005"});
-        QTest::newRow("identity tab 1 (在职会员)") << identity << all << "在册" << 1 << numbers({"M001", "M003", "M007"});
+        QTest::newRow("identity tab 1 (在职会员)")
+            << identity << all << "在册" << 1 << numbers({"M001", "M003", "M007"});
         QTest::newRow("identity tab 3 (离退休会员)") << identity << all << "在册" << 3 << numbers({"M008"});
         QTest::newRow("identity tab 8 holds the deceased") << identity << all << "全部" << 8 << numbers({"M004"});
         QTest::newRow("identity tab 9 holds the transferred") << identity << all << "全部" << 9 << numbers({"M005"});
-        QTest::newRow("category tab 1 (普通会员)") << category << all << "全部" << 1
-                                                   << numbers({"M001", "M004", "M005", "M008"});
+        QTest::newRow("category tab 1 (普通会员)")
+            << category << all << "全部" << 1 << numbers({"M001", "M004", "M005", "M008"});
         QTest::newRow("category tab 3: whole names of the list, not a part of one")
             << category << all << "在册" << 3 << numbers({"M002", "M003"});
         QTest::newRow("category tab 2 inside a joined list") << category << all << "在册" << 2 << numbers({"M002"});
-        QTest::newRow("organisation path anywhere in 所属工会")
-            << identity << "机关分会" << "在册" << 0 << numbers({"M001", "M002", "M007"});
-        QTest::newRow("deeper node") << identity << "办公室" << "在册" << 0 << numbers({"M002"});
-        QTest::newRow("organisation with tab") << identity << "教育分会" << "全部" << 1 << numbers({"M003"});
+        QTest::newRow("organisation path anywhere in 所属工会") << identity << "机关分会"
+                                                                << "在册" << 0 << numbers({"M001", "M002", "M007"});
+        QTest::newRow("deeper node") << identity << "办公室"
+                                     << "在册" << 0 << numbers({"M002"});
+        QTest::newRow("organisation with tab") << identity << "教育分会"
+                                               << "全部" << 1 << numbers({"M003"});
     }
     void filters() {
         QFETCH(QString, mode);
@@ -87,11 +89,12 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("captions");
         QTest::newRow("identities") << "当前身份"
-                                    << QStringList{"所有", "在职会员", "在职非会员", "离退休会员", "离退休非会员", "劳务派遣会员",
-                                                   "农民工会员", "其他会员", "亡故会员", "转出会员"};
+                                    << QStringList{"所有",         "在职会员",     "在职非会员", "离退休会员",
+                                                   "离退休非会员", "劳务派遣会员", "农民工会员", "其他会员",
+                                                   "亡故会员",     "转出会员"};
         QTest::newRow("categories") << "会员类别"
-                                    << QStringList{"所有", "普通会员", "劳动模范", "先进工作者", "困难职工", "女职工",
-                                                   "青年职工", "退休职工", "亡故会员", "转出会员"};
+                                    << QStringList{"所有",   "普通会员", "劳动模范", "先进工作者", "困难职工",
+                                                   "女职工", "青年职工", "退休职工", "亡故会员",   "转出会员"};
     }
     void categoryTabsFollowTheMode() {
         QFETCH(QString, mode);
@@ -116,12 +119,15 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("managerColumn");
         const QStringList everyone = numbers({"M001", "M002", "M003", "M007", "M008"});
-        QTest::newRow("admin") << "admin" << "" << everyone << true;
-        QTest::newRow("全局管理 holder ignores the department") << "全局" << "总工会教育分会" << everyone << true;
+        QTest::newRow("admin") << "admin"
+                               << "" << everyone << true;
+        QTest::newRow("全局管理 holder ignores the department") << "全局"
+                                                                << "总工会教育分会" << everyone << true;
         QTest::newRow("branch operator: own branch and below, not a path containing it")
-            << "分会" << "总工会机关分会" << numbers({"M001", "M002"}) << false;
-        QTest::newRow("branch operator with a LIKE character in the department")
-            << "分会" << "总工会%" << QStringList() << false;
+            << "分会"
+            << "总工会机关分会" << numbers({"M001", "M002"}) << false;
+        QTest::newRow("branch operator with a LIKE character in the department") << "分会"
+                                                                                 << "总工会%" << QStringList() << false;
     }
     void dataScope() {
         QFETCH(QString, user);
@@ -140,10 +146,12 @@ private slots:
     void columnsPerTab_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("fields");
-        const QStringList defaults{"会员编号", "姓名", "性别", "民族", "籍贯", "政治面貌", "健康状况", "最后学历", "教育类别",
-                                   "参加工作时间", "工会职务", "行政职务", "党内职务", "所属工会"};
+        const QStringList defaults{"会员编号", "姓名",     "性别",     "民族",     "籍贯",
+                                   "政治面貌", "健康状况", "最后学历", "教育类别", "参加工作时间",
+                                   "工会职务", "行政职务", "党内职务", "所属工会"};
         QTest::newRow("no key: the default fourteen") << QString() << defaults;
-        QTest::newRow("chosen columns with 年龄") << "会员编号,姓名,年龄,出生日期" << QStringList{"会员编号", "姓名", "年龄", "出生日期"};
+        QTest::newRow("chosen columns with 年龄")
+            << "会员编号,姓名,年龄,出生日期" << QStringList{"会员编号", "姓名", "年龄", "出生日期"};
         QTest::newRow("unknown and unsafe names dropped")
             << "会员编号,家庭住址,姓名,\"x\"--" << QStringList{"会员编号", "姓名"};
     }
@@ -161,13 +169,14 @@ private slots:
         if (fields.contains(QStringLiteral("年龄"))) {
             // 1980-05-01 to 2026: years by the calendar.
             QCOMPARE(hub.memberGrid().text(1, 2 + fields.indexOf(QStringLiteral("年龄"))), QStringLiteral("46"));
-            QCOMPARE(hub.memberGrid().text(1, 2 + fields.indexOf(QStringLiteral("出生日期"))), QStringLiteral("1980年5月1日"));
+            QCOMPARE(hub.memberGrid().text(1, 2 + fields.indexOf(QStringLiteral("出生日期"))),
+                     QStringLiteral("1980年5月1日"));
         }
         // Tab 0 has no key of its own and keeps the default.
         chooseTab(hub, 0);
-        QCOMPARE(titles(hub).mid(2, 14), (QStringList{"会员编号", "姓名", "性别", "民族", "籍贯", "政治面貌", "健康状况",
-                                                       "最后学历", "教育类别", "参加工作时间", "工会职务", "行政职务", "党内职务",
-                                                       "所属工会"}));
+        QCOMPARE(titles(hub).mid(2, 14),
+                 (QStringList{"会员编号", "姓名", "性别", "民族", "籍贯", "政治面貌", "健康状况", "最后学历",
+                              "教育类别", "参加工作时间", "工会职务", "行政职务", "党内职务", "所属工会"}));
         QVERIFY(IniFile::write(ini, QStringLiteral("表单项目"), QStringLiteral("在职会员"), QString()));
     }
 
@@ -180,24 +189,24 @@ private slots:
         const QString one = QStringLiteral("按钮_查询");
         const QStringList contains{"包含", "包含", "包含"};
         QTest::newRow("contains") << one << QStringList{"姓名"} << contains << QStringList{"张"} << numbers({"M001"});
-        QTest::newRow("equals needs the whole value") << one << QStringList{"姓名"} << QStringList{"等于"}
-                                                      << QStringList{"张"} << QStringList();
-        QTest::newRow("percent matches only itself") << one << QStringList{"姓名"} << contains << QStringList{"%"}
-                                                     << numbers({"M008"});
-        QTest::newRow("underscore matches only itself") << one << QStringList{"姓名"} << contains << QStringList{"_"}
-                                                        << QStringList();
-        QTest::newRow("equals with a percent, as typed") << one << QStringList{"姓名"} << QStringList{"等于"}
-                                                         << QStringList{"吴%十"} << numbers({"M008"});
-        QTest::newRow("quote in the keyword") << one << QStringList{"姓名"} << contains << QStringList{"张' OR '1'='1"}
-                                              << QStringList();
+        QTest::newRow("equals needs the whole value")
+            << one << QStringList{"姓名"} << QStringList{"等于"} << QStringList{"张"} << QStringList();
+        QTest::newRow("percent matches only itself")
+            << one << QStringList{"姓名"} << contains << QStringList{"%"} << numbers({"M008"});
+        QTest::newRow("underscore matches only itself")
+            << one << QStringList{"姓名"} << contains << QStringList{"_"} << QStringList();
+        QTest::newRow("equals with a percent, as typed")
+            << one << QStringList{"姓名"} << QStringList{"等于"} << QStringList{"吴%十"} << numbers({"M008"});
+        QTest::newRow("quote in the keyword")
+            << one << QStringList{"姓名"} << contains << QStringList{"张' OR '1'='1"} << QStringList();
         QTest::newRow("two conditions") << "按钮_双组合查询" << QStringList{"政治面貌", "所属工会"} << contains
                                         << QStringList{"党员", "教育"} << numbers({"M003"});
         QTest::newRow("two conditions, second empty: column not NULL")
             << "按钮_双组合查询" << QStringList{"政治面貌", "姓名"} << contains << QStringList{"党员", ""}
             << numbers({"M001", "M003"});
-        QTest::newRow("three conditions") << "按钮_三组合查询" << QStringList{"姓名", "政治面貌", "所属工会"}
-                                          << QStringList{"包含", "等于", "包含"} << QStringList{"李", "群众", "机关"}
-                                          << numbers({"M002"});
+        QTest::newRow("three conditions")
+            << "按钮_三组合查询" << QStringList{"姓名", "政治面貌", "所属工会"} << QStringList{"包含", "等于", "包含"}
+            << QStringList{"李", "群众", "机关"} << numbers({"M002"});
     }
     void keywordSearches() {
         QFETCH(QString, button);
@@ -242,26 +251,31 @@ private slots:
         QTest::addColumn<bool>("withPeriod");
         QTest::addColumn<QString>("message");
         const QStringList distinct{"姓名", "政治面貌", "所属工会"};
-        QTest::newRow("keyword missing") << "按钮_查询" << distinct << QStringList{"", "", ""} << false << "请输入要查询的关键词！";
-        QTest::newRow("two: same fields") << "按钮_双组合查询" << QStringList{"姓名", "姓名", "所属工会"}
-                                          << QStringList{"张", "张", ""} << false << "第一条件和条二条件查询字段不能相同！";
-        QTest::newRow("two: first keyword missing") << "按钮_双组合查询" << distinct << QStringList{"", "群众", ""}
-                                                    << false << "第一条件关键词必须填写！";
-        QTest::newRow("three: 1 and 2 same") << "按钮_三组合查询" << QStringList{"姓名", "姓名", "所属工会"}
-                                             << QStringList{"a", "b", "c"} << false << "第一条件和第二条件查询字段不能相同！";
-        QTest::newRow("three: 2 and 3 same") << "按钮_三组合查询" << QStringList{"姓名", "所属工会", "所属工会"}
-                                             << QStringList{"a", "b", "c"} << false << "第二条件和第三条件查询字段不能相同！";
-        QTest::newRow("three: 1 and 3 same") << "按钮_三组合查询" << QStringList{"姓名", "政治面貌", "姓名"}
-                                             << QStringList{"a", "b", "c"} << false << "第一条件和第三条件查询字段不能相同！";
+        QTest::newRow("keyword missing") << "按钮_查询" << distinct << QStringList{"", "", ""} << false
+                                         << "请输入要查询的关键词！";
+        QTest::newRow("two: same fields")
+            << "按钮_双组合查询" << QStringList{"姓名", "姓名", "所属工会"} << QStringList{"张", "张", ""} << false
+            << "第一条件和条二条件查询字段不能相同！";
+        QTest::newRow("two: first keyword missing")
+            << "按钮_双组合查询" << distinct << QStringList{"", "群众", ""} << false << "第一条件关键词必须填写！";
+        QTest::newRow("three: 1 and 2 same")
+            << "按钮_三组合查询" << QStringList{"姓名", "姓名", "所属工会"} << QStringList{"a", "b", "c"} << false
+            << "第一条件和第二条件查询字段不能相同！";
+        QTest::newRow("three: 2 and 3 same")
+            << "按钮_三组合查询" << QStringList{"姓名", "所属工会", "所属工会"} << QStringList{"a", "b", "c"} << false
+            << "第二条件和第三条件查询字段不能相同！";
+        QTest::newRow("three: 1 and 3 same")
+            << "按钮_三组合查询" << QStringList{"姓名", "政治面貌", "姓名"} << QStringList{"a", "b", "c"} << false
+            << "第一条件和第三条件查询字段不能相同！";
         QTest::newRow("three: second keyword missing") << "按钮_三组合查询" << distinct << QStringList{"a", "", "c"}
                                                        << false << "第一  和 第二 条件关键词必须填写！";
         QTest::newRow("period missing") << "按钮_时段查询" << distinct << QStringList{"", "", ""} << false
                                         << "请选择好起始日期、截止日期！";
-        QTest::newRow("period and keyword: keyword first") << "按钮_时段和关键词组合查询" << distinct
-                                                           << QStringList{"", "", ""} << true << "请输入要查询的关键词！";
-        QTest::newRow("period and keyword: period missing") << "按钮_时段和关键词组合查询" << distinct
-                                                            << QStringList{"张", "", ""} << false
-                                                            << "请选择好起始日期、截止日期！";
+        QTest::newRow("period and keyword: keyword first")
+            << "按钮_时段和关键词组合查询" << distinct << QStringList{"", "", ""} << true << "请输入要查询的关键词！";
+        QTest::newRow("period and keyword: period missing")
+            << "按钮_时段和关键词组合查询" << distinct << QStringList{"张", "", ""} << false
+            << "请选择好起始日期、截止日期！";
     }
     void searchRefusals() {
         QFETCH(QString, button);
@@ -294,11 +308,13 @@ private slots:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("both ends of the days included") << "按钮_时段查询" << "" << QDate(1975, 3, 15) << QDate(1990, 1, 1)
-                                                        << numbers({"M001", "M002", "M003"});
-        QTest::newRow("one day") << "按钮_时段查询" << "" << QDate(1980, 5, 1) << QDate(1980, 5, 1) << numbers({"M001"});
-        QTest::newRow("period and keyword") << "按钮_时段和关键词组合查询" << "李" << QDate(1970, 1, 1)
-                                            << QDate(2000, 1, 1) << numbers({"M002"});
+        QTest::newRow("both ends of the days included")
+            << "按钮_时段查询"
+            << "" << QDate(1975, 3, 15) << QDate(1990, 1, 1) << numbers({"M001", "M002", "M003"});
+        QTest::newRow("one day") << "按钮_时段查询"
+                                 << "" << QDate(1980, 5, 1) << QDate(1980, 5, 1) << numbers({"M001"});
+        QTest::newRow("period and keyword") << "按钮_时段和关键词组合查询"
+                                            << "李" << QDate(1970, 1, 1) << QDate(2000, 1, 1) << numbers({"M002"});
     }
     void periodSearch() {
         QFETCH(QString, button);
@@ -325,9 +341,12 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("order");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("number descending") << "会员编号" << "倒序" << numbers({"M008", "M007", "M003", "M002", "M001"});
-        QTest::newRow("birth ascending") << "出生日期" << "正序" << numbers({"M008", "M003", "M001", "M002", "M007"});
-        QTest::newRow("birth descending") << "出生日期" << "倒序" << numbers({"M007", "M002", "M001", "M003", "M008"});
+        QTest::newRow("number descending") << "会员编号"
+                                           << "倒序" << numbers({"M008", "M007", "M003", "M002", "M001"});
+        QTest::newRow("birth ascending") << "出生日期"
+                                         << "正序" << numbers({"M008", "M003", "M001", "M002", "M007"});
+        QTest::newRow("birth descending") << "出生日期"
+                                          << "倒序" << numbers({"M007", "M002", "M001", "M003", "M008"});
     }
     void sortOrder() {
         QFETCH(QString, field);
@@ -367,18 +386,30 @@ private slots:
     void controlsStartAsTheFormSays_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
-        QTest::newRow("sort order") << "组合框_排序方式" << "正序";
-        QTest::newRow("sort field") << "组合框_排序字段" << "会员编号";
-        QTest::newRow("date kind") << "组合框_日期类型" << "出生日期";
-        QTest::newRow("field 1") << "组合框_查询字段" << "姓名";
-        QTest::newRow("field 2") << "组合框_查询字段2" << "政治面貌";
-        QTest::newRow("field 3") << "组合框_查询字段3" << "所属工会";
-        QTest::newRow("syntax 3") << "组合框_查询语法方式3" << "包含";
-        QTest::newRow("state") << "组合框_在册状态" << "在册";
-        QTest::newRow("category mode") << "组合框_分类方式" << "当前身份";
-        QTest::newRow("period start empty") << "编辑框_起始日期" << "";
-        QTest::newRow("left title") << "标签_左栏标题" << "机构列表";
-        QTest::newRow("right title") << "标签_右栏标题" << "附加信息";
+        QTest::newRow("sort order") << "组合框_排序方式"
+                                    << "正序";
+        QTest::newRow("sort field") << "组合框_排序字段"
+                                    << "会员编号";
+        QTest::newRow("date kind") << "组合框_日期类型"
+                                   << "出生日期";
+        QTest::newRow("field 1") << "组合框_查询字段"
+                                 << "姓名";
+        QTest::newRow("field 2") << "组合框_查询字段2"
+                                 << "政治面貌";
+        QTest::newRow("field 3") << "组合框_查询字段3"
+                                 << "所属工会";
+        QTest::newRow("syntax 3") << "组合框_查询语法方式3"
+                                  << "包含";
+        QTest::newRow("state") << "组合框_在册状态"
+                               << "在册";
+        QTest::newRow("category mode") << "组合框_分类方式"
+                                       << "当前身份";
+        QTest::newRow("period start empty") << "编辑框_起始日期"
+                                            << "";
+        QTest::newRow("left title") << "标签_左栏标题"
+                                    << "机构列表";
+        QTest::newRow("right title") << "标签_右栏标题"
+                                     << "附加信息";
     }
     void controlsStartAsTheFormSays() {
         QFETCH(QString, control);
@@ -416,14 +447,17 @@ private slots:
         QCOMPARE(listed(hub), expected);
         QCOMPARE(dropped.isOpen(), reachable);
         QCOMPARE(prompts.messages, QStringList());
-        QCOMPARE(textOf(hub, QStringLiteral("透明标签_汇总显示")), QStringLiteral("当前显示数据量：%1条").arg(expected.size()));
+        QCOMPARE(textOf(hub, QStringLiteral("透明标签_汇总显示")),
+                 QStringLiteral("当前显示数据量：%1条").arg(expected.size()));
     }
 
     void treeFollowsOrganisationChanges() {
         MemberHubWindow hub;
         chooseOrganisation(hub, QStringLiteral("教育分会"));
         QCOMPARE(listed(hub), numbers({"M003", "M008"}));
-        exec(*connection, QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
+        exec(*connection,
+             QStringLiteral(
+                 "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
              {5, 1, QStringLiteral("新分会"), QStringLiteral("0>1>5")});
         emit organisationNotifier().RebuildHubOrgTree();
         auto* tree = child<QTreeWidget>(hub, QStringLiteral("树型框1"));

@@ -1,4 +1,9 @@
-#include "tst_db_memberhub_seed.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
 
 #include "members/MemberEntries.h"
 #include "members/MemberHubActions.h"
@@ -6,13 +11,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "support/ModalScript.h"
-
-#include <QAction>
-#include <QCheckBox>
-#include <QLabel>
-#include <QMenu>
-#include <QTabWidget>
-#include <QToolButton>
+#include "tst_db_memberhub_seed.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -76,15 +75,18 @@ private slots:
 
     void currentMemberAndSidePanel() {
         const QString pay = QStringLiteral(
-            "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\", \"应缴金额\", \"实缴金额\") VALUES (?, ?, ?, ?, ?)");
+            "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\", \"应缴金额\", \"实缴金额\") VALUES "
+            "(?, ?, ?, ?, ?)");
         for (int i = 1; i <= 30; ++i)
             exec(*connection, pay,
                  {QStringLiteral("JF%1MX01").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("M001"),
                   QStringLiteral("%1年%2月").arg(2020 + (i - 1) / 12).arg((i - 1) % 12 + 1), 10.5, 10.0});
-        exec(*connection,
-             QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", "
-                            "\"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)"),
-             {QStringLiteral("M001"), QStringLiteral("2016年1月"), QStringLiteral("2016年12月"), 12, 10.0, 120.0});
+        exec(
+            *connection,
+            QStringLiteral(
+                "INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", "
+                "\"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("M001"), QStringLiteral("2016年1月"), QStringLiteral("2016年12月"), 12, 10.0, 120.0});
 
         MemberHubWindow hub;
         hub.show();
@@ -150,19 +152,20 @@ private slots:
         QTest::addColumn<int>("opens");
         QTest::addColumn<bool>("batch");
         QTest::addColumn<QString>("current");
-        const QString question =
-            QStringLiteral("即将进入批量登记奖惩记录界面，请确保要对所选全部人员作相同的操作！现在请确认是否要进行批量操作？");
+        const QString question = QStringLiteral(
+            "即将进入批量登记奖惩记录界面，请确保要对所选全部人员作相同的操作！现在请确认是否要进行批量操作？");
         const QStringList three = numbers({"M008", "M002", "M003"});
         QTest::newRow("three ticked, OK: the batch window with grid order")
             << three << false << QList<bool>{true} << QStringList{question} << QStringList() << 1 << true << "";
-        QTest::newRow("three ticked, Cancel") << three << false << QList<bool>{false} << QStringList{question}
-                                              << QStringList() << 0 << false << "";
+        QTest::newRow("three ticked, Cancel")
+            << three << false << QList<bool>{false} << QStringList{question} << QStringList() << 0 << false << "";
         QTest::newRow("one ticked, another row clicked: the ticked one becomes current")
             << numbers({"M003"}) << true << QList<bool>() << QStringList() << QStringList() << 1 << false << "M003";
-        QTest::newRow("none ticked, a row clicked") << QStringList() << true << QList<bool>() << QStringList()
-                                                    << QStringList() << 1 << false << "M001";
-        QTest::newRow("none ticked, nobody current") << QStringList() << false << QList<bool>() << QStringList()
-                                                     << QStringList{"当前没有数据被选择，不能操作此项！"} << 0 << false << "";
+        QTest::newRow("none ticked, a row clicked")
+            << QStringList() << true << QList<bool>() << QStringList() << QStringList() << 1 << false << "M001";
+        QTest::newRow("none ticked, nobody current")
+            << QStringList() << false << QList<bool>() << QStringList()
+            << QStringList{"当前没有数据被选择，不能操作此项！"} << 0 << false << "";
     }
     void batchOrSingle() {
         QFETCH(QStringList, ticked);
@@ -200,14 +203,14 @@ private slots:
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("deleted");
-        QTest::newRow("admin is never asked") << "admin" << numbers({"M001", "M003"}) << QList<bool>{true} << QStringList()
-                                              << numbers({"M001", "M003"});
-        QTest::newRow("全局管理 without 删除会员") << "全局" << numbers({"M002"}) << QList<bool>{true} << QStringList()
-                                                 << numbers({"M002"});
-        QTest::newRow("holder of 删除会员") << "删除员" << numbers({"M002"}) << QList<bool>{true} << QStringList()
-                                            << numbers({"M002"});
-        QTest::newRow("Cancel changes nothing") << "admin" << numbers({"M001"}) << QList<bool>{false} << QStringList()
-                                                << QStringList();
+        QTest::newRow("admin is never asked")
+            << "admin" << numbers({"M001", "M003"}) << QList<bool>{true} << QStringList() << numbers({"M001", "M003"});
+        QTest::newRow("全局管理 without 删除会员")
+            << "全局" << numbers({"M002"}) << QList<bool>{true} << QStringList() << numbers({"M002"});
+        QTest::newRow("holder of 删除会员")
+            << "删除员" << numbers({"M002"}) << QList<bool>{true} << QStringList() << numbers({"M002"});
+        QTest::newRow("Cancel changes nothing")
+            << "admin" << numbers({"M001"}) << QList<bool>{false} << QStringList() << QStringList();
         QTest::newRow("refused") << "亡故员" << numbers({"M001"}) << QList<bool>()
                                  << QStringList{"对不起，你没有删除会员权，请联系管理员授予。"} << QStringList();
         QTest::newRow("nobody ticked") << "admin" << QStringList() << QList<bool>()
@@ -249,10 +252,12 @@ private slots:
         QTest::addColumn<QString>("clearedColumn");
         QTest::newRow("deceased by 亡故管理") << "亡故员" << 8 << "M004" << QStringList() << true << "亡故原因";
         QTest::newRow("deceased refused to 转出登记")
-            << "转出员" << 8 << "M004" << QStringList{"对不起，你没有亡故管理权，请联系管理员授予。"} << false << "亡故原因";
+            << "转出员" << 8 << "M004" << QStringList{"对不起，你没有亡故管理权，请联系管理员授予。"} << false
+            << "亡故原因";
         QTest::newRow("transferred by 转出登记") << "转出员" << 9 << "M005" << QStringList() << true << "去向工会";
         QTest::newRow("transferred refused to 亡故管理")
-            << "亡故员" << 9 << "M005" << QStringList{"对不起，你没有转出登记权，请联系管理员授予。"} << false << "去向工会";
+            << "亡故员" << 9 << "M005" << QStringList{"对不起，你没有转出登记权，请联系管理员授予。"} << false
+            << "去向工会";
         QTest::newRow("全局管理 passes") << "全局" << 9 << "M005" << QStringList() << true << "去向工会";
     }
     void restoreByState() {
@@ -273,8 +278,10 @@ private slots:
         QVERIFY(restore && restore->isEnabled());
         restore->trigger();
         QCOMPARE(prompts.messages, messages);
-        QCOMPARE(prompts.questions, restored ? QStringList{"确定要恢复当前选中的全部会员为在册状态么？"} : QStringList());
-        QCOMPARE(field(member, QStringLiteral("在册状态")), restored ? QStringLiteral("在册") : (tab == 8 ? QStringLiteral("亡故") : QStringLiteral("转出")));
+        QCOMPARE(prompts.questions,
+                 restored ? QStringList{"确定要恢复当前选中的全部会员为在册状态么？"} : QStringList());
+        QCOMPARE(field(member, QStringLiteral("在册状态")),
+                 restored ? QStringLiteral("在册") : (tab == 8 ? QStringLiteral("亡故") : QStringLiteral("转出")));
         QCOMPARE(field(member, clearedColumn), restored ? QString() : before);
     }
 
@@ -298,23 +305,34 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("opens");
         QTest::newRow("record button without its right")
-            << "亡故员" << "超级按钮_奖惩记录" << 0 << QStringList{"你不具备奖惩管理的权限，请联系管理员授权！"} << 0;
+            << "亡故员"
+            << "超级按钮_奖惩记录" << 0 << QStringList{"你不具备奖惩管理的权限，请联系管理员授权！"} << 0;
         QTest::newRow("per-member button without its right")
-            << "删除员" << "超级按钮_会费历史" << 0 << QStringList{"你不具备会员缴费记录管理的权限，请联系管理员授权！"} << 0;
+            << "删除员"
+            << "超级按钮_会费历史" << 0 << QStringList{"你不具备会员缴费记录管理的权限，请联系管理员授权！"} << 0;
         QTest::newRow("per-member button with the right, nobody current")
-            << "全局" << "超级按钮_会费历史" << 0 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
-        QTest::newRow("transfer refused on the deceased tab") << "admin" << "超级按钮_转出管理" << 8
-                                                              << QStringList{"转出管理不能针对亡故会员！"} << 0;
-        QTest::newRow("transfer needs a current member") << "admin" << "超级按钮_转出管理" << 9
-                                                         << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+            << "全局"
+            << "超级按钮_会费历史" << 0 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+        QTest::newRow("transfer refused on the deceased tab")
+            << "admin"
+            << "超级按钮_转出管理" << 8 << QStringList{"转出管理不能针对亡故会员！"} << 0;
+        QTest::newRow("transfer needs a current member")
+            << "admin"
+            << "超级按钮_转出管理" << 9 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
         QTest::newRow("batch update is for admin only, 全局管理 included")
-            << "全局" << "超级按钮_批量修改" << 0 << QStringList{"此操作须高度谨慎！只有admin用户可以执行批量修改！"} << 0;
-        QTest::newRow("batch update by admin") << "admin" << "超级按钮_批量修改" << 0 << QStringList() << 1;
-        QTest::newRow("dues preset only on tab 0") << "admin" << "超级按钮_会费预置1" << 1
-                                                    << QStringList{"只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！"} << 0;
-        QTest::newRow("dues preset on tab 0 with a ticked member") << "admin" << "超级按钮_会费预置1" << 0 << QStringList() << 1;
+            << "全局"
+            << "超级按钮_批量修改" << 0 << QStringList{"此操作须高度谨慎！只有admin用户可以执行批量修改！"} << 0;
+        QTest::newRow("batch update by admin") << "admin"
+                                               << "超级按钮_批量修改" << 0 << QStringList() << 1;
+        QTest::newRow("dues preset only on tab 0")
+            << "admin"
+            << "超级按钮_会费预置1" << 1
+            << QStringList{"只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！"} << 0;
+        QTest::newRow("dues preset on tab 0 with a ticked member") << "admin"
+                                                                   << "超级按钮_会费预置1" << 0 << QStringList() << 1;
         QTest::newRow("modify needs the cursor on a member")
-            << "admin" << "超级按钮_修改会员" << 5 << QStringList{"当前可能没有数据被选择或没有数据可操作!"} << 0;
+            << "admin"
+            << "超级按钮_修改会员" << 5 << QStringList{"当前可能没有数据被选择或没有数据可操作!"} << 0;
     }
     void refusedButtonsOpenNothing() {
         QFETCH(QString, user);
@@ -395,15 +413,18 @@ private slots:
         for (int i = 0; i < nav->count(); ++i) {
             nav->setCurrentIndex(i);
             for (QToolButton* b : nav->widget(i)->findChildren<QToolButton*>()) {
-                if (!b->isVisible()) hiddenButtons << b->objectName();
-                else if (b->isEnabled()) enabled << b->objectName();
+                if (!b->isVisible())
+                    hiddenButtons << b->objectName();
+                else if (b->isEnabled())
+                    enabled << b->objectName();
             }
         }
-        QCOMPARE(hiddenButtons, (QStringList{"超级按钮_会费预置", "超级按钮_指派管理人", "超级按钮_导入会员", "超级按钮_考勤记录",
-                                             "超级按钮_考勤汇总", "超级按钮_会费预置1"}));
+        QCOMPARE(hiddenButtons, (QStringList{"超级按钮_会费预置", "超级按钮_指派管理人", "超级按钮_导入会员",
+                                             "超级按钮_考勤记录", "超级按钮_考勤汇总", "超级按钮_会费预置1"}));
         // Enabled: what the hub does itself and what has an opener (here the test's stand-ins).
-        QCOMPARE(enabled, (QStringList{"超级按钮_会费历史1", "超级按钮_批量修改", "超级按钮_转出管理", "超级按钮_删除会员",
-                                       "超级按钮_修改会员", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
+        QCOMPARE(enabled,
+                 (QStringList{"超级按钮_会费历史1", "超级按钮_批量修改", "超级按钮_转出管理", "超级按钮_删除会员",
+                              "超级按钮_修改会员", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
     }
 

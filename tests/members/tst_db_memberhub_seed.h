@@ -3,17 +3,17 @@
 // A small member register for the hub's tests: an organisation tree, members across
 // identities, categories, states and branches, operators with chosen rights.
 
+#include <QComboBox>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QtTest>
+
 #include "members/MemberHubWindow.h"
 #include "platform/Connection.h"
 #include "platform/DataGrid.h"
 #include "platform/Prompter.h"
 #include "shell/ApplicationContext.h"
 #include "support/TestSupport.h"
-
-#include <QComboBox>
-#include <QTabBar>
-#include <QTreeWidget>
-#include <QtTest>
 
 namespace hubtest {
 
@@ -28,7 +28,7 @@ struct SeedMember {
     const char* state;     // 在册状态
     const char* deleted;   // 删除状态
     const char* politics;
-    const char* birth;     // 出生日期
+    const char* birth;  // 出生日期
 };
 
 // Paths: 总工会 > 机关分会 > 办公室, 总工会 > 教育分会; 外单位总工会机关分会 merely contains
@@ -63,15 +63,20 @@ inline void reseed(Connection& c) {
         int id, parent;
         const char* name;
         const char* code;
-    } orgs[] = {{1, 0, "总工会", "0>1"}, {2, 1, "机关分会", "0>1>2"}, {3, 1, "教育分会", "0>1>3"}, {4, 2, "办公室", "0>1>2>4"}};
+    } orgs[] = {
+        {1, 0, "总工会", "0>1"}, {2, 1, "机关分会", "0>1>2"}, {3, 1, "教育分会", "0>1>3"}, {4, 2, "办公室", "0>1>2>4"}};
     for (const auto& o : orgs)
-        exec(c, QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
+        exec(c,
+             QStringLiteral(
+                 "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
              {o.id, o.parent, QString::fromUtf8(o.name), QString::fromUtf8(o.code)});
     for (const SeedMember& m : kMembers)
         exec(c,
-             QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"所属工会\", \"当前身份\", \"会员类别\", \"在册状态\", "
-                            "\"删除状态\", \"政治面貌\", \"出生日期\", \"管理人\", \"联系电话\", \"身份证号\", \"现居住地\", "
-                            "\"亡故原因\", \"去向工会\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             QStringLiteral(
+                 "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"所属工会\", \"当前身份\", \"会员类别\", "
+                 "\"在册状态\", "
+                 "\"删除状态\", \"政治面貌\", \"出生日期\", \"管理人\", \"联系电话\", \"身份证号\", \"现居住地\", "
+                 "\"亡故原因\", \"去向工会\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {QString::fromUtf8(m.number), QString::fromUtf8(m.name), QString::fromUtf8(m.organisation),
               QString::fromUtf8(m.identity), QString::fromUtf8(m.category), QString::fromUtf8(m.state),
               QString::fromUtf8(m.deleted), QString::fromUtf8(m.politics),
@@ -92,7 +97,9 @@ inline void reseed(Connection& c) {
         {"YH005", "删除员", "总工会", "删除会员\r\n奖惩管理"},
     };
     for (const auto& o : operators)
-        exec(c, QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"所属部门\", \"操作权限\") VALUES (?, ?, ?, ?)"),
+        exec(c,
+             QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"所属部门\", \"操作权限\") "
+                            "VALUES (?, ?, ?, ?)"),
              {QString::fromUtf8(o.number), QString::fromUtf8(o.name), QString::fromUtf8(o.department),
               QString::fromUtf8(o.rights)});
 }
