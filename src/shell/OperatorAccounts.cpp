@@ -1,5 +1,7 @@
 #include "shell/OperatorAccounts.h"
 
+#include "shell/MemberNumbering.h"
+
 #include "platform/Cipher.h"
 #include "services/TextFormat.h"
 
@@ -53,14 +55,12 @@ bool ReadOperator(Connection& connection, Recordset& rs, const QString& number, 
 }
 
 QString ProposeOperatorNumber(Connection& connection, Recordset& rs) {
-    // The highest number in code-unit order, the same on both engines whatever the collation.
-    QString highest;
+    // One more than the numeric maximum, so YH999 is followed by YH1000 and then YH1001.
+    QStringList numbers;
     if (connection.query(rs, QStringLiteral("SELECT \"用户编号\" FROM \"用户权限信息表\"")))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) highest = qMax(highest, rs.text(QStringLiteral("用户编号")));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("用户编号"));
     rs.close();
-    bool isNumber = false;
-    const int last = highest.right(3).toInt(&isNumber);
-    return MakeSerialNumber(QStringLiteral("YH"), 3, isNumber ? last : 0);
+    return MakeSerialNumber(QStringLiteral("YH"), 3, HighestSequence(numbers, QStringLiteral("YH"), 3));
 }
 
 ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password) {

@@ -92,7 +92,8 @@ private slots:
         QTest::newRow("empty table") << QStringList() << "YH001";
         QTest::newRow("after YH007, not the last added") << QStringList{"YH007", "YH003"} << "YH008";
         QTest::newRow("after YH099") << QStringList{"YH099", "YH010"} << "YH100";
-        QTest::newRow("text order, hand-typed number") << QStringList{"YH120", "YH0999"} << "YH121";
+        QTest::newRow("numeric maximum, hand-typed number") << QStringList{"YH120", "YH0999"} << "YH1000";
+        QTest::newRow("past three digits") << QStringList{"YH999", "YH1000"} << "YH1001";
         QTest::newRow("no digits at the end") << QStringList{"YHABC"} << "YH001";
     }
     void proposedNumber() {
