@@ -209,10 +209,15 @@ bool MainWindow::startUp() {
     return true;
 }
 
-void MainWindow::showUnitAndOperator() {
+void MainWindow::showUnitName() {
     const ApplicationContext& ctx = appContext();
     m_title->setText(ctx.unitName + QStringLiteral("Lumetra"));
     setWindowTitle(ctx.unitName + QStringLiteral("Lumetra V1.40"));
+}
+
+void MainWindow::showUnitAndOperator() {
+    const ApplicationContext& ctx = appContext();
+    showUnitName();
     m_userPart->setText(QStringLiteral("当前用户：") + ctx.currentUserName + QStringLiteral("【") + ctx.currentUserNumber +
                         QStringLiteral("】"));
     m_unitPart->setText(ctx.unitName);

@@ -24,6 +24,9 @@ public:
     void LayoutMainWindow();
     // Title label, caption and status bar follow the unit name and the operator.
     void showUnitAndOperator();
+    // Title label and caption follow a changed unit name; the status bar keeps the name it
+    // showed at start-up.
+    void showUnitName();
 
     QToolButton* pictureButton(int i) const { return m_buttons[i]; }
 

@@ -54,7 +54,7 @@ void UnitNameWindow::SaveUnitName() {
         return;
     }
     appContext().unitName = name;
-    if (m_mainWindow) m_mainWindow->showUnitAndOperator();
+    if (m_mainWindow) m_mainWindow->showUnitName();
 }
 
 }  // namespace lumetra

@@ -133,6 +133,7 @@ private slots:
         QCOMPARE(ctx.unitName, name);
         QCOMPARE(w.windowTitle(), message.isEmpty() ? name + QStringLiteral("Lumetra V1.40") : caption);
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), name + QStringLiteral("Lumetra"));
+        QCOMPARE(textOf(w, QStringLiteral("状态条1_1")), rows.value(0));  // until the next start
     }
 
     void secondSaveWritesAgain() {
