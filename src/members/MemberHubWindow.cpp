@@ -42,7 +42,6 @@ namespace {
 const QString kAllOrganisations = QStringLiteral("所有机构");
 const QString kByIdentity = QStringLiteral("当前身份");
 const QString kMemberTable = QStringLiteral("会员信息表");
-constexpr int kListAttempts = 5;
 constexpr int kLeftPanelWidth = 200;
 
 // The second keyword combo lists 党内职务 before 技术职称 and 工会职务.
@@ -73,15 +72,6 @@ bool seesAllMembers() {
     Recordset local;
     Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
     return HasRight(ctx.currentUserName, QStringLiteral("全局管理"), rs) > 0;
-}
-
-// Opens the list on the shared recordset; the connection is reopened before the 3rd to 5th try.
-bool openList(const BoundQuery& q, Connection& c, Recordset& rs) {
-    for (int attempt = 1; attempt <= kListAttempts; ++attempt) {
-        if (attempt >= 3) ReconnectDatabase(c);
-        if (c.query(rs, q.sql, q.params, kMemberTable)) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -459,7 +449,7 @@ void MemberHubWindow::LoadMemberList(int tabIndex) {
     bool opened = false;
     if (Connection* c = ctx.sharedConnection) {
         ctx.hubListQuery = buildMemberListQuery(filter, c->dialect(), Clock::today());
-        opened = openList(ctx.hubListQuery, *c, rs);
+        opened = c->queryWithRetries(rs, ctx.hubListQuery.sql, ctx.hubListQuery.params, kMemberTable, ReconnectDatabase);
     }
     if (!opened) rs.reset({}, {}, {});
     rs.moveFirst();

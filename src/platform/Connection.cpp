@@ -106,13 +106,16 @@ bool Connection::open(const ConnectionTarget& target) {
         }
         if (!openFile(path)) {
             m_failure = OpenFailure::Refused;
+            m_fileOnly = false;
             return false;
         }
         m_target = target;
+        m_fileOnly = false;
         return true;
     }
     m_dialect = SqlDialect(Engine::Server);
     m_filePath.clear();
+    m_fileOnly = false;
     if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); }))
         return true;
     bool reachable = false;
@@ -122,6 +125,7 @@ bool Connection::open(const ConnectionTarget& target) {
 }
 
 bool Connection::openFile(const QString& path, bool create) {
+    m_fileOnly = true;
     m_dialect = SqlDialect(Engine::Embedded);
     m_filePath = path;
     m_lastError.clear();
@@ -241,6 +245,19 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
     }
     rs.reset(names, kinds, std::move(rows));
     return true;
+}
+
+bool Connection::queryWithRetries(Recordset& rs, const QString& sql, const QVariantList& params,
+                                  const QString& tableHint, const std::function<bool(Connection&)>& reopen) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        if (attempt >= 3) {
+            if (reopen) reopen(*this);
+            else if (m_fileOnly) openFile(QString(m_filePath));
+            else open(ConnectionTarget(m_target));
+        }
+        if (query(rs, sql, params, tableHint)) return true;
+    }
+    return false;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {

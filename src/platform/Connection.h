@@ -65,6 +65,10 @@ public:
     // from the values. Returns false with lastError() on failure; the recordset is then closed.
     bool query(Recordset& rs, const QString& sql, const QVariantList& params = {},
                const QString& tableHint = {});
+    // A query that survives a dropped connection: up to five attempts, the connection reopened
+    // before the third, fourth and fifth by `reopen` (default: on its own target or file).
+    bool queryWithRetries(Recordset& rs, const QString& sql, const QVariantList& params = {},
+                          const QString& tableHint = {}, const std::function<bool(Connection&)>& reopen = {});
     // First column of the first row, or an invalid value.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
@@ -89,6 +93,7 @@ private:
     ConnectionTarget m_target;
     QString m_filePath;
     SqlDialect m_dialect{Engine::Embedded};
+    bool m_fileOnly = false;  // opened by file path rather than by target
     OpenFailure m_failure = OpenFailure::None;
     QString m_lastError;
 };

@@ -89,6 +89,24 @@ private slots:
         QCOMPARE(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {QStringLiteral("YH001")}).rowsAffected, 1);
     }
 
+    void queryRetriesReopenTheConnection() {
+        Connection c;
+        QVERIFY(c.open(engineTarget()));
+        c.close();
+        Recordset rs;
+        QVERIFY(!c.query(rs, QStringLiteral("SELECT count(*) FROM \"权限项目表\"")));
+        QVERIFY(c.queryWithRetries(rs, QStringLiteral("SELECT count(*) FROM \"权限项目表\"")));
+        QCOMPARE(rs.value(0).toInt(), 36);
+        int reopened = 0;
+        c.close();
+        QVERIFY(!c.queryWithRetries(rs, QStringLiteral("SELECT 1"), {}, {}, [&](Connection&) {
+            ++reopened;
+            return false;
+        }));
+        QCOMPARE(reopened, 3);
+        QVERIFY(!rs.isOpen());
+    }
+
     void openNeverCreates() {
         ConnectionTarget t = engineTarget();
         t.database = QStringLiteral("lumetra_absent_db");
