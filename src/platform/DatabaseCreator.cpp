@@ -89,9 +89,11 @@ bool DatabaseCreator::runScript(Connection& c, const QString& script, const Log&
     return true;
 }
 
-bool DatabaseCreator::createFile(const QString& path, const QString& scriptPath, QString* error) {
-    QString script;
-    if (!readText(scriptPath, script, error)) return false;
+namespace {
+// Builds an embedded database file beside its final name and moves it there only when the
+// script and `finish` succeeded, so a failure leaves no file behind.
+bool buildEmbeddedFile(const QString& path, const QString& script, const DatabaseCreator::Log& log,
+                       const std::function<bool(Connection&, QString*)>& finish, QString* error) {
     if (QFile::exists(path)) {
         fail(error, QStringLiteral("%1 exists").arg(path));
         return false;
@@ -101,13 +103,21 @@ bool DatabaseCreator::createFile(const QString& path, const QString& scriptPath,
     bool ok = false;
     {
         Connection c;
-        ok = c.openFile(building, true) && runScript(c, script, {}, error);
-        if (!ok && error && error->isEmpty()) *error = c.lastError();
+        if (!c.openFile(building, true)) fail(error, c.lastError());
+        else ok = DatabaseCreator::runScript(c, script, log, error) && (!finish || finish(c, error));
         c.close();
     }
     ok = ok && QFile::rename(building, path);
-    if (!ok) QFile::remove(building);
+    if (ok) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else QFile::remove(building);
     return ok;
+}
+}  // namespace
+
+bool DatabaseCreator::createFile(const QString& path, const QString& scriptPath, QString* error) {
+    QString script;
+    if (!readText(scriptPath, script, error)) return false;
+    return buildEmbeddedFile(path, script, {}, {}, error);
 }
 
 bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const QString& scriptPath,
@@ -118,35 +128,14 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     const QString insertAdmin =
         QStringLiteral("INSERT INTO \"管理员表\" (\"用户名称\", \"用户密码\") VALUES (?, ?)");
 
-    if (target.isEmbedded()) {
-        const QString path = ProgramFolder::file(QStringLiteral("data/%1.db").arg(name));
-        if (QFile::exists(path)) {
-            fail(error, QStringLiteral("%1 exists").arg(path));
-            return false;
-        }
-        const QString building = path + QStringLiteral(".creating");
-        QFile::remove(building);
-        bool ok = false;
-        {
-            Connection c;
-            if (!c.openFile(building, true)) {
-                fail(error, c.lastError());
-            } else {
-                ok = runScript(c, script, log, error);
-                if (ok) {
-                    const ExecResult r = c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash});
-                    if (log) log(QStringLiteral("管理员表"), r.ok);
-                    ok = r.ok && r.rowsAffected == 1;
-                    if (!ok) fail(error, r.error);
-                }
-            }
-            c.close();
-        }
-        ok = ok && QFile::rename(building, path);
-        if (ok) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        else QFile::remove(building);
-        return ok;
-    }
+    const auto addAdmin = [&](Connection& c, QString* err) {
+        const ExecResult r = c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash});
+        if (log) log(QStringLiteral("管理员表"), r.ok);
+        if (!r.ok || r.rowsAffected != 1) fail(err, r.error);
+        return r.ok && r.rowsAffected == 1;
+    };
+    if (target.isEmbedded())
+        return buildEmbeddedFile(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name)), script, log, addAdmin, error);
 
     // Server: CREATE DATABASE on the maintenance database, the rest inside the new one.
     const SqlDialect dialect(Engine::Server);
@@ -178,12 +167,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
         created.database = name;
         Connection c;
         if (c.open(created)) {
-            ok = runScript(c, script, log, error);
-            if (ok) {
-                const ExecResult r = c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash});
-                ok = r.ok && r.rowsAffected == 1;
-                if (!ok) fail(error, r.error);
-            }
+            ok = runScript(c, script, log, error) && addAdmin(c, error);
         } else {
             fail(error, c.lastError());
         }
