@@ -58,12 +58,13 @@ bool seed(Connection& c) {
             QStringLiteral("健康"),
             QStringLiteral("本科"),
             QStringLiteral("全日制"),
-            QDateTime(QDate(1990 + i % 30, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
+            QDateTime(QDate(1990, 1, 1).addDays(i * 7 % 12000), QTime(0, 0)),
             i % 10 ? QString(QLatin1String("")) : QStringLiteral("委员"),
             QStringLiteral("科员"),
             QString(QLatin1String("")),
             branches[i % branches.size()],
-            i % 50 ? QDateTime(QDate(1960 + i % 40, 1 + i % 12, 1 + i % 28), QTime(0, 0))
+            // Birth dates spread over some 20,000 days, as a real register's are.
+            i % 50 ? QDateTime(QDate(1960, 1, 1).addDays(i % 20000), QTime(0, 0))
                    : QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
             QDateTime(QDate(2000 + i % 24, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
             QStringLiteral("S0%1").arg(1 + i % 9),

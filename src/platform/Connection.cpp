@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlField>
@@ -215,12 +216,22 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
         if (!known.last() && !tableHint.isEmpty()) known.last() = ColumnCatalogue::kindOf(rec.fieldName(i));
     }
     QList<QList<QVariant>> rows;
+    QHash<QString, QVariant> dates;
     while (q.next()) {
         QList<QVariant> row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);
-            if (known[i] == FieldKind::DateTime && !v.isNull()) {
+            if (known[i] == FieldKind::DateTime && v.typeId() == QMetaType::QString) {
+                // A local date-time costs a time-zone lookup; lists repeat few distinct dates.
+                const QString text = v.toString();
+                auto it = dates.constFind(text);
+                if (it == dates.constEnd()) {
+                    const QDateTime dt = toDateTime(v);
+                    it = dates.insert(text, dt.isValid() ? QVariant(dt) : v);
+                }
+                v = *it;
+            } else if (known[i] == FieldKind::DateTime && !v.isNull()) {
                 const QDateTime dt = toDateTime(v);
                 v = dt.isValid() ? QVariant(dt) : v;
             }
