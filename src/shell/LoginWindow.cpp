@@ -67,8 +67,8 @@ void LoginWindow::PrepareLoginWindow() {
     if (m_picture.load(ProgramFolder::file(QStringLiteral("img/login.png")))) {
         m_picture = m_picture.scaled(size());
         const QImage image = m_picture.toImage();
-        setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor)));
-        setAttribute(Qt::WA_TranslucentBackground);
+        // Set bits of a widget mask are the visible pixels: everything but the white.
+        setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
     }
     ApplicationContext& ctx = appContext();
     ctx.loginUserEntries.clear();
