@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -79,8 +81,21 @@ bool seesAllMembers() {
 MemberHubWindow::MemberHubWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
     setObjectName(QStringLiteral("MemberHubWindow"));
     setWindowTitle(QStringLiteral("会员管理"));
-    resize(1280, 800);
-    if (mainWindow) move(mainWindow->geometry().center() - QPoint(width() / 2, height() / 2));
+    // Centred on the main window, but never larger than the screen or reaching off it.
+    QSize size(1280, 800);
+    if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        size = size.boundedTo(free.size());
+        resize(size);
+        if (mainWindow) {
+            QRect placed(mainWindow->geometry().center() - QPoint(width() / 2, height() / 2), size);
+            placed.moveLeft(qBound(free.left(), placed.left(), free.right() - size.width() + 1));
+            placed.moveTop(qBound(free.top(), placed.top(), free.bottom() - size.height() + 1));
+            move(placed.topLeft());
+        }
+    } else {
+        resize(size);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 0, 8, 8);
