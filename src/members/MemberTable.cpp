@@ -96,11 +96,9 @@ bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error)
         m_c.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(q(kTable), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                     bound);
-    if (!r.ok || r.rowsAffected != 1) {
-        setError(error, r.ok ? QStringLiteral("no row inserted") : r.error);
-        return false;
-    }
-    return true;
+    const ExecResult checked = requireRows(r);
+    if (!checked.ok) setError(error, checked.error);
+    return checked.ok;
 }
 
 bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
@@ -112,9 +110,9 @@ bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& as
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(kTable), assignments, q(kNumber));
     for (const QString& number : memberNumbers) {
-        const ExecResult r = m_c.execute(sql, QVariantList(values) << number);
-        if (!r.ok || r.rowsAffected != 1) {
-            setError(error, r.ok ? QStringLiteral("no member ") + number : r.error);
+        const ExecResult r = requireRows(m_c.execute(sql, QVariantList(values) << number));
+        if (!r.ok) {
+            setError(error, number + QStringLiteral(": ") + r.error);
             return false;
         }
     }

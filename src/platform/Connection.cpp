@@ -62,6 +62,14 @@ FieldKind kindFromValue(const QVariant& v) {
 }
 }  // namespace
 
+ExecResult requireRows(ExecResult r, bool exactlyOne) {
+    if (r.ok && (r.rowsAffected < 1 || (exactlyOne && r.rowsAffected != 1))) {
+        r.ok = false;
+        r.error = QStringLiteral("%1 rows affected").arg(r.rowsAffected);
+    }
+    return r;
+}
+
 QString mainDatabaseName() { return databaseNameStore(); }
 void setMainDatabaseName(const QString& name) { databaseNameStore() = name; }
 

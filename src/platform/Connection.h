@@ -34,6 +34,10 @@ struct ExecResult {
     explicit operator bool() const { return ok; }
 };
 
+// A write that must change exactly one row (or, with exactlyOne false, at least one): any other
+// count turns the result into a failure.
+ExecResult requireRows(ExecResult r, bool exactlyOne = true);
+
 enum class OpenFailure { None, Missing, Refused };
 
 class Connection {

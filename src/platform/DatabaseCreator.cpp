@@ -129,10 +129,10 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
         QStringLiteral("INSERT INTO \"管理员表\" (\"用户名称\", \"用户密码\") VALUES (?, ?)");
 
     const auto addAdmin = [&](Connection& c, QString* err) {
-        const ExecResult r = c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash});
+        const ExecResult r = requireRows(c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash}));
         if (log) log(QStringLiteral("管理员表"), r.ok);
-        if (!r.ok || r.rowsAffected != 1) fail(err, r.error);
-        return r.ok && r.rowsAffected == 1;
+        if (!r.ok) fail(err, r.error);
+        return r.ok;
     };
     if (target.isEmbedded())
         return buildEmbeddedFile(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name)), script, log, addAdmin, error);

@@ -173,6 +173,8 @@ void LoginWindow::LogIn() {
     }
     const bool ok = name == QLatin1String("admin") ? logInAdmin(password) : logInOperator(name, password);
     if (!ok) return;
+    // Only a convenience for the next start: a name that could not be remembered does not
+    // stand in the way of the login.
     Settings::writeSecret(Settings::mainIniPath(), kLoginSection, kUserKey, name);
     accept();
 }

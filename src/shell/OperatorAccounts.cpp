@@ -9,14 +9,6 @@ namespace lumetra {
 
 namespace {
 const QString kAdmin = QStringLiteral("admin");
-
-ExecResult oneRow(ExecResult r) {
-    if (r.ok && r.rowsAffected != 1) {
-        r.ok = false;
-        r.error = QStringLiteral("%1 rows affected").arg(r.rowsAffected);
-    }
-    return r;
-}
 }  // namespace
 
 QString OperatorListLine(const OperatorAccount& account) {
@@ -64,7 +56,7 @@ QString ProposeOperatorNumber(Connection& connection, Recordset& rs) {
 }
 
 ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password) {
-    return oneRow(connection.execute(
+    return requireRows(connection.execute(
         QStringLiteral(
             "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", \"所属部门\", "
             "\"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
@@ -75,18 +67,18 @@ ExecResult AddOperator(Connection& connection, const OperatorAccount& account, c
 ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,
                           const QString& password) {
     if (password.isEmpty())
-        return oneRow(connection.execute(
+        return requireRows(connection.execute(
             QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户职位\" = ?, \"所属部门\" = ?, "
                            "\"操作权限\" = ? WHERE \"用户编号\" = ?"),
             {account.name, account.position, account.department, account.rights, number}));
-    return oneRow(connection.execute(
+    return requireRows(connection.execute(
         QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户密码\" = ?, \"用户职位\" = ?, "
                        "\"所属部门\" = ?, \"操作权限\" = ? WHERE \"用户编号\" = ?"),
         {account.name, PasswordHash::hash(password), account.position, account.department, account.rights, number}));
 }
 
 ExecResult DeleteOperator(Connection& connection, const QString& number) {
-    return oneRow(
+    return requireRows(
         connection.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number}));
 }
 
@@ -107,7 +99,7 @@ bool ReadPasswordHash(Connection& connection, Recordset& rs, const QString& user
 }
 
 ExecResult WritePassword(Connection& connection, const QString& userName, const QString& password) {
-    return oneRow(connection.execute(
+    return requireRows(connection.execute(
         QStringLiteral("UPDATE %1 SET \"用户密码\" = ? WHERE \"用户名称\" = ?").arg(passwordTable(userName)),
         {PasswordHash::hash(password), userName}));
 }

@@ -11,14 +11,6 @@ QString q(const QString& name) {
     return SqlDialect::quote(name);
 }
 
-// A write that succeeded but touched no row is a failure too.
-ExecResult requireRows(ExecResult r, bool exactlyOne) {
-    if (r.ok && (r.rowsAffected < 1 || (exactlyOne && r.rowsAffected != 1))) {
-        r.ok = false;
-        r.error = QStringLiteral("%1 rows affected").arg(r.rowsAffected);
-    }
-    return r;
-}
 
 // The engine's address of the first row that holds the name.
 QString firstRowOf(const Connection& c, const NamedOptionList& list) {

@@ -75,9 +75,9 @@ ExecResult rewritePaths(Connection& c, const QString& table, const QString& colu
 }
 
 bool oneRow(const ExecResult& r, QString& error) {
-    if (r.ok && r.rowsAffected == 1) return true;
-    error = r.ok ? QStringLiteral("%1 rows affected").arg(r.rowsAffected) : r.error;
-    return false;
+    const ExecResult checked = requireRows(r);
+    if (!checked.ok) error = checked.error;
+    return checked.ok;
 }
 }  // namespace
 
@@ -228,7 +228,7 @@ OrganisationDeleteResult DeleteOrganisation(Connection& connection, int id) {
     const ExecResult r = connection.execute(
         QStringLiteral("DELETE FROM %1 WHERE \"ID\" = (SELECT MIN(\"ID\") FROM %1 WHERE \"本ID\" = ?)").arg(kTable),
         {id});
-    if (!r.ok || r.rowsAffected != 1 || !transaction.commit()) return OrganisationDeleteResult::Failed;
+    if (!requireRows(r).ok || !transaction.commit()) return OrganisationDeleteResult::Failed;
     return OrganisationDeleteResult::Deleted;
 }
 
