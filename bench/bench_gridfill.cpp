@@ -1,6 +1,6 @@
 // Fills a shown grid from a 50,000-row, 10-column recordset of mixed kinds through
 // FillGridFromRecordset and prints the median fill time and rows per second.
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/Recordset.h"
 #include "services/GridFill.h"
 

@@ -2,7 +2,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportOutput.h"
+#include "platform/ui/ReportOutput.h"
 #include "services/ListReport.h"
 
 #include "BenchMedian.h"

@@ -12,7 +12,7 @@
 #include "BenchMedian.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/Recordset.h"
 #include "services/GridFill.h"
 #include "support/TestSupport.h"

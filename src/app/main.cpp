@@ -1,5 +1,7 @@
+#include "admin/AdministrationEntries.h"
 #include "members/MemberEntries.h"
-#include "shell/EntryRegistration.h"
+#include "reference/ReferenceDataEntries.h"
+#include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -7,10 +9,12 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
-    lumetra::registerAdministrationEntries();
-    lumetra::registerReferenceDataEntries();
-    lumetra::registerMemberEntries();
-    lumetra::MainWindow window;
+    lumetra::HubOpenerTable hubOpeners = lumetra::makeHubOpenerTable();
+    lumetra::EntryTable entries = lumetra::makeEntryTable();
+    lumetra::registerAdministrationEntries(entries);
+    lumetra::registerReferenceDataEntries(entries);
+    lumetra::registerMemberEntries(entries, hubOpeners);
+    lumetra::MainWindow window(entries);
     if (!window.startUp()) return 0;
     window.show();
     return QApplication::exec();

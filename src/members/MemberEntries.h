@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/OpenerTable.h"
+#include "members/MemberHubActions.h"
+
 namespace lumetra {
 
-// Gives the main window the actions of the member register's entries.
-void registerMemberEntries();
+// The main-window entries of the member register; the hub opens with the given openers.
+void registerMemberEntries(EntryTable& entries, const HubOpenerTable& hubOpeners);
 
 }  // namespace lumetra

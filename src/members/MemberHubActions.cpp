@@ -4,10 +4,11 @@
 
 #include "members/MemberHubWindow.h"
 #include "members/MemberTable.h"
-#include "platform/DataGrid.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
-#include "shell/Rights.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "core/Rights.h"
+#include "core/ui/RightsGate.h"
 
 namespace lumetra {
 
@@ -62,14 +63,6 @@ const QHash<QString, QString>& sharedHandlers() {
     return map;
 }
 
-QHash<QString, HubOpener>& openers() {
-    static QHash<QString, HubOpener> map;
-    return map;
-}
-
-QString handlerKey(const QString& control) {
-    return sharedHandlers().value(control, control);
-}
 
 HubAction row(const char* page, const char* control, const char* caption, const char* right, HubNeed need,
               const QString& needMessage = {}, const QString& question = {}) {
@@ -279,16 +272,20 @@ QStringList CollectCheckedMembers(const DataGrid& grid) {
     return numbers;
 }
 
-void setHubOpener(const QString& control, HubOpener opener) {
-    openers().insert(handlerKey(control), std::move(opener));
+QString hubHandlerKey(const QString& control) {
+    return sharedHandlers().value(control, control);
 }
 
-HubOpener hubOpener(const QString& control) {
-    return openers().value(handlerKey(control));
+HubOpenerTable makeHubOpenerTable() {
+    QStringList keys;
+    for (const HubAction& a : hubActions())
+        if (hubHandlerKey(a.control) == a.control) keys << a.control;
+    return HubOpenerTable(keys);
 }
 
-bool hubActionAvailable(const HubAction& action) {
-    return action.need == HubNeed::SoftDelete || action.need == HubNeed::Restore || bool(hubOpener(action.control));
+bool hubActionAvailable(const HubOpenerTable& openers, const HubAction& action) {
+    return action.need == HubNeed::SoftDelete || action.need == HubNeed::Restore ||
+           openers.has(hubHandlerKey(action.control));
 }
 
 void runHubAction(MemberHubWindow& hub, const HubAction& a) {
@@ -368,10 +365,10 @@ void runHubAction(MemberHubWindow& hub, const HubAction& a) {
             return;
     }
 
-    const HubOpener open = hubOpener(a.control);
+    const HubOpener open = hub.openers().opener(hubHandlerKey(a.control));
     if (!open) return;
     handOver(a.handOver);
-    open(hub, batch);
+    open(&hub, batch);
     if (a.reload) hub.RefreshMemberHub();
 }
 

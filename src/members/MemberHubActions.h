@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OpenerTable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,13 +65,17 @@ QString batchQuestion(const QString& caption);
 // 会员编号 (column 2) of every ticked data row (column 0), top row first.
 QStringList CollectCheckedMembers(const DataGrid& grid);
 
-// Opens the window behind an action; `batch` tells a record button's batch window from its
-// single-member one. Window groups register their openers; an action with neither an opener
-// nor a handling of its own stays disabled.
-using HubOpener = std::function<void(MemberHubWindow& hub, bool batch)>;
-void setHubOpener(const QString& control, HubOpener opener);
-HubOpener hubOpener(const QString& control);
-bool hubActionAvailable(const HubAction& action);
+// Opens the window behind an action over the hub (`parent`); `batch` tells a record button's
+// batch window from its single-member one. The program fills the table, keyed by the button
+// whose handler runs (hubHandlerKey); an action with neither an opener nor a handling of its own
+// stays disabled.
+using HubOpener = std::function<void(QWidget* parent, bool batch)>;
+using HubOpenerTable = OpenerTable<HubOpener>;
+// An empty table of every hub handler key.
+HubOpenerTable makeHubOpenerTable();
+// The button whose handler a button runs (the dues buttons of two pages share one).
+QString hubHandlerKey(const QString& control);
+bool hubActionAvailable(const HubOpenerTable& openers, const HubAction& action);
 
 // Runs the action from the hub: gate, needs, hand-over, opener, reload.
 void runHubAction(MemberHubWindow& hub, const HubAction& action);

@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "platform/Connection.h"
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
 #include "services/GridFill.h"
-#include "shell/ApplicationContext.h"
+#include "core/ApplicationContext.h"
 
 namespace lumetra {
 

@@ -24,18 +24,18 @@
 #include "members/MemberHubSearch.h"
 #include "members/MemberHubSidePanel.h"
 #include "platform/Clock.h"
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/DateText.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "services/GridFill.h"
 #include "services/TextFormat.h"
-#include "shell/ApplicationContext.h"
-#include "shell/DatabaseSession.h"
-#include "shell/OrganisationNotifier.h"
-#include "shell/OrganisationTree.h"
-#include "shell/Rights.h"
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
+#include "core/ChangeNotifier.h"
+#include "reference/OrganisationTree.h"
+#include "core/Rights.h"
 
 namespace lumetra {
 
@@ -78,17 +78,18 @@ bool seesAllMembers() {
 
 }  // namespace
 
-MemberHubWindow::MemberHubWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
+MemberHubWindow::MemberHubWindow(const HubOpenerTable& openers, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_openers(openers) {
     setObjectName(QStringLiteral("MemberHubWindow"));
     setWindowTitle(QStringLiteral("会员管理"));
     // Centred on the main window, but never larger than the screen or reaching off it.
     QSize size(1280, 800);
-    if (const QScreen* screen = mainWindow ? mainWindow->screen() : QGuiApplication::primaryScreen()) {
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
         size = size.boundedTo(free.size());
         resize(size);
-        if (mainWindow) {
-            QRect placed(mainWindow->geometry().center() - QPoint(width() / 2, height() / 2), size);
+        if (parent) {
+            QRect placed(parent->geometry().center() - QPoint(width() / 2, height() / 2), size);
             placed.moveLeft(qBound(free.left(), placed.left(), free.right() - size.width() + 1));
             placed.moveTop(qBound(free.top(), placed.top(), free.bottom() - size.height() + 1));
             move(placed.topLeft());
@@ -122,7 +123,7 @@ MemberHubWindow::MemberHubWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::
     m_tabs->setCurrentIndex(0);
     m_navigation->setCurrentIndex(0);
     connect(m_tabs, &QTabBar::currentChanged, this, &MemberHubWindow::LoadMemberList);
-    connect(&organisationNotifier(), &OrganisationNotifier::RebuildHubOrgTree, this,
+    connect(&changeNotifier(), &ChangeNotifier::organisationsChanged, this,
             &MemberHubWindow::RebuildHubOrgTree);
 }
 
@@ -145,7 +146,7 @@ QWidget* MemberHubWindow::buildNavigation() {
             b->setObjectName(a.control);
             b->setText(a.caption);
             b->setMinimumSize(72, 36);
-            b->setEnabled(hubActionAvailable(a));
+            b->setEnabled(hubActionAvailable(m_openers, a));
             b->setVisible(!a.hidden);
             connect(b, &QToolButton::clicked, this, [this, control = a.control] { runAction(control); });
             row->addWidget(b);
@@ -331,14 +332,14 @@ void MemberHubWindow::buildPopupMenu() {
         if (!a.page.isEmpty()) continue;
         QAction* item = m_popup->addAction(a.caption);
         item->setObjectName(a.control);
-        item->setEnabled(hubActionAvailable(a));
+        item->setEnabled(hubActionAvailable(m_openers, a));
         connect(item, &QAction::triggered, this, [this, control = a.control] { runAction(control); });
     }
 }
 
 void MemberHubWindow::runAction(const QString& control) {
     const HubAction* a = hubAction(control);
-    if (a && hubActionAvailable(*a)) runHubAction(*this, *a);
+    if (a && hubActionAvailable(m_openers, *a)) runHubAction(*this, *a);
 }
 
 void MemberHubWindow::gridMouseReleased(int row, Qt::MouseButton b) {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "members/MemberHubActions.h"
 #include "members/MemberListQuery.h"
 
 class QComboBox;
@@ -27,7 +28,8 @@ class MemberHubWindow : public QWidget {
     Q_OBJECT
 public:
     // A top-level window owned by the main window (not modal).
-    explicit MemberHubWindow(QWidget* mainWindow = nullptr);
+    explicit MemberHubWindow(const HubOpenerTable& openers, QWidget* parent = nullptr);
+    const HubOpenerTable& openers() const { return m_openers; }
     ~MemberHubWindow() override;
 
     DataGrid& memberGrid() const { return *m_grid; }
@@ -53,6 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    const HubOpenerTable& m_openers;
     QWidget* buildNavigation();
     QGroupBox* buildQueryPanel();
     QGroupBox* buildLeftPanel();

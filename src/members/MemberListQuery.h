@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SqlDialect.h"
-#include "shell/ApplicationContext.h"
+#include "core/ApplicationContext.h"
 
 #include <QDate>
 #include <QDateTime>

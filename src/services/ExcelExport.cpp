@@ -1,11 +1,11 @@
 #include "services/ExcelExport.h"
 
 #include "platform/Clock.h"
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/DateText.h"
-#include "platform/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/Recordset.h"
 #include "platform/xlsx/XlsxWriter.h"
 

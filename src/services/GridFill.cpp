@@ -1,6 +1,6 @@
 #include "services/GridFill.h"
 
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/Recordset.h"
 #include "services/TextFormat.h"
 

@@ -3,7 +3,7 @@
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportOutput.h"
+#include "platform/ui/ReportOutput.h"
 
 namespace lumetra {
 

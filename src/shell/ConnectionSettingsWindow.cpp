@@ -1,11 +1,11 @@
 #include "shell/ConnectionSettingsWindow.h"
 
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/ConnectionHelpWindow.h"
 #include "shell/DatabaseCreationWindow.h"
-#include "shell/DatabaseSession.h"
+#include "core/DatabaseSession.h"
 #include "shell/Settings.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "shell/LoginWindow.h"
 
 #include "platform/Cipher.h"
-#include "platform/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "platform/ProgramFolder.h"
-#include "shell/ApplicationContext.h"
-#include "shell/DatabaseSession.h"
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
 #include "shell/Settings.h"
 
 #include <QBitmap>

@@ -2,24 +2,11 @@
 
 #include "shell/StartUpDialog.h"
 
-#include <QComboBox>
+#include "platform/ui/RefillingComboBox.h"
 
 class QLineEdit;
 
 namespace lumetra {
-
-// A drop-down that tells when its list is about to open, so the list can be refilled then.
-class RefillingComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override {
-        emit aboutToShowPopup();
-        QComboBox::showPopup();
-    }
-signals:
-    void aboutToShowPopup();
-};
 
 // Operator login. Accepted after a successful login; done(SwitchToSettings) when the
 // operator asks for the connection settings.

@@ -1,7 +1,5 @@
 #include "shell/MainMenu.h"
 
-#include <QHash>
-
 namespace lumetra {
 
 const QList<MainMenuEntry>& mainMenuEntries() {
@@ -40,14 +38,11 @@ QString entryAlias(const QString& item) {
     return item;
 }
 
-namespace {
-QHash<QString, EntryAction>& actions() {
-    static QHash<QString, EntryAction> a;
-    return a;
+EntryTable makeEntryTable() {
+    QStringList keys;
+    for (const MainMenuEntry& e : mainMenuEntries())
+        if (entryAlias(e.item) == e.item) keys << e.item;
+    return EntryTable(keys);
 }
-}  // namespace
-
-void setEntryAction(const QString& item, EntryAction action) { actions().insert(item, std::move(action)); }
-EntryAction entryAction(const QString& item) { return actions().value(entryAlias(item)); }
 
 }  // namespace lumetra

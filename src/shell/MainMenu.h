@@ -1,14 +1,11 @@
 #pragma once
 
+#include "core/OpenerTable.h"
+
 #include <QList>
 #include <QString>
-#include <functional>
-
-class QWidget;
 
 namespace lumetra {
-
-class MainWindow;
 
 // One menu item or picture button of the main window with its guard.
 struct MainMenuEntry {
@@ -21,12 +18,8 @@ struct MainMenuEntry {
 // The entries in menu-bar order.
 const QList<MainMenuEntry>& mainMenuEntries();
 
-// What an entry does once its right is granted. A modeless window is returned so the main
-// window can bring it forward next time; a modal window runs inside the action and nullptr
-// is returned. Entries without an action are shown disabled.
-using EntryAction = std::function<QWidget*(MainWindow&)>;
-void setEntryAction(const QString& item, EntryAction action);
-EntryAction entryAction(const QString& item);
+// An empty table of every entry key (items and picture buttons); the program fills it.
+EntryTable makeEntryTable();
 // The items the menu offers that run another entry's handler.
 QString entryAlias(const QString& item);
 

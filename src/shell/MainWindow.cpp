@@ -1,15 +1,18 @@
 #include "shell/MainWindow.h"
 
-#include "platform/Desktop.h"
+#include "core/ChangeNotifier.h"
+
+#include "platform/ui/Desktop.h"
 #include "platform/InstallSettings.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Prompter.h"
+#include "platform/ui/Prompter.h"
 #include "shell/AboutWindow.h"
 #include "shell/MainMenu.h"
-#include "shell/Rights.h"
-#include "shell/ApplicationContext.h"
+#include "core/Rights.h"
+#include "core/ui/RightsGate.h"
+#include "core/ApplicationContext.h"
 #include "shell/ConnectingNoticeWindow.h"
-#include "shell/DatabaseSession.h"
+#include "core/DatabaseSession.h"
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
 
@@ -47,25 +50,25 @@ private:
 
 const char* const kButtonNames[3] = {"图形按钮1", "图形按钮2", "图形按钮3"};
 
-// The shell's own entries; the other subsystems register theirs at program start.
-void registerShellEntries() {
-    const auto keep = [](const QString& item, EntryAction a) {
-        if (!entryAction(item)) setEntryAction(item, std::move(a));
+// The shell's own entries, where the program has not given them another opener.
+void registerShellEntries(EntryTable& entries) {
+    const auto keep = [&entries](const QString& item, EntryOpener a) {
+        if (!entries.has(item)) entries.set(item, std::move(a));
     };
-    keep(QStringLiteral("重新连接数据库"), [](MainWindow& w) -> QWidget* {
-        w.ReconnectFromMenu();
+    keep(QStringLiteral("重新连接数据库"), [](QWidget* main) -> QWidget* {
+        if (auto* w = qobject_cast<MainWindow*>(main)) w->ReconnectFromMenu();
         return nullptr;
     });
-    keep(QStringLiteral("退出程序"), [](MainWindow& w) -> QWidget* {
-        if (prompter().question(&w, QStringLiteral("确定要退出程序么？"))) Desktop::exitProgram(0);
+    keep(QStringLiteral("退出程序"), [](QWidget* w) -> QWidget* {
+        if (prompter().question(w, QStringLiteral("确定要退出程序么？"))) Desktop::exitProgram(0);
         return nullptr;
     });
-    keep(QStringLiteral("关于程序"), [](MainWindow& w) -> QWidget* {
-        AboutWindow about(&w);
+    keep(QStringLiteral("关于程序"), [](QWidget* w) -> QWidget* {
+        AboutWindow about(w);
         Desktop::runModal(about);
         return nullptr;
     });
-    keep(QStringLiteral("操作说明"), [](MainWindow&) -> QWidget* {
+    keep(QStringLiteral("操作说明"), [](QWidget*) -> QWidget* {
         // Only web addresses are handed to the desktop.
         const QUrl url(InstallSettings::helpAddress().trimmed());
         if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
@@ -75,7 +78,7 @@ void registerShellEntries() {
 }
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(EntryTable& entries, QWidget* parent) : QMainWindow(parent), m_entries(entries) {
     setObjectName(QStringLiteral("MainWindow"));
     resize(943, 502);
     auto* picture = new PictureBox(this);
@@ -115,14 +118,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     bar->addWidget(m_userPart);
     bar->addWidget(m_unitPart);
 
-    registerShellEntries();
+    registerShellEntries(m_entries);
+    connect(&changeNotifier(), &ChangeNotifier::unitNameChanged, this, &MainWindow::showUnitName);
     buildMenus();
 }
 
 void MainWindow::buildMenus() {
     QHash<QString, QMenu*> menus;
     for (const MainMenuEntry& e : mainMenuEntries()) {
-        const bool available = static_cast<bool>(entryAction(e.item));
+        const bool available = m_entries.has(entryAlias(e.item));
         if (e.menu.isEmpty()) {
             for (QToolButton* b : m_buttons)
                 if (b->objectName() == e.item) {
@@ -154,9 +158,9 @@ void MainWindow::triggerEntry(const QString& item) {
             open->activateWindow();
             return;
         }
-        const EntryAction action = entryAction(key);
+        const EntryOpener action = m_entries.opener(key);
         if (!action) return;
-        if (QWidget* window = action(*this)) {
+        if (QWidget* window = action(this)) {
             m_open.insert(key, window);
             window->show();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/OpenerTable.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 
@@ -16,7 +17,7 @@ namespace lumetra {
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(EntryTable& entries, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Connects, has an operator log in and makes the window ready; false when the program ends.
@@ -42,6 +43,7 @@ protected:
 private:
     void buildMenus();
 
+    EntryTable& m_entries;
     Connection m_connection;  // 数据库连接1
     Recordset m_recordset;    // 记录集1
     QWidget* m_picture;

@@ -1,7 +1,7 @@
 #include "shell/StartUpDialog.h"
 
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "shell/OrganisationNotifier.h"
+#include "core/ChangeNotifier.h"
 #include "support/ModalScript.h"
 #include "tst_db_memberhub_seed.h"
 
@@ -18,6 +18,7 @@ using namespace hubtest;
 // searches, sort, count label and the column list per tab.
 class MemberHubListTest : public QObject {
     Q_OBJECT
+    HubOpenerTable hubOpeners = makeHubOpenerTable();
     HubFixture fixture;
     ScriptedPrompter& prompts = fixture.prompts;
     std::unique_ptr<Connection>& connection = fixture.db.connection;
@@ -74,7 +75,7 @@ private slots:
         QFETCH(QString, state);
         QFETCH(int, tab);
         QFETCH(QStringList, expected);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         choose(hub, QStringLiteral("组合框_分类方式"), mode);
         choose(hub, QStringLiteral("组合框_在册状态"), state);
         chooseOrganisation(hub, organisation);
@@ -99,7 +100,7 @@ private slots:
     void categoryTabsFollowTheMode() {
         QFETCH(QString, mode);
         QFETCH(QStringList, captions);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         chooseTab(hub, 4);
         choose(hub, QStringLiteral("组合框_分类方式"), QStringLiteral("会员类别"));
         choose(hub, QStringLiteral("组合框_分类方式"), mode);
@@ -135,7 +136,7 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(bool, managerColumn);
         logInAs(user, department);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         QCOMPARE(listed(hub), expected);
         const QStringList t = titles(hub);
         QCOMPARE(t.mid(0, 3), (QStringList{"选择", "序号", "会员编号"}));
@@ -160,7 +161,7 @@ private slots:
         QFETCH(QStringList, fields);
         const QString ini = ProgramFolder::file(QStringLiteral("ini/sysdata.ini"));
         QVERIFY(IniFile::write(ini, QStringLiteral("表单项目"), QStringLiteral("在职会员"), value));
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         chooseTab(hub, 1);
         QStringList expectedTitles{"选择", "序号"};
         expectedTitles << fields << QStringLiteral("管理人");
@@ -214,7 +215,7 @@ private slots:
         QFETCH(QStringList, syntax);
         QFETCH(QStringList, keywords);
         QFETCH(QStringList, expected);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         click(hub, QStringLiteral("按钮_多关键词组合查询开关"));
         const QString suffix[3] = {QString(), QStringLiteral("2"), QStringLiteral("3")};
         for (int i = 0; i < fields.size(); ++i) {
@@ -229,7 +230,7 @@ private slots:
     }
 
     void searchKeptOnTabChangeAndDroppedByRefresh() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         setText(hub, QStringLiteral("编辑框_关键词"), QStringLiteral("王"));
         click(hub, QStringLiteral("按钮_查询"));
         QCOMPARE(listed(hub), numbers({"M003"}));
@@ -283,7 +284,7 @@ private slots:
         QFETCH(QStringList, keywords);
         QFETCH(bool, withPeriod);
         QFETCH(QString, message);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         setText(hub, QStringLiteral("编辑框_关键词"), QStringLiteral("王"));
         click(hub, QStringLiteral("按钮_查询"));
         const QStringList before = listed(hub);
@@ -322,7 +323,7 @@ private slots:
         QFETCH(QDate, start);
         QFETCH(QDate, end);
         QFETCH(QStringList, expected);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         child<QDateEdit>(hub, QStringLiteral("日期框_起始日期"))->setDate(start);
         child<QDateEdit>(hub, QStringLiteral("日期框_终止日期"))->setDate(end);
         QCOMPARE(textOf(hub, QStringLiteral("编辑框_起始日期")),
@@ -352,7 +353,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, order);
         QFETCH(QStringList, expected);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         choose(hub, QStringLiteral("组合框_排序方式"), order);
         choose(hub, QStringLiteral("组合框_排序字段"), field);
         QCOMPARE(listed(hub), expected);
@@ -363,7 +364,7 @@ private slots:
     }
 
     void listQueryIsHandedOver() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         setText(hub, QStringLiteral("编辑框_关键词"), QStringLiteral("张' --"));
         click(hub, QStringLiteral("按钮_查询"));
         const BoundQuery q = appContext().hubListQuery;
@@ -375,7 +376,7 @@ private slots:
     }
 
     void tickAllAndClearAll() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         click(hub, QStringLiteral("按钮_执行全选"));
         DataGrid& g = hub.memberGrid();
         for (int r = 1; r < g.rowCount(); ++r) QVERIFY(g.isChecked(r, 0));
@@ -414,7 +415,7 @@ private slots:
     void controlsStartAsTheFormSays() {
         QFETCH(QString, control);
         QFETCH(QString, text);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         QCOMPARE(hub.windowTitle(), QStringLiteral("会员管理"));
         QCOMPARE(textOf(hub, control), text);
         // The second field combo lists 党内职务 before 技术职称 and 工会职务.
@@ -435,7 +436,7 @@ private slots:
     void droppedConnectionIsReopened() {
         QFETCH(bool, reachable);
         QFETCH(QStringList, expected);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         const ConnectionTarget t = engineTarget();
         appContext().databaseServer = reachable ? t.server : QStringLiteral("127.0.0.1:1");
         appContext().databaseUser = t.user;
@@ -452,14 +453,14 @@ private slots:
     }
 
     void treeFollowsOrganisationChanges() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         chooseOrganisation(hub, QStringLiteral("教育分会"));
         QCOMPARE(listed(hub), numbers({"M003", "M008"}));
         exec(*connection,
              QStringLiteral(
                  "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
              {5, 1, QStringLiteral("新分会"), QStringLiteral("0>1>5")});
-        emit organisationNotifier().RebuildHubOrgTree();
+        emit changeNotifier().organisationsChanged();
         auto* tree = child<QTreeWidget>(hub, QStringLiteral("树型框1"));
         QCOMPARE(tree->currentItem()->text(0), QStringLiteral("所有机构"));
         QCOMPARE(appContext().organisationFilter, QStringLiteral("所有机构"));
@@ -471,7 +472,7 @@ private slots:
     }
 
     void emptyResult() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         chooseOrganisation(hub, QStringLiteral("办公室"));
         chooseTab(hub, 5);
         QCOMPARE(hub.memberGrid().rowCount(), 1);
@@ -480,7 +481,7 @@ private slots:
     }
 
     void panelToggles() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         auto* tree = child<QTreeWidget>(hub, QStringLiteral("树型框1"));
         const QStringList before = listed(hub);

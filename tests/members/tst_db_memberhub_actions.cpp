@@ -20,6 +20,7 @@ using namespace hubtest;
 // The hub's current member, side panel, ticks hand-over and actions, through its controls.
 class MemberHubActionsTest : public QObject {
     Q_OBJECT
+    HubOpenerTable hubOpeners = makeHubOpenerTable();
     HubFixture fixture;
     ScriptedPrompter& prompts = fixture.prompts;
     std::unique_ptr<Connection>& connection = fixture.db.connection;
@@ -33,7 +34,7 @@ class MemberHubActionsTest : public QObject {
     QList<Opened> opened;
 
     void record(const QString& control) {
-        setHubOpener(control, [this, control](MemberHubWindow&, bool batch) {
+        hubOpeners.set(hubHandlerKey(control), [this, control](QWidget*, bool batch) {
             opened << Opened{control, batch, appContext().tickedMemberNumbers, appContext().currentMemberNumber};
         });
     }
@@ -88,7 +89,7 @@ private slots:
                 "\"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)"),
             {QStringLiteral("M001"), QStringLiteral("2016年1月"), QStringLiteral("2016年12月"), 12, 10.0, 120.0});
 
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
         // Opening places the cursor on row 1 and makes nobody current.
@@ -176,7 +177,7 @@ private slots:
         QFETCH(int, opens);
         QFETCH(bool, batch);
         QFETCH(QString, current);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
         if (clickFirst) clickRow(hub, rowOf(hub, QStringLiteral("M001")));
@@ -223,7 +224,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QStringList, deleted);
         logInAs(user, QStringLiteral("总工会"));
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         tick(hub, ticked);
         prompts.answers = answers;
         click(hub, QStringLiteral("超级按钮_删除会员"));
@@ -268,7 +269,7 @@ private slots:
         QFETCH(bool, restored);
         QFETCH(QString, clearedColumn);
         logInAs(user, QStringLiteral("总工会"));
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("全部"));
         chooseTab(hub, tab);
         QCOMPARE(listed(hub), QStringList{member});
@@ -287,7 +288,7 @@ private slots:
 
     void restoreOnOtherTabsAsksNoRightAndNeedsTicks() {
         logInAs(QStringLiteral("分会"), QStringLiteral("总工会机关分会"));
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("转出"));
         QAction* restore = hub.findChild<QAction*>(QStringLiteral("恢复为在册会员"));
         restore->trigger();
@@ -341,7 +342,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(int, opens);
         logInAs(user, QStringLiteral("总工会"));
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         chooseTab(hub, tab);
         tick(hub, listed(hub).mid(0, 1));
         click(hub, button);
@@ -350,7 +351,7 @@ private slots:
     }
 
     void handOverBeforeOpening() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
         clickRow(hub, 2);
@@ -364,7 +365,7 @@ private slots:
     }
 
     void doubleClickShowsTheDetail() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
         clickRow(hub, 3);
@@ -385,7 +386,7 @@ private slots:
     void popupMenuOffersRestoreAboveTab7() {
         QFETCH(int, tab);
         QFETCH(bool, restoreShown);
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
         chooseTab(hub, tab);
@@ -402,7 +403,7 @@ private slots:
     }
 
     void pagesAndHiddenButtons() {
-        MemberHubWindow hub;
+        MemberHubWindow hub(hubOpeners);
         hub.show();
         auto* nav = child<QTabWidget>(hub, QStringLiteral("高级选择夹_会员信息管理导航"));
         QStringList pages;
@@ -429,8 +430,9 @@ private slots:
     }
 
     void mainWindowOpensTheHubOnce() {
-        registerMemberEntries();
-        MainWindow main;
+        EntryTable entries = makeEntryTable();
+        registerMemberEntries(entries, hubOpeners);
+        MainWindow main(entries);
         QVERIFY(main.findChild<QAction*>(QStringLiteral("会员信息管理"))->isEnabled());
         main.triggerEntry(QStringLiteral("会员信息管理"));
         QWidget* hub = main.openWindow(QStringLiteral("图形按钮1"));

@@ -10,9 +10,9 @@
 
 #include "members/MemberHubWindow.h"
 #include "platform/Connection.h"
-#include "platform/DataGrid.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
 #include "support/TestSupport.h"
 
 namespace hubtest {

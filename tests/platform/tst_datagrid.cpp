@@ -1,4 +1,4 @@
-#include "platform/DataGrid.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

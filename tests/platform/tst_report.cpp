@@ -1,8 +1,8 @@
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportOutput.h"
+#include "platform/ui/ReportOutput.h"
 #include "support/PdfText.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "platform/Prompter.h"
-#include "platform/report/ReportOutput.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/ReportOutput.h"
 #include "services/ListReport.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"

@@ -1,11 +1,11 @@
-#include "platform/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/IniFile.h"
 #include "platform/InstallSettings.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +17,7 @@ using namespace lumetra::test;
 
 class RightsTest : public QObject {
     Q_OBJECT
+    EntryTable entries = makeEntryTable();
     DatabaseFixture db;
     ScriptedPrompter prompts;
     Prompter* previous = nullptr;
@@ -45,9 +46,9 @@ private slots:
         for (const QString& r : permissionNames()) all << r;
         addOperator(QStringLiteral("YH004"), QStringLiteral("王五"), all.join(QStringLiteral("\r\n")));
         // Every entry gets a recording action; the shell keeps its own for the built-in ones.
-        { MainWindow registersBuiltIns; }
+        { MainWindow registersBuiltIns(entries); }
         for (const MainMenuEntry& e : mainMenuEntries())
-            if (!entryAction(e.item)) setEntryAction(e.item, [this, item = e.item](MainWindow&) -> QWidget* {
+            if (entries.knows(e.item) && !entries.has(e.item)) entries.set(e.item, [this, item = e.item](QWidget*) -> QWidget* {
                 ran << item;
                 return nullptr;
             });
@@ -106,7 +107,7 @@ private slots:
     void guardedEntries() {
         QFETCH(QString, user);
         QFETCH(bool, granted);
-        MainWindow w;
+        MainWindow w(entries);
         for (const MainMenuEntry& e : mainMenuEntries()) {
             if (e.right.isEmpty()) continue;
             logInAs(user);
@@ -119,7 +120,7 @@ private slots:
     }
 
     void menuItemsRunTheButtonHandlers() {
-        MainWindow w;
+        MainWindow w(entries);
         logInAs(QStringLiteral("张三"));
         w.triggerEntry(QStringLiteral("会员信息管理"));
         w.triggerEntry(QStringLiteral("收费统计"));
@@ -133,13 +134,13 @@ private slots:
 
     void modelessWindowIsBroughtForward() {
         int opened = 0;
-        setEntryAction(QStringLiteral("图形按钮3"), [&](MainWindow& w) -> QWidget* {
+        entries.set(QStringLiteral("图形按钮3"), [&](QWidget* parent) -> QWidget* {
             ++opened;
-            auto* window = new QWidget(&w, Qt::Window);
+            auto* window = new QWidget(parent, Qt::Window);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });
-        MainWindow w;
+        MainWindow w(entries);
         logInAs(QStringLiteral("admin"));
         w.triggerEntry(QStringLiteral("图形按钮3"));
         QWidget* first = w.openWindow(QStringLiteral("图形按钮3"));
@@ -155,7 +156,7 @@ private slots:
     }
 
     void reconnectMessages() {
-        MainWindow w;
+        MainWindow w(entries);
         logInAs(QStringLiteral("admin"));
         Connection* previousShared = appContext().sharedConnection;
         const ConnectionTarget t = engineTarget();
@@ -177,7 +178,7 @@ private slots:
             openedDocs << url;
             return true;
         });
-        MainWindow w;
+        MainWindow w(entries);
         logInAs(QStringLiteral("admin"));
         prompts.answers = {false, true};
         w.triggerEntry(QStringLiteral("退出程序"));
@@ -194,8 +195,8 @@ private slots:
     }
 
     void entriesWithoutWindowsAreDisabled() {
-        setEntryAction(QStringLiteral("测试"), {});
-        MainWindow w;
+        entries.set(QStringLiteral("测试"), {});
+        MainWindow w(entries);
         auto* test = w.findChild<QAction*>(QStringLiteral("测试"));
         auto* about = w.findChild<QAction*>(QStringLiteral("关于程序"));
         QVERIFY(test && about);

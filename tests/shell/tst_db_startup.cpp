@@ -2,8 +2,9 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Prompter.h"
-#include "shell/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
 #include "support/ModalScript.h"
@@ -44,6 +45,7 @@ bool databaseExists() {
 
 class StartUpTest : public QObject {
     Q_OBJECT
+    EntryTable entries = makeEntryTable();
     std::unique_ptr<TestProgramFolder> folder;
     ScriptedPrompter prompts;
     Prompter* previous = nullptr;
@@ -70,7 +72,7 @@ private slots:
             click(d, QStringLiteral("按钮_连接"));
         });
         script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(w.startUp());
         QVERIFY(!script.unexpected);
         QCOMPARE(script.opened, (QStringList{kSettings, kLogin}));
@@ -98,7 +100,7 @@ private slots:
             logIn(d, QStringLiteral("admin"), QStringLiteral("admin"));
         });
         resetApplicationContext();
-        MainWindow again;
+        MainWindow again(entries);
         QVERIFY(again.startUp());
         QCOMPARE(second.opened, QStringList{kLogin});
         QCOMPARE(remembered, QStringLiteral("admin"));
@@ -139,7 +141,7 @@ private slots:
             QCOMPARE(textOf(d, QStringLiteral("编辑框_用户名称")), name);  // input kept
             logIn(d, QStringLiteral("张三"), QStringLiteral("Secret"));
         });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(w.startUp());
         QVERIFY(stillOpen);
         QCOMPARE(prompts.messages, QStringList{message});
@@ -166,7 +168,7 @@ private slots:
             for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
             logIn(d, QStringLiteral("admin"), QStringLiteral("admin"));
         });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(w.startUp());
         QCOMPARE(items, QStringList{QStringLiteral("admin")});
     }
@@ -197,7 +199,7 @@ private slots:
             stayed = d.result() != QDialog::Accepted;
             click(d, QStringLiteral("按钮_取消"));  // answered OK: the program ends
         });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(!w.startUp());
         QVERIFY(stayed);
         QCOMPARE(prompts.messages, messages);
@@ -216,7 +218,7 @@ private slots:
                 click(d, QStringLiteral("按钮_连接"));
             });
             script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
-            MainWindow w;
+            MainWindow w(entries);
             QVERIFY(w.startUp());
             QCOMPARE(prompts.messages, QStringList());
             return;
@@ -228,7 +230,7 @@ private slots:
             click(d, QStringLiteral("按钮_连接"));
             click(d, QStringLiteral("按钮_取消"));
         });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(!w.startUp());
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！")});
         QVERIFY(!databaseExists());
@@ -261,7 +263,7 @@ private slots:
             QVERIFY(d.isVisible());
             click(d, QStringLiteral("按钮_取消"));
         });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(!w.startUp());
         QCOMPARE(helpCaption, QStringLiteral("关闭帮助"));
         QCOMPARE(prompts.messages, (QStringList{message, QStringLiteral("请先关闭数据库接接帮助说明")}));
@@ -280,7 +282,7 @@ private slots:
             click(d, QStringLiteral("按钮_连接"));
         });
         script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(w.startUp());
         QCOMPARE(script.opened, (QStringList{kSettings, kLogin}));
         QCOMPARE(shown, QStringLiteral("(local)"));
@@ -308,7 +310,7 @@ private slots:
             click(d, QStringLiteral("按钮_连接"));
         });
         script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(w.startUp());
         QCOMPARE(prompts.messages, (QStringList{QStringLiteral("数据库连接失败，请确认数据库有关配置！"),
                                                QStringLiteral("数据库连接失败，请确认数据库有关配置！")}));
@@ -322,14 +324,14 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(&d));
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F4, Qt::AltModifier);
         });
-        MainWindow w;
+        MainWindow w(entries);
         QVERIFY(!w.startUp());
         QCOMPARE(script.exitCalls, 1);
         QCOMPARE(prompts.questions, QStringList());
     }
 
     void layoutAndSettings() {
-        MainWindow w;
+        MainWindow w(entries);
         w.resize(943, 502);
         w.LayoutMainWindow();
         for (int i = 0; i < 3; ++i) QCOMPARE(w.pictureButton(i)->y(), 91);

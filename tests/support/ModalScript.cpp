@@ -1,6 +1,6 @@
 #include "support/ModalScript.h"
 
-#include "platform/Desktop.h"
+#include "platform/ui/Desktop.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "support/SharedSession.h"
 
-#include "shell/ApplicationContext.h"
+#include "core/ApplicationContext.h"
 
 namespace lumetra::test {
 

@@ -1,0 +1,62 @@
+#include "admin/DatabaseBackupWindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Clock.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "admin/DatabaseMaintenance.h"
+
+namespace lumetra {
+
+DatabaseBackupWindow::DatabaseBackupWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DatabaseBackupWindow"));
+    setWindowTitle(QStringLiteral("备份数据"));
+    resize(545, 150);
+
+    m_folder = new QLineEdit(this);
+    m_folder->setObjectName(QStringLiteral("编辑框_备份目录"));
+    auto* choose = new QPushButton(QStringLiteral("选择"), this);
+    choose->setObjectName(QStringLiteral("按钮_选择"));
+    choose->setAutoDefault(false);
+    auto* run = new QPushButton(QStringLiteral("执行备份"), this);
+    run->setObjectName(QStringLiteral("按钮_执行备份"));
+    run->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("备份文件保存目录"), this));
+    row->addWidget(m_folder, 1);
+    row->addWidget(choose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(run, 0, Qt::AlignHCenter);
+
+    connect(choose, &QPushButton::clicked, this, &DatabaseBackupWindow::ChooseBackupFolder);
+    connect(run, &QPushButton::clicked, this, &DatabaseBackupWindow::BackupDatabase);
+    DefaultBackupFolder();
+}
+
+void DatabaseBackupWindow::DefaultBackupFolder() {
+    QString path = Desktop::desktopPath();
+    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    m_folder->setText(path);
+}
+
+void DatabaseBackupWindow::ChooseBackupFolder() {
+    m_folder->setText(Desktop::chooseFolder(this, QStringLiteral("存放目录"), m_folder->text()));
+}
+
+void DatabaseBackupWindow::BackupDatabase() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = BackupMainDatabase(*appContext().sharedConnection, m_folder->text(), Clock::now()).ok;
+    QApplication::restoreOverrideCursor();
+    prompter().information(this, ok ? QStringLiteral("数据备份成功！") : QStringLiteral("数据备份失败！"));
+}
+
+}  // namespace lumetra

@@ -1,0 +1,135 @@
+#include "admin/OperatorAccounts.h"
+
+#include "reference/MemberNumbering.h"
+
+#include "platform/Cipher.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+const QString kAdmin = QStringLiteral("admin");
+}  // namespace
+
+QString OperatorListLine(const OperatorAccount& account) {
+    return account.number + QLatin1Char('-') + account.name + QLatin1Char('(') + account.position + QLatin1Char(')');
+}
+
+bool ReadOperatorList(Connection& connection, Recordset& rs, QList<OperatorAccount>& rows) {
+    rows.clear();
+    const bool ok =
+        connection.query(rs, QStringLiteral("SELECT \"用户编号\", \"用户名称\", \"用户职位\" FROM \"用户权限信息表\""));
+    if (ok)
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            rows << OperatorAccount{rs.text(QStringLiteral("用户编号")),
+                                    rs.text(QStringLiteral("用户名称")),
+                                    rs.text(QStringLiteral("用户职位")),
+                                    {},
+                                    {}};
+    rs.close();
+    return ok;
+}
+
+bool ReadOperator(Connection& connection, Recordset& rs, const QString& number, OperatorAccount& account) {
+    account = {};
+    bool found =
+        connection.query(rs,
+                         QStringLiteral("SELECT \"用户编号\", \"用户名称\", \"用户职位\", \"所属部门\", \"操作权限\" "
+                                        "FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"),
+                         {number});
+    found = found && !rs.eof();
+    if (found)
+        account = {rs.text(QStringLiteral("用户编号")), rs.text(QStringLiteral("用户名称")),
+                   rs.text(QStringLiteral("用户职位")), rs.text(QStringLiteral("所属部门")),
+                   rs.text(QStringLiteral("操作权限"))};
+    rs.close();
+    return found;
+}
+
+QString ProposeOperatorNumber(Connection& connection, Recordset& rs) {
+    // One more than the numeric maximum, so YH999 is followed by YH1000 and then YH1001.
+    QStringList numbers;
+    if (connection.query(rs, QStringLiteral("SELECT \"用户编号\" FROM \"用户权限信息表\"")))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("用户编号"));
+    rs.close();
+    return MakeSerialNumber(QStringLiteral("YH"), 3, HighestSequence(numbers, QStringLiteral("YH"), 3));
+}
+
+ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password) {
+    return requireRows(connection.execute(
+        QStringLiteral(
+            "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", \"所属部门\", "
+            "\"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
+        {account.number, account.name, PasswordHash::hash(password), account.position, account.department,
+         account.rights}));
+}
+
+ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,
+                          const QString& password) {
+    if (password.isEmpty())
+        return requireRows(connection.execute(
+            QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户职位\" = ?, \"所属部门\" = ?, "
+                           "\"操作权限\" = ? WHERE \"用户编号\" = ?"),
+            {account.name, account.position, account.department, account.rights, number}));
+    return requireRows(connection.execute(
+        QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户密码\" = ?, \"用户职位\" = ?, "
+                       "\"所属部门\" = ?, \"操作权限\" = ? WHERE \"用户编号\" = ?"),
+        {account.name, PasswordHash::hash(password), account.position, account.department, account.rights, number}));
+}
+
+ExecResult DeleteOperator(Connection& connection, const QString& number) {
+    return requireRows(
+        connection.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number}));
+}
+
+namespace {
+QString passwordTable(const QString& userName) {
+    return userName == kAdmin ? QStringLiteral("\"管理员表\"") : QStringLiteral("\"用户权限信息表\"");
+}
+}  // namespace
+
+bool ReadPasswordHash(Connection& connection, Recordset& rs, const QString& userName, QString& hash) {
+    hash.clear();
+    const bool ok = connection.query(
+        rs, QStringLiteral("SELECT \"用户密码\" FROM %1 WHERE \"用户名称\" = ?").arg(passwordTable(userName)),
+        {userName});
+    if (ok && !rs.eof()) hash = rs.text(QStringLiteral("用户密码"));
+    rs.close();
+    return ok;
+}
+
+ExecResult WritePassword(Connection& connection, const QString& userName, const QString& password) {
+    return requireRows(connection.execute(
+        QStringLiteral("UPDATE %1 SET \"用户密码\" = ? WHERE \"用户名称\" = ?").arg(passwordTable(userName)),
+        {PasswordHash::hash(password), userName}));
+}
+
+bool ReadOperatorNames(Connection& connection, Recordset& rs, QStringList& names) {
+    names.clear();
+    const bool ok =
+        connection.query(rs, QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" ORDER BY \"用户名称\" ASC"));
+    if (ok)
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(QStringLiteral("用户名称"));
+    rs.close();
+    return ok;
+}
+
+ExecResult AssignManagerToMembers(Connection& connection, const QString& manager, const QStringList& memberNumbers) {
+    ExecResult result;
+    TransactionGuard transaction(connection);
+    if (!transaction.active()) {
+        result.error = connection.lastError();
+        return result;
+    }
+    for (const QString& number : memberNumbers) {
+        const ExecResult r = connection.execute(
+            QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"会员编号\" = ?"), {manager, number});
+        if (!r.ok) return r;
+        result.rowsAffected += r.rowsAffected;
+    }
+    result.ok = transaction.commit();
+    if (!result.ok) result.error = connection.lastError();
+    return result;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,91 @@
+#include "admin/PasswordChangeWindow.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Cipher.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "admin/FormFields.h"
+#include "admin/OperatorAccounts.h"
+
+namespace lumetra {
+
+PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("PasswordChangeWindow"));
+    setWindowTitle(QStringLiteral("密码修改"));
+    resize(380, 229);
+
+    auto* hint = new QLabel(QStringLiteral("输入原密码后按回车键（ENTER）解锁新密码输入框"), this);
+    hint->setWordWrap(true);
+    auto* form = new QFormLayout;
+    const auto box = [this, form](const QString& name, const QString& label) {
+        QLineEdit* e = addFormBox(this, form, name, label);
+        e->setEchoMode(QLineEdit::Password);
+        return e;
+    };
+    m_old = box(QStringLiteral("编辑框_输入原密码"), QStringLiteral("输入原密码"));
+    m_new = box(QStringLiteral("编辑框_输入新密码"), QStringLiteral("输入新密码"));
+    m_confirm = box(QStringLiteral("编辑框_确认新密码"), QStringLiteral("确认新密码"));
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("按钮_确定"));
+    m_ok->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(hint);
+    layout->addLayout(form);
+    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+
+    connect(m_old, &QLineEdit::returnPressed, this, &PasswordChangeWindow::VerifyOldPassword);
+    connect(m_ok, &QPushButton::clicked, this, &PasswordChangeWindow::ChangePassword);
+    setUnlocked(false);
+    LoadCurrentPassword();
+}
+
+void PasswordChangeWindow::setUnlocked(bool unlocked) {
+    m_new->setEnabled(unlocked);
+    m_confirm->setEnabled(unlocked);
+    m_ok->setEnabled(unlocked);
+}
+
+void PasswordChangeWindow::LoadCurrentPassword() {
+    ApplicationContext& ctx = appContext();
+    ReadPasswordHash(*ctx.sharedConnection, *ctx.sharedRecordset, ctx.currentUserName, m_storedHash);
+}
+
+void PasswordChangeWindow::VerifyOldPassword() {
+    if (!PasswordHash::verify(m_storedHash, m_old->text())) {
+        prompter().information(this, QStringLiteral("输入的原密码错误！"));
+        return;
+    }
+    setUnlocked(true);
+    for (QLineEdit* e : {m_new, m_confirm}) e->setStyleSheet(QStringLiteral("background-color: white;"));
+}
+
+void PasswordChangeWindow::ChangePassword() {
+    const QString typed = m_new->text();
+    if (typed.isEmpty()) {
+        prompter().information(this, QStringLiteral("请输入新密码"));
+        return;
+    }
+    if (PasswordHash::verify(m_storedHash, typed)) {
+        prompter().information(this, QStringLiteral("新密码与原密码不能相同！"));
+        return;
+    }
+    if (typed != m_confirm->text()) {
+        prompter().information(this, QStringLiteral("两次输入的密码不一致，重新输入！"));
+        return;
+    }
+    ApplicationContext& ctx = appContext();
+    if (!WritePassword(*ctx.sharedConnection, ctx.currentUserName, m_confirm->text())) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
+    }
+    prompter().information(this, QStringLiteral("密码修改成功，下次登录时请合用新密码！"));
+    m_ok->setEnabled(false);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,239 @@
+#include "admin/UserEditorWindow.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "reference/CodedOptionsWindow.h"
+#include "admin/FormFields.h"
+#include "admin/OperatorAccounts.h"
+#include "reference/OrganisationTree.h"
+#include "admin/UserManagerWindow.h"
+
+namespace lumetra {
+
+namespace {
+const QString kChoose = QStringLiteral("选择");
+const QString kLineBreak = QStringLiteral("\r\n");
+}  // namespace
+
+UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
+    : QDialog(parent), m_manager(manager), m_modify(appContext().userEditorMode == 1) {
+    setObjectName(QStringLiteral("UserEditorWindow"));
+    setWindowTitle(QStringLiteral("添加修改用户"));
+    resize(577, 569);
+
+    auto* account = new QGroupBox(this);
+    account->setObjectName(QStringLiteral("分组框1"));
+    auto* form = new QFormLayout(account);
+    const OperatorBoxes boxes = addOperatorBoxes(account, form);
+    m_number = boxes.number;
+    m_name = boxes.name;
+    m_password = boxes.password;
+    m_positions = new QComboBox(account);
+    m_positions->setObjectName(QStringLiteral("组合框_用户角色"));
+    m_position = makeTypedOrPicked(m_positions, QStringLiteral("编辑框_用户角色"));
+    form->addRow(QStringLiteral("用户职位"), m_positions);
+    m_department = new QLineEdit(account);
+    m_department->setObjectName(QStringLiteral("编辑框_所属工会"));
+    m_chooseOrg = new QPushButton(kChoose, account);
+    m_chooseOrg->setObjectName(QStringLiteral("按钮_选择组织"));
+    m_chooseOrg->setAutoDefault(false);
+    auto* departmentRow = new QHBoxLayout;
+    departmentRow->addWidget(m_department, 1);
+    departmentRow->addWidget(m_chooseOrg);
+    form->addRow(QStringLiteral("所属工会"), departmentRow);
+    // The picker opens right under the union box.
+    m_orgTree = new QTreeWidget(account);
+    m_orgTree->setObjectName(QStringLiteral("树型框1"));
+    m_orgTree->setHeaderHidden(true);
+    m_orgTree->setFixedHeight(80);
+    m_orgTree->hide();
+    form->addRow(QString(), m_orgTree);
+
+    auto* rightsGroup = new QGroupBox(QStringLiteral("权限设置"), this);
+    rightsGroup->setObjectName(QStringLiteral("分组框2"));
+    m_checklist = new QListWidget(rightsGroup);
+    m_checklist->setObjectName(QStringLiteral("选择列表框1"));
+    m_rights = new QPlainTextEdit(rightsGroup);
+    m_rights->setObjectName(QStringLiteral("编辑框_操作权限"));
+    auto* apply = new QPushButton(QStringLiteral("将选项加入到应用中的权限项"), rightsGroup);
+    apply->setObjectName(QStringLiteral("按钮_将选项加入到应用中的权限项"));
+    apply->setAutoDefault(false);
+    auto* rightsGrid = new QGridLayout(rightsGroup);
+    rightsGrid->addWidget(new QLabel(QStringLiteral("操作权限选项"), rightsGroup), 0, 0);
+    rightsGrid->addWidget(new QLabel(QStringLiteral("应用中的权限项"), rightsGroup), 0, 1);
+    rightsGrid->addWidget(m_checklist, 1, 0);
+    rightsGrid->addWidget(m_rights, 1, 1);
+    rightsGrid->addWidget(apply, 2, 0, 1, 2, Qt::AlignHCenter);
+
+    auto* actions = new QGroupBox(this);
+    actions->setObjectName(QStringLiteral("分组框3"));
+    auto* buttons = new QHBoxLayout(actions);
+    const auto button = [actions, buttons](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, actions);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addStretch();
+    m_new = button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    m_save = button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    auto* positionsButton = button(QStringLiteral("按钮_用户职位设置"), QStringLiteral("用户职位设置"));
+    auto* unused = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    unused->hide();
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(account);
+    layout->addWidget(rightsGroup, 1);
+    layout->addWidget(actions);
+
+    connect(m_new, &QPushButton::clicked, this, &UserEditorWindow::ProposeNewUser);
+    connect(m_save, &QPushButton::clicked, this, &UserEditorWindow::SaveUser);
+    connect(apply, &QPushButton::clicked, this, &UserEditorWindow::ApplyTickedRights);
+    connect(m_chooseOrg, &QPushButton::clicked, this, &UserEditorWindow::ToggleOrgPicker);
+    // The position list is not refilled afterwards.
+    connect(positionsButton, &QPushButton::clicked, this, [this] {
+        CodedOptionsWindow window(userPositionOptions(), this);
+        Desktop::runModal(window);
+    });
+    connect(m_orgTree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { chooseOrganisation(item); });
+
+    FillPositionList();
+    FillRightsChecklist();
+    if (m_modify) {
+        // With 新增 hidden the stretches keep 保存 in the middle.
+        m_new->hide();
+        LoadSelectedUser();
+    } else {
+        ProposeNewUser();
+    }
+}
+
+void UserEditorWindow::FillPositionList() {
+    ApplicationContext& ctx = appContext();
+    Recordset& rs = *ctx.sharedRecordset;
+    m_positions->clear();
+    if (ctx.sharedConnection->query(
+            rs, QStringLiteral("SELECT \"编号\", \"职位名\", \"排序号\" FROM \"用户职位选项表\" ORDER BY \"编号\"")))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) m_positions->addItem(rs.text(QStringLiteral("职位名")));
+    rs.close();
+    m_position->clear();
+}
+
+void UserEditorWindow::FillRightsChecklist() {
+    m_checklist->clear();
+    for (const QString& right : permissionNames()) {
+        auto* item = new QListWidgetItem(right, m_checklist);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void UserEditorWindow::LoadSelectedUser() {
+    ApplicationContext& ctx = appContext();
+    OperatorAccount a;
+    ReadOperator(*ctx.sharedConnection, *ctx.sharedRecordset, ctx.selectedUserNumber, a);
+    m_number->setText(ctx.selectedUserNumber);
+    m_name->setText(a.name);
+    m_password->clear();  // only a hash is stored; an empty box keeps it
+    m_position->setText(a.position);
+    m_department->setText(a.department);
+    m_rights->setPlainText(a.rights);
+    TickGrantedRights();
+}
+
+void UserEditorWindow::TickGrantedRights() {
+    const QStringList lines = m_rights->toPlainText().split(QLatin1Char('\n'));
+    for (int i = 0; i < m_checklist->count(); ++i) {
+        QListWidgetItem* item = m_checklist->item(i);
+        item->setCheckState(lines.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void UserEditorWindow::setUserFieldsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_number, m_name, m_password, m_positions, m_save})
+        w->setEnabled(enabled);
+    m_new->setEnabled(!enabled);
+}
+
+void UserEditorWindow::ClearUserFields() {
+    m_number->clear();
+    m_name->clear();
+    m_password->clear();
+    m_position->clear();
+}
+
+void UserEditorWindow::ProposeNewUser() {
+    ApplicationContext& ctx = appContext();
+    const QString number = ProposeOperatorNumber(*ctx.sharedConnection, *ctx.sharedRecordset);
+    setUserFieldsEnabled(true);
+    ClearUserFields();
+    m_number->setText(number);
+}
+
+void UserEditorWindow::ApplyTickedRights() {
+    QStringList ticked;
+    for (int i = 0; i < m_checklist->count(); ++i)
+        if (m_checklist->item(i)->checkState() == Qt::Checked) ticked << m_checklist->item(i)->text();
+    m_rights->setPlainText(ticked.join(kLineBreak));
+}
+
+void UserEditorWindow::ToggleOrgPicker() {
+    if (m_chooseOrg->text() == kChoose) {
+        m_chooseOrg->setText(QStringLiteral("关闭"));
+        m_orgTree->show();
+        FillOrgTree(*m_orgTree, *appContext().sharedRecordset, QString());
+    } else {
+        m_orgTree->hide();
+        m_chooseOrg->setText(kChoose);
+    }
+}
+
+void UserEditorWindow::chooseOrganisation(QTreeWidgetItem* item) {
+    QString path;
+    for (QTreeWidgetItem* i = item; i; i = i->parent()) path.prepend(i->text(0));
+    m_department->setText(path);
+    m_orgTree->hide();
+    m_chooseOrg->setText(kChoose);
+}
+
+void UserEditorWindow::SaveUser() {
+    const QString name = m_name->text();
+    if (name.isEmpty()) {
+        prompter().information(this, QStringLiteral("用户名称必须填写！"));
+        return;
+    }
+    if (name == QStringLiteral("admin")) {
+        prompter().information(this, QStringLiteral("admin是系统保留名称，不可再使用！"));
+        return;
+    }
+    ApplicationContext& ctx = appContext();
+    // The rights box's text is what is stored; ticks count only once copied into it.
+    const QString rights = m_rights->toPlainText().replace(QLatin1Char('\n'), kLineBreak);
+    const OperatorAccount a{m_number->text(), name, m_position->text(), m_department->text(), rights};
+    const ExecResult r = m_modify ? UpdateOperator(*ctx.sharedConnection, ctx.selectedUserNumber, a, m_password->text())
+                                  : AddOperator(*ctx.sharedConnection, a, m_password->text());
+    if (!r) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
+    }
+    setUserFieldsEnabled(false);
+    if (m_manager) m_manager->RefreshUserList();
+}
+
+}  // namespace lumetra

@@ -1,0 +1,336 @@
+#include "platform/ui/DataGrid.h"
+
+#include "platform/NumberText.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QBrush>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <vector>
+
+namespace lumetra {
+
+using CellKind = DataGrid::CellKind;
+
+// Grid row r > 0 is model row r - 1; grid row 0 is the header.
+class DataGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int gridRows() const { return m_rows; }
+    int gridCols() const { return m_cols; }
+    bool inRange(int row, int col) const { return row >= 0 && row < m_rows && col >= 0 && col < m_cols; }
+    bool isDataCell(int row, int col) const { return row >= 1 && inRange(row, col); }
+
+    const QVariant& cell(int row, int col) const {
+        static const QVariant none;
+        return inRange(row, col) ? m_cells[pos(row, col)] : none;
+    }
+    void setCell(int row, int col, const QVariant& value) {
+        if (!inRange(row, col)) return;
+        m_cells[pos(row, col)] = value;
+        if (row == 0) {
+            emit headerDataChanged(Qt::Horizontal, col, col);
+        } else {
+            const QModelIndex i = index(row - 1, col);
+            emit dataChanged(i, i);
+        }
+    }
+
+    static QString cellText(const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return {};
+        case QMetaType::QString: return v.toString();
+        case QMetaType::Double:
+        case QMetaType::Float: return NumberText(v.toDouble());
+        default: return v.toString();
+        }
+    }
+
+    CellKind kind(int col) const { return col >= 0 && col < m_cols ? m_kinds[col] : CellKind::Text; }
+    bool columnReadOnly(int col) const { return col >= 0 && col < m_cols && m_colReadOnly[col]; }
+    bool editable(int col) const { return !m_readOnly && !columnReadOnly(col); }
+    bool wholeReadOnly() const { return m_readOnly; }
+    QRgb rowRgba(int row) const { return row >= 0 && row < m_rows ? m_rowColors[row] : 0; }
+
+    void setKind(int col, CellKind k) {
+        if (col < 0 || col >= m_cols) return;
+        m_kinds[col] = k;
+        columnChanged(col);
+    }
+    void setColumnReadOnly(int col, bool ro) {
+        if (col < 0 || col >= m_cols) return;
+        m_colReadOnly[col] = ro;
+        columnChanged(col);
+    }
+    void setWholeReadOnly(bool ro) {
+        m_readOnly = ro;
+        if (rowCount() > 0 && m_cols > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, m_cols - 1));
+    }
+    void setRowRgba(int row, QRgb rgba) {
+        if (row < 1 || row >= m_rows) return;
+        m_rowColors[row] = rgba;
+        if (m_cols > 0) emit dataChanged(index(row - 1, 0), index(row - 1, m_cols - 1), {Qt::BackgroundRole});
+    }
+    void setAlternateRgba(QRgb odd, QRgb even) {
+        for (int r = 1; r < m_rows; ++r) m_rowColors[r] = (r % 2) ? odd : even;
+        if (rowCount() > 0 && m_cols > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, m_cols - 1), {Qt::BackgroundRole});
+    }
+
+    void resizeRows(int n) {
+        n = std::max(0, n);
+        const int oldData = rowCount(), newData = std::max(0, n - 1);
+        const bool titleToggles = (m_rows == 0) != (n == 0);
+        if (newData > oldData) beginInsertRows({}, oldData, newData - 1);
+        if (newData < oldData) beginRemoveRows({}, newData, oldData - 1);
+        m_rows = n;
+        m_cells.resize(static_cast<size_t>(n) * m_cols);
+        m_rowColors.resize(n, 0);
+        if (newData > oldData) endInsertRows();
+        if (newData < oldData) endRemoveRows();
+        if (titleToggles && m_cols > 0) emit headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+    }
+
+    void resizeCols(int n) {
+        n = std::max(0, n);
+        if (n == m_cols) return;
+        if (n > m_cols) beginInsertColumns({}, m_cols, n - 1);
+        else beginRemoveColumns({}, n, m_cols - 1);
+        std::vector<QVariant> cells(static_cast<size_t>(m_rows) * n);
+        const int keep = std::min(m_cols, n);
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < keep; ++c) cells[static_cast<size_t>(r) * n + c] = std::move(m_cells[pos(r, c)]);
+        m_cells.swap(cells);
+        m_kinds.resize(n, CellKind::Text);
+        m_colReadOnly.resize(n, 0);
+        const int old = m_cols;
+        m_cols = n;
+        if (n > old) endInsertColumns();
+        else endRemoveColumns();
+    }
+
+    void fill(const QStringList& titles, QList<QList<QVariant>>&& rows) {
+        beginResetModel();
+        m_cols = static_cast<int>(titles.size());
+        m_rows = static_cast<int>(rows.size()) + 1;
+        m_cells.assign(static_cast<size_t>(m_rows) * m_cols, QVariant());
+        for (int c = 0; c < m_cols; ++c) m_cells[c] = titles[c];
+        for (int r = 1; r < m_rows; ++r) {
+            QList<QVariant>& src = rows[r - 1];
+            const int n = std::min(m_cols, static_cast<int>(src.size()));
+            for (int c = 0; c < n; ++c) m_cells[pos(r, c)] = std::move(src[c]);
+        }
+        m_kinds.assign(m_cols, CellKind::Text);
+        m_colReadOnly.assign(m_cols, 0);
+        m_rowColors.assign(m_rows, 0);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : std::max(0, m_rows - 1);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_cols; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const int row = index.row() + 1, col = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            if (kind(col) == CellKind::Check) return {};
+            return cellText(cell(row, col));
+        case Qt::EditRole: return cellText(cell(row, col));
+        case Qt::CheckStateRole:
+            if (kind(col) != CellKind::Check) return {};
+            return cell(row, col).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+        case Qt::BackgroundRole:
+            if (const QRgb c = rowRgba(row)) return QBrush(QColor::fromRgba(c));
+            return {};
+        default: return {};
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole) return false;
+        const int row = index.row() + 1, col = index.column();
+        if (!editable(col) || kind(col) == CellKind::Check) return false;
+        QVariant stored = value.toString();
+        if (kind(col) == CellKind::Number) {
+            bool ok = false;
+            const double n = value.toString().trimmed().toDouble(&ok);
+            if (ok) stored = n;
+        }
+        setCell(row, col, stored);
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (editable(index.column()) && kind(index.column()) != CellKind::Check) f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole) return {};
+        if (orientation == Qt::Vertical) return section + 1;
+        return cellText(cell(0, section));
+    }
+
+private:
+    size_t pos(int row, int col) const { return static_cast<size_t>(row) * m_cols + col; }
+    void columnChanged(int col) {
+        if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col));
+    }
+
+    int m_rows = 0;
+    int m_cols = 0;
+    std::vector<QVariant> m_cells;  // row-major, title row first
+    std::vector<CellKind> m_kinds;
+    std::vector<char> m_colReadOnly;
+    std::vector<QRgb> m_rowColors;  // per grid row; 0 = none
+    bool m_readOnly = false;
+};
+
+namespace {
+
+// Tick boxes drawn in the middle of their cell, without text.
+class CheckCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        if (!state.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem base(option);
+        initStyleOption(&base, index);
+        base.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        base.text.clear();
+        QStyle* style = base.widget ? base.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
+
+        QStyleOptionViewItem box(option);
+        const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, &box, base.widget);
+        const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, &box, base.widget);
+        box.rect = QRect(option.rect.center().x() - w / 2, option.rect.center().y() - h / 2, w, h);
+        box.state = (option.state & QStyle::State_Enabled) |
+                    (state.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, base.widget);
+    }
+};
+
+}  // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DataGridModel(this)) {
+    setModel(m_model);
+    setItemDelegate(new CheckCellDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    // Widths are set by rule (30 for the tick column); the style's minimum would override them.
+    horizontalHeader()->setMinimumSectionSize(0);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit cellDoubleClicked(i.row() + 1, i.column()); });
+}
+
+DataGrid::~DataGrid() = default;
+
+int DataGrid::rowCount() const { return m_model->gridRows(); }
+int DataGrid::colCount() const { return m_model->gridCols(); }
+
+void DataGrid::setRowCount(int rows) {
+    const QScopedValueRollback silent(m_silent, true);
+    m_model->resizeRows(rows);
+}
+
+void DataGrid::setColCount(int cols) {
+    const QScopedValueRollback silent(m_silent, true);
+    m_model->resizeCols(cols);
+}
+
+QString DataGrid::text(int row, int col) const { return DataGridModel::cellText(m_model->cell(row, col)); }
+void DataGrid::setText(int row, int col, const QString& text) { m_model->setCell(row, col, text); }
+QVariant DataGrid::value(int row, int col) const { return m_model->cell(row, col); }
+void DataGrid::setValue(int row, int col, const QVariant& value) { m_model->setCell(row, col, value); }
+bool DataGrid::isChecked(int row, int col) const { return m_model->cell(row, col).toInt() != 0; }
+void DataGrid::setChecked(int row, int col, bool checked) { m_model->setCell(row, col, checked ? 1 : 0); }
+
+void DataGrid::setColumnKind(int col, CellKind kind) { m_model->setKind(col, kind); }
+DataGrid::CellKind DataGrid::columnKind(int col) const { return m_model->kind(col); }
+void DataGrid::setColumnReadOnly(int col, bool readOnly) { m_model->setColumnReadOnly(col, readOnly); }
+bool DataGrid::isColumnReadOnly(int col) const { return m_model->columnReadOnly(col); }
+void DataGrid::setReadOnly(bool whole) { m_model->setWholeReadOnly(whole); }
+bool DataGrid::isReadOnly() const { return m_model->wholeReadOnly(); }
+
+void DataGrid::setRowColor(int row, const QColor& color) { m_model->setRowRgba(row, color.isValid() ? color.rgba() : 0); }
+QColor DataGrid::rowColor(int row) const {
+    const QRgb c = m_model->rowRgba(row);
+    return c ? QColor::fromRgba(c) : QColor();
+}
+void DataGrid::setAlternateRowColors(const QColor& odd, const QColor& even) {
+    m_model->setAlternateRgba(odd.isValid() ? odd.rgba() : 0, even.isValid() ? even.rgba() : 0);
+}
+
+int DataGrid::cursorRow() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+int DataGrid::cursorCol() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+void DataGrid::setCursorCell(int row, int col) {
+    const QScopedValueRollback silent(m_silent, true);
+    if (m_model->isDataCell(row, col)) {
+        setCurrentIndex(m_model->index(row - 1, col));
+    } else {
+        selectionModel()->clearCurrentIndex();
+        clearSelection();
+    }
+}
+
+void DataGrid::setContents(const QStringList& titles, QList<QList<QVariant>> rows) {
+    const QScopedValueRollback silent(m_silent, true);
+    m_model->fill(titles, std::move(rows));
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!m_silent && current.isValid()) emit cursorMoved(current.row() + 1, current.column());
+}
+
+void DataGrid::mousePressEvent(QMouseEvent* event) {
+    m_pressed = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    QTableView::mouseReleaseEvent(event);
+    // A click anywhere in a tick-box cell toggles it; a drag from another cell does not.
+    if (event->button() == Qt::LeftButton && at.isValid() && at == m_pressed &&
+        m_model->kind(at.column()) == CellKind::Check && m_model->editable(at.column())) {
+        const int row = at.row() + 1;
+        const bool checked = !isChecked(row, at.column());
+        setChecked(row, at.column(), checked);
+        emit cellCheckChanged(row, at.column(), checked);
+    }
+    m_pressed = QPersistentModelIndex();
+    emit mouseReleased(at.isValid() ? at.row() + 1 : 0, at.isValid() ? at.column() : -1, event->button());
+}
+
+}  // namespace lumetra

@@ -1,0 +1,200 @@
+#include "reference/CodedOptionsWindow.h"
+
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "services/GridFill.h"
+#include "services/TextFormat.h"
+#include "core/ApplicationContext.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumetra {
+
+CodedOptionsWindow::CodedOptionsWindow(const CodedOptionList& list, QWidget* parent) : QDialog(parent), m_list(list) {
+    setObjectName(list.windowName);
+    setWindowTitle(list.title);
+    resize(list.extra == CodedOptionList::Extra::FeeTerms ? 560 : 460, 420);
+
+    m_editArea = new QGroupBox(this);
+    m_editArea->setObjectName(QStringLiteral("分组框_编辑区"));
+    auto* form = new QFormLayout(m_editArea);
+    const auto box = [this, form](const QString& name, const QString& label) {
+        auto* e = new QLineEdit(m_editArea);
+        e->setObjectName(name);
+        form->addRow(label, e);
+        return e;
+    };
+    m_code = box(list.codeBox, list.codeLabel);
+    m_code->setReadOnly(true);
+    m_name = box(list.nameBox, list.nameLabel);
+    if (list.extra == CodedOptionList::Extra::SortNumber) {
+        m_sortNumber = box(QStringLiteral("编辑框_排序号"), QStringLiteral("排序号"));
+        m_sortNumber->setValidator(new QIntValidator(m_sortNumber));
+        m_sortNumber->setText(QStringLiteral("0"));
+    }
+    if (list.extra == CodedOptionList::Extra::FeeTerms) {
+        m_period = new QComboBox(m_editArea);
+        m_period->setObjectName(QStringLiteral("组合框_缴费周期"));
+        m_period->addItems(feePeriodUnits());
+        form->addRow(QStringLiteral("缴费周期"), m_period);
+        m_standard = box(QStringLiteral("编辑框_缴费标准"), QStringLiteral("缴费标准【元】"));
+        auto* decimal = new QDoubleValidator(m_standard);
+        decimal->setNotation(QDoubleValidator::StandardNotation);
+        m_standard->setValidator(decimal);
+    }
+
+    const auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_new = button("按钮_新增", "新增");
+    m_modify = button("按钮_修改", "修改");
+    m_save = button("按钮_保存", "保存");
+    m_delete = button("按钮_删除", "删除");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_new, m_modify, m_save, m_delete}) buttons->addWidget(b);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_editArea);
+    layout->addLayout(buttons);
+    if (!list.hint.isEmpty()) {
+        auto* hint = new QLabel(list.hint, this);
+        hint->setWordWrap(true);
+        layout->addWidget(hint);
+    }
+    layout->addWidget(m_grid, 1);
+
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) { ChooseCodedOptionRow(row); });
+    // A refill leaves the cursor on row 1 without a choice; a click there chooses it.
+    connect(m_grid, &DataGrid::mouseReleased, this, [this](int row, int, Qt::MouseButton button) {
+        if (button == Qt::LeftButton) ChooseCodedOptionRow(row);
+    });
+    connect(m_new, &QPushButton::clicked, this, &CodedOptionsWindow::newOption);
+    connect(m_modify, &QPushButton::clicked, this, &CodedOptionsWindow::modifyOption);
+    connect(m_save, &QPushButton::clicked, this, &CodedOptionsWindow::saveOption);
+    connect(m_delete, &QPushButton::clicked, this, &CodedOptionsWindow::deleteOption);
+
+    setEditing(false);
+    RefreshCodedOptionGrid();
+}
+
+int& CodedOptionsWindow::addFlag() const {
+    ApplicationContext& ctx = appContext();
+    return m_list.feeFlag ? ctx.feeEditAddMode : ctx.optionEditorAddMode;
+}
+
+void CodedOptionsWindow::setEditing(bool editing) {
+    m_editArea->setEnabled(editing);
+    m_new->setEnabled(!editing);
+    m_modify->setEnabled(!editing);
+    m_delete->setEnabled(!editing);
+    m_save->setEnabled(editing);
+    m_grid->setEnabled(!editing);
+}
+
+void CodedOptionsWindow::RefreshCodedOptionGrid() {
+    Recordset rs;
+    appContext().sharedConnection->query(rs, CodedOptionQuery(m_list), {}, m_list.table);
+    FillGridFromRecordset(*m_grid, {}, rs, false);
+    fitColumns();
+    if (m_grid->rowCount() > 1) m_grid->setCursorCell(1, 1);
+}
+
+void CodedOptionsWindow::fitColumns() {
+    const int first = m_list.firstColumnWidths[0];
+    const int second = m_list.firstColumnWidths[1];
+    m_grid->setColumnWidth(0, first);
+    m_grid->setColumnWidth(1, second);
+    // The name and the further fields share what the grid has left.
+    const int rest = m_grid->colCount() - 2;
+    if (rest < 1) return;
+    const int share = qMax(60, (m_grid->viewport()->width() - first - second) / rest);
+    for (int c = 2; c < m_grid->colCount(); ++c) m_grid->setColumnWidth(c, share);
+}
+
+bool CodedOptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CodedOptionsWindow::ChooseCodedOptionRow(int row) {
+    if (row < 1) return;
+    m_code->setText(m_grid->text(row, 1));
+    m_name->setText(m_grid->text(row, 2));
+    if (m_sortNumber) m_sortNumber->setText(m_grid->text(row, 3));
+    if (m_period) {
+        const int index = m_period->findText(m_grid->text(row, 3));
+        if (index >= 0) m_period->setCurrentIndex(index);
+    }
+    if (m_standard) m_standard->setText(m_grid->text(row, 4));
+}
+
+void CodedOptionsWindow::newOption() {
+    setEditing(true);
+    m_code->setText(NextOptionCode(*appContext().sharedConnection, m_list));
+    m_name->clear();
+    addFlag() = 1;
+}
+
+void CodedOptionsWindow::modifyOption() {
+    if (m_code->text().isEmpty()) {
+        prompter().information(this, QStringLiteral("当前没有数据被选择，不能执行此操作！"));
+        return;
+    }
+    setEditing(true);
+    addFlag() = 0;
+}
+
+CodedOption CodedOptionsWindow::editedOption() const {
+    CodedOption o;
+    o.code = m_code->text();
+    o.name = m_name->text().trimmed();
+    if (m_sortNumber) o.sortNumber = m_sortNumber->text().trimmed().toInt();
+    if (m_period) o.period = m_period->currentText();
+    if (m_standard) o.standard = PlainNumber(m_standard->text());
+    return o;
+}
+
+void CodedOptionsWindow::saveOption() {
+    const CodedOption option = editedOption();
+    if (option.name.isEmpty()) {
+        prompter().information(this, QStringLiteral("请输入类别名！"));
+        return;
+    }
+    if (!SaveCodedOption(*appContext().sharedConnection, m_list, addFlag() == 1, option)) {
+        prompter().information(this, QStringLiteral("数据保存失败！"));
+        return;
+    }
+    RefreshCodedOptionGrid();
+    setEditing(false);
+}
+
+void CodedOptionsWindow::deleteOption() {
+    if (m_code->text().isEmpty()) {
+        prompter().information(this, QStringLiteral("当前没有数据被选择，不能执行此操作！"));
+        return;
+    }
+    if (!DeleteCodedOption(*appContext().sharedConnection, m_list, m_code->text())) {
+        prompter().information(this, QStringLiteral("删除失败！"));
+        return;
+    }
+    RefreshCodedOptionGrid();
+}
+
+}  // namespace lumetra

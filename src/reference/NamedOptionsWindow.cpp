@@ -1,0 +1,155 @@
+#include "reference/NamedOptionsWindow.h"
+
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace lumetra {
+
+NamedOptionsWindow::NamedOptionsWindow(const NamedOptionList& list, QWidget* parent) : QDialog(parent), m_list(list) {
+    setObjectName(list.windowName);
+    setWindowTitle(list.title);
+    resize(320, 400);
+
+    auto* group = new QGroupBox(list.groupCaption, this);
+    m_items = new QListWidget(group);
+    m_items->setObjectName(QStringLiteral("列表框1"));
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(m_items);
+
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(list.editBox);
+    const auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_add = button("按钮_添加", "添加");
+    if (list.browseStates) m_modify = button("按钮_修改", "修改");
+    m_save = button("按钮_保存", "保存");
+    m_delete = button("按钮_删除", "删除");
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_add, m_modify, m_save, m_delete})
+        if (b) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addWidget(m_edit);
+    layout->addLayout(buttons);
+
+    // A choice selects the item; the current item alone also moves when the list takes the focus.
+    connect(m_items, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem*> selected = m_items->selectedItems();
+        if (!selected.isEmpty()) ChooseOptionItem(m_items->row(selected.first()));
+    });
+    connect(m_add, &QPushButton::clicked, this, &NamedOptionsWindow::addOption);
+    if (m_modify) connect(m_modify, &QPushButton::clicked, this, &NamedOptionsWindow::modifyOption);
+    connect(m_save, &QPushButton::clicked, this, &NamedOptionsWindow::saveOption);
+    connect(m_delete, &QPushButton::clicked, this, &NamedOptionsWindow::deleteOption);
+
+    ApplicationContext& ctx = appContext();
+    // The archive list is opened from the member editor, whose work may have dropped the link.
+    if (list.browseStates && ctx.sharedConnection && !ReconnectDatabase(*ctx.sharedConnection))
+        ReconnectDatabase(*ctx.sharedConnection);
+    if (list.browseStates) setEditing(false);
+    RefreshOptionList();
+}
+
+Connection& NamedOptionsWindow::connection() const {
+    return *appContext().sharedConnection;
+}
+
+void NamedOptionsWindow::setEditing(bool editing) {
+    if (m_list.browseStates) {
+        m_edit->setEnabled(editing);
+        m_save->setEnabled(editing);
+        m_modify->setEnabled(!editing);
+    }
+    m_add->setEnabled(!editing);
+    m_delete->setEnabled(!editing);
+}
+
+void NamedOptionsWindow::RefreshOptionList() {
+    QStringList names;
+    ReadNamedOptions(connection(), m_list, names);
+    const QSignalBlocker block(m_items);
+    m_items->clear();
+    m_items->addItems(names);
+    if (!m_list.browseStates) {
+        m_chosen.clear();
+        return;
+    }
+    m_chosen = names.isEmpty() ? QString() : names.last();
+    m_items->setCurrentRow(static_cast<int>(names.size()) - 1);
+    m_edit->setText(m_chosen);
+}
+
+void NamedOptionsWindow::ChooseOptionItem(int row) {
+    if (row < 0) return;
+    m_chosen = m_items->item(row)->text();
+    m_edit->setText(m_chosen);
+}
+
+void NamedOptionsWindow::addOption() {
+    m_adding = true;
+    {
+        const QSignalBlocker block(m_items);
+        m_items->addItem(QString());
+        m_items->setCurrentRow(m_items->count() - 1);
+    }
+    m_edit->clear();
+    setEditing(true);
+}
+
+void NamedOptionsWindow::modifyOption() {
+    if (m_chosen.isEmpty()) {
+        prompter().information(this, QStringLiteral("请先选中要修改的项目！"));
+        return;
+    }
+    m_adding = false;
+    setEditing(true);
+}
+
+void NamedOptionsWindow::saveOption() {
+    const QString text = m_edit->text().trimmed();
+    if (text.isEmpty()) {
+        prompter().information(this, QStringLiteral("请填写好需要保存的内容！"));
+        return;
+    }
+    // Without a chosen item and outside an addition there is nothing to store.
+    if (m_adding || !m_chosen.isEmpty()) {
+        const ExecResult r = m_adding ? AddNamedOption(connection(), m_list, text)
+                                      : RenameNamedOption(connection(), m_list, m_chosen, text);
+        if (!r) {
+            prompter().information(this, QStringLiteral("信息保存失败！"));
+            return;
+        }
+    }
+    m_adding = false;
+    setEditing(false);
+    RefreshOptionList();
+}
+
+void NamedOptionsWindow::deleteOption() {
+    if (m_chosen.isEmpty() || !m_items->currentItem()) {
+        prompter().information(this, QStringLiteral("请先选中要删除的数据！"));
+        return;
+    }
+    if (!prompter().question(this, QStringLiteral("确定要删除当前选中的信息么？"))) return;
+    if (!DeleteNamedOption(connection(), m_list, m_chosen)) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
+    }
+    RefreshOptionList();
+}
+
+}  // namespace lumetra

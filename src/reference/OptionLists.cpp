@@ -1,0 +1,236 @@
+#include "reference/OptionLists.h"
+
+#include "platform/SqlDialect.h"
+#include "services/TextFormat.h"
+#include "reference/MemberNumbering.h"
+
+namespace lumetra {
+
+namespace {
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
+
+
+// The engine's address of the first row that holds the name.
+QString firstRowOf(const Connection& c, const NamedOptionList& list) {
+    const QString rid = c.dialect().rowIdentity();
+    return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1)")
+        .arg(rid, q(list.table), q(list.column));
+}
+}  // namespace
+
+const NamedOptionList& archiveLocationOptions() {
+    static const NamedOptionList l{QStringLiteral("ArchiveLocationOptionsWindow"),
+                                   QStringLiteral("档案所在选项设置"),
+                                   QStringLiteral("档案所在选项表"),
+                                   QStringLiteral("档案所在"),
+                                   QStringLiteral("档案所在（去向）"),
+                                   QStringLiteral("编辑框_档案所在"),
+                                   true};
+    return l;
+}
+const NamedOptionList& evaluationItemOptions() {
+    static const NamedOptionList l{QStringLiteral("EvaluationItemOptionsWindow"),
+                                   QStringLiteral("考评项目设置"),
+                                   QStringLiteral("会员考评项目表"),
+                                   QStringLiteral("考评项目"),
+                                   QStringLiteral("考评项目"),
+                                   QStringLiteral("编辑框_考评项目"),
+                                   false};
+    return l;
+}
+const NamedOptionList& inspectionCategoryOptions() {
+    static const NamedOptionList l{QStringLiteral("InspectionCategoryOptionsWindow"),
+                                   QStringLiteral("考察类别设置"),
+                                   QStringLiteral("考察类别表"),
+                                   QStringLiteral("考察类别"),
+                                   QStringLiteral("考察类别"),
+                                   QStringLiteral("编辑框_考察类别"),
+                                   false};
+    return l;
+}
+
+bool ReadNamedOptions(Connection& connection, const NamedOptionList& list, QStringList& names) {
+    names.clear();
+    Recordset rs;
+    if (!connection.query(rs,
+                          QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                              .arg(q(list.column), q(list.table), connection.dialect().rowIdentity()),
+                          {}, list.table))
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(list.column);
+    return true;
+}
+
+ExecResult AddNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
+    return requireRows(
+        connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(q(list.table), q(list.column)), {name}),
+        true);
+}
+
+ExecResult RenameNamedOption(Connection& connection, const NamedOptionList& list, const QString& name,
+                             const QString& newName) {
+    return requireRows(connection.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                              .arg(q(list.table), q(list.column), firstRowOf(connection, list)),
+                                          {newName, name}),
+                       true);
+}
+
+ExecResult DeleteNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
+    return requireRows(
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(connection, list)),
+                           {name}),
+        true);
+}
+
+const CodedOptionList& memberCategoryOptions() {
+    static const CodedOptionList l = [] {
+        CodedOptionList o;
+        o.windowName = QStringLiteral("MemberCategoryOptionsWindow");
+        o.title = QStringLiteral("会员类别选项管理");
+        o.table = QStringLiteral("会员类别表");
+        o.codeColumn = QStringLiteral("类别编号");
+        o.nameColumn = QStringLiteral("类别名称");
+        o.prefix = QStringLiteral("HL");
+        o.codeBox = QStringLiteral("编辑框_类别号");
+        o.codeLabel = QStringLiteral("类别号");
+        o.nameBox = QStringLiteral("编辑框_类别名");
+        o.nameLabel = QStringLiteral("类别名");
+        return o;
+    }();
+    return l;
+}
+const CodedOptionList& memberIdentityOptions() {
+    static const CodedOptionList l = [] {
+        CodedOptionList o = memberCategoryOptions();
+        o.windowName = QStringLiteral("MemberIdentityOptionsWindow");
+        o.title = QStringLiteral("会员当前身份选项管理");
+        o.table = QStringLiteral("会员身份选项表");
+        o.codeColumn = QStringLiteral("身份编号");
+        o.nameColumn = QStringLiteral("身份名称");
+        o.prefix = QStringLiteral("S");
+        o.codeLabel = QStringLiteral("编号");
+        o.nameLabel = QStringLiteral("身份名");
+        o.hint = QStringLiteral(
+            "【提示】当前身份主要指党员发展流程中的身份名称，如入党申请人、入党积极分子、预备党员、正式党员等。"
+            "其他个性化分类可以 党员类别 管理中设置");
+        return o;
+    }();
+    return l;
+}
+const CodedOptionList& userPositionOptions() {
+    static const CodedOptionList l = [] {
+        CodedOptionList o = memberCategoryOptions();
+        o.windowName = QStringLiteral("UserPositionOptionsWindow");
+        o.title = QStringLiteral("用户职位选项管理");
+        o.table = QStringLiteral("用户职位选项表");
+        o.codeColumn = QStringLiteral("编号");
+        o.nameColumn = QStringLiteral("职位名");
+        o.prefix = QStringLiteral("Z");
+        o.codeLabel = QStringLiteral("编号");
+        o.nameLabel = QStringLiteral("职位名");
+        o.extra = CodedOptionList::Extra::SortNumber;
+        return o;
+    }();
+    return l;
+}
+const CodedOptionList& feeItemOptions() {
+    static const CodedOptionList l = [] {
+        CodedOptionList o;
+        o.windowName = QStringLiteral("FeeItemOptionsWindow");
+        o.title = QStringLiteral("会员缴费项目管理");
+        o.table = QStringLiteral("会员缴费项目表");
+        o.codeColumn = QStringLiteral("项目编号");
+        o.nameColumn = QStringLiteral("项目名称");
+        o.prefix = QStringLiteral("JF");
+        o.width = 3;
+        o.codeBox = QStringLiteral("编辑框_项目号");
+        o.codeLabel = QStringLiteral("项目编号");
+        o.nameBox = QStringLiteral("编辑框_项目名");
+        o.nameLabel = QStringLiteral("项目名称");
+        o.extra = CodedOptionList::Extra::FeeTerms;
+        o.firstColumnWidths[0] = 60;
+        o.feeFlag = true;
+        return o;
+    }();
+    return l;
+}
+
+const QStringList& feePeriodUnits() {
+    static const QStringList units = {QStringLiteral("月份"), QStringLiteral("季度"), QStringLiteral("半年"),
+                                      QStringLiteral("周年"), QStringLiteral("周"),   QStringLiteral("日")};
+    return units;
+}
+
+namespace {
+QStringList extraColumns(const CodedOptionList& list) {
+    switch (list.extra) {
+        case CodedOptionList::Extra::SortNumber:
+            return {QStringLiteral("排序号")};
+        case CodedOptionList::Extra::FeeTerms:
+            return {QStringLiteral("缴费周期"), QStringLiteral("缴费标准")};
+        case CodedOptionList::Extra::None:
+            break;
+    }
+    return {};
+}
+QVariantList extraValues(const CodedOptionList& list, const CodedOption& o) {
+    switch (list.extra) {
+        case CodedOptionList::Extra::SortNumber:
+            return {o.sortNumber};
+        case CodedOptionList::Extra::FeeTerms:
+            return {o.period, static_cast<double>(WholeCents(o.standard)) / 100.0};
+        case CodedOptionList::Extra::None:
+            break;
+    }
+    return {};
+}
+}  // namespace
+
+QString CodedOptionQuery(const CodedOptionList& list) {
+    QStringList columns{q(list.codeColumn), q(list.nameColumn)};
+    for (const QString& c : extraColumns(list)) columns << q(c);
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(columns.join(QStringLiteral(", ")), q(list.table), q(list.codeColumn));
+}
+
+QString NextOptionCode(Connection& connection, const CodedOptionList& list) {
+    Recordset rs;
+    QStringList codes;
+    if (connection.query(rs, QStringLiteral("SELECT %1 FROM %2").arg(q(list.codeColumn), q(list.table)), {},
+                         list.table))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) codes << rs.text(list.codeColumn);
+    return MakeSerialNumber(list.prefix, list.width, HighestSequence(codes, list.prefix, list.width));
+}
+
+ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option) {
+    const QStringList extras = extraColumns(list);
+    QVariantList values{option.name};
+    values << extraValues(list, option);
+    QString sql;
+    if (add) {
+        QStringList columns{q(list.codeColumn), q(list.nameColumn)};
+        for (const QString& c : extras) columns << q(c);
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(q(list.table), columns.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        values.prepend(option.code);
+    } else {
+        QStringList sets{q(list.nameColumn) + QStringLiteral(" = ?")};
+        for (const QString& c : extras) sets << q(c) + QStringLiteral(" = ?");
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                  .arg(q(list.table), sets.join(QStringLiteral(", ")), q(list.codeColumn));
+        values << option.code;
+    }
+    return requireRows(connection.execute(sql, values), true);
+}
+
+ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code) {
+    return requireRows(
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)),
+                           {code}),
+        false);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,231 @@
+#include "reference/OrganisationEditorWindow.h"
+
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "reference/OrganisationStore.h"
+#include "reference/OrganisationTree.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace lumetra {
+
+namespace {
+const QString kNone = QStringLiteral("无");
+const QString kChoose = QStringLiteral("选择");
+
+// The editor stores every text without blanks.
+QString withoutBlanks(const QString& text) {
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace()) out += c;
+    return out;
+}
+}  // namespace
+
+OrganisationEditorWindow::OrganisationEditorWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("OrganisationEditorWindow"));
+    setWindowTitle(QStringLiteral("机构信息编辑"));
+    resize(520, 460);
+
+    const auto box = [this](const char* name) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromUtf8(name));
+        return e;
+    };
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_parent = box("编辑框_上级机构");
+    m_parent->setReadOnly(true);
+    m_choose = button("按钮_选择", kChoose);
+    m_id = box("编辑框_机构ID");
+    m_id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), m_id));
+    m_name = box("编辑框_机构名称");
+    m_person = box("编辑框_负责人");
+    m_phone = box("编辑框_联系电话");
+    m_fax = box("编辑框_传真号码");
+    m_postcode = box("编辑框_邮政编码");
+    m_address = box("编辑框_通讯地址");
+    m_sync = new QCheckBox(QStringLiteral("同步更新会员所属工会部门信息"), this);
+    m_sync->setObjectName(QStringLiteral("选择框_同步更新"));
+    m_syncHint = new QLabel(QStringLiteral("（如果上级机构或机构名称有改动，建议选中此项）"), this);
+    m_syncHint->setObjectName(QStringLiteral("标签_同步提示"));
+    m_new = button("按钮_新增", QStringLiteral("新增"));
+    m_modify = button("按钮_修改", QStringLiteral("修改"));
+    m_save = button("按钮_保存", QStringLiteral("保存"));
+
+    auto* parentRow = new QHBoxLayout;
+    parentRow->addWidget(m_parent, 1);
+    parentRow->addWidget(m_choose);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("上级机构"), parentRow);
+    form->addRow(QStringLiteral("机构ID"), m_id);
+    form->addRow(QStringLiteral("机构名称"), m_name);
+    form->addRow(QStringLiteral("负责人"), m_person);
+    form->addRow(QStringLiteral("联系电话"), m_phone);
+    form->addRow(QStringLiteral("传真号码"), m_fax);
+    form->addRow(QStringLiteral("邮政编码"), m_postcode);
+    form->addRow(QStringLiteral("通讯地址"), m_address);
+    auto* syncRow = new QHBoxLayout;
+    syncRow->addWidget(m_sync);
+    syncRow->addWidget(m_syncHint, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_new, m_modify, m_save}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    const auto hint = [this, layout](const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setWordWrap(true);
+        layout->addWidget(l);
+    };
+    hint(
+        QStringLiteral("提示：一般以软件使用单位为最高机构。最高机构的上级机构选择“无”。"
+                       "该单位下属各部门则以单位名称作为上级机构。录入时应最先录入最高机构名称。"));
+    layout->addLayout(form);
+    layout->addLayout(syncRow);
+    hint(QStringLiteral("提示：双击树形框内的项目即可选择 上级机构"));
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    // The drop-down tree floats over the form, outside the layout.
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("树型框1"));
+    m_tree->setHeaderHidden(true);
+    m_tree->hide();
+
+    connect(m_choose, &QPushButton::clicked, this, &OrganisationEditorWindow::toggleParentTree);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { chooseParent(item); });
+    connect(m_new, &QPushButton::clicked, this, &OrganisationEditorWindow::newNode);
+    connect(m_modify, &QPushButton::clicked, this, &OrganisationEditorWindow::modifyNode);
+    connect(m_save, &QPushButton::clicked, this, &OrganisationEditorWindow::SaveOrganisation);
+
+    if (appContext().organisationEditorMode == 1) {
+        m_sync->hide();
+        m_syncHint->hide();
+        newNode();
+    } else {
+        m_new->hide();
+        LoadOrganisationForEdit();
+        setUnlocked(true);
+    }
+}
+
+void OrganisationEditorWindow::setUnlocked(bool unlocked) {
+    for (QWidget* w : std::initializer_list<QWidget*>{m_parent, m_choose, m_name, m_person, m_phone, m_save})
+        w->setEnabled(unlocked);
+    m_new->setEnabled(!unlocked);
+    m_modify->setEnabled(!unlocked);
+}
+
+void OrganisationEditorWindow::LoadOrganisationForEdit() {
+    Connection& c = *appContext().sharedConnection;
+    Organisation row;
+    m_originalId = appContext().selectedOrganisationId;
+    ReadOrganisation(c, m_originalId, row);
+    m_rowId = row.rowId;
+    Organisation parent;
+    m_parent->setText(row.parentId != 0 && ReadOrganisation(c, row.parentId, parent) ? parent.name : kNone);
+    m_id->setText(QString::number(m_originalId));
+    m_parentId = row.parentId;
+    m_name->setText(row.name);
+    m_person->setText(row.person);
+    m_phone->setText(row.phone);
+    m_fax->setText(row.fax);
+    m_postcode->setText(row.postcode);
+    m_address->setText(row.address);
+}
+
+void OrganisationEditorWindow::newNode() {
+    appContext().organisationEditorMode = 1;
+    setUnlocked(true);
+    for (QLineEdit* e : {m_parent, m_name, m_person, m_phone}) e->clear();
+    m_id->setText(QString::number(NextOrganisationId(*appContext().sharedConnection)));
+}
+
+void OrganisationEditorWindow::modifyNode() {
+    appContext().organisationEditorMode = 0;
+    setUnlocked(true);
+}
+
+void OrganisationEditorWindow::toggleParentTree() {
+    const QRect box(m_parent->mapTo(this, QPoint(0, 0)), m_parent->size());
+    m_tree->setGeometry(box.left(), box.bottom() + 1 + 2, box.width(), 150);
+    if (m_choose->text() == kChoose) {
+        m_choose->setText(QStringLiteral("关闭"));
+        m_tree->show();
+        m_tree->raise();
+        FillOrgTree(*m_tree, *appContext().sharedRecordset, kNone);
+        m_tree->expandAll();
+    } else {
+        m_tree->hide();
+        m_choose->setText(kChoose);
+    }
+}
+
+void OrganisationEditorWindow::chooseParent(QTreeWidgetItem* item) {
+    m_parent->setText(item->text(0));
+    m_parentId = item->data(0, Qt::UserRole).toInt();
+    m_tree->hide();
+    m_choose->setText(kChoose);
+}
+
+void OrganisationEditorWindow::SaveOrganisation() {
+    const QString number = withoutBlanks(m_id->text());
+    bool numeric = false;
+    const int id = number.toInt(&numeric);
+    QString message;
+    if (m_parent->text().isEmpty())
+        message = QStringLiteral("请设置上级机构！");
+    else if (!numeric || id <= 0)
+        message = QStringLiteral("机构ID必须为大于0的整数！");
+    else if (withoutBlanks(m_name->text()).isEmpty())
+        message = QStringLiteral("请填写机构名称！");
+    else if (m_tree->isVisible())
+        message = QStringLiteral("请先关闭树形选择框！");
+    if (!message.isEmpty()) {
+        prompter().information(this, message);
+        return;
+    }
+    OrganisationEdit edit;
+    edit.add = appContext().organisationEditorMode == 1;
+    edit.rowId = m_rowId;
+    edit.originalId = m_originalId;
+    edit.id = id;
+    edit.number = number;
+    edit.parentId = m_parentId;
+    edit.name = withoutBlanks(m_name->text());
+    edit.person = withoutBlanks(m_person->text());
+    edit.phone = withoutBlanks(m_phone->text());
+    edit.fax = withoutBlanks(m_fax->text());
+    edit.postcode = withoutBlanks(m_postcode->text());
+    edit.address = withoutBlanks(m_address->text());
+    edit.renameMemberPaths = !m_sync->isHidden() && m_sync->isChecked();
+    const OrganisationSaveOutcome outcome = SaveOrganisationNode(*appContext().sharedConnection, edit);
+    if (outcome.result == OrganisationSaveOutcome::IdTaken) {
+        prompter().information(this, QStringLiteral("当前机构ID已被占用，请更换！"));
+        return;
+    }
+    if (!outcome.saved()) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
+    }
+    // From now on the editor holds the node as saved, so "修改" goes on with it.
+    m_rowId = outcome.rowId;
+    m_originalId = id;
+    setUnlocked(false);
+    emit saved();
+    emit changeNotifier().organisationsChanged();
+}
+
+}  // namespace lumetra

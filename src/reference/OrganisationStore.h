@@ -1,0 +1,56 @@
+#pragma once
+
+#include "reference/OrganisationTree.h"
+
+#include <QList>
+#include <QString>
+
+namespace lumetra {
+
+class Connection;
+
+// The highest 本ID + 1, or 1 for an empty table.
+int NextOrganisationId(Connection& connection);
+// The first row whose 本ID is id; false when there is none.
+bool ReadOrganisation(Connection& connection, int id, Organisation& row);
+// The organisation path of the first node numbered id: the names from the top level down,
+// joined without separator; empty when there is no such node.
+QString OrganisationPath(const QList<Organisation>& rows, int id);
+
+// A node as the editor saves it. Texts come without blanks.
+struct OrganisationEdit {
+    bool add = true;
+    int rowId = 0;       // modify: ID of the row loaded
+    int originalId = 0;  // modify: 本ID the node had when loaded
+    int id = 0;          // 本ID to store
+    QString number;      // the number as typed, the last part of TreeCode
+    int parentId = 0;    // 0: a top-level node
+    QString name;
+    QString person;
+    QString phone;
+    QString fax;
+    QString postcode;
+    QString address;
+    bool renameMemberPaths = false;  // members' 所属工会 follow a changed path
+};
+
+struct OrganisationSaveOutcome {
+    enum Result { Saved, IdTaken, ParentInsideNode, ParentMissing, Failed };
+    Result result = Failed;
+    int rowId = 0;     // ID of the saved row
+    QString treeCode;  // its TreeCode
+    QString error;
+    bool saved() const { return result == Saved; }
+};
+
+// Saves the node in one transaction and keeps the tree whole: the number must be free, the
+// parent must exist and lie outside the node's own branch; when the node gets another number
+// or parent its descendants' 父ID and TreeCode follow; when its path changes, operators'
+// 所属部门 and (when asked) members' 所属工会 naming a path of the branch are rewritten.
+OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const OrganisationEdit& edit);
+
+enum class OrganisationDeleteResult { Deleted, HasChildren, Failed };
+// Deletes the first node numbered id unless some node names it as parent.
+OrganisationDeleteResult DeleteOrganisation(Connection& connection, int id);
+
+}  // namespace lumetra

@@ -1,0 +1,80 @@
+#include "reference/OrganisationTree.h"
+
+#include "platform/Connection.h"
+#include "core/ApplicationContext.h"
+
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace lumetra {
+
+Organisation OrganisationFromRecord(const Recordset& rs) {
+    Organisation o;
+    o.rowId = static_cast<int>(rs.integer(QStringLiteral("ID")));
+    o.id = static_cast<int>(rs.integer(QStringLiteral("本ID")));
+    o.parentId = static_cast<int>(rs.integer(QStringLiteral("父ID")));
+    o.name = rs.text(QStringLiteral("机构名称"));
+    o.person = rs.text(QStringLiteral("负责人"));
+    o.phone = rs.text(QStringLiteral("联系电话"));
+    o.fax = rs.text(QStringLiteral("传真号码"));
+    o.postcode = rs.text(QStringLiteral("邮政编码"));
+    o.address = rs.text(QStringLiteral("通讯地址"));
+    o.treeCode = rs.text(QStringLiteral("TreeCode"));
+    return o;
+}
+
+bool ReadOrganisations(Connection& connection, Recordset& rs, QList<Organisation>& rows) {
+    rows.clear();
+    const bool ok =
+        connection.query(rs, QStringLiteral("SELECT * FROM \"组织机构信息表\" ORDER BY \"TreeCode\", \"ID\""), {},
+                         QStringLiteral("组织机构信息表"));
+    if (ok)
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) rows << OrganisationFromRecord(rs);
+    rs.close();
+    return ok;
+}
+
+void FillOrgTreeFromRows(QTreeWidget& tree, QList<Organisation> rows, const QString& rootText) {
+    // Code-unit order is the plain text order both engines use for TreeCode.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Organisation& a, const Organisation& b) { return a.treeCode < b.treeCode; });
+    tree.clear();
+    QList<QTreeWidgetItem*> items;  // every item in the order it was added
+    const auto makeItem = [](const QString& text, int value) {
+        auto* item = new QTreeWidgetItem(QStringList{text});
+        item->setData(0, Qt::UserRole, value);
+        return item;
+    };
+    if (!rootText.isEmpty()) {
+        items << makeItem(rootText, 0);
+        tree.addTopLevelItem(items.last());
+    }
+    for (const Organisation& row : rows) {
+        if (row.parentId == 0 || items.isEmpty()) {
+            items << makeItem(row.name, row.id);
+            tree.addTopLevelItem(items.last());
+            continue;
+        }
+        const qsizetype shown = items.size();
+        bool placed = false;
+        for (qsizetype p = 0; p < shown; ++p) {
+            if (items[p]->data(0, Qt::UserRole).toInt() != row.parentId) continue;
+            items << makeItem(row.name, row.id);
+            items[p]->addChild(items.last());
+            placed = true;
+        }
+        if (!placed) {
+            items << makeItem(row.name, row.id);
+            tree.addTopLevelItem(items.last());
+        }
+    }
+    if (!items.isEmpty()) tree.setCurrentItem(tree.topLevelItem(0));
+}
+
+void FillOrgTree(QTreeWidget& tree, Recordset& rs, const QString& rootText) {
+    QList<Organisation> rows;
+    if (Connection* c = appContext().sharedConnection) ReadOrganisations(*c, rs, rows);
+    FillOrgTreeFromRows(tree, rows, rootText);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,341 @@
+#include "platform/ui/Prompter.h"
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "reference/OrganisationStore.h"
+#include "reference/OrganisationTree.h"
+#include "reference/OrganisationTreeWindow.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QtTest>
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+const QString kEditor = QStringLiteral("OrganisationEditorWindow");
+
+// 本ID 父ID 机构名称 TreeCode of the fixture, in row order.
+const QStringList kFixture = {"1 0 总工会 0>1",     "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
+                              "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"};
+const QStringList kMemberPaths = {"总工会一分会", "总工会一分会班组", "总工会一分会班组小组",
+                                  "总工会二分会", "离退休",           "其他总工会一分会"};
+const QStringList kOperatorDepartments = {"总工会一分会", "总工会一分会班组", "总工会二分会"};
+
+QTreeWidgetItem* itemOf(QTreeWidget& tree, int value) {
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == value) return *it;
+    return nullptr;
+}
+QTreeWidget* treeOf(QWidget& w) {
+    return w.findChild<QTreeWidget*>(QStringLiteral("树型框1"));
+}
+
+// The operator opens the drop-down tree and double-clicks the parent of that number (0: "无").
+void chooseParent(QDialog& d, int value) {
+    click(d, QStringLiteral("按钮_选择"));
+    QTreeWidget* tree = treeOf(d);
+    QVERIFY(tree && tree->isVisible());
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("无"));
+    tree->expandAll();
+    QTreeWidgetItem* item = itemOf(*tree, value);
+    QVERIFY(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!tree->isVisible());
+    QCOMPARE(textOf(d, QStringLiteral("按钮_选择")), QStringLiteral("选择"));
+}
+}  // namespace
+
+class OrganisationTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+    Recordset shared;
+
+    QStringList rows(const QString& sql) {
+        Recordset rs;
+        if (!db.connection->query(rs, sql)) return {"<failed>"};
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < rs.fieldCount(); ++i) cells << Recordset::valueText(rs.value(i));
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    QStringList organisations() {
+        return rows(QStringLiteral(
+            "SELECT \"本ID\", \"父ID\", \"机构名称\", \"TreeCode\" FROM \"组织机构信息表\" ORDER BY \"ID\""));
+    }
+    QStringList memberPaths() {
+        return rows(QStringLiteral("SELECT \"所属工会\" FROM \"会员信息表\" ORDER BY \"会员编号\""));
+    }
+    QStringList operatorDepartments() {
+        return rows(QStringLiteral("SELECT \"所属部门\" FROM \"用户权限信息表\" ORDER BY \"用户编号\""));
+    }
+    void exec(const QString& sql, const QVariantList& values = {}) {
+        const ExecResult r = db.connection->execute(sql, values);
+        QVERIFY2(r.ok, qPrintable(r.error));
+    }
+    void loadFixture() {
+        for (const QString t : {"组织机构信息表", "会员信息表", "用户权限信息表"})
+            exec(QStringLiteral("DELETE FROM \"%1\"").arg(t));
+        for (const QString& line : kFixture) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            exec(QStringLiteral(
+                     "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\", \"负责人\") "
+                     "VALUES (?, ?, ?, ?, ?)"),
+                 {f[0].toInt(), f[1].toInt(), f[2], f[3], f[2] + QStringLiteral("主任")});
+        }
+        for (int i = 0; i < kMemberPaths.size(); ++i)
+            exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"所属工会\") VALUES (?, ?)"),
+                 {QStringLiteral("HY%1").arg(i + 1), kMemberPaths[i]});
+        for (int i = 0; i < kOperatorDepartments.size(); ++i)
+            exec(QStringLiteral(
+                     "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"所属部门\") VALUES (?, ?, ?)"),
+                 {QStringLiteral("YH00%1").arg(i + 1), QStringLiteral("操作员%1").arg(i + 1), kOperatorDepartments[i]});
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        appContext().sharedConnection = db.connection.get();
+        appContext().sharedRecordset = &shared;
+        previous = setPrompter(&prompts);
+    }
+    void init() {
+        prompts = ScriptedPrompter();
+        loadFixture();
+    }
+    void cleanupTestCase() { setPrompter(previous); }
+
+    void treeFromTheTable() {
+        exec(
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES "
+                           "(10, 0, '工会十', '0>10'), (3, 10, '十之下', '0>10>3'), (2, 77, '孤儿', '0>77>2')"));
+        QTreeWidget tree;
+        FillOrgTree(tree, shared, QStringLiteral("所有机构"));
+        QStringList top;
+        for (int i = 0; i < tree.topLevelItemCount(); ++i) top << tree.topLevelItem(i)->text(0);
+        QCOMPARE(top, (QStringList{"所有机构", "总工会", "工会十", "离退休", "孤儿"}));
+        QCOMPARE(itemOf(tree, 3)->parent(), itemOf(tree, 10));
+        QCOMPARE(itemOf(tree, 9)->parent()->parent()->parent(), itemOf(tree, 1));
+        QVERIFY(!shared.isOpen());
+        QCOMPARE(NextOrganisationId(*db.connection), 21);
+        exec(QStringLiteral("DELETE FROM \"组织机构信息表\""));
+        QCOMPARE(NextOrganisationId(*db.connection), 1);
+        FillOrgTree(tree, shared, QString());
+        QCOMPARE(tree.topLevelItemCount(), 0);
+    }
+
+    void modify_data() {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<int>("parent");      // -1: keep the loaded parent
+        QTest::addColumn<QString>("number");  // empty: keep
+        QTest::addColumn<QString>("name");    // empty: keep
+        QTest::addColumn<bool>("sync");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("orgs");  // the table afterwards; empty: unchanged
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QStringList>("operators");
+        const QStringList same;
+        QTest::newRow("renumber: descendants follow")
+            << 4 << -1 << "40"
+            << "" << true << "" << QStringList{"1 0 总工会 0>1",      "40 1 一分会 0>1>40", "7 40 班组 0>1>40>7",
+                                               "9 7 小组 0>1>40>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
+            << same << same;
+        QTest::newRow("number with leading zeros keeps them in TreeCode")
+            << 7 << -1 << " 0 07"
+            << "" << false << "" << QStringList{"1 0 总工会 0>1",       "4 1 一分会 0>1>4", "7 4 班组 0>1>4>007",
+                                                "9 7 小组 0>1>4>007>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
+            << same << same;
+        QTest::newRow("move with its branch; paths follow")
+            << 4 << 20 << ""
+            << "" << true << "" << QStringList{"1 0 总工会 0>1",      "4 20 一分会 0>20>4", "7 4 班组 0>20>4>7",
+                                               "9 7 小组 0>20>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
+            << QStringList{"离退休一分会", "离退休一分会班组", "离退休一分会班组小组",
+                           "总工会二分会", "离退休",           "其他总工会一分会"}
+            << QStringList{"离退休一分会", "离退休一分会班组", "总工会二分会"};
+        QTest::newRow("move to the top level")
+            << 7 << 0 << ""
+            << "" << true << "" << QStringList{"1 0 总工会 0>1", "4 1 一分会 0>1>4", "7 0 班组 0>7",
+                                               "9 7 小组 0>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
+            << QStringList{"总工会一分会", "班组", "班组小组", "总工会二分会", "离退休", "其他总工会一分会"}
+            << QStringList{"总工会一分会", "班组", "总工会二分会"};
+        QTest::newRow("rename without the tick: operators only")
+            << 4 << -1 << ""
+            << "第 一分会" << false << "" << QStringList{"1 0 总工会 0>1",     "4 1 第一分会 0>1>4", "7 4 班组 0>1>4>7",
+                                                         "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
+            << same << QStringList{"总工会第一分会", "总工会第一分会班组", "总工会二分会"};
+        QTest::newRow("rename the top node with the tick")
+            << 1 << -1 << ""
+            << "市总工会" << true << "" << QStringList{"1 0 市总工会 0>1",   "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
+                                                       "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
+            << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会一分会班组小组", "市总工会二分会",
+                           "离退休",         "其他总工会一分会"}
+            << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会二分会"};
+        QTest::newRow("parent is the node itself") << 4 << 4 << ""
+                                                   << "" << true << "信息保存失败！" << same << same << same;
+        QTest::newRow("parent below the node") << 4 << 9 << ""
+                                               << "" << true << "信息保存失败！" << same << same << same;
+        QTest::newRow("number of another node") << 4 << -1 << "5"
+                                                << "" << true << "当前机构ID已被占用，请更换！" << same << same << same;
+        QTest::newRow("zero number") << 4 << -1 << "0"
+                                     << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
+        QTest::newRow("number too large for a number")
+            << 4 << -1 << "99999999999"
+            << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
+        QTest::newRow("blank name") << 4 << -1 << ""
+                                    << "   " << true << "请填写机构名称！" << same << same << same;
+    }
+    void modify() {
+        QFETCH(int, node);
+        QFETCH(int, parent);
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(bool, sync);
+        QFETCH(QString, message);
+        QFETCH(QStringList, orgs);
+        QFETCH(QStringList, members);
+        QFETCH(QStringList, operators);
+        const QStringList before = organisations();
+        OrganisationTreeWindow w;
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), node));
+        QCOMPARE(appContext().selectedOrganisationId, node);
+        QSignalSpy rebuilt(&changeNotifier(), &ChangeNotifier::organisationsChanged);
+        QString loadedParent;
+        ModalScript script;
+        script.add(kEditor, [&](QDialog& d) {
+            loadedParent = textOf(d, QStringLiteral("编辑框_上级机构"));
+            QCOMPARE(textOf(d, QStringLiteral("编辑框_机构ID")), QString::number(node));
+            QVERIFY(d.findChild<QCheckBox*>(QStringLiteral("选择框_同步更新"))->isVisible());
+            QVERIFY(!d.findChild<QWidget*>(QStringLiteral("按钮_新增"))->isVisible());
+            if (parent >= 0) chooseParent(d, parent);
+            if (!number.isEmpty()) setText(d, QStringLiteral("编辑框_机构ID"), number);
+            if (!name.isEmpty()) setText(d, QStringLiteral("编辑框_机构名称"), name);
+            d.findChild<QCheckBox*>(QStringLiteral("选择框_同步更新"))->setChecked(sync);
+            click(d, QStringLiteral("按钮_保存"));
+            // A refused save leaves the fields unlocked.
+            QCOMPARE(d.findChild<QWidget*>(QStringLiteral("按钮_保存"))->isEnabled(), !message.isEmpty());
+        });
+        click(w, QStringLiteral("按钮_修改"));
+        QVERIFY(!script.unexpected);
+        const QHash<int, QString> parentNames{
+            {1, QStringLiteral("无")}, {4, QStringLiteral("总工会")}, {7, QStringLiteral("一分会")}};
+        QCOMPARE(loadedParent, parentNames.value(node));
+        QCOMPARE(prompts.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(organisations(), orgs.isEmpty() ? before : orgs);
+        QCOMPARE(memberPaths(), members.isEmpty() ? kMemberPaths : members);
+        QCOMPARE(operatorDepartments(), operators.isEmpty() ? kOperatorDepartments : operators);
+        QCOMPARE(rebuilt.count(), message.isEmpty() ? 1 : 0);
+        // The tree window shows the table as it now stands.
+        QTreeWidget fresh;
+        FillOrgTree(fresh, shared, QString());
+        QCOMPARE(treeOf(w)->topLevelItemCount(), fresh.topLevelItemCount());
+    }
+
+    void detailsFollowTheCurrentItem() {
+        OrganisationTreeWindow w;
+        QCOMPARE(appContext().selectedOrganisationId, 1);  // the filling made the first item current
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), QStringLiteral("总工会"));
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 7));
+        QCOMPARE(appContext().selectedOrganisationId, 7);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), QStringLiteral("班组"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_负责人")), QStringLiteral("班组主任"));
+    }
+
+    void addThenModify() {
+        OrganisationTreeWindow w;
+        QStringList shownAfterSave;
+        ModalScript script;
+        script.add(kEditor, [&](QDialog& d) {
+            QVERIFY(!d.findChild<QCheckBox*>(QStringLiteral("选择框_同步更新"))->isVisible());
+            QCOMPARE(textOf(d, QStringLiteral("编辑框_机构ID")), QStringLiteral("21"));
+            setText(d, QStringLiteral("编辑框_机构名称"), QStringLiteral("三 分 会"));
+            click(d, QStringLiteral("按钮_保存"));  // no parent chosen yet
+            chooseParent(d, 1);
+            click(d, QStringLiteral("按钮_选择"));  // the drop-down is open at the save
+            click(d, QStringLiteral("按钮_保存"));
+            click(d, QStringLiteral("按钮_选择"));
+            click(d, QStringLiteral("按钮_保存"));
+            QVERIFY(!d.findChild<QWidget*>(QStringLiteral("按钮_保存"))->isEnabled());
+            QTreeWidget* tree = treeOf(w);
+            QTreeWidgetItem* added = itemOf(*tree, 21);
+            shownAfterSave << (added && added->parent() ? added->parent()->text(0) : QString());
+            click(d, QStringLiteral("按钮_修改"));
+            setText(d, QStringLiteral("编辑框_机构名称"), QStringLiteral("第三分会"));
+            click(d, QStringLiteral("按钮_保存"));
+            click(d, QStringLiteral("按钮_新增"));
+            QCOMPARE(textOf(d, QStringLiteral("编辑框_机构ID")), QStringLiteral("22"));
+            chooseParent(d, 0);
+            setText(d, QStringLiteral("编辑框_机构名称"), QStringLiteral("机关"));
+            click(d, QStringLiteral("按钮_保存"));
+        });
+        click(w, QStringLiteral("按钮_添加"));
+        QVERIFY(!script.unexpected);
+        QCOMPARE(prompts.messages, (QStringList{"请设置上级机构！", "请先关闭树形选择框！"}));
+        QCOMPARE(shownAfterSave, QStringList{"总工会"});
+        QCOMPARE(organisations(), (kFixture + QStringList{"21 1 第三分会 0>1>21", "22 0 机关 0>22"}));
+    }
+
+    void deleteNode_data() {
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("leaf") << 9 << QList<bool>{true} << "" << true;
+        QTest::newRow("leaf, cancelled") << 9 << QList<bool>{false} << "" << false;
+        QTest::newRow("node with children")
+            << 7 << QList<bool>{} << "当前选中项目存在子项目，删除它之前请选删除其子项目！" << false;
+    }
+    void deleteNode() {
+        QFETCH(int, node);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QString, message);
+        QFETCH(bool, deleted);
+        OrganisationTreeWindow w;
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), node));
+        QSignalSpy rebuilt(&changeNotifier(), &ChangeNotifier::organisationsChanged);
+        prompts.answers = answers;
+        click(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(prompts.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(prompts.questions.size(), answers.size());
+        QStringList expected = kFixture;
+        if (deleted) expected.removeIf([&](const QString& r) { return r.startsWith(QString::number(node) + ' '); });
+        QCOMPARE(organisations(), expected);
+        QCOMPARE(itemOf(*treeOf(w), node) != nullptr, !deleted);
+        QCOMPARE(rebuilt.count(), deleted ? 1 : 0);
+        QCOMPARE(memberPaths(), kMemberPaths);
+    }
+
+    void deleteRefusals() {
+        // A child added at another workstation after the tree was filled.
+        OrganisationTreeWindow w;
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 9));
+        exec(
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES "
+                           "(30, 9, '新组', '0>1>4>7>9>30')"));
+        click(w, QStringLiteral("按钮_删除"));
+        // A leaf deleted at another workstation: nothing to delete here.
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), 5));
+        exec(QStringLiteral("DELETE FROM \"组织机构信息表\" WHERE \"本ID\" = 5"));
+        click(w, QStringLiteral("按钮_删除"));
+        exec(QStringLiteral("DELETE FROM \"组织机构信息表\""));
+        w.refillTree();
+        click(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(prompts.messages, (QStringList{"当前选中项目存在子项目，删除它之前请选删除其子项目！",
+                                                "信息保存失败！", "请选中要删除的项目"}));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), QString());
+    }
+};
+
+QTEST_MAIN(OrganisationTest)
+#include "tst_db_organisation.moc"
