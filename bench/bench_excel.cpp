@@ -1,14 +1,13 @@
 // Exports 10,000 records of 20 fields to a new .xlsx and reads them back; prints medians.
-#include "platform/Recordset.h"
-#include "platform/xlsx/WorkbookReader.h"
-#include "services/ExcelExport.h"
-
-#include "BenchMedian.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+
+#include "BenchMedian.h"
+#include "platform/Recordset.h"
+#include "platform/xlsx/WorkbookReader.h"
+#include "services/ExcelExport.h"
 
 using namespace lumetra;
 
@@ -19,7 +18,10 @@ Recordset records(int count) {
     QList<FieldKind> kinds;
     for (int k = 0; k < 20; ++k) {
         names << QStringLiteral("字段%1").arg(k + 1);
-        kinds << (k < 10 ? FieldKind::Text : k < 14 ? FieldKind::Integer : k < 18 ? FieldKind::Real : FieldKind::DateTime);
+        kinds << (k < 10   ? FieldKind::Text
+                  : k < 14 ? FieldKind::Integer
+                  : k < 18 ? FieldKind::Real
+                           : FieldKind::DateTime);
     }
     QList<QList<QVariant>> rows;
     rows.reserve(count);
@@ -28,10 +30,18 @@ Recordset records(int count) {
         QList<QVariant> row;
         for (int k = 0; k < 20; ++k) {
             switch (kinds[k]) {
-            case FieldKind::Text: row << QStringLiteral("会员%1-%2").arg(i, 5, 10, QLatin1Char('0')).arg(k); break;
-            case FieldKind::Integer: row << qint64(i * 20 + k); break;
-            case FieldKind::Real: row << (i + k) * 1.25; break;
-            default: row << day.addDays(i % 15000); break;
+                case FieldKind::Text:
+                    row << QStringLiteral("会员%1-%2").arg(i, 5, 10, QLatin1Char('0')).arg(k);
+                    break;
+                case FieldKind::Integer:
+                    row << qint64(i * 20 + k);
+                    break;
+                case FieldKind::Real:
+                    row << (i + k) * 1.25;
+                    break;
+                default:
+                    row << day.addDays(i % 15000);
+                    break;
             }
         }
         rows << row;

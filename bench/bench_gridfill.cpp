@@ -1,14 +1,14 @@
 // Fills a shown grid from a 50,000-row, 10-column recordset of mixed kinds through
 // FillGridFromRecordset and prints the median fill time and rows per second.
-#include "platform/ui/DataGrid.h"
-#include "platform/Recordset.h"
-#include "services/GridFill.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
+#include "services/GridFill.h"
 
 using namespace lumetra;
 
@@ -18,17 +18,19 @@ constexpr int kRows = 50000;
 constexpr int kRuns = 7;
 
 Recordset makeRecordset() {
-    const QStringList names{"会员编号", "姓名", "性别", "出生日期", "入会时间", "缴费月数", "月缴标准", "应缴", "在册", "备注"};
-    const QList<FieldKind> kinds{FieldKind::Text,    FieldKind::Text,     FieldKind::Text, FieldKind::DateTime,
+    const QStringList names{"会员编号", "姓名",     "性别", "出生日期", "入会时间",
+                            "缴费月数", "月缴标准", "应缴", "在册",     "备注"};
+    const QList<FieldKind> kinds{FieldKind::Text,     FieldKind::Text,    FieldKind::Text, FieldKind::DateTime,
                                  FieldKind::DateTime, FieldKind::Integer, FieldKind::Real, FieldKind::Currency,
-                                 FieldKind::Boolean, FieldKind::Text};
+                                 FieldKind::Boolean,  FieldKind::Text};
     QList<QList<QVariant>> rows;
     rows.reserve(kRows);
     const QDateTime born(QDate(1960, 1, 1), QTime(0, 0));
     for (int i = 0; i < kRows; ++i) {
         // Joining dates as the embedded engine returns them: canonical text, some of them the empty date.
-        const QString joined = i % 10 == 0 ? QStringLiteral("1899-12-30 00:00:00")
-                                           : born.addDays(9000 + i % 5000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString joined = i % 10 == 0
+                                   ? QStringLiteral("1899-12-30 00:00:00")
+                                   : born.addDays(9000 + i % 5000).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         rows.append({QStringLiteral("HY%1").arg(i + 1, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
                      i % 2 ? QStringLiteral("男") : QStringLiteral("女"), born.addDays(i % 15000), joined,
                      qlonglong(i % 12 + 1), 10.5 + i % 7, 126.0 + (i % 100) * 0.01, i % 3 != 0,

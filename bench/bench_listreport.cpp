@@ -1,17 +1,16 @@
 // Lays out and renders a 2,000-row list report (report/mxbb.grf) to PDF; prints medians.
-#include "platform/ProgramFolder.h"
-#include "platform/Recordset.h"
-#include "platform/report/Report.h"
-#include "platform/ui/ReportOutput.h"
-#include "services/ListReport.h"
-
-#include "BenchMedian.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+
+#include "BenchMedian.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Recordset.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ReportOutput.h"
+#include "services/ListReport.h"
 
 using namespace lumetra;
 
@@ -20,10 +19,12 @@ namespace {
 Recordset roster(int count) {
     QList<QList<QVariant>> rows;
     for (int i = 1; i <= count; ++i)
-        rows.append({QStringLiteral("HY%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
-                     i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QDateTime(QDate(1960 + i % 40, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
-                     QStringLiteral("机关工会第%1分会").arg(i % 9), QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
-                     i % 10 ? QStringLiteral("备注%1").arg(i) : QStringLiteral("很长的备注文字，需要换行显示。").repeated(6)});
+        rows.append(
+            {QStringLiteral("HY%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
+             i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+             QDateTime(QDate(1960 + i % 40, 1 + i % 12, 1 + i % 28), QTime(0, 0)),
+             QStringLiteral("机关工会第%1分会").arg(i % 9), QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0')),
+             i % 10 ? QStringLiteral("备注%1").arg(i) : QStringLiteral("很长的备注文字，需要换行显示。").repeated(6)});
     Recordset rs;
     rs.reset({"会员编号", "姓名", "性别", "出生日期", "所属工会", "联系电话", "备注"},
              {FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::DateTime, FieldKind::Text, FieldKind::Text,
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     }
     std::printf("bench_listreport: 2000 rows, 7 fields, %d pages, %d runs\n", pages, kRuns);
     std::printf("  layout (median):           %.0f ms\n", benchMedian(layout));
-    std::printf("  layout + PDF (median):     %.0f ms (%lld KB)\n", benchMedian(pdf), static_cast<long long>(bytes / 1024));
+    std::printf("  layout + PDF (median):     %.0f ms (%lld KB)\n", benchMedian(pdf),
+                static_cast<long long>(bytes / 1024));
     return 0;
 }

@@ -12,8 +12,8 @@
 #include "BenchMedian.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
 #include "support/TestSupport.h"
 

@@ -1,12 +1,12 @@
 #include "admin/AdministrationEntries.h"
 
-#include "platform/ui/Desktop.h"
 #include "admin/DatabaseBackupWindow.h"
 #include "admin/DatabaseRestoreWindow.h"
 #include "admin/PasswordChangeWindow.h"
 #include "admin/SystemInitialisation.h"
 #include "admin/TestWindow.h"
 #include "admin/UserManagerWindow.h"
+#include "platform/ui/Desktop.h"
 
 namespace lumetra {
 

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "admin/FormFields.h"
-#include "platform/ui/RefillingComboBox.h"
 #include "admin/OperatorAccounts.h"
+#include "core/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/RefillingComboBox.h"
 
 namespace lumetra {
 

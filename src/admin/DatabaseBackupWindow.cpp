@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "admin/DatabaseMaintenance.h"
+#include "core/ApplicationContext.h"
 #include "platform/Clock.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "admin/DatabaseMaintenance.h"
 
 namespace lumetra {
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "admin/DatabaseMaintenance.h"
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "admin/DatabaseMaintenance.h"
-#include "core/DatabaseSession.h"
 
 namespace lumetra {
 

@@ -1,8 +1,7 @@
 #include "admin/OperatorAccounts.h"
 
-#include "reference/MemberNumbering.h"
-
 #include "platform/Cipher.h"
+#include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {

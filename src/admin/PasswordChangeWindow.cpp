@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/Cipher.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "admin/FormFields.h"
 #include "admin/OperatorAccounts.h"
+#include "core/ApplicationContext.h"
+#include "platform/Cipher.h"
+#include "platform/ui/Prompter.h"
 
 namespace lumetra {
 

@@ -1,8 +1,8 @@
 #include "admin/SystemInitialisation.h"
 
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "admin/DatabaseMaintenance.h"
+#include "core/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
 
 namespace lumetra {
 

@@ -12,14 +12,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "reference/CodedOptionsWindow.h"
 #include "admin/FormFields.h"
 #include "admin/OperatorAccounts.h"
-#include "reference/OrganisationTree.h"
 #include "admin/UserManagerWindow.h"
+#include "core/ApplicationContext.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "reference/CodedOptionsWindow.h"
+#include "reference/OrganisationTree.h"
 
 namespace lumetra {
 

@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "admin/FormFields.h"
 #include "admin/OperatorAccounts.h"
 #include "admin/UserEditorWindow.h"
+#include "core/ApplicationContext.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 
 namespace lumetra {
 

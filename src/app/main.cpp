@@ -1,10 +1,10 @@
+#include <QApplication>
+
 #include "admin/AdministrationEntries.h"
 #include "members/MemberEntries.h"
 #include "reference/ReferenceDataEntries.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
-
-#include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

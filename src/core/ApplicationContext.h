@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Connection.h"
-#include "platform/Recordset.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
 
 namespace lumetra {
 

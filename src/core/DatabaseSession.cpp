@@ -1,14 +1,16 @@
 #include "core/DatabaseSession.h"
 
+#include "core/ApplicationContext.h"
 #include "platform/Cipher.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/InstallSettings.h"
 #include "platform/ProgramFolder.h"
-#include "core/ApplicationContext.h"
 
 namespace lumetra {
 
-bool ReconnectDatabase(Connection& connection) { return connection.open(appContext().connectionTarget()); }
+bool ReconnectDatabase(Connection& connection) {
+    return connection.open(appContext().connectionTarget());
+}
 
 bool CreateDatabaseFromScript(const std::function<void(const QString&, bool)>& log) {
     const QString adminPassword = InstallSettings::initialAdminPassword();

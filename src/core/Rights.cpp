@@ -1,8 +1,8 @@
 #include "core/Rights.h"
 
-#include "core/ApplicationContext.h"
-
 #include <QRegularExpression>
+
+#include "core/ApplicationContext.h"
 
 namespace lumetra {
 
@@ -19,7 +19,8 @@ int HasRight(const QString& userName, const QString& rightName, Recordset& recor
     Connection* c = appContext().sharedConnection;
     if (!c) return 0;
     int granted = 0;
-    if (c->query(recordset, QStringLiteral("SELECT \"操作权限\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"), {userName}))
+    if (c->query(recordset, QStringLiteral("SELECT \"操作权限\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"),
+                 {userName}))
         for (recordset.moveFirst(); !recordset.eof(); recordset.moveNext())
             if (RightListGrants(recordset.text(QStringLiteral("操作权限")), rightName)) ++granted;
     recordset.close();

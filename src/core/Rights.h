@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Recordset.h"
-
 #include <QString>
+
+#include "platform/Recordset.h"
 
 namespace lumetra {
 

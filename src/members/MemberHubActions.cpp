@@ -2,13 +2,13 @@
 
 #include <QHash>
 
+#include "core/ApplicationContext.h"
+#include "core/Rights.h"
+#include "core/ui/RightsGate.h"
 #include "members/MemberHubWindow.h"
 #include "members/MemberTable.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "core/Rights.h"
-#include "core/ui/RightsGate.h"
 
 namespace lumetra {
 
@@ -62,7 +62,6 @@ const QHash<QString, QString>& sharedHandlers() {
     };
     return map;
 }
-
 
 HubAction row(const char* page, const char* control, const char* caption, const char* right, HubNeed need,
               const QString& needMessage = {}, const QString& question = {}) {

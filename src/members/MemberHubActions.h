@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/OpenerTable.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "core/OpenerTable.h"
 
 namespace lumetra {
 

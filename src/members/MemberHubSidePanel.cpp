@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ApplicationContext.h"
 #include "platform/Connection.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
-#include "core/ApplicationContext.h"
 
 namespace lumetra {
 

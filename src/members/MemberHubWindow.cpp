@@ -5,8 +5,8 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,22 +20,22 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "core/DatabaseSession.h"
+#include "core/Rights.h"
 #include "members/MemberHubActions.h"
 #include "members/MemberHubSearch.h"
 #include "members/MemberHubSidePanel.h"
 #include "platform/Clock.h"
-#include "platform/ui/DataGrid.h"
 #include "platform/DateText.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
+#include "reference/OrganisationTree.h"
 #include "services/GridFill.h"
 #include "services/TextFormat.h"
-#include "core/ApplicationContext.h"
-#include "core/DatabaseSession.h"
-#include "core/ChangeNotifier.h"
-#include "reference/OrganisationTree.h"
-#include "core/Rights.h"
 
 namespace lumetra {
 
@@ -123,8 +123,7 @@ MemberHubWindow::MemberHubWindow(const HubOpenerTable& openers, QWidget* parent)
     m_tabs->setCurrentIndex(0);
     m_navigation->setCurrentIndex(0);
     connect(m_tabs, &QTabBar::currentChanged, this, &MemberHubWindow::LoadMemberList);
-    connect(&changeNotifier(), &ChangeNotifier::organisationsChanged, this,
-            &MemberHubWindow::RebuildHubOrgTree);
+    connect(&changeNotifier(), &ChangeNotifier::organisationsChanged, this, &MemberHubWindow::RebuildHubOrgTree);
 }
 
 MemberHubWindow::~MemberHubWindow() = default;
@@ -465,7 +464,8 @@ void MemberHubWindow::LoadMemberList(int tabIndex) {
     bool opened = false;
     if (Connection* c = ctx.sharedConnection) {
         ctx.hubListQuery = buildMemberListQuery(filter, c->dialect(), Clock::today());
-        opened = c->queryWithRetries(rs, ctx.hubListQuery.sql, ctx.hubListQuery.params, kMemberTable, ReconnectDatabase);
+        opened =
+            c->queryWithRetries(rs, ctx.hubListQuery.sql, ctx.hubListQuery.params, kMemberTable, ReconnectDatabase);
     }
     if (!opened) rs.reset({}, {}, {});
     rs.moveFirst();

@@ -1,7 +1,8 @@
 #include "platform/Cipher.h"
 
-#include <QByteArray>
 #include <sodium.h>
+
+#include <QByteArray>
 
 namespace lumetra {
 
@@ -37,8 +38,8 @@ QString SettingsCipher::encipher(const QString& plain, const QString& installati
 
 QString SettingsCipher::decipher(const QString& cipherText, const QString& installationKey) {
     if (!sodiumReady()) return {};
-    const auto decoded = QByteArray::fromBase64Encoding(cipherText.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(cipherText.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return {};
     const QByteArray& data = *decoded;
     const int overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;

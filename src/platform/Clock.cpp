@@ -13,7 +13,11 @@ QDateTime Clock::now() {
     const QDateTime now = fixedTime().isValid() ? fixedTime() : QDateTime::currentDateTime();
     return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
 }
-QDate Clock::today() { return now().date(); }
-void Clock::set(const QDateTime& fixed) { fixedTime() = fixed; }
+QDate Clock::today() {
+    return now().date();
+}
+void Clock::set(const QDateTime& fixed) {
+    fixedTime() = fixed;
+}
 
 }  // namespace lumetra

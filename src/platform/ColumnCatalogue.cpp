@@ -1,26 +1,37 @@
 #include "platform/ColumnCatalogue.h"
 
-#include "platform/ColumnCatalogueData.h"
-
 #include <QHash>
+
+#include "platform/ColumnCatalogueData.h"
 
 namespace lumetra {
 
 QString fieldKindName(FieldKind kind) {
     switch (kind) {
-    case FieldKind::Text: return QStringLiteral("text");
-    case FieldKind::Integer: return QStringLiteral("integer");
-    case FieldKind::Real: return QStringLiteral("real");
-    case FieldKind::Currency: return QStringLiteral("currency");
-    case FieldKind::Boolean: return QStringLiteral("boolean");
-    case FieldKind::DateTime: return QStringLiteral("date-time");
-    case FieldKind::Bytes: return QStringLiteral("bytes");
+        case FieldKind::Text:
+            return QStringLiteral("text");
+        case FieldKind::Integer:
+            return QStringLiteral("integer");
+        case FieldKind::Real:
+            return QStringLiteral("real");
+        case FieldKind::Currency:
+            return QStringLiteral("currency");
+        case FieldKind::Boolean:
+            return QStringLiteral("boolean");
+        case FieldKind::DateTime:
+            return QStringLiteral("date-time");
+        case FieldKind::Bytes:
+            return QStringLiteral("bytes");
     }
     return {};
 }
 
-const QList<CatalogueTable>& ColumnCatalogue::mainTables() { return catalogue_data::mainTables(); }
-const QList<CatalogueTable>& ColumnCatalogue::financeTables() { return catalogue_data::financeTables(); }
+const QList<CatalogueTable>& ColumnCatalogue::mainTables() {
+    return catalogue_data::mainTables();
+}
+const QList<CatalogueTable>& ColumnCatalogue::financeTables() {
+    return catalogue_data::financeTables();
+}
 
 namespace {
 const CatalogueTable* findTable(const QString& table) {
@@ -31,7 +42,9 @@ const CatalogueTable* findTable(const QString& table) {
 }
 }  // namespace
 
-bool ColumnCatalogue::hasTable(const QString& table) { return findTable(table) != nullptr; }
+bool ColumnCatalogue::hasTable(const QString& table) {
+    return findTable(table) != nullptr;
+}
 
 bool ColumnCatalogue::hasColumn(const QString& table, const QString& column) {
     return kindOf(table, column).has_value();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/FieldKind.h"
-
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+#include "platform/FieldKind.h"
 
 namespace lumetra {
 

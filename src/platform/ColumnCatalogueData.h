@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ColumnCatalogue.h"
-
 #include <QList>
+
+#include "platform/ColumnCatalogue.h"
 
 namespace lumetra::catalogue_data {
 

@@ -1,16 +1,16 @@
 #include "platform/Connection.h"
 
-#include "platform/ColumnCatalogue.h"
-#include "platform/DateText.h"
-#include "platform/ProgramFolder.h"
-
 #include <QAtomicInt>
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
+
+#include "platform/ColumnCatalogue.h"
+#include "platform/DateText.h"
+#include "platform/ProgramFolder.h"
 
 namespace lumetra {
 
@@ -47,17 +47,23 @@ void configureServer(QSqlDatabase& db, const ConnectionTarget& t, const QString&
 
 FieldKind kindFromValue(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return FieldKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float: return FieldKind::Real;
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: return FieldKind::DateTime;
-    case QMetaType::QByteArray: return FieldKind::Bytes;
-    case QMetaType::Bool: return FieldKind::Boolean;
-    default: return FieldKind::Text;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return FieldKind::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return FieldKind::Real;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            return FieldKind::DateTime;
+        case QMetaType::QByteArray:
+            return FieldKind::Bytes;
+        case QMetaType::Bool:
+            return FieldKind::Boolean;
+        default:
+            return FieldKind::Text;
     }
 }
 }  // namespace
@@ -70,14 +76,20 @@ ExecResult requireRows(ExecResult r, bool exactlyOne) {
     return r;
 }
 
-QString mainDatabaseName() { return databaseNameStore(); }
-void setMainDatabaseName(const QString& name) { databaseNameStore() = name; }
+QString mainDatabaseName() {
+    return databaseNameStore();
+}
+void setMainDatabaseName(const QString& name) {
+    databaseNameStore() = name;
+}
 
 bool ConnectionTarget::isEmbeddedAddress(const QString& server) {
     const QString s = server.trimmed();
     return s.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0 || s == QLatin1String(".");
 }
-bool ConnectionTarget::isEmbedded() const { return isEmbeddedAddress(server); }
+bool ConnectionTarget::isEmbedded() const {
+    return isEmbeddedAddress(server);
+}
 
 Connection::Connection() : m_name(nextConnectionName()) {}
 
@@ -86,7 +98,9 @@ Connection::~Connection() {
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase Connection::database() const {
+    return QSqlDatabase::database(m_name, false);
+}
 
 bool Connection::openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure) {
     close();
@@ -125,8 +139,7 @@ bool Connection::open(const ConnectionTarget& target) {
     m_dialect = SqlDialect(Engine::Server);
     m_filePath.clear();
     m_fileOnly = false;
-    if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); }))
-        return true;
+    if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); })) return true;
     bool reachable = false;
     const bool exists = serverDatabaseExists(target, name, reachable);
     m_failure = (reachable && !exists) ? OpenFailure::Missing : OpenFailure::Refused;
@@ -270,9 +283,12 @@ bool Connection::queryWithRetries(Recordset& rs, const QString& sql, const QVari
                                   const QString& tableHint, const std::function<bool(Connection&)>& reopen) {
     for (int attempt = 1; attempt <= 5; ++attempt) {
         if (attempt >= 3) {
-            if (reopen) reopen(*this);
-            else if (m_fileOnly) openFile(QString(m_filePath));
-            else open(ConnectionTarget(m_target));
+            if (reopen)
+                reopen(*this);
+            else if (m_fileOnly)
+                openFile(QString(m_filePath));
+            else
+                open(ConnectionTarget(m_target));
         }
         if (query(rs, sql, params, tableHint)) return true;
     }
@@ -285,9 +301,15 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     return rs.value(0);
 }
 
-bool Connection::beginTransaction() { return isOpen() && database().transaction(); }
-bool Connection::commit() { return isOpen() && database().commit(); }
-bool Connection::rollback() { return isOpen() && database().rollback(); }
+bool Connection::beginTransaction() {
+    return isOpen() && database().transaction();
+}
+bool Connection::commit() {
+    return isOpen() && database().commit();
+}
+bool Connection::rollback() {
+    return isOpen() && database().rollback();
+}
 
 bool Connection::serverDatabaseExists(const ConnectionTarget& target, const QString& name, bool& reachable,
                                       QString* error) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Recordset.h"
-#include "platform/SqlDialect.h"
-
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
 
 namespace lumetra {
 
@@ -67,8 +67,7 @@ public:
     ExecResult execute(const QString& sql, const QVariantList& params = {});
     // Runs a query into a recordset; kinds come from the catalogue (tableHint first), then
     // from the values. Returns false with lastError() on failure; the recordset is then closed.
-    bool query(Recordset& rs, const QString& sql, const QVariantList& params = {},
-               const QString& tableHint = {});
+    bool query(Recordset& rs, const QString& sql, const QVariantList& params = {}, const QString& tableHint = {});
     // A query that survives a dropped connection: up to five attempts, the connection reopened
     // before the third, fourth and fifth by `reopen` (default: on its own target or file).
     bool queryWithRetries(Recordset& rs, const QString& sql, const QVariantList& params = {},

@@ -1,12 +1,12 @@
 #include "platform/DatabaseCreator.h"
 
-#include "platform/ProgramFolder.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include "platform/ProgramFolder.h"
 
 namespace lumetra {
 
@@ -103,13 +103,17 @@ bool buildEmbeddedFile(const QString& path, const QString& script, const Databas
     bool ok = false;
     {
         Connection c;
-        if (!c.openFile(building, true)) fail(error, c.lastError());
-        else ok = DatabaseCreator::runScript(c, script, log, error) && (!finish || finish(c, error));
+        if (!c.openFile(building, true))
+            fail(error, c.lastError());
+        else
+            ok = DatabaseCreator::runScript(c, script, log, error) && (!finish || finish(c, error));
         c.close();
     }
     ok = ok && QFile::rename(building, path);
-    if (ok) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else QFile::remove(building);
+    if (ok)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else
+        QFile::remove(building);
     return ok;
 }
 }  // namespace
@@ -125,8 +129,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     QString script;
     if (!readText(scriptPath, script, error)) return false;
     const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
-    const QString insertAdmin =
-        QStringLiteral("INSERT INTO \"管理员表\" (\"用户名称\", \"用户密码\") VALUES (?, ?)");
+    const QString insertAdmin = QStringLiteral("INSERT INTO \"管理员表\" (\"用户名称\", \"用户密码\") VALUES (?, ?)");
 
     const auto addAdmin = [&](Connection& c, QString* err) {
         const ExecResult r = requireRows(c.execute(insertAdmin, {QStringLiteral("admin"), adminPasswordHash}));
@@ -135,7 +138,8 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
         return r.ok;
     };
     if (target.isEmbedded())
-        return buildEmbeddedFile(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name)), script, log, addAdmin, error);
+        return buildEmbeddedFile(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name)), script, log, addAdmin,
+                                 error);
 
     // Server: CREATE DATABASE on the maintenance database, the rest inside the new one.
     const SqlDialect dialect(Engine::Server);

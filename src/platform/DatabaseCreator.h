@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Connection.h"
-
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "platform/Connection.h"
 
 namespace lumetra {
 

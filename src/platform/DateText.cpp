@@ -9,14 +9,15 @@ QString canonicalDateTimeText(const QDateTime& dt) {
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime emptyDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+QDateTime emptyDate() {
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
+}
 
 namespace {
 // The stored form "YYYY-MM-DD HH:MM:SS", read without a regular expression: lists read it
 // once per date cell.
 bool parseCanonical(const QString& t, QDateTime& out) {
-    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
-        return false;
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':') return false;
     const auto number = [&t](int from, int length, int& value) {
         value = 0;
         for (int i = from; i < from + length; ++i) {

@@ -26,6 +26,8 @@ QString ProgramFolder::file(const QString& relative) {
     return path() + QLatin1Char('/') + r;
 }
 
-void ProgramFolder::setPath(const QString& path) { overridePath() = QDir::cleanPath(path); }
+void ProgramFolder::setPath(const QString& path) {
+    overridePath() = QDir::cleanPath(path);
+}
 
 }  // namespace lumetra

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/FieldKind.h"
-
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include "platform/FieldKind.h"
 
 namespace lumetra {
 

@@ -2,7 +2,9 @@
 
 namespace lumetra {
 
-QString SqlDialect::limitClause(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
+QString SqlDialect::limitClause(int n) const {
+    return QStringLiteral(" LIMIT %1").arg(n);
+}
 
 QString SqlDialect::quote(const QString& identifier) {
     QString q = identifier;
@@ -14,15 +16,16 @@ QString SqlDialect::likeOperator() const {
     return m_engine == Engine::Server ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
 }
 
-QString SqlDialect::likeEscapeClause() const { return QStringLiteral(" ESCAPE '\\'"); }
+QString SqlDialect::likeEscapeClause() const {
+    return QStringLiteral(" ESCAPE '\\'");
+}
 
 QString SqlDialect::yearsBetween(const QString& fromExpr, const QString& toExpr) const {
     // Calendar-year difference, as the original DATEDIFF(year, ...) counts it.
     if (m_engine == Engine::Server)
         return QStringLiteral("(EXTRACT(YEAR FROM CAST(%2 AS TIMESTAMP)) - EXTRACT(YEAR FROM %1))::integer")
             .arg(fromExpr, toExpr);
-    return QStringLiteral("(CAST(substr(%2,1,4) AS INTEGER) - CAST(substr(%1,1,4) AS INTEGER))")
-        .arg(fromExpr, toExpr);
+    return QStringLiteral("(CAST(substr(%2,1,4) AS INTEGER) - CAST(substr(%1,1,4) AS INTEGER))").arg(fromExpr, toExpr);
 }
 
 QString SqlDialect::dateText(const QString& expr) const {

@@ -1,11 +1,5 @@
 #include "reference/CodedOptionsWindow.h"
 
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/Prompter.h"
-#include "services/GridFill.h"
-#include "services/TextFormat.h"
-#include "core/ApplicationContext.h"
-
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QEvent>
@@ -17,6 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "services/GridFill.h"
+#include "services/TextFormat.h"
 
 namespace lumetra {
 

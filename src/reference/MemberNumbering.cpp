@@ -1,14 +1,14 @@
 #include "reference/MemberNumbering.h"
 
+#include <QList>
+#include <QPair>
+
+#include "core/ApplicationContext.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
-#include "core/ApplicationContext.h"
-
-#include <QList>
-#include <QPair>
 
 namespace lumetra {
 

@@ -1,9 +1,5 @@
 #include "reference/NamedOptionsWindow.h"
 
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "core/DatabaseSession.h"
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -11,6 +7,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
+#include "platform/ui/Prompter.h"
 
 namespace lumetra {
 

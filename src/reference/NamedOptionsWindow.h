@@ -1,8 +1,8 @@
 #pragma once
 
-#include "reference/OptionLists.h"
-
 #include <QDialog>
+
+#include "reference/OptionLists.h"
 
 class QGroupBox;
 class QLineEdit;

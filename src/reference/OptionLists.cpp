@@ -1,8 +1,8 @@
 #include "reference/OptionLists.h"
 
 #include "platform/SqlDialect.h"
-#include "services/TextFormat.h"
 #include "reference/MemberNumbering.h"
+#include "services/TextFormat.h"
 
 namespace lumetra {
 
@@ -10,7 +10,6 @@ namespace {
 QString q(const QString& name) {
     return SqlDialect::quote(name);
 }
-
 
 // The engine's address of the first row that holds the name.
 QString firstRowOf(const Connection& c, const NamedOptionList& list) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Connection.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "platform/Connection.h"
 
 namespace lumetra {
 

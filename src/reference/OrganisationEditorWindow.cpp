@@ -1,11 +1,5 @@
 #include "reference/OrganisationEditorWindow.h"
 
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "core/ChangeNotifier.h"
-#include "reference/OrganisationStore.h"
-#include "reference/OrganisationTree.h"
-
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,6 +9,12 @@
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "platform/ui/Prompter.h"
+#include "reference/OrganisationStore.h"
+#include "reference/OrganisationTree.h"
 
 namespace lumetra {
 

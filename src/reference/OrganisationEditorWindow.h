@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Recordset.h"
-
 #include <QDialog>
+
+#include "platform/Recordset.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,10 +1,10 @@
 #include "reference/OrganisationStore.h"
 
-#include "platform/Connection.h"
-#include "platform/SqlDialect.h"
-
 #include <QPair>
 #include <QSet>
+
+#include "platform/Connection.h"
+#include "platform/SqlDialect.h"
 
 namespace lumetra {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "reference/OrganisationTree.h"
-
 #include <QList>
 #include <QString>
+
+#include "reference/OrganisationTree.h"
 
 namespace lumetra {
 

@@ -1,10 +1,10 @@
 #include "reference/OrganisationTree.h"
 
-#include "platform/Connection.h"
-#include "core/ApplicationContext.h"
-
 #include <QTreeWidget>
 #include <algorithm>
+
+#include "core/ApplicationContext.h"
+#include "platform/Connection.h"
 
 namespace lumetra {
 

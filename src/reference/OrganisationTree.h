@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Recordset.h"
-
 #include <QList>
 #include <QString>
+
+#include "platform/Recordset.h"
 
 class QTreeWidget;
 

@@ -1,13 +1,5 @@
 #include "reference/OrganisationTreeWindow.h"
 
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "reference/OrganisationEditorWindow.h"
-#include "core/ChangeNotifier.h"
-#include "reference/OrganisationStore.h"
-#include "reference/OrganisationTree.h"
-
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +8,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "reference/OrganisationEditorWindow.h"
+#include "reference/OrganisationStore.h"
+#include "reference/OrganisationTree.h"
 
 namespace lumetra {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Connection.h"
-
 #include <QString>
+
+#include "platform/Connection.h"
 
 namespace lumetra {
 

@@ -1,15 +1,15 @@
 #include "reference/UnitNameWindow.h"
 
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "core/ChangeNotifier.h"
-#include "reference/UnitName.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "platform/ui/Prompter.h"
+#include "reference/UnitName.h"
 
 namespace lumetra {
 

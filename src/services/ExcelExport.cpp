@@ -1,22 +1,21 @@
 #include "services/ExcelExport.h"
 
-#include "platform/Clock.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/DateText.h"
-#include "platform/ui/Desktop.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ui/Prompter.h"
-#include "platform/Recordset.h"
-#include "platform/xlsx/XlsxWriter.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressBar>
-
 #include <functional>
 #include <memory>
+
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "platform/xlsx/XlsxWriter.h"
 
 namespace lumetra {
 
@@ -66,35 +65,44 @@ private:
 void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& value, FieldKind kind) {
     const bool empty = !value.isValid() || value.isNull();
     switch (kind) {
-    case FieldKind::Text:
-        if (empty) sheet.writeBlank(row, column, CellFormat::Text);
-        else sheet.writeText(row, column, Recordset::valueText(value), CellFormat::Text);
-        return;
-    case FieldKind::Integer:
-    case FieldKind::Real:
-    case FieldKind::Currency: {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (empty || !ok) sheet.writeBlank(row, column, CellFormat::General);
-        else sheet.writeNumber(row, column, d);
-        return;
-    }
-    case FieldKind::Boolean: {
-        if (empty) {
-            sheet.writeBlank(row, column, CellFormat::General);
+        case FieldKind::Text:
+            if (empty)
+                sheet.writeBlank(row, column, CellFormat::Text);
+            else
+                sheet.writeText(row, column, Recordset::valueText(value), CellFormat::Text);
+            return;
+        case FieldKind::Integer:
+        case FieldKind::Real:
+        case FieldKind::Currency: {
+            bool ok = false;
+            const double d = value.toDouble(&ok);
+            if (empty || !ok)
+                sheet.writeBlank(row, column, CellFormat::General);
+            else
+                sheet.writeNumber(row, column, d);
             return;
         }
-        const bool b = value.typeId() == QMetaType::Bool ? value.toBool() : value.toString().trimmed().toLongLong() != 0;
-        sheet.writeText(row, column, b ? QStringLiteral("真") : QStringLiteral("假"), CellFormat::General);
-        return;
-    }
-    case FieldKind::DateTime: {
-        const QDateTime dt = toDateTime(value);
-        if (empty || isEmptyDate(value) || !dt.isValid()) sheet.writeBlank(row, column, CellFormat::General);
-        else sheet.writeDateTime(row, column, dt);
-        return;
-    }
-    case FieldKind::Bytes: sheet.writeBlank(row, column, CellFormat::General); return;
+        case FieldKind::Boolean: {
+            if (empty) {
+                sheet.writeBlank(row, column, CellFormat::General);
+                return;
+            }
+            const bool b =
+                value.typeId() == QMetaType::Bool ? value.toBool() : value.toString().trimmed().toLongLong() != 0;
+            sheet.writeText(row, column, b ? QStringLiteral("真") : QStringLiteral("假"), CellFormat::General);
+            return;
+        }
+        case FieldKind::DateTime: {
+            const QDateTime dt = toDateTime(value);
+            if (empty || isEmptyDate(value) || !dt.isValid())
+                sheet.writeBlank(row, column, CellFormat::General);
+            else
+                sheet.writeDateTime(row, column, dt);
+            return;
+        }
+        case FieldKind::Bytes:
+            sheet.writeBlank(row, column, CellFormat::General);
+            return;
     }
 }
 
@@ -139,9 +147,12 @@ bool WriteGridWorkbook(const DataGrid& grid, const QString& path, QProgressBar* 
             const bool number = r > 0 && kind == DataGrid::CellKind::Number &&
                                 (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
                                  v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float);
-            if (kind == DataGrid::CellKind::Check) sheet.writeBlank(i, c, CellFormat::General);
-            else if (number) sheet.writeNumber(i, c, v.toDouble());
-            else sheet.writeText(i, c, grid.text(r, c), CellFormat::General);
+            if (kind == DataGrid::CellKind::Check)
+                sheet.writeBlank(i, c, CellFormat::General);
+            else if (number)
+                sheet.writeNumber(i, c, v.toDouble());
+            else
+                sheet.writeText(i, c, grid.text(r, c), CellFormat::General);
             setBar(columnBar, static_cast<int>(j * (100.0 / columns)));
         }
         setBar(rowBar, static_cast<int>((100.0 / rows) * i));
@@ -162,7 +173,8 @@ QString NewExportWorkbookPath() {
     dir.mkpath(QStringLiteral("."));
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString path = dir.filePath(QStringLiteral("工作簿-%1.xlsx").arg(stamp));
-    for (int n = 2; QFileInfo::exists(path); ++n) path = dir.filePath(QStringLiteral("工作簿-%1-%2.xlsx").arg(stamp).arg(n));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("工作簿-%1-%2.xlsx").arg(stamp).arg(n));
     return path;
 }
 

@@ -1,11 +1,11 @@
 #include "services/GridFill.h"
 
-#include "platform/ui/DataGrid.h"
-#include "platform/Recordset.h"
-#include "services/TextFormat.h"
-
 #include <QHash>
 #include <algorithm>
+
+#include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
+#include "services/TextFormat.h"
 
 namespace lumetra {
 
@@ -48,21 +48,26 @@ QString currencyTextOfCents(qint64 cents) {
 QVariant fieldCell(FieldKind kind, const QVariant& v) {
     if (v.isNull() && kind != FieldKind::Boolean && kind != FieldKind::DateTime) return {};
     switch (kind) {
-    case FieldKind::Text: return Recordset::valueText(v);
-    case FieldKind::Integer: {
-        bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        return ok ? n : static_cast<qlonglong>(PlainNumber(v.toString()));
-    }
-    case FieldKind::Real: {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? d : PlainNumber(v.toString());
-    }
-    case FieldKind::Currency: return CurrencyText(v.toDouble());
-    case FieldKind::DateTime: return LongDateText(v);
-    case FieldKind::Boolean: return v.toBool() ? 1 : 0;
-    case FieldKind::Bytes: return {};
+        case FieldKind::Text:
+            return Recordset::valueText(v);
+        case FieldKind::Integer: {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            return ok ? n : static_cast<qlonglong>(PlainNumber(v.toString()));
+        }
+        case FieldKind::Real: {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            return ok ? d : PlainNumber(v.toString());
+        }
+        case FieldKind::Currency:
+            return CurrencyText(v.toDouble());
+        case FieldKind::DateTime:
+            return LongDateText(v);
+        case FieldKind::Boolean:
+            return v.toBool() ? 1 : 0;
+        case FieldKind::Bytes:
+            return {};
     }
     return {};
 }
@@ -163,8 +168,9 @@ void ApplyListColumnWidths(DataGrid& grid) {
             for (const QString& t : QString::fromUtf8(titles).split(QLatin1Char(' '))) h.insert(t, width);
         };
         add(30, "序号 性别 类别 选择");
-        add(60, "姓名 民族 付款方式 收款人 介绍人 咨询老师 经手人 交款状态 总交款状态 应交费 减免费 实交费 退款额 "
-                "应缴合计 收入总额 减免总额 退款总额 减免合计 已缴合计 欠款合计 退款合计 缴款余额");
+        add(60,
+            "姓名 民族 付款方式 收款人 介绍人 咨询老师 经手人 交款状态 总交款状态 应交费 减免费 实交费 退款额 "
+            "应缴合计 收入总额 减免总额 退款总额 减免合计 已缴合计 欠款合计 退款合计 缴款余额");
         add(110, "记录编号 缴费号 会员编号 收费编号 减免编号 退款编号");
         add(140, "所在班级");
         add(145, "学籍号");
@@ -185,7 +191,9 @@ void ApplyListColumnWidths(DataGrid& grid) {
         if (!fixed.contains(grid.text(0, c))) grid.setColumnWidth(c, each);
 }
 
-QString CurrencyText(double amount) { return currencyTextOfCents(WholeCents(amount)); }
+QString CurrencyText(double amount) {
+    return currencyTextOfCents(WholeCents(amount));
+}
 
 double ParseCurrencyText(const QString& text) {
     QString rest = text.mid(1);
@@ -193,7 +201,11 @@ double ParseCurrencyText(const QString& text) {
     return PlainNumber(rest);
 }
 
-void CheckAllGridRows(DataGrid& grid) { setAllTicks(grid, true); }
-void UncheckAllGridRows(DataGrid& grid) { setAllTicks(grid, false); }
+void CheckAllGridRows(DataGrid& grid) {
+    setAllTicks(grid, true);
+}
+void UncheckAllGridRows(DataGrid& grid) {
+    setAllTicks(grid, false);
+}
 
 }  // namespace lumetra

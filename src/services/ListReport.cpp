@@ -70,7 +70,8 @@ QList<ListReportColumn> ListReportColumns(const QStringList& fieldNames) {
             ++matched;
             any = true;
         }
-        c.wrap = name == QStringLiteral("现居住地") || name == QStringLiteral("备注") || name == QStringLiteral("所属工会");
+        c.wrap =
+            name == QStringLiteral("现居住地") || name == QStringLiteral("备注") || name == QStringLiteral("所属工会");
         if (isDateName(name)) {
             c.titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
             c.dateFormat = true;
@@ -106,7 +107,8 @@ void BuildQueryListReport(Report& report, const QString& title, const QString& u
     for (int k = 0; k < columns.size(); ++k) {
         const ListReportColumn& c = columns[k];
         ReportColumn& col = report.addColumn(c.name, c.name, c.name, c.width);
-        ReportField& field = report.addField(c.name, static_cast<FieldKind>(ReportFieldTypeFromKind(rows.fieldKind(k))));
+        ReportField& field =
+            report.addField(c.name, static_cast<FieldKind>(ReportFieldTypeFromKind(rows.fieldKind(k))));
         col.wrap = c.wrap;
         col.titleAlignment = c.titleAlignment;
         if (c.contentAlignment) col.contentAlignment = *c.contentAlignment;

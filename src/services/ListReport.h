@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/FieldKind.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
+
+#include "platform/FieldKind.h"
 
 class QWidget;
 

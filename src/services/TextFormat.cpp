@@ -1,12 +1,12 @@
 #include "services/TextFormat.h"
 
-#include "platform/DateText.h"
-
 #include <QLocale>
 #include <charconv>
-#include <string>
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "platform/DateText.h"
 
 namespace lumetra {
 

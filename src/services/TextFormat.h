@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/NumberText.h"  // NumberText, the shortest text of a real
-
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+
+#include "platform/NumberText.h"  // NumberText, the shortest text of a real
 
 namespace lumetra {
 

@@ -1,11 +1,11 @@
 #include "shell/ConnectionHelpWindow.h"
 
-#include "platform/ProgramFolder.h"
-
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include "platform/ProgramFolder.h"
 
 namespace lumetra {
 
@@ -25,6 +25,8 @@ ConnectionHelpWindow::ConnectionHelpWindow(QWidget* settingsWindow)
     move(s.left() + s.width(), s.top());
 }
 
-QString ConnectionHelpWindow::helpText() const { return m_text->toPlainText(); }
+QString ConnectionHelpWindow::helpText() const {
+    return m_text->toPlainText();
+}
 
 }  // namespace lumetra

@@ -1,13 +1,5 @@
 #include "shell/ConnectionSettingsWindow.h"
 
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "shell/ConnectingNoticeWindow.h"
-#include "shell/ConnectionHelpWindow.h"
-#include "shell/DatabaseCreationWindow.h"
-#include "core/DatabaseSession.h"
-#include "shell/Settings.h"
-
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,6 +7,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
+#include "platform/ui/Prompter.h"
+#include "shell/ConnectingNoticeWindow.h"
+#include "shell/ConnectionHelpWindow.h"
+#include "shell/DatabaseCreationWindow.h"
+#include "shell/Settings.h"
 
 namespace lumetra {
 

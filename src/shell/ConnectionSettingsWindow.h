@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/StartUpDialog.h"
-
 #include <QPointer>
+
+#include "shell/StartUpDialog.h"
 
 class QLineEdit;
 class QPushButton;

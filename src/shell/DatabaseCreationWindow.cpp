@@ -20,10 +20,13 @@ DatabaseCreationWindow::DatabaseCreationWindow(QWidget* parent)
 }
 
 void DatabaseCreationWindow::appendPiece(const QString& piece, bool ok) {
-    m_status->appendPlainText(piece + QStringLiteral("\n执行结果：") + (ok ? QStringLiteral("成功") : QStringLiteral("失败")));
+    m_status->appendPlainText(piece + QStringLiteral("\n执行结果：") +
+                              (ok ? QStringLiteral("成功") : QStringLiteral("失败")));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString DatabaseCreationWindow::log() const { return m_status->toPlainText(); }
+QString DatabaseCreationWindow::log() const {
+    return m_status->toPlainText();
+}
 
 }  // namespace lumetra

@@ -1,17 +1,17 @@
 #include "shell/LoginWindow.h"
 
-#include "platform/Cipher.h"
-#include "platform/ui/Prompter.h"
-#include "platform/ProgramFolder.h"
-#include "core/ApplicationContext.h"
-#include "core/DatabaseSession.h"
-#include "shell/Settings.h"
-
 #include <QBitmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+
+#include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
+#include "platform/Cipher.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ui/Prompter.h"
+#include "shell/Settings.h"
 
 namespace lumetra {
 
@@ -100,7 +100,8 @@ void LoginWindow::FillLoginUserList() {
     Recordset& rs = *ctx.sharedRecordset;
     if (ctx.sharedConnection->query(rs, QStringLiteral("SELECT \"用户编号\", \"用户名称\" FROM \"用户权限信息表\""))) {
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            ctx.loginUserEntries << rs.text(QStringLiteral("用户编号")) + QLatin1Char('|') + rs.text(QStringLiteral("用户名称"));
+            ctx.loginUserEntries << rs.text(QStringLiteral("用户编号")) + QLatin1Char('|') +
+                                        rs.text(QStringLiteral("用户名称"));
     }
     rs.close();
     for (const QString& entry : ctx.loginUserEntries) m_userList->addItem(entry.section(QLatin1Char('|'), 1));
@@ -113,7 +114,9 @@ bool LoginWindow::logInOperator(const QString& name, const QString& password) {
     Recordset& rs = *ctx.sharedRecordset;
     if (!shared.isOpen()) ReconnectDatabase(shared);
     const bool ok = shared.query(
-        rs, QStringLiteral("SELECT \"用户编号\", \"用户密码\", \"所属部门\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"),
+        rs,
+        QStringLiteral(
+            "SELECT \"用户编号\", \"用户密码\", \"所属部门\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"),
         {name});
     if (!ok) {
         prompter().information(this, kConnectionLost);

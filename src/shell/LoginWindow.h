@@ -1,8 +1,7 @@
 #pragma once
 
-#include "shell/StartUpDialog.h"
-
 #include "platform/ui/RefillingComboBox.h"
+#include "shell/StartUpDialog.h"
 
 class QLineEdit;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/OpenerTable.h"
-
 #include <QList>
 #include <QString>
+
+#include "core/OpenerTable.h"
 
 namespace lumetra {
 

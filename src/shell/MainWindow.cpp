@@ -1,29 +1,28 @@
 #include "shell/MainWindow.h"
 
-#include "core/ChangeNotifier.h"
-
-#include "platform/ui/Desktop.h"
-#include "platform/InstallSettings.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ui/Prompter.h"
-#include "shell/AboutWindow.h"
-#include "shell/MainMenu.h"
-#include "core/Rights.h"
-#include "core/ui/RightsGate.h"
-#include "core/ApplicationContext.h"
-#include "shell/ConnectingNoticeWindow.h"
-#include "core/DatabaseSession.h"
-#include "shell/Settings.h"
-#include "shell/StartUp.h"
-
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
-#include <QUrl>
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <cmath>
+
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "core/DatabaseSession.h"
+#include "core/Rights.h"
+#include "core/ui/RightsGate.h"
+#include "platform/InstallSettings.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "shell/AboutWindow.h"
+#include "shell/ConnectingNoticeWindow.h"
+#include "shell/MainMenu.h"
+#include "shell/Settings.h"
+#include "shell/StartUp.h"
 
 namespace lumetra {
 
@@ -40,8 +39,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        if (m_picture.isNull()) p.fillRect(rect(), QColor(0x2d, 0x5b, 0x8c));
-        else p.drawPixmap(rect(), m_picture);
+        if (m_picture.isNull())
+            p.fillRect(rect(), QColor(0x2d, 0x5b, 0x8c));
+        else
+            p.drawPixmap(rect(), m_picture);
     }
 
 private:
@@ -172,8 +173,9 @@ void MainWindow::ReconnectFromMenu() {
     ApplicationContext& ctx = appContext();
     m_connection.close();
     ctx.sharedConnection = &m_connection;
-    prompter().information(this, ReconnectDatabase(m_connection) ? QStringLiteral("数据库连接成功，可继续使用软件！")
-                                                                 : QStringLiteral("数据库连接失败，请确认数据库有关配置！"));
+    prompter().information(this, ReconnectDatabase(m_connection)
+                                     ? QStringLiteral("数据库连接成功，可继续使用软件！")
+                                     : QStringLiteral("数据库连接失败，请确认数据库有关配置！"));
 }
 
 MainWindow::~MainWindow() {
@@ -203,8 +205,9 @@ bool MainWindow::startUp() {
     if (!RunStartUpWindows(this, connected)) return false;
 
     // The password stays out of the connection text; prints use the program's own connection.
-    ctx.reportConnectionString = QStringLiteral("Data Source=") + ctx.databaseServer + QStringLiteral(";Initial Catalog=") +
-                                 mainDatabaseName() + QStringLiteral(";User ID=") + ctx.databaseUser + QLatin1Char(';');
+    ctx.reportConnectionString = QStringLiteral("Data Source=") + ctx.databaseServer +
+                                 QStringLiteral(";Initial Catalog=") + mainDatabaseName() +
+                                 QStringLiteral(";User ID=") + ctx.databaseUser + QLatin1Char(';');
     static_cast<PictureBox*>(m_picture)->setPicture(QPixmap(ProgramFolder::file(QStringLiteral("img/background.png"))));
     LayoutMainWindow();
     showUnitAndOperator();
@@ -222,8 +225,8 @@ void MainWindow::showUnitName() {
 void MainWindow::showUnitAndOperator() {
     const ApplicationContext& ctx = appContext();
     showUnitName();
-    m_userPart->setText(QStringLiteral("当前用户：") + ctx.currentUserName + QStringLiteral("【") + ctx.currentUserNumber +
-                        QStringLiteral("】"));
+    m_userPart->setText(QStringLiteral("当前用户：") + ctx.currentUserName + QStringLiteral("【") +
+                        ctx.currentUserNumber + QStringLiteral("】"));
     m_unitPart->setText(ctx.unitName);
 }
 

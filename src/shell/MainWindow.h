@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/OpenerTable.h"
-#include "platform/Connection.h"
-#include "platform/Recordset.h"
-
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+
+#include "core/OpenerTable.h"
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
 
 class QLabel;
 class QToolButton;

@@ -7,8 +7,12 @@
 
 namespace lumetra {
 
-QString Settings::sysdataPath() { return ProgramFolder::file(QStringLiteral("ini/sysdata.ini")); }
-QString Settings::mainIniPath() { return ProgramFolder::file(QStringLiteral("main.ini")); }
+QString Settings::sysdataPath() {
+    return ProgramFolder::file(QStringLiteral("ini/sysdata.ini"));
+}
+QString Settings::mainIniPath() {
+    return ProgramFolder::file(QStringLiteral("main.ini"));
+}
 
 QString Settings::readSecret(const QString& path, const QString& section, const QString& key) {
     const QString stored = IniFile::read(path, section, key);

@@ -1,8 +1,8 @@
 #include "shell/StartUp.h"
 
+#include "core/ApplicationContext.h"
 #include "platform/IniFile.h"
 #include "platform/ui/Desktop.h"
-#include "core/ApplicationContext.h"
 #include "shell/ConnectionSettingsWindow.h"
 #include "shell/LoginWindow.h"
 #include "shell/Settings.h"

@@ -1,11 +1,11 @@
 #include "shell/StartUpDialog.h"
 
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-
 #include <QCloseEvent>
 #include <QLabel>
 #include <QShortcut>
+
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 
 namespace lumetra {
 
@@ -19,7 +19,9 @@ StartUpDialog::StartUpDialog(QWidget* parent, Qt::WindowFlags extra)
     label->hide();
 }
 
-void StartUpDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void StartUpDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 void StartUpDialog::endProgram() {
     Desktop::exitProgram(0);

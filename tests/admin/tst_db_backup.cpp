@@ -3,13 +3,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/Clock.h"
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "admin/DatabaseBackupWindow.h"
 #include "admin/DatabaseMaintenance.h"
 #include "admin/DatabaseRestoreWindow.h"
+#include "core/ApplicationContext.h"
+#include "platform/Clock.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"

@@ -1,15 +1,14 @@
-#include "shell/MainMenu.h"
 #include <QAction>
 #include <QMap>
 #include <QtTest>
 
+#include "admin/AdministrationEntries.h"
+#include "admin/UserManagerWindow.h"
+#include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "admin/AdministrationEntries.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
-#include "admin/UserManagerWindow.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"

@@ -2,14 +2,14 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "platform/Cipher.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "admin/AssignManagerWindow.h"
-#include "shell/LoginWindow.h"
 #include "admin/OperatorAccounts.h"
 #include "admin/PasswordChangeWindow.h"
 #include "admin/TestWindow.h"
+#include "core/ApplicationContext.h"
+#include "platform/Cipher.h"
+#include "platform/ui/Prompter.h"
+#include "shell/LoginWindow.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"

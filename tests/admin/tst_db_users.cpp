@@ -4,15 +4,15 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "platform/Cipher.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "shell/LoginWindow.h"
 #include "admin/OperatorAccounts.h"
-#include "core/Rights.h"
-#include "core/ui/RightsGate.h"
 #include "admin/UserEditorWindow.h"
 #include "admin/UserManagerWindow.h"
+#include "core/ApplicationContext.h"
+#include "core/Rights.h"
+#include "core/ui/RightsGate.h"
+#include "platform/Cipher.h"
+#include "platform/ui/Prompter.h"
+#include "shell/LoginWindow.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"

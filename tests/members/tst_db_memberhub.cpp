@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/ChangeNotifier.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
-#include "core/ChangeNotifier.h"
 #include "support/ModalScript.h"
 #include "tst_db_memberhub_seed.h"
 

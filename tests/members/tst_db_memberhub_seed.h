@@ -8,11 +8,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "core/ApplicationContext.h"
 #include "members/MemberHubWindow.h"
 #include "platform/Connection.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
 #include "support/TestSupport.h"
 
 namespace hubtest {

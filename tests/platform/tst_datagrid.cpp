@@ -1,8 +1,8 @@
-#include "platform/ui/DataGrid.h"
-
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include "platform/ui/DataGrid.h"
 
 using namespace lumetra;
 using Kind = DataGrid::CellKind;
@@ -13,8 +13,7 @@ namespace {
 struct ShownGrid {
     DataGrid grid;
     ShownGrid() {
-        grid.setContents({"选择", "序号", "姓名", "金额"},
-                         {{0, 1, "甲", 1.5}, {0, 2, "乙", 2.0}, {0, 3, "丙", 3.25}});
+        grid.setContents({"选择", "序号", "姓名", "金额"}, {{0, 1, "甲", 1.5}, {0, 2, "乙", 2.0}, {0, 3, "丙", 3.25}});
         grid.setColumnKind(0, Kind::Check);
         grid.setColumnKind(3, Kind::Number);
         grid.resize(500, 300);

@@ -1,11 +1,11 @@
+#include <QFile>
+#include <QtTest>
+
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/ProgramFolder.h"
 #include "support/TestSupport.h"
-
-#include <QFile>
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -24,8 +24,11 @@ private slots:
         Connection& c = *db.connection;
         for (const CatalogueTable& t : ColumnCatalogue::mainTables()) {
             Recordset rs;
-            QVERIFY2(c.query(rs, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(SqlDialect::quote(QString::fromUtf8(t.name)))),
-                     t.name);
+            QVERIFY2(
+                c.query(
+                    rs,
+                    QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(SqlDialect::quote(QString::fromUtf8(t.name)))),
+                t.name);
             QCOMPARE(rs.fieldNames(), ColumnCatalogue::columns(QString::fromUtf8(t.name)));
         }
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"权限项目表\"")).toInt(), 36);
@@ -35,7 +38,8 @@ private slots:
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"档案所在选项表\"")).toInt(), 5);
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"用户单位信息\"")).toInt(), 1);
         const QString hash = c.scalar(QStringLiteral("SELECT \"用户密码\" FROM \"管理员表\" WHERE \"用户名称\" = ?"),
-                                      {QStringLiteral("admin")}).toString();
+                                      {QStringLiteral("admin")})
+                                 .toString();
         QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
         // The eighth and ninth identities are the deceased and transferred-out tabs.
         Recordset rs;
@@ -49,15 +53,18 @@ private slots:
     void boundValuesAndTypedFields() {
         Connection& c = *db.connection;
         const QDateTime born(QDate(1980, 2, 29), QTime(0, 0));
-        const ExecResult r = c.execute(
-            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"出生日期\", \"月固定收入\", \"备注\") VALUES (?, ?, ?, ?, ?)"),
-            {QStringLiteral("HY0001"), QStringLiteral("O'Brien \"张\""), born, 3456.78, QStringLiteral("'); DROP TABLE x; --")});
+        const ExecResult r = c.execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", "
+                                                      "\"出生日期\", \"月固定收入\", \"备注\") VALUES (?, ?, ?, ?, ?)"),
+                                       {QStringLiteral("HY0001"), QStringLiteral("O'Brien \"张\""), born, 3456.78,
+                                        QStringLiteral("'); DROP TABLE x; --")});
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rowsAffected, 1);
         Recordset rs;
-        QVERIFY(c.query(rs, QStringLiteral("SELECT \"会员编号\", \"姓名\", \"出生日期\", \"月固定收入\", \"备注\", \"会员ID\" FROM "
-                                           "\"会员信息表\" WHERE \"出生日期\" BETWEEN ? AND ?"),
-                        {QDateTime(QDate(1980, 2, 29), QTime(0, 0)), QDateTime(QDate(1980, 2, 29), QTime(23, 59, 59))}));
+        QVERIFY(c.query(
+            rs,
+            QStringLiteral("SELECT \"会员编号\", \"姓名\", \"出生日期\", \"月固定收入\", \"备注\", \"会员ID\" FROM "
+                           "\"会员信息表\" WHERE \"出生日期\" BETWEEN ? AND ?"),
+            {QDateTime(QDate(1980, 2, 29), QTime(0, 0)), QDateTime(QDate(1980, 2, 29), QTime(23, 59, 59))}));
         QCOMPARE(rs.recordCount(), 1);
         QCOMPARE(rs.fieldKind(rs.fieldIndex(QStringLiteral("出生日期"))), FieldKind::DateTime);
         QCOMPARE(rs.fieldKind(rs.fieldIndex(QStringLiteral("月固定收入"))), FieldKind::Real);
@@ -74,7 +81,8 @@ private slots:
 
     void duplicateKeyFailsAndTransactionRollsBack() {
         Connection& c = *db.connection;
-        const QString insert = QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") VALUES (?, ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") VALUES (?, ?)");
         {
             TransactionGuard tx(c);
             QVERIFY(tx.active());
@@ -86,7 +94,10 @@ private slots:
         const ExecResult dup = c.execute(insert, {QStringLiteral("YH002"), QStringLiteral("张三")});
         QVERIFY(!dup.ok);
         QVERIFY(!dup.error.isEmpty());
-        QCOMPARE(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {QStringLiteral("YH001")}).rowsAffected, 1);
+        QCOMPARE(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"),
+                           {QStringLiteral("YH001")})
+                     .rowsAffected,
+                 1);
     }
 
     void queryRetriesReopenTheConnection() {
@@ -149,8 +160,9 @@ private slots:
         const QString script = ProgramFolder::file(QStringLiteral("broken.sql"));
         QFile f(script);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("CREATE DATABASE \"[DataName]\" [DatabaseOptions]\nGO\nUSE \"[DataName]\"\nGO\n"
-                "CREATE TABLE \"a\" (\"x\" TEXT)\nGO\nCREATE TABLE \"a\" (\"x\" TEXT)\nGO\n");
+        f.write(
+            "CREATE DATABASE \"[DataName]\" [DatabaseOptions]\nGO\nUSE \"[DataName]\"\nGO\n"
+            "CREATE TABLE \"a\" (\"x\" TEXT)\nGO\nCREATE TABLE \"a\" (\"x\" TEXT)\nGO\n");
         f.close();
         ConnectionTarget t = engineTarget();
         t.database = QStringLiteral("lumetra_broken_%1").arg(QCoreApplication::applicationPid());
@@ -169,7 +181,8 @@ private slots:
     void financeFileFromItsScript() {
         const QString path = ProgramFolder::file(QStringLiteral("data/cw.db"));
         QString error;
-        QVERIFY2(DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), &error), qPrintable(error));
+        QVERIFY2(DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), &error),
+                 qPrintable(error));
         Connection c;
         QVERIFY(c.openFile(path));
         for (const CatalogueTable& t : ColumnCatalogue::financeTables()) {

@@ -1,19 +1,19 @@
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-#include "platform/ProgramFolder.h"
-#include "platform/report/Report.h"
-#include "platform/ui/ReportOutput.h"
-#include "support/PdfText.h"
-
 #include <QAction>
 #include <QBuffer>
+#include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QToolBar>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
+
+#include "platform/ProgramFolder.h"
+#include "platform/report/Report.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/ReportOutput.h"
+#include "support/PdfText.h"
 
 using namespace lumetra;
 using lumetra::test::pdfText;
@@ -90,19 +90,21 @@ private slots:
         QTest::newRow("no report line") << QByteArray("grid\n") << "第 1 行有误：模板应以 report 行开始";
         QTest::newRow("empty") << QByteArray("# nothing\n") << "不是有效的模板：缺少 report 行";
         QTest::newRow("unknown keyword") << QByteArray("report\nbox x\n") << "第 2 行有误：未知的行 box";
-        QTest::newRow("misspelt attribute") << QByteArray("report\nband pageheader heigth=2\n")
-                                            << "第 2 行有误：未知的属性 heigth";
+        QTest::newRow("misspelt attribute")
+            << QByteArray("report\nband pageheader heigth=2\n") << "第 2 行有误：未知的属性 heigth";
         QTest::newRow("bad number") << QByteArray("report\ngrid rowheight=abc\n")
                                     << "第 2 行有误：rowheight 应为不小于 0 的数：abc";
         QTest::newRow("open quote") << QByteArray("report\nband pageheader\ntext a rect=0,0,1,1 text=\"x\n")
                                     << "第 3 行有误：引号未闭合";
-        QTest::newRow("box outside band") << QByteArray("report\ntext a rect=0,0,1,1\n") << "第 2 行有误：框应在 band 之后";
+        QTest::newRow("box outside band")
+            << QByteArray("report\ntext a rect=0,0,1,1\n") << "第 2 行有误：框应在 band 之后";
         QTest::newRow("rect of three") << QByteArray("report\nband pageheader\ntext a rect=0,0,1\n")
                                        << "第 3 行有误：rect 应为 4 个以逗号分隔的数：0,0,1";
         QTest::newRow("unknown paper") << QByteArray("report page=A9\n") << "第 1 行有误：未知的纸张 A9";
-        QTest::newRow("custom without size") << QByteArray("report page=custom width=10\n")
-                                             << "第 1 行有误：自定义纸张需要 width 和 height";
-        QTest::newRow("missing picture") << QByteArray("report\nband pageheader\npicture p rect=0,0,1,1 source=none.png\n")
+        QTest::newRow("custom without size")
+            << QByteArray("report page=custom width=10\n") << "第 1 行有误：自定义纸张需要 width 和 height";
+        QTest::newRow("missing picture") << QByteArray(
+                                                "report\nband pageheader\npicture p rect=0,0,1,1 source=none.png\n")
                                          << "第 3 行有误：找不到文件";
         QTest::newRow("part outside folder")
             << QByteArray("report\nband pageheader\nrichtext p rect=0,0,1,1 source=../x.html\n")
@@ -128,8 +130,8 @@ private slots:
         ReportOutput::preview(r);
         ReportOutput::setPdfFolder({});
         setPrompter(previous);
-        QCOMPARE(scripted.messages,
-                 QStringList{QStringLiteral("报表模板文件不存在：%1").arg(m_dir.filePath(QStringLiteral("report/nonexistent.grf")))});
+        QCOMPARE(scripted.messages, QStringList{QStringLiteral("报表模板文件不存在：%1")
+                                                    .arg(m_dir.filePath(QStringLiteral("report/nonexistent.grf")))});
         QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("pdf-missing/preview-0001.pdf"))));
     }
 
@@ -140,23 +142,36 @@ private slots:
         QTest::addColumn<QString>("text");
         const QDateTime birth(QDate(1980, 5, 6), QTime(0, 0));
         const int dt = int(FieldKind::DateTime);
-        QTest::newRow("date with format") << QVariant(birth) << dt << "yyyy/MM/dd" << "1980/05/06";
-        QTest::newRow("date long text") << QVariant(birth) << dt << "" << "1980年5月6日";
+        QTest::newRow("date with format") << QVariant(birth) << dt << "yyyy/MM/dd"
+                                          << "1980/05/06";
+        QTest::newRow("date long text") << QVariant(birth) << dt << ""
+                                        << "1980年5月6日";
         QTest::newRow("date and time long text") << QVariant(QDateTime(QDate(2016, 3, 5), QTime(14, 7, 9))) << dt << ""
                                                  << "2016年3月5日14时7分9秒";
         QTest::newRow("stored text date") << QVariant(QStringLiteral("2016-03-05 00:00:00")) << dt << "yyyy/MM/dd"
                                           << "2016/03/05";
-        QTest::newRow("empty date") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))) << dt << "yyyy/MM/dd" << "";
-        QTest::newRow("null") << QVariant() << int(FieldKind::Text) << "" << "";
-        QTest::newRow("text keeps zeros") << QVariant(QStringLiteral("0012")) << int(FieldKind::Text) << "" << "0012";
-        QTest::newRow("integer") << QVariant(qint64(42)) << int(FieldKind::Integer) << "" << "42";
-        QTest::newRow("real shortest") << QVariant(12.5) << int(FieldKind::Real) << "" << "12.5";
-        QTest::newRow("real pattern") << QVariant(1234567.891) << int(FieldKind::Real) << "#,##0.00" << "1,234,567.89";
-        QTest::newRow("negative grouping") << QVariant(-1234.5) << int(FieldKind::Real) << "#,##0.0" << "-1,234.5";
-        QTest::newRow("currency cents") << QVariant(30.005) << int(FieldKind::Currency) << "" << "30.01";
-        QTest::newRow("boolean true") << QVariant(true) << int(FieldKind::Boolean) << "" << "真";
-        QTest::newRow("boolean stored 0") << QVariant(0) << int(FieldKind::Boolean) << "" << "假";
-        QTest::newRow("bytes") << QVariant(QByteArray("\x89PNG")) << int(FieldKind::Bytes) << "" << "";
+        QTest::newRow("empty date") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))) << dt << "yyyy/MM/dd"
+                                    << "";
+        QTest::newRow("null") << QVariant() << int(FieldKind::Text) << ""
+                              << "";
+        QTest::newRow("text keeps zeros") << QVariant(QStringLiteral("0012")) << int(FieldKind::Text) << ""
+                                          << "0012";
+        QTest::newRow("integer") << QVariant(qint64(42)) << int(FieldKind::Integer) << ""
+                                 << "42";
+        QTest::newRow("real shortest") << QVariant(12.5) << int(FieldKind::Real) << ""
+                                       << "12.5";
+        QTest::newRow("real pattern") << QVariant(1234567.891) << int(FieldKind::Real) << "#,##0.00"
+                                      << "1,234,567.89";
+        QTest::newRow("negative grouping") << QVariant(-1234.5) << int(FieldKind::Real) << "#,##0.0"
+                                           << "-1,234.5";
+        QTest::newRow("currency cents") << QVariant(30.005) << int(FieldKind::Currency) << ""
+                                        << "30.01";
+        QTest::newRow("boolean true") << QVariant(true) << int(FieldKind::Boolean) << ""
+                                      << "真";
+        QTest::newRow("boolean stored 0") << QVariant(0) << int(FieldKind::Boolean) << ""
+                                          << "假";
+        QTest::newRow("bytes") << QVariant(QByteArray("\x89PNG")) << int(FieldKind::Bytes) << ""
+                               << "";
     }
     void valueTexts() {
         QFETCH(QVariant, value);
@@ -237,7 +252,8 @@ private slots:
     void pageSizes() {
         QFETCH(QByteArray, reportLine);
         QFETCH(QSizeF, pageMm);
-        writeTemplate(QStringLiteral("size.grf"), reportLine + "\nband pageheader height=1\ntext t rect=0,0,5,1 text=x\n");
+        writeTemplate(QStringLiteral("size.grf"),
+                      reportLine + "\nband pageheader height=1\ntext t rect=0,0,5,1 text=x\n");
         Report r;
         QVERIFY2(r.load(QStringLiteral("size.grf")), qPrintable(r.errorText()));
         const ReportPages pages = r.layout();
@@ -269,10 +285,11 @@ private slots:
         QVERIFY(html.open(QIODevice::WriteOnly));
         html.write("<p>兹介绍 <b>{姓名}</b> 同志前往贵处。</p>");
         html.close();
-        writeTemplate(QStringLiteral("letter.grf"), "report page=A5\nparameter 姓名\nband reportheader height=6\n"
-                                                    "picture 照片 rect=0,0,3,4\n"
-                                                    "richtext 正文 rect=4,0,8,4\n"
-                                                    "text 编号 rect=0,4.5,8,1 border=yes\n");
+        writeTemplate(QStringLiteral("letter.grf"),
+                      "report page=A5\nparameter 姓名\nband reportheader height=6\n"
+                      "picture 照片 rect=0,0,3,4\n"
+                      "richtext 正文 rect=4,0,8,4\n"
+                      "text 编号 rect=0,4.5,8,1 border=yes\n");
         Report r;
         QVERIFY(r.load(QStringLiteral("letter.grf")));
         QVERIFY(r.setBoxPictureBytes(QStringLiteral("照片"), png));

@@ -1,9 +1,9 @@
-#include "platform/xlsx/WorkbookReader.h"
-
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "platform/xlsx/WorkbookReader.h"
 
 using namespace lumetra;
 
@@ -37,9 +37,15 @@ private slots:
             for (int e = 0; e < edits; ++e) {
                 const int at = rng.bounded(int(bytes.size()));
                 switch (rng.bounded(3)) {
-                case 0: bytes[at] = char(rng.bounded(256)); break;
-                case 1: bytes.insert(at, char(rng.bounded(256))); break;
-                default: bytes.truncate(qMax(at, 8)); break;
+                    case 0:
+                        bytes[at] = char(rng.bounded(256));
+                        break;
+                    case 1:
+                        bytes.insert(at, char(rng.bounded(256)));
+                        break;
+                    default:
+                        bytes.truncate(qMax(at, 8));
+                        break;
                 }
             }
             QFile out(path);
@@ -55,8 +61,10 @@ private slots:
             ++opened;
             for (const QString& sheet : reader.sheetNames()) {
                 const auto table = reader.readRange(sheet, {1, 1, 8, 20});
-                if (table) QCOMPARE(table->titles.size(), 8);
-                else QVERIFY(!reader.errorText().isEmpty());
+                if (table)
+                    QCOMPARE(table->titles.size(), 8);
+                else
+                    QVERIFY(!reader.errorText().isEmpty());
             }
         }
         QCOMPARE(opened + refused, 300);

@@ -1,15 +1,19 @@
-#include "platform/xlsx/WorkbookReader.h"
-
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/xlsx/WorkbookReader.h"
+
 using namespace lumetra;
 
 namespace {
-QString fixture(const QString& name) { return QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/") + name; }
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+QString fixture(const QString& name) {
+    return QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/") + name;
+}
+QDateTime day(int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
 }  // namespace
 
 // The committed fixtures are made from tests/data/workbook.fods by LibreOffice (see README there).
@@ -107,8 +111,8 @@ private slots:
             const QString f = QStringLiteral("workbook.") + QLatin1String(file);
             // The import windows' default range: the title row alone when the end row is 1.
             QTest::addRow("%s titles only", file)
-                << f << "会员" << 1 << 1 << 6 << 1 << QStringList({"会员编号", "姓名", "出生日期", "会费", "备注", "F6"})
-                << QStringList();
+                << f << "会员" << 1 << 1 << 6 << 1
+                << QStringList({"会员编号", "姓名", "出生日期", "会费", "备注", "F6"}) << QStringList();
             QTest::addRow("%s default A1:F10, sheet name in other case", file)
                 << f << "sHEET2" << 1 << 1 << 6 << 10 << QStringList({"F1", "列二", "F3", "F4", "F5", "F6"})
                 << QStringList({"1"});
@@ -155,13 +159,18 @@ private slots:
             QFile f(fixture(name));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
-        QTest::newRow("text file") << QByteArray("会员编号,姓名\n0012,张三\n") << "" << "%1 不是 EXCEL 工作簿。";
-        QTest::newRow("empty file") << QByteArray() << "" << "%1 不是 EXCEL 工作簿。";
-        QTest::newRow("xlsx truncated") << read("workbook.xlsx").left(2000) << "" << "%1 已损坏或不完整，无法读取。";
-        QTest::newRow("xls truncated") << read("workbook.xls").left(1500) << "" << "%1 已损坏或不完整，无法读取。";
+        QTest::newRow("text file") << QByteArray("会员编号,姓名\n0012,张三\n") << ""
+                                   << "%1 不是 EXCEL 工作簿。";
+        QTest::newRow("empty file") << QByteArray() << ""
+                                    << "%1 不是 EXCEL 工作簿。";
+        QTest::newRow("xlsx truncated") << read("workbook.xlsx").left(2000) << ""
+                                        << "%1 已损坏或不完整，无法读取。";
+        QTest::newRow("xls truncated") << read("workbook.xls").left(1500) << ""
+                                       << "%1 已损坏或不完整，无法读取。";
         QTest::newRow("zip that is no workbook") << QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x') << ""
                                                  << "%1 已损坏或不完整，无法读取。";
-        QTest::newRow("xls with password") << QByteArray() << "protected.xls" << "%1 设有密码保护，无法读取。";
+        QTest::newRow("xls with password") << QByteArray() << "protected.xls"
+                                           << "%1 设有密码保护，无法读取。";
     }
     void badFilesGiveClearErrors() {
         QFETCH(QByteArray, bytes);

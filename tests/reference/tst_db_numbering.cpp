@@ -1,9 +1,9 @@
-#include "platform/Clock.h"
+#include <QtTest>
+
 #include "core/ApplicationContext.h"
+#include "platform/Clock.h"
 #include "reference/MemberNumbering.h"
 #include "support/TestSupport.h"
-
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;

@@ -1,17 +1,17 @@
-#include "platform/ColumnCatalogue.h"
-#include "platform/ui/DataGrid.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "reference/CodedOptionsWindow.h"
-#include "reference/NamedOptionsWindow.h"
-#include "support/ModalScript.h"
-#include "support/TestSupport.h"
-
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 #include <algorithm>
+
+#include "core/ApplicationContext.h"
+#include "platform/ColumnCatalogue.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "reference/CodedOptionsWindow.h"
+#include "reference/NamedOptionsWindow.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
 
 using namespace lumetra;
 using namespace lumetra::test;

@@ -1,17 +1,17 @@
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "core/ChangeNotifier.h"
-#include "reference/OrganisationStore.h"
-#include "reference/OrganisationTree.h"
-#include "reference/OrganisationTreeWindow.h"
-#include "support/ModalScript.h"
-#include "support/TestSupport.h"
-
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
+#include "platform/ui/Prompter.h"
+#include "reference/OrganisationStore.h"
+#include "reference/OrganisationTree.h"
+#include "reference/OrganisationTreeWindow.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
 
 using namespace lumetra;
 using namespace lumetra::test;

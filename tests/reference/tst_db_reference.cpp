@@ -1,13 +1,13 @@
-#include "shell/MainMenu.h"
-#include "platform/ui/Prompter.h"
+#include <QAction>
+#include <QtTest>
+
 #include "core/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
 #include "reference/ReferenceDataEntries.h"
+#include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
-
-#include <QAction>
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;

@@ -1,7 +1,7 @@
-#include "reference/OrganisationTree.h"
-
 #include <QTreeWidget>
 #include <QtTest>
+
+#include "reference/OrganisationTree.h"
 
 using namespace lumetra;
 

@@ -1,8 +1,8 @@
+#include <QtTest>
+
 #include "platform/Connection.h"
 #include "services/TextFormat.h"
 #include "support/TestSupport.h"
-
-#include <QtTest>
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -20,10 +20,11 @@ private slots:
         QString error;
         QVERIFY2(db.setUp(&error), qPrintable(testEngineName() + QStringLiteral(": ") + error));
         Connection& c = *db.connection;
-        ExecResult r = c.execute(QStringLiteral("CREATE TABLE %1 (%2 INTEGER, %3 VARCHAR(50))").arg(table, idColumn, textColumn));
+        ExecResult r =
+            c.execute(QStringLiteral("CREATE TABLE %1 (%2 INTEGER, %3 VARCHAR(50))").arg(table, idColumn, textColumn));
         QVERIFY2(r.ok, qPrintable(r.error));
-        const QStringList texts{"100%纯棉", "1000纯棉", "张_三", "张三三", "C:\\temp", "C:temp",
-                                "O'Neil", "say \"hi\"", "abc", "[x]", "x"};
+        const QStringList texts{"100%纯棉", "1000纯棉",   "张_三", "张三三", "C:\\temp", "C:temp",
+                                "O'Neil",   "say \"hi\"", "abc",   "[x]",    "x"};
         for (int i = 0; i < texts.size(); ++i) {
             r = c.execute(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, idColumn, textColumn),
                           {i + 1, texts[i]});
@@ -52,9 +53,9 @@ private slots:
         QFETCH(QString, keyword);
         QFETCH(QList<int>, ids);
         Connection& c = *db.connection;
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4 ?%5 ORDER BY %1")
-                                .arg(idColumn, table, textColumn, c.dialect().likeOperator(),
-                                     c.dialect().likeEscapeClause());
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4 ?%5 ORDER BY %1")
+                .arg(idColumn, table, textColumn, c.dialect().likeOperator(), c.dialect().likeEscapeClause());
         Recordset rs;
         QVERIFY2(c.query(rs, sql, {QLatin1Char('%') + EscapeLikeKeyword(keyword) + QLatin1Char('%')}),
                  qPrintable(c.lastError()));

@@ -1,16 +1,16 @@
+#include <QLabel>
+#include <QProgressBar>
+#include <QtTest>
+
 #include "platform/Clock.h"
+#include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
-#include "platform/Recordset.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
 #include "support/TestSupport.h"
-
-#include <QLabel>
-#include <QProgressBar>
-#include <QtTest>
 
 using namespace lumetra;
 
@@ -206,9 +206,11 @@ private slots:
         // The tick-box columns export empty cells, their titles included.
         QCOMPARE(t->titles, QStringList({"F1", "序号", "会员编号", "姓名", "会费", "F6"}));
         QCOMPARE(t->rows.size(), 3);
-        QCOMPARE(t->rows[0], QVariantList({QVariant(), 1.0, QStringLiteral("0012"), QStringLiteral("张三"), 12.5, QVariant()}));
+        QCOMPARE(t->rows[0],
+                 QVariantList({QVariant(), 1.0, QStringLiteral("0012"), QStringLiteral("张三"), 12.5, QVariant()}));
         QCOMPARE(t->rows[1][2], QVariant(QStringLiteral("0100")));
-        QCOMPARE(t->rows[2], QVariantList({QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}));
+        QCOMPARE(t->rows[2],
+                 QVariantList({QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}));
     }
 
     void emptyGridGivesItsTitleRow() {
@@ -226,7 +228,8 @@ private slots:
     void progressWindowHasItsControls() {
         ExportProgressWindow w;
         QCOMPARE(w.size(), QSize(600, 123));
-        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(), QStringLiteral("正在努力导出数据，请稍候哈...."));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
+                 QStringLiteral("正在努力导出数据，请稍候哈...."));
         QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条1")), w.columnBar());
         QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条2")), w.rowBar());
         QVERIFY(w.windowTitle().isEmpty());

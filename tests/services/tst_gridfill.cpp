@@ -1,8 +1,8 @@
-#include "platform/ui/DataGrid.h"
-#include "platform/Recordset.h"
-#include "services/GridFill.h"
-
 #include <QtTest>
+
+#include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
+#include "services/GridFill.h"
 
 using namespace lumetra;
 using Kind = DataGrid::CellKind;
@@ -27,7 +27,9 @@ QList<int> columnWidths(const DataGrid& grid) {
     return widths;
 }
 
-QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi, s)); }
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s));
+}
 
 }  // namespace
 
@@ -87,9 +89,7 @@ private slots:
         QTest::addColumn<bool>("checked");
 
         const auto row = [](const char* name, FieldKind k, const QVariant& v, const QString& text, Kind ck = Kind::Text,
-                            bool checked = false) {
-            QTest::newRow(name) << int(k) << v << text << ck << checked;
-        };
+                            bool checked = false) { QTest::newRow(name) << int(k) << v << text << ck << checked; };
         row("text as it is", FieldKind::Text, QStringLiteral("张三"), QStringLiteral("张三"));
         row("text keeps leading zeros", FieldKind::Text, QStringLiteral("007"), QStringLiteral("007"));
         row("null text", FieldKind::Text, QVariant(), QString());
@@ -118,8 +118,10 @@ private slots:
         DataGrid grid;
         FillGridFromRecordset(grid, {}, rs, false);
         QCOMPARE(grid.columnKind(1), columnKind);
-        if (columnKind == Kind::Check) QCOMPARE(grid.isChecked(1, 1), checked);
-        else QCOMPARE(grid.text(1, 1), text);
+        if (columnKind == Kind::Check)
+            QCOMPARE(grid.isChecked(1, 1), checked);
+        else
+            QCOMPARE(grid.text(1, 1), text);
         QVERIFY(grid.isColumnReadOnly(1));  // a boolean column too
     }
 
@@ -140,8 +142,8 @@ private slots:
             << QStringList{"合计", "", "￥30.30", "0.3", ""};
         QTest::newRow("integer column totals to a number")
             << names << kinds << rows << QStringList{"月数"} << false << QStringList{"合计", "", "", "", "3"};
-        QTest::newRow("with tick column") << names << kinds << rows << QStringList{"应缴"} << true
-                                          << QStringList{"", "合计", "", "￥30.30", "", ""};
+        QTest::newRow("with tick column")
+            << names << kinds << rows << QStringList{"应缴"} << true << QStringList{"", "合计", "", "￥30.30", "", ""};
         QTest::newRow("title matching no column adds nothing")
             << names << kinds << rows << QStringList{"不存在"} << false << QStringList{"合计", "", "", "", ""};
         QTest::newRow("negative currency")
@@ -273,24 +275,23 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<int>("width");
         QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("fit: 6 columns, 580") << false << QStringList{"序号", "a", "b", "c", "d", "e"} << 580
-                                             << QList<int>{30, 100, 100, 100, 100, 100};
+        QTest::newRow("fit: 6 columns, 580")
+            << false << QStringList{"序号", "a", "b", "c", "d", "e"} << 580 << QList<int>{30, 100, 100, 100, 100, 100};
         QTest::newRow("fit: truncated") << false << QStringList{"序号", "a", "b", "c"} << 300
                                         << QList<int>{30, 73, 73, 73};
-        QTest::newRow("fit: last column 选择") << false << QStringList{"序号", "a", "b", "c", "选择"} << 380
-                                               << QList<int>{30, 100, 100, 100, 30};
-        QTest::newRow("fit: two columns, last 选择") << false << QStringList{"序号", "选择"} << 400
-                                                     << QList<int>{30, 30};
+        QTest::newRow("fit: last column 选择")
+            << false << QStringList{"序号", "a", "b", "c", "选择"} << 380 << QList<int>{30, 100, 100, 100, 30};
+        QTest::newRow("fit: two columns, last 选择")
+            << false << QStringList{"序号", "选择"} << 400 << QList<int>{30, 30};
         QTest::newRow("fit: one column") << false << QStringList{"序号"} << 400 << QList<int>{30};
         QTest::newRow("titles: member list, 600")
             << true << QStringList{"选择", "序号", "会员编号", "姓名", "性别", "民族", "籍贯"} << 600
             << QList<int>{30, 30, 110, 60, 30, 60, 250};
         QTest::newRow("titles: two free columns share, truncated")
             << true << QStringList{"记录编号", "备注", "内容"} << 401 << QList<int>{110, 130, 130};
-        QTest::newRow("titles: every column fixed") << true << QStringList{"学籍号", "所在班级", "缴款余额", "类别"}
-                                                    << 300 << QList<int>{145, 140, 60, 30};
-        QTest::newRow("titles: matched exactly") << true << QStringList{"姓名 ", "姓名"} << 200
-                                                 << QList<int>{110, 60};
+        QTest::newRow("titles: every column fixed")
+            << true << QStringList{"学籍号", "所在班级", "缴款余额", "类别"} << 300 << QList<int>{145, 140, 60, 30};
+        QTest::newRow("titles: matched exactly") << true << QStringList{"姓名 ", "姓名"} << 200 << QList<int>{110, 60};
     }
     void widths() {
         QFETCH(bool, byTitle);
@@ -300,8 +301,10 @@ private slots:
         DataGrid grid;
         grid.resize(width, 200);
         grid.setContents(titles, {});
-        if (byTitle) ApplyListColumnWidths(grid);
-        else FitGridColumns(grid);
+        if (byTitle)
+            ApplyListColumnWidths(grid);
+        else
+            FitGridColumns(grid);
         QCOMPARE(columnWidths(grid), widths);
     }
 
@@ -309,19 +312,18 @@ private slots:
         QTest::addColumn<QStringList>("totals");
         QTest::addColumn<bool>("tick");
         QTest::addColumn<QList<bool>>("ticked");  // rows 1..last after CheckAllGridRows
-        QTest::newRow("no totals row: every row, the last included") << QStringList() << true
-                                                                     << QList<bool>{true, true, true};
-        QTest::newRow("合计 in column 1 left alone") << QStringList{"金额"} << true
-                                                     << QList<bool>{true, true, true, false};
-        QTest::newRow("合计 in column 0 left alone") << QStringList{"金额"} << false
-                                                     << QList<bool>{true, true, true, false};
+        QTest::newRow("no totals row: every row, the last included")
+            << QStringList() << true << QList<bool>{true, true, true};
+        QTest::newRow("合计 in column 1 left alone")
+            << QStringList{"金额"} << true << QList<bool>{true, true, true, false};
+        QTest::newRow("合计 in column 0 left alone")
+            << QStringList{"金额"} << false << QList<bool>{true, true, true, false};
     }
     void checkAll() {
         QFETCH(QStringList, totals);
         QFETCH(bool, tick);
         QFETCH(QList<bool>, ticked);
-        const Recordset rs =
-            makeRecordset({"金额"}, {FieldKind::Real}, {{1.0}, {2.0}, {3.0}});
+        const Recordset rs = makeRecordset({"金额"}, {FieldKind::Real}, {{1.0}, {2.0}, {3.0}});
         DataGrid grid;
         FillGridFromRecordset(grid, totals, rs, tick);
         const int last = grid.rowCount() - 1;

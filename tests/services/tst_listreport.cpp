@@ -1,11 +1,11 @@
-#include "platform/ui/Prompter.h"
+#include <QtTest>
+
 #include "platform/report/Report.h"
+#include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
 #include "services/ListReport.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
-
-#include <QtTest>
 
 using namespace lumetra;
 
@@ -20,10 +20,11 @@ constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 Recordset roster(int count) {
     QList<QList<QVariant>> rows;
     for (int i = 1; i <= count; ++i)
-        rows.append({QStringLiteral("HY%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
-                     i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
-                     i == 3 ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : QDateTime(QDate(1980, 5, i % 28 + 1), QTime(0, 0)),
-                     QStringLiteral("机关工会"), QStringLiteral("备注%1").arg(i)});
+        rows.append(
+            {QStringLiteral("HY%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
+             i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+             i == 3 ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)) : QDateTime(QDate(1980, 5, i % 28 + 1), QTime(0, 0)),
+             QStringLiteral("机关工会"), QStringLiteral("备注%1").arg(i)});
     Recordset rs;
     rs.reset({"会员编号", "姓名", "性别", "出生日期", "所属工会", "备注"},
              {FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::DateTime, FieldKind::Text, FieldKind::Text},
@@ -51,7 +52,8 @@ private slots:
         QTest::newRow("all shared") << QStringList{"备注", "单位", "职务", "学历"} << QList<double>{7, 7, 7, 7};
         // Every fixed name once: deductions 17, so 11 remain for the one shared column.
         QTest::newRow("every fixed name")
-            << QStringList{"性别", "年龄", "籍贯", "民族", "姓名", "管理人", "现居住地", "所属工会", "联系电话", "身份证号", "职务"}
+            << QStringList{"性别",     "年龄",     "籍贯",     "民族",     "姓名", "管理人",
+                           "现居住地", "所属工会", "联系电话", "身份证号", "职务"}
             << QList<double>{0.9, 0.9, 1.5, 1.5, 1.5, 1.6, 5, 3, 2.5, 3, 11};
         // Two rules match: the later width, counted twice, so F - M = 0 and 备注 keeps 2.2.
         QTest::newRow("name matching two rules") << QStringList{"编号日期", "备注"} << QList<double>{2.8, 2.2};
@@ -179,9 +181,12 @@ private slots:
             const QString& page = pages[p];
             QVERIFY2(page.contains(QStringLiteral("会员花名册")), qPrintable(page));
             QVERIFY(page.contains(QStringLiteral("第一机械厂工会")));
-            const QRegularExpression titles(QStringLiteral("序号\\s+会员编号\\s+姓名\\s+性别\\s+出生日期\\s+所属工会\\s+备注"));
+            const QRegularExpression titles(
+                QStringLiteral("序号\\s+会员编号\\s+姓名\\s+性别\\s+出生日期\\s+所属工会\\s+备注"));
             QVERIFY2(titles.match(page).hasMatch(), qPrintable(page));
-            QVERIFY(QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s*共\\s*2\\s*页").arg(p + 1)).match(page).hasMatch());
+            QVERIFY(QRegularExpression(QStringLiteral("第\\s*%1\\s*页\\s*共\\s*2\\s*页").arg(p + 1))
+                        .match(page)
+                        .hasMatch());
             // One line per member: running number, member number, name, ..., note.
             const QRegularExpression line(QStringLiteral(R"((?m)^\s*(\d+)\s+(HY\d{4})\s+(会员\d+)\s+[男女]\s+(\S+)?)"));
             auto it = line.globalMatch(page);
@@ -210,7 +215,8 @@ private slots:
         ReportOutput::setPdfFolder({});
         setPrompter(previous);
         QCOMPARE(scripted.messages,
-                 QStringList{QStringLiteral("报表模板文件不存在：%1").arg(m_folder->file(QStringLiteral("report/mxbb.grf")))});
+                 QStringList{
+                     QStringLiteral("报表模板文件不存在：%1").arg(m_folder->file(QStringLiteral("report/mxbb.grf")))});
         QVERIFY(!QDir(m_folder->file(QStringLiteral("pdf-none"))).exists(QStringLiteral("preview-0001.pdf")));
     }
 };

@@ -1,6 +1,6 @@
-#include "services/TextFormat.h"
-
 #include <QtTest>
+
+#include "services/TextFormat.h"
 
 using namespace lumetra;
 
@@ -37,7 +37,8 @@ private slots:
         QTest::newRow("width 2 past 99") << QStringLiteral("S") << 2 << qint64(99) << QStringLiteral("S100");
         QTest::newRow("empty prefix") << QString() << 2 << qint64(5) << QStringLiteral("06");
         QTest::newRow("width 0") << QStringLiteral("JF") << 0 << qint64(41) << QStringLiteral("JF42");
-        QTest::newRow("beyond 32 bits") << QStringLiteral("X") << 3 << qint64(4999999999) << QStringLiteral("X5000000000");
+        QTest::newRow("beyond 32 bits") << QStringLiteral("X") << 3 << qint64(4999999999)
+                                        << QStringLiteral("X5000000000");
     }
     void makeSerialNumber() {
         QFETCH(QString, prefix);
@@ -71,14 +72,16 @@ private slots:
     void longDateText_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("midnight") << QVariant(QDateTime(QDate(2016, 3, 5), QTime(0, 0))) << QStringLiteral("2016年3月5日");
+        QTest::newRow("midnight") << QVariant(QDateTime(QDate(2016, 3, 5), QTime(0, 0)))
+                                  << QStringLiteral("2016年3月5日");
         QTest::newRow("with time") << QVariant(QDateTime(QDate(2016, 3, 5), QTime(8, 5, 0)))
                                    << QStringLiteral("2016年3月5日8时5分0秒");
-        QTest::newRow("one second past midnight") << QVariant(QDateTime(QDate(2016, 12, 25), QTime(0, 0, 1)))
-                                                  << QStringLiteral("2016年12月25日0时0分1秒");
+        QTest::newRow("one second past midnight")
+            << QVariant(QDateTime(QDate(2016, 12, 25), QTime(0, 0, 1))) << QStringLiteral("2016年12月25日0时0分1秒");
         QTest::newRow("stored text") << QVariant(QStringLiteral("2016-03-05 14:07:09"))
                                      << QStringLiteral("2016年3月5日14时7分9秒");
-        QTest::newRow("1900-01-01") << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0))) << QStringLiteral("1900年1月1日");
+        QTest::newRow("1900-01-01") << QVariant(QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
+                                    << QStringLiteral("1900年1月1日");
         QTest::newRow("empty date") << QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0))) << QString();
         QTest::newRow("year 1899") << QVariant(QDateTime(QDate(1899, 1, 1), QTime(9, 0))) << QString();
         QTest::newRow("text 100") << QVariant(QStringLiteral("100-01-01")) << QString();

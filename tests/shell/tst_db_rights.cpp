@@ -1,16 +1,16 @@
-#include "platform/ui/Desktop.h"
-#include "platform/IniFile.h"
-#include "platform/InstallSettings.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "shell/MainMenu.h"
-#include "shell/MainWindow.h"
-#include "core/Rights.h"
-#include "support/ModalScript.h"
-#include "support/TestSupport.h"
-
 #include <QAction>
 #include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "core/Rights.h"
+#include "platform/IniFile.h"
+#include "platform/InstallSettings.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -24,8 +24,13 @@ class RightsTest : public QObject {
     QStringList ran;  // entries whose action ran
 
     void addOperator(const QString& number, const QString& name, const QString& rights) {
-        QVERIFY(db.connection->execute(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"操作权限\") VALUES (?, ?, ?)"),
-                                       {number, name, rights}).ok);
+        QVERIFY(
+            db.connection
+                ->execute(
+                    QStringLiteral(
+                        "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"操作权限\") VALUES (?, ?, ?)"),
+                    {number, name, rights})
+                .ok);
     }
     void logInAs(const QString& name) {
         appContext().currentUserName = name;
@@ -48,10 +53,11 @@ private slots:
         // Every entry gets a recording action; the shell keeps its own for the built-in ones.
         { MainWindow registersBuiltIns(entries); }
         for (const MainMenuEntry& e : mainMenuEntries())
-            if (entries.knows(e.item) && !entries.has(e.item)) entries.set(e.item, [this, item = e.item](QWidget*) -> QWidget* {
-                ran << item;
-                return nullptr;
-            });
+            if (entries.knows(e.item) && !entries.has(e.item))
+                entries.set(e.item, [this, item = e.item](QWidget*) -> QWidget* {
+                    ran << item;
+                    return nullptr;
+                });
     }
     void cleanupTestCase() { setPrompter(previous); }
 
@@ -59,14 +65,22 @@ private slots:
         QTest::addColumn<QString>("lines");
         QTest::addColumn<QString>("right");
         QTest::addColumn<bool>("granted");
-        QTest::newRow("one line") << "导入会员" << "导入会员" << true;
-        QTest::newRow("crlf list") << "系统设置\r\n导出会员" << "导出会员" << true;
-        QTest::newRow("lf list") << "系统设置\n导出会员" << "导出会员" << true;
-        QTest::newRow("blanks around") << "  全局管理 \r\n" << "全局管理" << true;
-        QTest::newRow("hand-typed longer line") << "系统设置员" << "系统设置" << false;
-        QTest::newRow("part of a line") << "会员信息管理" << "信息管理" << false;
-        QTest::newRow("other right") << "导入会员" << "导出会员" << false;
-        QTest::newRow("empty") << "" << "系统设置" << false;
+        QTest::newRow("one line") << "导入会员"
+                                  << "导入会员" << true;
+        QTest::newRow("crlf list") << "系统设置\r\n导出会员"
+                                   << "导出会员" << true;
+        QTest::newRow("lf list") << "系统设置\n导出会员"
+                                 << "导出会员" << true;
+        QTest::newRow("blanks around") << "  全局管理 \r\n"
+                                       << "全局管理" << true;
+        QTest::newRow("hand-typed longer line") << "系统设置员"
+                                                << "系统设置" << false;
+        QTest::newRow("part of a line") << "会员信息管理"
+                                        << "信息管理" << false;
+        QTest::newRow("other right") << "导入会员"
+                                     << "导出会员" << false;
+        QTest::newRow("empty") << ""
+                               << "系统设置" << false;
     }
     void rightLines() {
         QFETCH(QString, lines);
@@ -79,13 +93,20 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("right");
         QTest::addColumn<int>("count");
-        QTest::newRow("granted") << "张三" << "导入会员" << 1;
-        QTest::newRow("refused other right") << "张三" << "导出会员" << 0;
-        QTest::newRow("duplicate-looking name does not lend rights") << "张三" << "系统设置" << 0;
-        QTest::newRow("name with blank is its own operator") << "张三 " << "系统设置" << 1;
-        QTest::newRow("typed line grants nothing") << "李四" << "系统设置" << 0;
-        QTest::newRow("unknown operator") << "赵六" << "导入会员" << 0;
-        QTest::newRow("quote in the name") << "张三' OR '1'='1" << "导入会员" << 0;
+        QTest::newRow("granted") << "张三"
+                                 << "导入会员" << 1;
+        QTest::newRow("refused other right") << "张三"
+                                             << "导出会员" << 0;
+        QTest::newRow("duplicate-looking name does not lend rights") << "张三"
+                                                                     << "系统设置" << 0;
+        QTest::newRow("name with blank is its own operator") << "张三 "
+                                                             << "系统设置" << 1;
+        QTest::newRow("typed line grants nothing") << "李四"
+                                                   << "系统设置" << 0;
+        QTest::newRow("unknown operator") << "赵六"
+                                          << "导入会员" << 0;
+        QTest::newRow("quote in the name") << "张三' OR '1'='1"
+                                           << "导入会员" << 0;
     }
     void hasRightByOperator() {
         QFETCH(QString, user);
@@ -125,7 +146,7 @@ private slots:
         w.triggerEntry(QStringLiteral("会员信息管理"));
         w.triggerEntry(QStringLiteral("收费统计"));
         QCOMPARE(prompts.messages, (QStringList{QStringLiteral("对不起，你没有会员信息管理权，请联系统管理员授予！"),
-                                               QStringLiteral("对不起，你没有收费统计权，请联系统管理员授予！")}));
+                                                QStringLiteral("对不起，你没有收费统计权，请联系统管理员授予！")}));
         logInAs(QStringLiteral("admin"));
         ran.clear();
         w.triggerEntry(QStringLiteral("会员信息管理"));
@@ -167,7 +188,7 @@ private slots:
         appContext().databaseServer = QStringLiteral("127.0.0.1:1");
         w.triggerEntry(QStringLiteral("重新连接数据库"));
         QCOMPARE(prompts.messages, (QStringList{QStringLiteral("数据库连接成功，可继续使用软件！"),
-                                               QStringLiteral("数据库连接失败，请确认数据库有关配置！")}));
+                                                QStringLiteral("数据库连接失败，请确认数据库有关配置！")}));
         appContext().sharedConnection = previousShared;
     }
 
@@ -186,7 +207,8 @@ private slots:
         w.triggerEntry(QStringLiteral("退出程序"));
         QCOMPARE(script.exitCalls, 1);
         QCOMPARE(prompts.questions, (QStringList(2, QStringLiteral("确定要退出程序么？"))));
-        for (const QString& address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("https://help.example.org/lumetra")}) {
+        for (const QString& address :
+             {QStringLiteral("file:///etc/passwd"), QStringLiteral("https://help.example.org/lumetra")}) {
             IniFile::write(InstallSettings::path(), QStringLiteral("安装"), QStringLiteral("操作说明网址"), address);
             w.triggerEntry(QStringLiteral("操作说明"));
         }

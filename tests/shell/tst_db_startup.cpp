@@ -1,20 +1,20 @@
-#include "platform/Cipher.h"
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
-#include "platform/ProgramFolder.h"
-#include "platform/ui/Prompter.h"
-#include "core/ApplicationContext.h"
-#include "shell/MainMenu.h"
-#include "shell/MainWindow.h"
-#include "shell/StartUp.h"
-#include "support/ModalScript.h"
-#include "support/TestSupport.h"
-
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "platform/Cipher.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ui/Prompter.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "shell/StartUp.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -110,13 +110,27 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << "" << "admin" << "请输入用户名称！";
-        QTest::newRow("no password") << "admin" << "" << "请输入用户密码！";
-        QTest::newRow("wrong admin password") << "admin" << "Admin" << "密码不正确，请重新输入！";
-        QTest::newRow("capital Admin is an operator name") << "Admin" << "admin" << "你输入的用户不存在，请重新输入！";
-        QTest::newRow("unknown operator") << "李四" << "x" << "你输入的用户不存在，请重新输入！";
-        QTest::newRow("wrong operator password") << "张三" << "secret" << "密码不正确，请重新输入！";
-        QTest::newRow("quote in the name") << "张三' OR '1'='1" << "x" << "你输入的用户不存在，请重新输入！";
+        QTest::newRow("no name") << ""
+                                 << "admin"
+                                 << "请输入用户名称！";
+        QTest::newRow("no password") << "admin"
+                                     << ""
+                                     << "请输入用户密码！";
+        QTest::newRow("wrong admin password") << "admin"
+                                              << "Admin"
+                                              << "密码不正确，请重新输入！";
+        QTest::newRow("capital Admin is an operator name") << "Admin"
+                                                           << "admin"
+                                                           << "你输入的用户不存在，请重新输入！";
+        QTest::newRow("unknown operator") << "李四"
+                                          << "x"
+                                          << "你输入的用户不存在，请重新输入！";
+        QTest::newRow("wrong operator password") << "张三"
+                                                 << "secret"
+                                                 << "密码不正确，请重新输入！";
+        QTest::newRow("quote in the name") << "张三' OR '1'='1"
+                                           << "x"
+                                           << "你输入的用户不存在，请重新输入！";
     }
     void loginRefusals() {
         QFETCH(QString, name);
@@ -125,10 +139,12 @@ private slots:
         QVERIFY(folder->createDatabase());
         Connection c;
         QVERIFY(folder->open(c));
-        QVERIFY(c.execute(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"所属部门\") "
-                                         "VALUES (?, ?, ?, ?)"),
-                          {QStringLiteral("YH001"), QStringLiteral("张三"), PasswordHash::hash(QStringLiteral("Secret")),
-                           QStringLiteral("市总工会机关工会")}).ok);
+        QVERIFY(c.execute(QStringLiteral(
+                              "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"所属部门\") "
+                              "VALUES (?, ?, ?, ?)"),
+                          {QStringLiteral("YH001"), QStringLiteral("张三"),
+                           PasswordHash::hash(QStringLiteral("Secret")), QStringLiteral("市总工会机关工会")})
+                    .ok);
         ModalScript script;
         bool stillOpen = false;
         script.add(kSettings, [&](QDialog& d) {
@@ -177,9 +193,11 @@ private slots:
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("removeScript");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("missing script") << "" << true << QStringList{QStringLiteral("数据库创建失败，请检查相关设置是否正确。")};
+        QTest::newRow("missing script") << "" << true
+                                        << QStringList{QStringLiteral("数据库创建失败，请检查相关设置是否正确。")};
         QTest::newRow("unreachable server")
-            << "127.0.0.1:1" << false << QStringList{QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！")};
+            << "127.0.0.1:1" << false
+            << QStringList{QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！")};
     }
     void connectionFailuresWriteNothing() {
         QFETCH(QString, server);
@@ -239,10 +257,13 @@ private slots:
     void emptyBoxesAndHelp_data() {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("message");
-        QTest::newRow("server") << "编辑框_服务器地址" << "请填写服务器名称或IP地址！";
+        QTest::newRow("server") << "编辑框_服务器地址"
+                                << "请填写服务器名称或IP地址！";
         if (testEngine() == Engine::Server) {
-            QTest::newRow("user") << "编辑框_数据库用户名" << "请填写数据库用户名！";
-            QTest::newRow("password") << "编辑框_数据库密码" << "请填写数据库密码！";
+            QTest::newRow("user") << "编辑框_数据库用户名"
+                                  << "请填写数据库用户名！";
+            QTest::newRow("password") << "编辑框_数据库密码"
+                                      << "请填写数据库密码！";
         }
     }
     void emptyBoxesAndHelp() {
@@ -273,7 +294,8 @@ private slots:
     void foreignSettingsOpenTheSettingsWindow() {
         QVERIFY(folder->createDatabase());
         const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));
-        QVERIFY(IniFile::write(ini, QStringLiteral("数据库信息"), QStringLiteral("服务器地址"), QStringLiteral("PC01\\SQLEXPRESS")));
+        QVERIFY(IniFile::write(ini, QStringLiteral("数据库信息"), QStringLiteral("服务器地址"),
+                               QStringLiteral("PC01\\SQLEXPRESS")));
         QString shown;
         ModalScript script;
         script.add(kSettings, [&](QDialog& d) {
@@ -313,7 +335,7 @@ private slots:
         MainWindow w(entries);
         QVERIFY(w.startUp());
         QCOMPARE(prompts.messages, (QStringList{QStringLiteral("数据库连接失败，请确认数据库有关配置！"),
-                                               QStringLiteral("数据库连接失败，请确认数据库有关配置！")}));
+                                                QStringLiteral("数据库连接失败，请确认数据库有关配置！")}));
         QCOMPARE(script.opened, (QStringList{kSettings, kLogin, kSettings, kLogin}));
     }
 
@@ -322,7 +344,8 @@ private slots:
         script.add(kSettings, [&](QDialog& d) {
             d.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&d));
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F4, Qt::AltModifier);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_F4,
+                            Qt::AltModifier);
         });
         MainWindow w(entries);
         QVERIFY(!w.startUp());
@@ -357,9 +380,10 @@ private:
 };
 
 QString StartUpTest::Settings_remembered() {
-    return SettingsCipher::decipher(
-        IniFile::read(ProgramFolder::file(QStringLiteral("main.ini")), QStringLiteral("LOGIN"), QStringLiteral("username")),
-        IniFile::read(ProgramFolder::file(QStringLiteral("ini/install.ini")), QStringLiteral("安装"), QStringLiteral("安装密钥")));
+    return SettingsCipher::decipher(IniFile::read(ProgramFolder::file(QStringLiteral("main.ini")),
+                                                  QStringLiteral("LOGIN"), QStringLiteral("username")),
+                                    IniFile::read(ProgramFolder::file(QStringLiteral("ini/install.ini")),
+                                                  QStringLiteral("安装"), QStringLiteral("安装密钥")));
 }
 
 QTEST_MAIN(StartUpTest)

@@ -1,13 +1,13 @@
 #include "support/ModalScript.h"
 
-#include "platform/ui/Desktop.h"
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
+
+#include "platform/ui/Desktop.h"
 
 namespace lumetra::test {
 
@@ -33,7 +33,9 @@ ModalScript::~ModalScript() {
     Desktop::setExitHook({});
 }
 
-void ModalScript::add(const QString& objectName, Step step) { m_steps.append({objectName, std::move(step)}); }
+void ModalScript::add(const QString& objectName, Step step) {
+    m_steps.append({objectName, std::move(step)});
+}
 
 void click(QWidget& window, const QString& objectName) {
     auto* b = window.findChild<QAbstractButton*>(objectName);

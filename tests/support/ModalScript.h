@@ -15,9 +15,9 @@ public:
     ModalScript();
     ~ModalScript();
     void add(const QString& objectName, Step step);
-    QStringList opened;     // object names of the windows in the order they opened
+    QStringList opened;  // object names of the windows in the order they opened
     bool unexpected = false;
-    int exitCalls = 0;      // Desktop::exitProgram calls
+    int exitCalls = 0;  // Desktop::exitProgram calls
 
 private:
     QList<QPair<QString, Step>> m_steps;

@@ -1,23 +1,24 @@
 #include "support/TestSupport.h"
 
-#include "platform/Cipher.h"
-#include "platform/DatabaseCreator.h"
-#include "platform/ProgramFolder.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QUuid>
 
+#include "platform/Cipher.h"
+#include "platform/DatabaseCreator.h"
+#include "platform/ProgramFolder.h"
+
 namespace lumetra::test {
 
 Engine testEngine() {
-    return qEnvironmentVariable("LUMETRA_TEST_ENGINE") == QLatin1String("server") ? Engine::Server
-                                                                                   : Engine::Embedded;
+    return qEnvironmentVariable("LUMETRA_TEST_ENGINE") == QLatin1String("server") ? Engine::Server : Engine::Embedded;
 }
 
-QString testEngineName() { return testEngine() == Engine::Server ? QStringLiteral("server") : QStringLiteral("embedded"); }
+QString testEngineName() {
+    return testEngine() == Engine::Server ? QStringLiteral("server") : QStringLiteral("embedded");
+}
 
 ConnectionTarget serverTarget() {
     ConnectionTarget t;
@@ -31,8 +32,10 @@ ConnectionTarget serverTarget() {
 
 ConnectionTarget engineTarget() {
     ConnectionTarget t;
-    if (testEngine() == Engine::Server) t = serverTarget();
-    else t.server = QStringLiteral("(local)");
+    if (testEngine() == Engine::Server)
+        t = serverTarget();
+    else
+        t.server = QStringLiteral("(local)");
     t.database = mainDatabaseName();
     return t;
 }
@@ -53,7 +56,8 @@ void copyTree(const QString& from, const QString& to) {
 
 TestProgramFolder::TestProgramFolder() {
     copyTree(QStringLiteral(LUMETRA_SOURCE_DIR "/installed"), m_dir.path());
-    for (const char* d : {"ini", "report", "data", "data/rzfj", "img", "tmp"}) QDir(m_dir.path()).mkpath(QLatin1String(d));
+    for (const char* d : {"ini", "report", "data", "data/rzfj", "img", "tmp"})
+        QDir(m_dir.path()).mkpath(QLatin1String(d));
     ProgramFolder::setPath(m_dir.path());
     m_databaseName = testEngine() == Engine::Server
                          ? QStringLiteral("lumetra_t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(16))
@@ -67,11 +71,14 @@ TestProgramFolder::~TestProgramFolder() {
         ConnectionTarget t = serverTarget();
         t.database = QStringLiteral("postgres");
         Connection admin;
-        if (admin.open(t)) admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_databaseName));
+        if (admin.open(t))
+            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_databaseName));
     }
 }
 
-QString TestProgramFolder::file(const QString& relative) const { return m_dir.path() + QLatin1Char('/') + relative; }
+QString TestProgramFolder::file(const QString& relative) const {
+    return m_dir.path() + QLatin1Char('/') + relative;
+}
 
 bool TestProgramFolder::createDatabase(QString* error) {
     const bool ok = DatabaseCreator::createMainDatabase(engineTarget(), file(QStringLiteral("sqldb.db")),
@@ -79,7 +86,9 @@ bool TestProgramFolder::createDatabase(QString* error) {
     return ok;
 }
 
-bool TestProgramFolder::open(Connection& c) { return c.open(engineTarget()); }
+bool TestProgramFolder::open(Connection& c) {
+    return c.open(engineTarget());
+}
 
 bool DatabaseFixture::setUp(QString* error) {
     folder = std::make_unique<TestProgramFolder>();

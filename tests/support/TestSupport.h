@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Connection.h"
-
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+
+#include "platform/Connection.h"
 
 namespace lumetra::test {
 

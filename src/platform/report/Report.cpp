@@ -1,15 +1,14 @@
 #include "platform/report/Report.h"
 
-#include "platform/Connection.h"
-#include "platform/DateText.h"
-#include "platform/ProgramFolder.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
-
 #include <cmath>
+
+#include "platform/Connection.h"
+#include "platform/DateText.h"
+#include "platform/ProgramFolder.h"
 
 namespace lumetra {
 
@@ -35,7 +34,8 @@ QString numberText(double value, const QString& format) {
 }
 
 QString parameterText(const QVariant& v) {
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
         return Report::valueText(v, FieldKind::DateTime, QString());
     return v.toString();
@@ -130,27 +130,27 @@ private:
             item.source = b.name;
             item.border = b.border;
             switch (b.kind) {
-            case ReportBoxKind::Text:
-                // {page} and {pages} are filled in once the page count is known.
-                item.text = substitute(b.text, m_params);
-                item.font = font(b.font);
-                item.flags = textFlags(b.alignment, b.wrap);
-                break;
-            case ReportBoxKind::Picture:
-                if (b.picture.isNull()) continue;
-                item.kind = ReportItem::Kind::Picture;
-                item.picture = b.picture;
-                break;
-            case ReportBoxKind::RichText: {
-                if (b.html.isEmpty()) continue;
-                QHash<QString, QString> escaped;
-                for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
-                    escaped.insert(it.key(), it.value().toHtmlEscaped());
-                item.kind = ReportItem::Kind::RichText;
-                item.text = substitute(b.html, escaped);
-                item.font = font(b.font);
-                break;
-            }
+                case ReportBoxKind::Text:
+                    // {page} and {pages} are filled in once the page count is known.
+                    item.text = substitute(b.text, m_params);
+                    item.font = font(b.font);
+                    item.flags = textFlags(b.alignment, b.wrap);
+                    break;
+                case ReportBoxKind::Picture:
+                    if (b.picture.isNull()) continue;
+                    item.kind = ReportItem::Kind::Picture;
+                    item.picture = b.picture;
+                    break;
+                case ReportBoxKind::RichText: {
+                    if (b.html.isEmpty()) continue;
+                    QHash<QString, QString> escaped;
+                    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
+                        escaped.insert(it.key(), it.value().toHtmlEscaped());
+                    item.kind = ReportItem::Kind::RichText;
+                    item.text = substitute(b.html, escaped);
+                    item.font = font(b.font);
+                    break;
+                }
             }
             page().items.append(item);
         }
@@ -187,9 +187,9 @@ private:
             texts.clear();
             double height = g.rowHeight * kMmPerCm;
             for (const Col& c : m_cols) {
-                const QString t = c.column->rowNumber ? QString::number(r + 1)
-                                                      : Report::valueText(m_rows.valueAt(r, c.fieldIndex), c.kind,
-                                                                          c.format);
+                const QString t = c.column->rowNumber
+                                      ? QString::number(r + 1)
+                                      : Report::valueText(m_rows.valueAt(r, c.fieldIndex), c.kind, c.format);
                 texts << t;
                 // Only text that needs more than one line makes its row grow.
                 if (c.column->wrap && !t.isEmpty()) {
@@ -308,7 +308,9 @@ bool Report::fail(const QString& text) {
     return false;
 }
 
-bool Report::load(const QString& name) { return loadFile(ProgramFolder::file(QStringLiteral("report/") + name)); }
+bool Report::load(const QString& name) {
+    return loadFile(ProgramFolder::file(QStringLiteral("report/") + name));
+}
 
 bool Report::loadFile(const QString& path) {
     m_template = ReportTemplate();
@@ -349,7 +351,9 @@ ReportBox* Report::box(const QString& name) {
     return nullptr;
 }
 
-const ReportBox* Report::box(const QString& name) const { return const_cast<Report*>(this)->box(name); }
+const ReportBox* Report::box(const QString& name) const {
+    return const_cast<Report*>(this)->box(name);
+}
 
 bool Report::setBoxText(const QString& name, const QString& text) {
     ReportBox* b = box(name);
@@ -374,7 +378,9 @@ bool Report::setBoxPictureBytes(const QString& name, const QByteArray& bytes) {
     return setBoxPicture(name, bytes.isEmpty() ? QImage() : QImage::fromData(bytes));
 }
 
-bool Report::setBoxPictureFile(const QString& name, const QString& path) { return setBoxPicture(name, QImage(path)); }
+bool Report::setBoxPictureFile(const QString& name, const QString& path) {
+    return setBoxPicture(name, QImage(path));
+}
 
 bool Report::setBoxRichText(const QString& name, const QString& html) {
     ReportBox* b = box(name);
@@ -389,7 +395,9 @@ bool Report::loadBoxRichText(const QString& name, const QString& fileName) {
     return setBoxRichText(name, QString::fromUtf8(f.readAll()));
 }
 
-void Report::clearColumns() { m_template.grid.columns.clear(); }
+void Report::clearColumns() {
+    m_template.grid.columns.clear();
+}
 
 ReportColumn& Report::addColumn(const QString& name, const QString& title, const QString& field, double widthCm) {
     ReportColumn c;
@@ -433,7 +441,9 @@ bool Report::setQuery(Connection& connection, const QString& sql, const QVariant
     return true;
 }
 
-void Report::setRecordset(const Recordset& rows) { m_rows = rows; }
+void Report::setRecordset(const Recordset& rows) {
+    m_rows = rows;
+}
 
 ReportPages Report::layout(std::optional<QSizeF> pageSizeMm) const {
     QHash<QString, QString> params;
@@ -445,37 +455,39 @@ ReportPages Report::layout(std::optional<QSizeF> pageSizeMm) const {
 QString Report::valueText(const QVariant& value, FieldKind kind, const QString& format) {
     if (!value.isValid() || value.isNull()) return {};
     switch (kind) {
-    case FieldKind::DateTime: {
-        if (isEmptyDate(value)) return {};
-        const QDateTime dt = toDateTime(value);
-        if (!dt.isValid()) return value.toString();
-        if (!format.isEmpty()) return dt.toString(format);
-        // Without a format of its own a date prints as the long date text.
-        const QString day = dt.toString(QStringLiteral("yyyy年M月d日"));
-        return dt.time() == QTime(0, 0) ? day : day + dt.toString(QStringLiteral("H时m分s秒"));
-    }
-    case FieldKind::Integer: {
-        bool ok = false;
-        const qint64 n = value.toLongLong(&ok);
-        return ok ? QString::number(n) : value.toString();
-    }
-    case FieldKind::Real:
-    case FieldKind::Currency: {
-        bool ok = false;
-        double d = value.toDouble(&ok);
-        if (!ok) return value.toString();
-        if (kind == FieldKind::Currency) d = std::round(d * 100.0) / 100.0;
-        if (!format.isEmpty()) return numberText(d, format);
-        return kind == FieldKind::Currency ? QString::number(d, 'f', 2) : QString::number(d, 'g', 15);
-    }
-    case FieldKind::Boolean: {
-        const bool b = value.typeId() == QMetaType::Bool ? value.toBool()
-                                                         : value.toString().trimmed().toLongLong() != 0 ||
-                                                               value.toString() == QLatin1String("true");
-        return b ? QStringLiteral("真") : QStringLiteral("假");
-    }
-    case FieldKind::Bytes: return {};
-    case FieldKind::Text: break;
+        case FieldKind::DateTime: {
+            if (isEmptyDate(value)) return {};
+            const QDateTime dt = toDateTime(value);
+            if (!dt.isValid()) return value.toString();
+            if (!format.isEmpty()) return dt.toString(format);
+            // Without a format of its own a date prints as the long date text.
+            const QString day = dt.toString(QStringLiteral("yyyy年M月d日"));
+            return dt.time() == QTime(0, 0) ? day : day + dt.toString(QStringLiteral("H时m分s秒"));
+        }
+        case FieldKind::Integer: {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            return ok ? QString::number(n) : value.toString();
+        }
+        case FieldKind::Real:
+        case FieldKind::Currency: {
+            bool ok = false;
+            double d = value.toDouble(&ok);
+            if (!ok) return value.toString();
+            if (kind == FieldKind::Currency) d = std::round(d * 100.0) / 100.0;
+            if (!format.isEmpty()) return numberText(d, format);
+            return kind == FieldKind::Currency ? QString::number(d, 'f', 2) : QString::number(d, 'g', 15);
+        }
+        case FieldKind::Boolean: {
+            const bool b = value.typeId() == QMetaType::Bool ? value.toBool()
+                                                             : value.toString().trimmed().toLongLong() != 0 ||
+                                                                   value.toString() == QLatin1String("true");
+            return b ? QStringLiteral("真") : QStringLiteral("假");
+        }
+        case FieldKind::Bytes:
+            return {};
+        case FieldKind::Text:
+            break;
     }
     return Recordset::valueText(value);
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/Recordset.h"
-#include "platform/report/ReportPages.h"
-#include "platform/report/ReportTemplate.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
+
+#include "platform/Recordset.h"
+#include "platform/report/ReportPages.h"
+#include "platform/report/ReportTemplate.h"
 
 namespace lumetra {
 

@@ -18,13 +18,13 @@ struct ReportItem {
     enum class Kind { Text, Picture, RichText };
     Kind kind = Kind::Text;
     QRectF rect;
-    QString source;  // box or column name; "#title" for a grid title cell
-    QString text;    // Text: the printed text; RichText: HTML
-    QFont font;      // pixel size in hundredths of a millimetre
-    int flags = 0;   // Qt alignment and wrap flags
+    QString source;      // box or column name; "#title" for a grid title cell
+    QString text;        // Text: the printed text; RichText: HTML
+    QFont font;          // pixel size in hundredths of a millimetre
+    int flags = 0;       // Qt alignment and wrap flags
     double padding = 0;  // text inset from rect, millimetres
     bool border = false;
-    QColor fill;     // invalid: none
+    QColor fill;  // invalid: none
     QImage picture;
 };
 

@@ -4,12 +4,13 @@
 #include <QFile>
 #include <QHash>
 #include <QPageSize>
-
 #include <optional>
 
 namespace lumetra {
 
-QSizeF ReportTemplate::orientedPageSize() const { return landscape ? pageSize.transposed() : pageSize; }
+QSizeF ReportTemplate::orientedPageSize() const {
+    return landscape ? pageSize.transposed() : pageSize;
+}
 
 namespace {
 
@@ -107,7 +108,8 @@ public:
             if (!ok) values.clear();
             if (!ok) break;
         }
-        if (values.size() != count) throw ParseError(QStringLiteral("%1 应为 %2 个以逗号分隔的数：%3").arg(key).arg(count).arg(*t));
+        if (values.size() != count)
+            throw ParseError(QStringLiteral("%1 应为 %2 个以逗号分隔的数：%3").arg(key).arg(count).arg(*t));
         return values;
     }
 
@@ -168,10 +170,10 @@ QByteArray readPart(const QString& folder, const QString& file) {
 void parseReport(Attributes& a, ReportTemplate& t) {
     const QString page = a.text(QStringLiteral("page"), QStringLiteral("A4"));
     static const QHash<QString, QPageSize::PageSizeId> named = {{QStringLiteral("A3"), QPageSize::A3},
-                                                               {QStringLiteral("A4"), QPageSize::A4},
-                                                               {QStringLiteral("A5"), QPageSize::A5},
-                                                               {QStringLiteral("B5"), QPageSize::B5},
-                                                               {QStringLiteral("Letter"), QPageSize::Letter}};
+                                                                {QStringLiteral("A4"), QPageSize::A4},
+                                                                {QStringLiteral("A5"), QPageSize::A5},
+                                                                {QStringLiteral("B5"), QPageSize::B5},
+                                                                {QStringLiteral("Letter"), QPageSize::Letter}};
     if (page == QLatin1String("custom")) {
         const double w = a.number(QStringLiteral("width"), 0);
         const double h = a.number(QStringLiteral("height"), 0);
@@ -253,13 +255,12 @@ bool parseReportTemplate(const QString& text, const QString& origin, const QStri
                 if (line.name.isEmpty()) throw ParseError(QStringLiteral("参数缺少名称"));
                 t.parameters.append({line.name, a.text(QStringLiteral("value"), QString())});
             } else if (k == QLatin1String("band")) {
-                const ReportBandKind kind =
-                    line.name == QLatin1String("reportheader")   ? ReportBandKind::ReportHeader
-                    : line.name == QLatin1String("pageheader")   ? ReportBandKind::PageHeader
-                    : line.name == QLatin1String("reportfooter") ? ReportBandKind::ReportFooter
-                    : line.name == QLatin1String("pagefooter")
-                        ? ReportBandKind::PageFooter
-                        : throw ParseError(QStringLiteral("未知的区域 %1").arg(line.name));
+                const ReportBandKind kind = line.name == QLatin1String("reportheader")   ? ReportBandKind::ReportHeader
+                                            : line.name == QLatin1String("pageheader")   ? ReportBandKind::PageHeader
+                                            : line.name == QLatin1String("reportfooter") ? ReportBandKind::ReportFooter
+                                            : line.name == QLatin1String("pagefooter")
+                                                ? ReportBandKind::PageFooter
+                                                : throw ParseError(QStringLiteral("未知的区域 %1").arg(line.name));
                 band = &t.band(kind);
                 band->present = true;
                 band->height = a.number(QStringLiteral("height"), 1);
@@ -278,8 +279,8 @@ bool parseReportTemplate(const QString& text, const QString& origin, const QStri
                 const QString fill = a.text(QStringLiteral("titlefill"), g.titleFill.name());
                 g.titleFill = QColor(fill);
                 if (!g.titleFill.isValid()) throw ParseError(QStringLiteral("颜色无效：%1").arg(fill));
-                g.titleAlignment = a.alignment(QStringLiteral("titlealign"), QStringLiteral("titlevalign"),
-                                               g.titleAlignment);
+                g.titleAlignment =
+                    a.alignment(QStringLiteral("titlealign"), QStringLiteral("titlevalign"), g.titleAlignment);
                 g.contentAlignment = a.alignment(QStringLiteral("align"), QStringLiteral("valign"), g.contentAlignment);
                 g.fitWidth = a.flag(QStringLiteral("fitwidth"), g.fitWidth);
             } else if (k == QLatin1String("column")) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/FieldKind.h"
-
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -10,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
+
+#include "platform/FieldKind.h"
 
 namespace lumetra {
 

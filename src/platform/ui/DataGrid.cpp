@@ -1,7 +1,5 @@
 #include "platform/ui/DataGrid.h"
 
-#include "platform/NumberText.h"
-
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QBrush>
@@ -12,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
+
+#include "platform/NumberText.h"
 
 namespace lumetra {
 
@@ -44,11 +44,15 @@ public:
 
     static QString cellText(const QVariant& v) {
         switch (v.typeId()) {
-        case QMetaType::UnknownType: return {};
-        case QMetaType::QString: return v.toString();
-        case QMetaType::Double:
-        case QMetaType::Float: return NumberText(v.toDouble());
-        default: return v.toString();
+            case QMetaType::UnknownType:
+                return {};
+            case QMetaType::QString:
+                return v.toString();
+            case QMetaType::Double:
+            case QMetaType::Float:
+                return NumberText(v.toDouble());
+            default:
+                return v.toString();
         }
     }
 
@@ -100,8 +104,10 @@ public:
     void resizeCols(int n) {
         n = std::max(0, n);
         if (n == m_cols) return;
-        if (n > m_cols) beginInsertColumns({}, m_cols, n - 1);
-        else beginRemoveColumns({}, n, m_cols - 1);
+        if (n > m_cols)
+            beginInsertColumns({}, m_cols, n - 1);
+        else
+            beginRemoveColumns({}, n, m_cols - 1);
         std::vector<QVariant> cells(static_cast<size_t>(m_rows) * n);
         const int keep = std::min(m_cols, n);
         for (int r = 0; r < m_rows; ++r)
@@ -111,8 +117,10 @@ public:
         m_colReadOnly.resize(n, 0);
         const int old = m_cols;
         m_cols = n;
-        if (n > old) endInsertColumns();
-        else endRemoveColumns();
+        if (n > old)
+            endInsertColumns();
+        else
+            endRemoveColumns();
     }
 
     void fill(const QStringList& titles, QList<QList<QVariant>>&& rows) {
@@ -141,17 +149,19 @@ public:
         if (!index.isValid()) return {};
         const int row = index.row() + 1, col = index.column();
         switch (role) {
-        case Qt::DisplayRole:
-            if (kind(col) == CellKind::Check) return {};
-            return cellText(cell(row, col));
-        case Qt::EditRole: return cellText(cell(row, col));
-        case Qt::CheckStateRole:
-            if (kind(col) != CellKind::Check) return {};
-            return cell(row, col).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
-        case Qt::BackgroundRole:
-            if (const QRgb c = rowRgba(row)) return QBrush(QColor::fromRgba(c));
-            return {};
-        default: return {};
+            case Qt::DisplayRole:
+                if (kind(col) == CellKind::Check) return {};
+                return cellText(cell(row, col));
+            case Qt::EditRole:
+                return cellText(cell(row, col));
+            case Qt::CheckStateRole:
+                if (kind(col) != CellKind::Check) return {};
+                return cell(row, col).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+            case Qt::BackgroundRole:
+                if (const QRgb c = rowRgba(row)) return QBrush(QColor::fromRgba(c));
+                return {};
+            default:
+                return {};
         }
     }
 
@@ -248,8 +258,12 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DataGridMo
 
 DataGrid::~DataGrid() = default;
 
-int DataGrid::rowCount() const { return m_model->gridRows(); }
-int DataGrid::colCount() const { return m_model->gridCols(); }
+int DataGrid::rowCount() const {
+    return m_model->gridRows();
+}
+int DataGrid::colCount() const {
+    return m_model->gridCols();
+}
 
 void DataGrid::setRowCount(int rows) {
     const QScopedValueRollback silent(m_silent, true);
@@ -261,21 +275,47 @@ void DataGrid::setColCount(int cols) {
     m_model->resizeCols(cols);
 }
 
-QString DataGrid::text(int row, int col) const { return DataGridModel::cellText(m_model->cell(row, col)); }
-void DataGrid::setText(int row, int col, const QString& text) { m_model->setCell(row, col, text); }
-QVariant DataGrid::value(int row, int col) const { return m_model->cell(row, col); }
-void DataGrid::setValue(int row, int col, const QVariant& value) { m_model->setCell(row, col, value); }
-bool DataGrid::isChecked(int row, int col) const { return m_model->cell(row, col).toInt() != 0; }
-void DataGrid::setChecked(int row, int col, bool checked) { m_model->setCell(row, col, checked ? 1 : 0); }
+QString DataGrid::text(int row, int col) const {
+    return DataGridModel::cellText(m_model->cell(row, col));
+}
+void DataGrid::setText(int row, int col, const QString& text) {
+    m_model->setCell(row, col, text);
+}
+QVariant DataGrid::value(int row, int col) const {
+    return m_model->cell(row, col);
+}
+void DataGrid::setValue(int row, int col, const QVariant& value) {
+    m_model->setCell(row, col, value);
+}
+bool DataGrid::isChecked(int row, int col) const {
+    return m_model->cell(row, col).toInt() != 0;
+}
+void DataGrid::setChecked(int row, int col, bool checked) {
+    m_model->setCell(row, col, checked ? 1 : 0);
+}
 
-void DataGrid::setColumnKind(int col, CellKind kind) { m_model->setKind(col, kind); }
-DataGrid::CellKind DataGrid::columnKind(int col) const { return m_model->kind(col); }
-void DataGrid::setColumnReadOnly(int col, bool readOnly) { m_model->setColumnReadOnly(col, readOnly); }
-bool DataGrid::isColumnReadOnly(int col) const { return m_model->columnReadOnly(col); }
-void DataGrid::setReadOnly(bool whole) { m_model->setWholeReadOnly(whole); }
-bool DataGrid::isReadOnly() const { return m_model->wholeReadOnly(); }
+void DataGrid::setColumnKind(int col, CellKind kind) {
+    m_model->setKind(col, kind);
+}
+DataGrid::CellKind DataGrid::columnKind(int col) const {
+    return m_model->kind(col);
+}
+void DataGrid::setColumnReadOnly(int col, bool readOnly) {
+    m_model->setColumnReadOnly(col, readOnly);
+}
+bool DataGrid::isColumnReadOnly(int col) const {
+    return m_model->columnReadOnly(col);
+}
+void DataGrid::setReadOnly(bool whole) {
+    m_model->setWholeReadOnly(whole);
+}
+bool DataGrid::isReadOnly() const {
+    return m_model->wholeReadOnly();
+}
 
-void DataGrid::setRowColor(int row, const QColor& color) { m_model->setRowRgba(row, color.isValid() ? color.rgba() : 0); }
+void DataGrid::setRowColor(int row, const QColor& color) {
+    m_model->setRowRgba(row, color.isValid() ? color.rgba() : 0);
+}
 QColor DataGrid::rowColor(int row) const {
     const QRgb c = m_model->rowRgba(row);
     return c ? QColor::fromRgba(c) : QColor();

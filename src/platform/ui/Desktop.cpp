@@ -27,7 +27,9 @@ int Desktop::runModal(QDialog& dialog) {
     if (hooks().modal) return hooks().modal(dialog);
     return dialog.exec();
 }
-void Desktop::setModalHook(std::function<int(QDialog&)> hook) { hooks().modal = std::move(hook); }
+void Desktop::setModalHook(std::function<int(QDialog&)> hook) {
+    hooks().modal = std::move(hook);
+}
 
 void Desktop::exitProgram(int code) {
     if (hooks().exit) {
@@ -36,22 +38,25 @@ void Desktop::exitProgram(int code) {
     }
     std::exit(code);
 }
-void Desktop::setExitHook(std::function<void(int)> hook) { hooks().exit = std::move(hook); }
+void Desktop::setExitHook(std::function<void(int)> hook) {
+    hooks().exit = std::move(hook);
+}
 
 bool Desktop::openDocument(const QString& pathOrUrl) {
     if (hooks().open) return hooks().open(pathOrUrl);
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
     return QDesktopServices::openUrl(url);
 }
-void Desktop::setOpenHook(std::function<bool(const QString&)> hook) { hooks().open = std::move(hook); }
+void Desktop::setOpenHook(std::function<bool(const QString&)> hook) {
+    hooks().open = std::move(hook);
+}
 
 QString Desktop::chooseFolder(QWidget* parent, const QString& caption, const QString& start) {
     if (hooks().chooser) return hooks().chooser(QStringLiteral("folder"), start);
     return QFileDialog::getExistingDirectory(parent, caption, start);
 }
 
-QString Desktop::chooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
-                                const QString& filter) {
+QString Desktop::chooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
     if (hooks().chooser) return hooks().chooser(QStringLiteral("file"), start);
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
@@ -60,6 +65,8 @@ void Desktop::setChooserHook(std::function<QString(const QString&, const QString
     hooks().chooser = std::move(hook);
 }
 
-QString Desktop::desktopPath() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+QString Desktop::desktopPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
 
 }  // namespace lumetra

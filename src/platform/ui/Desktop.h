@@ -25,8 +25,7 @@ public:
     static void setOpenHook(std::function<bool(const QString&)> hook);
 
     static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
-    static QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
-                                  const QString& filter);
+    static QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
     static void setChooserHook(std::function<QString(const QString& kind, const QString& start)> hook);
 
     static QString desktopPath();

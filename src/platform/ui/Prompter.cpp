@@ -28,7 +28,9 @@ Prompter*& current() {
 }
 }  // namespace
 
-Prompter& prompter() { return *current(); }
+Prompter& prompter() {
+    return *current();
+}
 
 Prompter* setPrompter(Prompter* p) {
     Prompter* old = current();

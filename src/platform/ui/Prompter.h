@@ -26,9 +26,9 @@ public:
     void information(QWidget*, const QString& text) override;
     bool question(QWidget*, const QString& text) override;
 
-    QStringList messages;       // information texts in order
-    QStringList questions;      // question texts in order
-    QList<bool> answers;        // next answers; OK once exhausted
+    QStringList messages;                           // information texts in order
+    QStringList questions;                          // question texts in order
+    QList<bool> answers;                            // next answers; OK once exhausted
     std::function<void(const QString&)> onMessage;  // run for each information
 };
 

@@ -1,9 +1,5 @@
 #include "platform/ui/ReportOutput.h"
 
-#include "platform/ui/Desktop.h"
-#include "platform/ui/Prompter.h"
-#include "platform/report/Report.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QPageLayout>
@@ -14,6 +10,10 @@
 #include <QPrinter>
 #include <QTextDocument>
 #include <QToolBar>
+
+#include "platform/report/Report.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 
 namespace lumetra {
 
@@ -69,7 +69,9 @@ void paintAll(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& de
 }
 
 // The paper the printer is set to, in millimetres as oriented.
-QSizeF printerPaperMm(QPrinter& printer) { return printer.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
+QSizeF printerPaperMm(QPrinter& printer) {
+    return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+}
 
 QString nextPreviewFile(const QString& folder) {
     QDir dir(folder);
@@ -92,24 +94,26 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
     for (const ReportItem& item : pages.pages[index].items) {
         const QRectF r(item.rect.topLeft() * kReportUnitsPerMm, item.rect.size() * kReportUnitsPerMm);
         switch (item.kind) {
-        case ReportItem::Kind::Text: {
-            if (item.fill.isValid()) painter.fillRect(r, item.fill);
-            if (!item.text.isEmpty()) {
-                const double p = item.padding * kReportUnitsPerMm;
-                painter.setFont(item.font);
-                painter.setPen(Qt::black);
-                painter.drawText(r.adjusted(p, p, -p, -p), item.flags, item.text);
+            case ReportItem::Kind::Text: {
+                if (item.fill.isValid()) painter.fillRect(r, item.fill);
+                if (!item.text.isEmpty()) {
+                    const double p = item.padding * kReportUnitsPerMm;
+                    painter.setFont(item.font);
+                    painter.setPen(Qt::black);
+                    painter.drawText(r.adjusted(p, p, -p, -p), item.flags, item.text);
+                }
+                break;
             }
-            break;
-        }
-        case ReportItem::Kind::Picture: {
-            const QSizeF fitted = QSizeF(item.picture.size()).scaled(r.size(), Qt::KeepAspectRatio);
-            const QRectF target(r.x() + (r.width() - fitted.width()) / 2, r.y() + (r.height() - fitted.height()) / 2,
-                                fitted.width(), fitted.height());
-            painter.drawImage(target, item.picture);
-            break;
-        }
-        case ReportItem::Kind::RichText: paintRichText(painter, item, r); break;
+            case ReportItem::Kind::Picture: {
+                const QSizeF fitted = QSizeF(item.picture.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                const QRectF target(r.x() + (r.width() - fitted.width()) / 2,
+                                    r.y() + (r.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+                painter.drawImage(target, item.picture);
+                break;
+            }
+            case ReportItem::Kind::RichText:
+                paintRichText(painter, item, r);
+                break;
         }
         if (item.border) {
             painter.setPen(pen);
@@ -149,16 +153,19 @@ bool ReportOutput::print(const Report& report, QPrinter& printer) {
 
 void ReportOutput::preview(const Report& report, QWidget* parent) {
     if (!report.errorText().isEmpty() || !report.isLoaded()) {
-        prompter().information(parent, report.isLoaded() || !report.errorText().isEmpty() ? report.errorText()
-                                                                                        : QStringLiteral("报表模板未载入。"));
+        prompter().information(parent, report.isLoaded() || !report.errorText().isEmpty()
+                                           ? report.errorText()
+                                           : QStringLiteral("报表模板未载入。"));
         return;
     }
     const QString folder = pdfFolder();
     if (!folder.isEmpty()) {
         const QString path = nextPreviewFile(folder);
         QString error;
-        if (writePdf(report, path, &error)) lastPdfPath() = path;
-        else prompter().information(parent, error);
+        if (writePdf(report, path, &error))
+            lastPdfPath() = path;
+        else
+            prompter().information(parent, error);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -175,13 +182,17 @@ void ReportOutput::preview(const Report& report, QWidget* parent) {
     Desktop::runModal(dialog);
 }
 
-void ReportOutput::setPdfFolder(const QString& folder) { folderOverride() = folder; }
+void ReportOutput::setPdfFolder(const QString& folder) {
+    folderOverride() = folder;
+}
 
 QString ReportOutput::pdfFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     return qEnvironmentVariable("LUMETRA_PRINT_TO_PDF");
 }
 
-QString ReportOutput::lastPdf() { return lastPdfPath(); }
+QString ReportOutput::lastPdf() {
+    return lastPdfPath();
+}
 
 }  // namespace lumetra

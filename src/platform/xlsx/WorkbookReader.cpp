@@ -1,12 +1,12 @@
 #include "platform/xlsx/WorkbookReader.h"
 
+#include <freexl.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-
-#include <freexl.h>
 #include <ixion/address.hpp>
 #include <ixion/cell_access.hpp>
 #include <ixion/model_context.hpp>
@@ -24,9 +24,15 @@ namespace {
 const QByteArray kZipMagic("PK\x03\x04", 4);
 const QByteArray kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-QString notWorkbookText(const QString& path) { return QStringLiteral("%1 不是 EXCEL 工作簿。").arg(path); }
-QString damagedText(const QString& path) { return QStringLiteral("%1 已损坏或不完整，无法读取。").arg(path); }
-QString protectedText(const QString& path) { return QStringLiteral("%1 设有密码保护，无法读取。").arg(path); }
+QString notWorkbookText(const QString& path) {
+    return QStringLiteral("%1 不是 EXCEL 工作簿。").arg(path);
+}
+QString damagedText(const QString& path) {
+    return QStringLiteral("%1 已损坏或不完整，无法读取。").arg(path);
+}
+QString protectedText(const QString& path) {
+    return QStringLiteral("%1 设有密码保护，无法读取。").arg(path);
+}
 
 // An OLE2 file holding an encrypted Office package names the stream "EncryptedPackage".
 bool holdsEncryptedPackage(const QByteArray& bytes) {
@@ -59,8 +65,14 @@ bool isDateFormatCode(QString code) {
     code.remove(QStringLiteral("general"), Qt::CaseInsensitive);
     for (const QChar c : code) {
         switch (c.toLower().unicode()) {
-        case 'y': case 'm': case 'd': case 'h': case 's': return true;
-        default: break;
+            case 'y':
+            case 'm':
+            case 'd':
+            case 'h':
+            case 's':
+                return true;
+            default:
+                break;
         }
     }
     return false;
@@ -98,9 +110,9 @@ public:
         const auto& styles = m_doc.get_styles();
         for (size_t i = 0; i < styles.get_number_format_count(); ++i)
             if (const auto* nf = styles.get_number_format(i))
-                m_formatCodes.insert(nf->identifier,
-                                     QString::fromUtf8(nf->format_string.data(),
-                                                       static_cast<qsizetype>(nf->format_string.size())));
+                m_formatCodes.insert(
+                    nf->identifier,
+                    QString::fromUtf8(nf->format_string.data(), static_cast<qsizetype>(nf->format_string.size())));
         return true;
     }
 
@@ -130,18 +142,20 @@ public:
         const ixion::abs_address_t addr(sheet, row, column);
         const ixion::cell_access ca = m_doc.get_model_context().get_cell_access(addr);
         switch (ca.get_value_type()) {
-        case ixion::cell_value_t::string: {
-            const std::string_view s = ca.get_string_value();
-            if (s.empty()) return {};
-            return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-        }
-        case ixion::cell_value_t::numeric: {
-            const double v = ca.get_numeric_value();
-            if (isDateCell(sheet, row, column)) return fromSerial(v, m_origin);
-            return v;
-        }
-        case ixion::cell_value_t::boolean: return ca.get_boolean_value();
-        default: return {};
+            case ixion::cell_value_t::string: {
+                const std::string_view s = ca.get_string_value();
+                if (s.empty()) return {};
+                return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+            }
+            case ixion::cell_value_t::numeric: {
+                const double v = ca.get_numeric_value();
+                if (isDateCell(sheet, row, column)) return fromSerial(v, m_origin);
+                return v;
+            }
+            case ixion::cell_value_t::boolean:
+                return ca.get_boolean_value();
+            default:
+                return {};
         }
     }
 
@@ -211,23 +225,28 @@ public:
             FREEXL_OK)
             return {};
         switch (v.type) {
-        case FREEXL_CELL_INT: return static_cast<double>(v.value.int_value);
-        case FREEXL_CELL_DOUBLE: return v.value.double_value;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT: {
-            const QString s = QString::fromUtf8(v.value.text_value);
-            return s.isEmpty() ? QVariant() : QVariant(s);
-        }
-        case FREEXL_CELL_DATE:
-            return QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")),
-                             QTime(0, 0));
-        case FREEXL_CELL_DATETIME:
-            return QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        case FREEXL_CELL_TIME:
-            // A time without a day stands on Excel's day 0.
-            return QDateTime(QDate(1899, 12, 30),
-                             QTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("HH:mm:ss")));
-        default: return {};
+            case FREEXL_CELL_INT:
+                return static_cast<double>(v.value.int_value);
+            case FREEXL_CELL_DOUBLE:
+                return v.value.double_value;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT: {
+                const QString s = QString::fromUtf8(v.value.text_value);
+                return s.isEmpty() ? QVariant() : QVariant(s);
+            }
+            case FREEXL_CELL_DATE:
+                return QDateTime(
+                    QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")),
+                    QTime(0, 0));
+            case FREEXL_CELL_DATETIME:
+                return QDateTime::fromString(QString::fromLatin1(v.value.text_value),
+                                             QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            case FREEXL_CELL_TIME:
+                // A time without a day stands on Excel's day 0.
+                return QDateTime(QDate(1899, 12, 30), QTime::fromString(QString::fromLatin1(v.value.text_value),
+                                                                        QStringLiteral("HH:mm:ss")));
+            default:
+                return {};
         }
     }
 
@@ -286,38 +305,40 @@ bool WorkbookReader::open(const QString& path) {
     const QByteArray bytes = file.readAll();
     file.close();
     switch (detectFormat(bytes.left(8))) {
-    case WorkbookFormat::Xlsx: {
-        auto book = std::make_unique<XlsxBook>();
-        try {
-            book->load(bytes);
-        } catch (...) {
-            m_error = damagedText(path);
-            return false;
+        case WorkbookFormat::Xlsx: {
+            auto book = std::make_unique<XlsxBook>();
+            try {
+                book->load(bytes);
+            } catch (...) {
+                m_error = damagedText(path);
+                return false;
+            }
+            m_impl = std::move(book);
+            return true;
         }
-        m_impl = std::move(book);
-        return true;
-    }
-    case WorkbookFormat::Xls: {
-        if (holdsEncryptedPackage(bytes)) {
-            m_error = protectedText(path);
-            return false;
+        case WorkbookFormat::Xls: {
+            if (holdsEncryptedPackage(bytes)) {
+                m_error = protectedText(path);
+                return false;
+            }
+            auto book = std::make_unique<XlsBook>();
+            bool password = false;
+            const int rc = book->load(path, password);
+            if (password) {
+                m_error = protectedText(path);
+                return false;
+            }
+            if (rc != FREEXL_OK) {
+                m_error = rc == FREEXL_INVALID_CFBF_HEADER || rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND
+                              ? notWorkbookText(path)
+                              : damagedText(path);
+                return false;
+            }
+            m_impl = std::move(book);
+            return true;
         }
-        auto book = std::make_unique<XlsBook>();
-        bool password = false;
-        const int rc = book->load(path, password);
-        if (password) {
-            m_error = protectedText(path);
-            return false;
-        }
-        if (rc != FREEXL_OK) {
-            m_error = rc == FREEXL_INVALID_CFBF_HEADER || rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? notWorkbookText(path)
-                                                                                               : damagedText(path);
-            return false;
-        }
-        m_impl = std::move(book);
-        return true;
-    }
-    case WorkbookFormat::Unknown: break;
+        case WorkbookFormat::Unknown:
+            break;
     }
     m_error = notWorkbookText(path);
     return false;
@@ -328,10 +349,18 @@ void WorkbookReader::close() {
     m_error.clear();
 }
 
-bool WorkbookReader::isOpen() const { return m_impl != nullptr; }
-WorkbookFormat WorkbookReader::format() const { return m_impl ? m_impl->format : WorkbookFormat::Unknown; }
-QString WorkbookReader::errorText() const { return m_error; }
-QStringList WorkbookReader::sheetNames() const { return m_impl ? m_impl->sheetNames() : QStringList(); }
+bool WorkbookReader::isOpen() const {
+    return m_impl != nullptr;
+}
+WorkbookFormat WorkbookReader::format() const {
+    return m_impl ? m_impl->format : WorkbookFormat::Unknown;
+}
+QString WorkbookReader::errorText() const {
+    return m_error;
+}
+QStringList WorkbookReader::sheetNames() const {
+    return m_impl ? m_impl->sheetNames() : QStringList();
+}
 
 std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, const WorkbookRange& range) {
     if (!m_impl) {

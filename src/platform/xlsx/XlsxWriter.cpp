@@ -1,8 +1,8 @@
 #include "platform/xlsx/XlsxWriter.h"
 
-#include <QFile>
-
 #include <xlsxwriter.h>
+
+#include <QFile>
 
 namespace lumetra {
 
@@ -41,7 +41,9 @@ XlsxWriter::~XlsxWriter() {
     if (m_impl->workbook) close();
 }
 
-bool XlsxWriter::isValid() const { return m_impl->workbook && m_impl->sheet; }
+bool XlsxWriter::isValid() const {
+    return m_impl->workbook && m_impl->sheet;
+}
 
 void XlsxWriter::check(int rc) {
     if (rc != LXW_NO_ERROR && m_firstError == 0) m_firstError = rc;
@@ -72,9 +74,9 @@ void XlsxWriter::writeDateTime(int row, int column, const QDateTime& value) {
     const QTime t = value.time();
     lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), static_cast<double>(t.second())};
     const bool withTime = t != QTime(0, 0);
-    check(worksheet_write_datetime(m_impl->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), &dt,
-                                   m_impl->formats[static_cast<int>(withTime ? CellFormat::DateTime
-                                                                             : CellFormat::Date)]));
+    check(worksheet_write_datetime(
+        m_impl->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), &dt,
+        m_impl->formats[static_cast<int>(withTime ? CellFormat::DateTime : CellFormat::Date)]));
     noteWidth(column, withTime ? 22 : 12);
 }
 
