@@ -167,4 +167,73 @@ qint64 WholeCents(double amount) {
     return amount < 0 ? -cents : cents;
 }
 
+namespace {
+
+constexpr char16_t kCapitalDigits[] = u"零壹贰叁肆伍陆柒捌玖";
+
+// A number below 10000: every digit with its unit, a run of inner zeros as one "零", trailing
+// zeros dropped.
+QString capitalSection(qint64 n) {
+    static constexpr char16_t units[] = u"\0拾佰仟";
+    QString out;
+    bool zeroPending = false;
+    for (int pos = 3; pos >= 0; --pos) {
+        qint64 scale = 1;
+        for (int i = 0; i < pos; ++i) scale *= 10;
+        const int d = int(n / scale % 10);
+        if (d == 0) {
+            zeroPending = !out.isEmpty();
+            continue;
+        }
+        if (zeroPending) out += QChar(kCapitalDigits[0]);
+        zeroPending = false;
+        out += QChar(kCapitalDigits[d]);
+        if (pos > 0) out += QChar(units[pos]);
+    }
+    return out;
+}
+
+// A positive whole number: sections of 亿 and 万, a "零" where a lower part starts below its
+// highest digit.
+QString capitalInteger(qint64 n) {
+    constexpr qint64 yi = 100000000;
+    if (n >= yi) {
+        const qint64 low = n % yi;
+        QString out = capitalInteger(n / yi) + QChar(u'亿');
+        if (low == 0) return out;
+        if (low < yi / 10) out += QChar(kCapitalDigits[0]);
+        return out + capitalInteger(low);
+    }
+    const qint64 high = n / 10000, low = n % 10000;
+    QString out;
+    if (high > 0) out = capitalSection(high) + QChar(u'万');
+    if (low == 0) return out;
+    if (high > 0 && low < 1000) out += QChar(kCapitalDigits[0]);
+    return out + capitalSection(low);
+}
+
+}  // namespace
+
+QString CapitalMoneyText(qint64 cents) {
+    if (cents == 0) return QStringLiteral("零元整");
+    QString out;
+    // The magnitude as unsigned, so the most negative amount has one too.
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    if (cents < 0) out += QChar(u'负');
+    const qint64 yuan = qint64(magnitude / 100);
+    const int jiao = int(magnitude / 10 % 10), fen = int(magnitude % 10);
+    if (yuan > 0) out += capitalInteger(yuan) + QChar(u'元');
+    if (jiao == 0 && fen == 0) return out + QChar(u'整');
+    const auto digitWithUnit = [&out](int d, char16_t unit) {
+        out += QChar(kCapitalDigits[d]);
+        out += QChar(unit);
+    };
+    if (jiao > 0)
+        digitWithUnit(jiao, u'角');
+    else if (yuan > 0)
+        out += QChar(kCapitalDigits[0]);
+    if (fen > 0) digitWithUnit(fen, u'分');
+    return out;
+}
+
 }  // namespace lumetra

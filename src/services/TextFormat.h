@@ -30,4 +30,9 @@ double PlainNumber(const QString& text);
 // text, so 1.005 gives 101 although the double lies just below it.
 qint64 WholeCents(double amount);
 
+// An amount of cents in the Chinese financial capital numerals, unabbreviated: 50 yuan reads
+// "伍拾元整", 1.05 "壹元零伍分", 0.50 "伍角"; "整" closes an amount without 角 and 分, a run of
+// zeros between digits reads as one "零" and a negative amount starts with "负".
+QString CapitalMoneyText(qint64 cents);
+
 }  // namespace lumetra

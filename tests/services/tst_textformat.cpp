@@ -153,6 +153,36 @@ private slots:
         QFETCH(qint64, cents);
         QCOMPARE(WholeCents(amount), cents);
     }
+
+    void capitalMoneyText_data() {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half a yuan") << qint64(50) << QStringLiteral("伍角");
+        QTest::newRow("ten, unabbreviated") << qint64(1000) << QStringLiteral("壹拾元整");
+        QTest::newRow("fifty") << qint64(5000) << QStringLiteral("伍拾元整");
+        QTest::newRow("inner zeros as one") << qint64(100500) << QStringLiteral("壹仟零伍元整");
+        QTest::newRow("no jiao before fen") << qint64(105) << QStringLiteral("壹元零伍分");
+        QTest::newRow("jiao without fen") << qint64(123450) << QStringLiteral("壹仟贰佰叁拾肆元伍角");
+        QTest::newRow("jiao and fen") << qint64(1173) << QStringLiteral("壹拾壹元柒角叁分");
+        QTest::newRow("fen alone") << qint64(5) << QStringLiteral("伍分");
+        QTest::newRow("wan") << qint64(10000000) << QStringLiteral("壹拾万元整");
+        QTest::newRow("zero after wan") << qint64(10050000) << QStringLiteral("壹拾万零伍佰元整");
+        QTest::newRow("trailing zeros of a section") << qint64(2000000) << QStringLiteral("贰万元整");
+        QTest::newRow("wan with full lower section")
+            << qint64(123456700) << QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元整");
+        QTest::newRow("yi") << qint64(10000000500) << QStringLiteral("壹亿零伍元整");
+        QTest::newRow("yi and wan") << qint64(30020000000) << QStringLiteral("叁亿零贰拾万元整");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("零元整");
+        QTest::newRow("negative") << qint64(-5050) << QStringLiteral("负伍拾元伍角");
+        QTest::newRow("most negative")
+            << std::numeric_limits<qint64>::min()
+            << QStringLiteral("负玖亿贰仟贰佰叁拾叁万柒仟贰佰零叁亿陆仟捌佰伍拾肆万柒仟柒佰伍拾捌元零捌分");
+    }
+    void capitalMoneyText() {
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(CapitalMoneyText(cents), text);
+    }
 };
 
 QTEST_APPLESS_MAIN(TextFormatTest)
