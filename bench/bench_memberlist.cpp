@@ -176,14 +176,13 @@ int main(int argc, char** argv) {
     // Admin on tab 0: every registered member, default columns and 年龄, 管理人 last.
     MemberListFilter admin;
     admin.columns = hubColumnsFromSetting(defaultHubColumns().join(',') + QStringLiteral(",年龄"));
-    admin.showManager = true;
+    admin.scope.all = true;
     admin.organisationFilter = QStringLiteral("所有机构");
     admin.sortDirection = QStringLiteral("ASC");
 
     // A branch operator on a category tab with a keyword, sorted by birth date descending.
     MemberListFilter branch = admin;
-    branch.showManager = false;
-    branch.departmentScope = QStringLiteral("总工会机关工会");
+    branch.scope = MemberScope{false, {QStringLiteral("总工会机关工会"), QStringLiteral("总工会机关工会一分会")}};
     branch.tabIndex = 1;
     branch.tabCaption = QStringLiteral("女职工");
     branch.byIdentity = false;

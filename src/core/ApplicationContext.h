@@ -6,19 +6,13 @@
 #include <QVariantList>
 #include <memory>
 
+#include "core/MemberListFilter.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 
 namespace lumetra {
 
 class ReportDocument;
-
-// The member-list statement of the hub with its bound values (roster and badges reuse it).
-struct BoundQuery {
-    QString sql;
-    QVariantList params;
-    bool isEmpty() const { return sql.isEmpty(); }
-};
 
 // The one program-wide state object. Every window reads and writes it directly.
 struct ApplicationContext {
@@ -57,7 +51,7 @@ struct ApplicationContext {
     QString organisationFilter;
     int hubTabIndex = 0;
     QString hubColumnList;
-    BoundQuery hubListQuery;
+    MemberListFilter hubListQuery;  // the filter of the hub's last list load (buildMemberListQuery)
     QString listReportTitle;
     int userEditorMode = 0;
     QString selectedUserNumber;

@@ -23,7 +23,7 @@
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
 #include "core/DatabaseSession.h"
-#include "core/Rights.h"
+#include "core/MemberScope.h"
 #include "members/MemberHubActions.h"
 #include "members/MemberHubSearch.h"
 #include "members/MemberHubSidePanel.h"
@@ -65,15 +65,6 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
-}
-
-// Whether the operator sees every member: admin or a holder of 全局管理.
-bool seesAllMembers() {
-    ApplicationContext& ctx = appContext();
-    if (ctx.currentUserName == QStringLiteral("admin")) return true;
-    Recordset local;
-    Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
-    return HasRight(ctx.currentUserName, QStringLiteral("全局管理"), rs) > 0;
 }
 
 }  // namespace
@@ -429,8 +420,6 @@ MemberListFilter MemberHubWindow::listFilter(int tabIndex) const {
     const QString caption = m_tabs->tabText(tabIndex);
     f.columns = hubColumnsFromSetting(
         IniFile::read(ProgramFolder::file(QStringLiteral("ini/sysdata.ini")), QStringLiteral("表单项目"), caption));
-    f.showManager = seesAllMembers();
-    if (!f.showManager) f.departmentScope = ctx.currentDepartment;
     f.organisationFilter = ctx.organisationFilter.isEmpty() ? kAllOrganisations : ctx.organisationFilter;
     f.tabIndex = tabIndex;
     f.tabCaption = caption;
@@ -457,20 +446,26 @@ void MemberHubWindow::LoadMemberList(int tabIndex) {
     ctx.hubTabIndex = tabIndex;
     m_side->clear();
 
-    const MemberListFilter filter = listFilter(tabIndex);
+    MemberListFilter filter = listFilter(tabIndex);
     ctx.hubColumnList = filter.columns.join(QLatin1Char(','));
     Recordset local;
     Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
     bool opened = false;
     if (Connection* c = ctx.sharedConnection) {
-        ctx.hubListQuery = buildMemberListQuery(filter, c->dialect(), Clock::today());
-        opened =
-            c->queryWithRetries(rs, ctx.hubListQuery.sql, ctx.hubListQuery.params, kMemberTable, ReconnectDatabase);
+        const bool scoped =
+            ReadOperatorScope(*c, filter.scope) || (ReconnectDatabase(*c) && ReadOperatorScope(*c, filter.scope));
+        ctx.hubListQuery = filter;
+        if (scoped) {
+            const BoundQuery q = buildMemberListQuery(filter, c->dialect(), Clock::today());
+            opened = c->queryWithRetries(rs, q.sql, q.params, kMemberTable, ReconnectDatabase);
+        }
     }
     if (!opened) rs.reset({}, {}, {});
     rs.moveFirst();
 
-    m_count->setText(QStringLiteral("当前显示数据量：") + QString::number(rs.recordCount()) + QStringLiteral("条"));
+    m_count->setText(opened
+                         ? QStringLiteral("当前显示数据量：") + QString::number(rs.recordCount()) + QStringLiteral("条")
+                         : QStringLiteral("数据读取失败！"));
     FillGridFromRecordset(*m_grid, {}, rs, true);
     rs.close();
     ApplyListColumnWidths(*m_grid);

@@ -91,10 +91,8 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
 
     // Field list: checked names only, 年龄 computed, 管理人 last for those who see it.
     QStringList columns = hubColumnsFromSetting(filter.columns.join(QLatin1Char(',')));
-    if (filter.showManager) {
-        columns.removeOne(kManager);
-        columns << kManager;
-    }
+    columns.removeOne(kManager);
+    if (filter.scope.all) columns << kManager;
     QStringList fields;
     for (const QString& c : columns) {
         if (c == kAge) {
@@ -129,10 +127,8 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
         }
     }
 
-    if (!filter.showManager) {
-        where << path + like;
-        q.params << EscapeLikeKeyword(filter.departmentScope) + QStringLiteral("%");
-    }
+    const QString scope = memberScopeCondition(filter.scope, path, q.params);
+    if (!scope.isEmpty()) where << scope;
 
     if (filter.state != QStringLiteral("全部")) {
         where << memberColumn(QStringLiteral("在册状态")) + QStringLiteral(" = ?");
@@ -140,7 +136,11 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
     }
 
     for (const KeywordCondition& k : filter.keywords) {
-        if (!hubKeywordFields().contains(k.field)) continue;
+        if (!hubKeywordFields().contains(k.field)) {
+            // A condition the window does not offer narrows to nothing rather than being dropped.
+            where << QStringLiteral("1 = 0");
+            continue;
+        }
         if (k.contains) {
             where << memberColumn(k.field) + like;
             q.params << QStringLiteral("%") + k.keyword + QStringLiteral("%");

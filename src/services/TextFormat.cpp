@@ -14,6 +14,7 @@ QString EscapeLikeKeyword(const QString& keyword) {
     QString out;
     out.reserve(keyword.size() + 4);
     for (const QChar c : keyword) {
+        if (c.isNull()) continue;  // a NUL would cut the pattern short on one engine and fail on the other
         if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
         out += c;
     }

@@ -119,14 +119,20 @@ private slots:
         QTest::addColumn<QString>("department");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("managerColumn");
-        const QStringList everyone = numbers({"M001", "M002", "M003", "M007", "M008"});
+        const QStringList everyone = numbers({"M001", "M002", "M003", "M007", "M008", "M009"});
         QTest::newRow("admin") << "admin"
                                << "" << everyone << true;
         QTest::newRow("全局管理 holder ignores the department") << "全局"
                                                                 << "总工会教育分会" << everyone << true;
-        QTest::newRow("branch operator: own branch and below, not a path containing it")
+        QTest::newRow("branch operator: own node and below, not a sibling or a path containing it")
             << "分会"
             << "总工会机关分会" << numbers({"M001", "M002"}) << false;
+        QTest::newRow("operator of the sibling") << "分会"
+                                                 << "总工会机关分会二" << numbers({"M009"}) << false;
+        QTest::newRow("empty department sees nobody") << "分会"
+                                                      << "" << QStringList() << false;
+        QTest::newRow("department naming no node sees nobody") << "分会"
+                                                               << "总工会机关" << QStringList() << false;
         QTest::newRow("branch operator with a LIKE character in the department") << "分会"
                                                                                  << "总工会%" << QStringList() << false;
     }
@@ -135,13 +141,33 @@ private slots:
         QFETCH(QString, department);
         QFETCH(QStringList, expected);
         QFETCH(bool, managerColumn);
+        // A sibling node whose path begins with the branch's path.
+        exec(*connection,
+             QStringLiteral(
+                 "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES (?, ?, ?, ?)"),
+             {5, 1, QStringLiteral("机关分会二"), QStringLiteral("0>1>5")});
+        exec(*connection,
+             QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"所属工会\", \"在册状态\", "
+                            "\"管理人\") VALUES (?, ?, ?, ?, ?)"),
+             {QStringLiteral("M009"), QStringLiteral("郑一"), QStringLiteral("总工会机关分会二"),
+              QStringLiteral("在册"), QStringLiteral("admin")});
         logInAs(user, department);
         MemberHubWindow hub(hubOpeners);
-        QCOMPARE(listed(hub), expected);
+        // The setting names 管理人: still shown only to those who see every member.
+        const QString ini = ProgramFolder::file(QStringLiteral("ini/sysdata.ini"));
+        QVERIFY(IniFile::write(ini, QStringLiteral("表单项目"), QStringLiteral("在职会员"),
+                               QStringLiteral("会员编号,管理人,姓名")));
+        const QStringList tab0 = listed(hub);
         const QStringList t = titles(hub);
+        chooseTab(hub, 1);
+        const QStringList tab1 = titles(hub);
+        QVERIFY(IniFile::write(ini, QStringLiteral("表单项目"), QStringLiteral("在职会员"), QString()));
+        reseed(*connection);
+        QCOMPARE(tab0, expected);
         QCOMPARE(t.mid(0, 3), (QStringList{"选择", "序号", "会员编号"}));
         QCOMPARE(t.last() == QStringLiteral("管理人"), managerColumn);
         QCOMPARE(t.contains(QStringLiteral("管理人")), managerColumn);
+        QCOMPARE(tab1.contains(QStringLiteral("管理人")), managerColumn);
     }
 
     void columnsPerTab_data() {
@@ -367,12 +393,30 @@ private slots:
         MemberHubWindow hub(hubOpeners);
         setText(hub, QStringLiteral("编辑框_关键词"), QStringLiteral("张' --"));
         click(hub, QStringLiteral("按钮_查询"));
-        const BoundQuery q = appContext().hubListQuery;
+        const BoundQuery q = buildMemberListQuery(appContext().hubListQuery, connection->dialect(), Clock::today());
         QVERIFY(!q.sql.contains(QStringLiteral("张")));
         QVERIFY(q.params.contains(QVariant(QStringLiteral("%张' --%"))));
         Recordset rs;
         QVERIFY(connection->query(rs, q.sql, q.params));
         QCOMPARE(rs.recordCount(), 0);
+    }
+
+    // A print or export takes the filter of the last load and asks for columns of its own.
+    void lastLoadFilterRebuildsWithOtherColumns() {
+        logInAs(QStringLiteral("分会"), QStringLiteral("总工会机关分会"));
+        MemberHubWindow hub(hubOpeners);
+        choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("全部"));
+        choose(hub, QStringLiteral("组合框_排序方式"), QStringLiteral("倒序"));
+        QCOMPARE(listed(hub), numbers({"M005", "M002", "M001"}));
+        MemberListFilter f = appContext().hubListQuery;
+        f.columns = QStringList{QStringLiteral("会员编号"), QStringLiteral("联系电话"), QStringLiteral("管理人")};
+        const BoundQuery q = buildMemberListQuery(f, connection->dialect(), Clock::today());
+        Recordset rs;
+        QVERIFY2(connection->query(rs, q.sql, q.params), qPrintable(connection->lastError()));
+        QCOMPARE(rs.fieldNames(), (QStringList{"会员编号", "联系电话"}));
+        QStringList phones;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) phones << rs.text(QStringLiteral("联系电话"));
+        QCOMPARE(phones, (QStringList{"138-M005", "138-M002", "138-M001"}));
     }
 
     void tickAllAndClearAll() {
@@ -429,13 +473,29 @@ private slots:
 
     void droppedConnectionIsReopened_data() {
         QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("department");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("reopened before the third attempt") << true << numbers({"M001", "M002", "M003", "M007", "M008"});
-        QTest::newRow("five failures: no rows, no message") << false << QStringList();
+        QTest::addColumn<QString>("count");
+        QTest::newRow("reopened before the third attempt")
+            << true << "admin"
+            << "" << numbers({"M001", "M002", "M003", "M007", "M008"}) << "当前显示数据量：5条";
+        QTest::newRow("the scope is read after reopening")
+            << true << "分会"
+            << "总工会机关分会" << numbers({"M001", "M002"}) << "当前显示数据量：2条";
+        QTest::newRow("five failures: no rows, the label says so") << false << "admin"
+                                                                   << "" << QStringList() << "数据读取失败！";
+        QTest::newRow("a scope that cannot be read is a failure")
+            << false << "分会"
+            << "总工会机关分会" << QStringList() << "数据读取失败！";
     }
     void droppedConnectionIsReopened() {
         QFETCH(bool, reachable);
+        QFETCH(QString, user);
+        QFETCH(QString, department);
         QFETCH(QStringList, expected);
+        QFETCH(QString, count);
+        logInAs(user, department);
         MemberHubWindow hub(hubOpeners);
         const ConnectionTarget t = engineTarget();
         appContext().databaseServer = reachable ? t.server : QStringLiteral("127.0.0.1:1");
@@ -448,8 +508,7 @@ private slots:
         QCOMPARE(listed(hub), expected);
         QCOMPARE(dropped.isOpen(), reachable);
         QCOMPARE(prompts.messages, QStringList());
-        QCOMPARE(textOf(hub, QStringLiteral("透明标签_汇总显示")),
-                 QStringLiteral("当前显示数据量：%1条").arg(expected.size()));
+        QCOMPARE(textOf(hub, QStringLiteral("透明标签_汇总显示")), count);
     }
 
     void treeFollowsOrganisationChanges() {
@@ -514,7 +573,7 @@ private slots:
         QCOMPARE(textOf(hub, QStringLiteral("按钮_多关键词组合查询开关")), QStringLiteral("打开多关键词组合查询"));
 
         // Neither the toggles nor a resize run the list again.
-        appContext().hubListQuery = BoundQuery{};
+        appContext().hubListQuery = MemberListFilter{};
         hub.resize(900, 600);
         QCoreApplication::processEvents();
         QVERIFY(appContext().hubListQuery.isEmpty());

@@ -13,7 +13,8 @@ Q_DECLARE_METATYPE(lumetra::MemberListFilter)
 
 namespace {
 
-const QString kDepartment = QStringLiteral("总工会机关工会");
+// The scope of the operator of 总工会机关工会: the node and its one child.
+const QStringList kBranch{QStringLiteral("总工会机关工会"), QStringLiteral("总工会机关工会一分会")};
 const QDate kToday(2024, 6, 1);
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0) {
@@ -53,6 +54,8 @@ const QList<Seed>& seeds() {
         {"M08", "郑十", QStringLiteral("总工会机关工会"), "在册", QVariant(), "S01", "青年女职工\\女职工",
          at(1970, 12, 31), at(2010, 3, 10), "O'Brien \"王\""},
         {"M09", "钱一", QVariant(), "在册", QStringLiteral(""), "S01", "劳模", at(2000, 2, 29), at(2012, 5, 5), "Abc"},
+        {"M10", "冯二", QStringLiteral("Abc分会"), "在册", QStringLiteral(""), "S07", "", QVariant(), at(2015, 1, 1),
+         ""},
     };
     return list;
 }
@@ -61,17 +64,17 @@ const QList<Seed>& seeds() {
 MemberListFilter allMembers() {
     MemberListFilter f;
     f.columns = QStringList{QStringLiteral("会员编号"), QStringLiteral("姓名")};
-    f.showManager = true;
+    f.scope.all = true;
     f.organisationFilter = QStringLiteral("所有机构");
     f.state = QStringLiteral("全部");
     f.sortDirection = QStringLiteral("ASC");
     return f;
 }
 
-MemberListFilter branchOperator(const QString& department) {
+// A branch operator who sees exactly these paths.
+MemberListFilter branchOperator(const QStringList& paths) {
     MemberListFilter f = allMembers();
-    f.showManager = false;
-    f.departmentScope = department;
+    f.scope = MemberScope{false, paths};
     return f;
 }
 
@@ -161,17 +164,22 @@ private slots:
         QTest::addColumn<MemberListFilter>("filter");
         QTest::addColumn<QStringList>("expected");
 
-        QTest::newRow("admin: every live member") << allMembers() << numbers("M01 M02 M03 M04 M05 M06 M08 M09");
-        QTest::newRow("branch operator: own branch and below, not a path holding it further on")
-            << branchOperator(kDepartment) << numbers("M01 M02 M05 M06 M08");
+        QTest::newRow("admin: every live member") << allMembers() << numbers("M01 M02 M03 M04 M05 M06 M08 M09 M10");
+        QTest::newRow("branch operator: the paths of the scope, not a path holding one further on")
+            << branchOperator(kBranch) << numbers("M01 M02 M05 M06 M08");
         QTest::newRow("operator of the sub-branch")
-            << branchOperator(QStringLiteral("总工会机关工会一分会")) << numbers("M02");
-        QTest::newRow("department with % matches only as typed")
-            << branchOperator(QStringLiteral("总工会%")) << QStringList();
+            << branchOperator({QStringLiteral("总工会机关工会一分会")}) << numbers("M02");
+        QTest::newRow("a path is whole, never a prefix")
+            << branchOperator({QStringLiteral("总工会机关")}) << QStringList();
+        QTest::newRow("paths compare case-sensitively") << branchOperator({QStringLiteral("abc分会")}) << QStringList();
+        QTest::newRow("ASCII path as stored") << branchOperator({QStringLiteral("Abc分会")}) << numbers("M10");
+        QTest::newRow("an empty scope sees nobody") << branchOperator({}) << QStringList();
+        QTest::newRow("LIKE characters are plain text in a path")
+            << branchOperator({QStringLiteral("总工会%")}) << QStringList();
         MemberListFilter org = allMembers();
-        org.organisationFilter = kDepartment;
+        org.organisationFilter = kBranch.first();
         QTest::newRow("organisation path anywhere") << org << numbers("M01 M02 M04 M05 M06 M08");
-        MemberListFilter orgAndScope = branchOperator(kDepartment);
+        MemberListFilter orgAndScope = branchOperator(kBranch);
         orgAndScope.organisationFilter = QStringLiteral("一分会");
         QTest::newRow("organisation filter inside the scope") << orgAndScope << numbers("M02");
 
@@ -186,7 +194,7 @@ private slots:
         QTest::newRow("category caption is not an identity name")
             << tab(QStringLiteral("女职工"), true) << QStringList();
 
-        QTest::newRow("state 在册") << state(QStringLiteral("在册")) << numbers("M01 M02 M03 M04 M08 M09");
+        QTest::newRow("state 在册") << state(QStringLiteral("在册")) << numbers("M01 M02 M03 M04 M08 M09 M10");
         QTest::newRow("state 转出") << state(QStringLiteral("转出")) << numbers("M05");
         QTest::newRow("state 亡故") << state(QStringLiteral("亡故")) << numbers("M06");
 
@@ -204,9 +212,12 @@ private slots:
         MemberListFilter two = keyword(QStringLiteral("姓名"), true, QStringLiteral("张"));
         two.keywords << KeywordCondition{unit, true, QStringLiteral("100")};
         QTest::newRow("two keywords, both hold") << two << numbers("M01");
-        QTest::newRow("keyword on a column no combo offers is dropped")
-            << keyword(QStringLiteral("删除状态"), false, QStringLiteral("已删除"))
-            << numbers("M01 M02 M03 M04 M05 M06 M08 M09");
+        QTest::newRow("keyword on a column no combo offers finds nobody")
+            << keyword(QStringLiteral("删除状态"), false, QStringLiteral("已删除")) << QStringList();
+        QTest::newRow("NUL characters of a keyword are dropped")
+            << keyword(unit, true, QStringLiteral("李") + QChar(0) + QStringLiteral("_明")) << numbers("M03");
+        QTest::newRow("NUL in an equals keyword")
+            << keyword(unit, false, QStringLiteral("Abc") + QChar(0)) << numbers("M09");
 
         const QString joined = QStringLiteral("入会时间");
         QTest::newRow("period: first day 00:00:00 to last day 23:59:59")
@@ -232,7 +243,7 @@ private slots:
             << sorted(identity, QStringLiteral("出生日期\" DESC; --"), QStringLiteral("ASC"))
             << numbers("M01 M03 M08 M09");
 
-        MemberListFilter all = branchOperator(kDepartment);
+        MemberListFilter all = branchOperator(kBranch);
         all.tabIndex = 1;
         all.tabCaption = QStringLiteral("女职工");
         all.byIdentity = false;
@@ -249,15 +260,17 @@ private slots:
 
     void fields_data() {
         QTest::addColumn<QStringList>("columns");
-        QTest::addColumn<bool>("showManager");
+        QTest::addColumn<bool>("seesAll");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("rows");
         QTest::newRow("manager column last for admin") << QStringList{"会员编号", "姓名", "年龄"} << true
-                                                       << QStringList{"会员编号", "姓名", "年龄", "管理人"} << 8;
+                                                       << QStringList{"会员编号", "姓名", "年龄", "管理人"} << 9;
         QTest::newRow("no manager column for a branch operator")
             << QStringList{"会员编号", "姓名", "年龄"} << false << QStringList{"会员编号", "姓名", "年龄"} << 5;
         QTest::newRow("manager in the list moves last once")
-            << QStringList{"会员编号", "管理人", "姓名"} << true << QStringList{"会员编号", "姓名", "管理人"} << 8;
+            << QStringList{"会员编号", "管理人", "姓名"} << true << QStringList{"会员编号", "姓名", "管理人"} << 9;
+        QTest::newRow("manager named by the setting stays hidden from a branch operator")
+            << QStringList{"会员编号", "管理人", "姓名"} << false << QStringList{"会员编号", "姓名"} << 5;
         QTest::newRow("unsafe and unknown names dropped")
             << QStringList{"会员编号", "姓名\" FROM \"用户权限信息表\" --", "不存在", "性别"} << false
             << QStringList{"会员编号", "性别"} << 5;
@@ -268,11 +281,11 @@ private slots:
     }
     void fields() {
         QFETCH(QStringList, columns);
-        QFETCH(bool, showManager);
+        QFETCH(bool, seesAll);
         QFETCH(QStringList, expected);
         QFETCH(int, rows);
-        MemberListFilter f = branchOperator(kDepartment);
-        f.showManager = showManager;
+        MemberListFilter f = branchOperator(kBranch);
+        f.scope.all = seesAll;
         f.columns = columns;
         Recordset rs = run(f);
         QVERIFY(rs.isOpen());

@@ -11,7 +11,7 @@ namespace {
 MemberListFilter base() {
     MemberListFilter f;
     f.columns = QStringList{QStringLiteral("会员编号"), QStringLiteral("姓名")};
-    f.showManager = true;
+    f.scope.all = true;
     f.organisationFilter = QStringLiteral("所有机构");
     f.state = QStringLiteral("全部");
     return f;
@@ -63,10 +63,8 @@ private slots:
         org.organisationFilter = QStringLiteral("机关'工会");
         QTest::newRow("organisation path") << org << org.organisationFilter << QVariant(QStringLiteral("%机关'工会%"));
         MemberListFilter scope = base();
-        scope.showManager = false;
-        scope.departmentScope = QStringLiteral("一分会%_\\");
-        QTest::newRow("department prefix, escaped")
-            << scope << scope.departmentScope << QVariant(QStringLiteral("一分会\\%\\_\\\\%"));
+        scope.scope = MemberScope{false, {QStringLiteral("一分会' OR 1=1")}};
+        QTest::newRow("scope path") << scope << scope.scope.paths.first() << QVariant(scope.scope.paths.first());
         MemberListFilter identity = base();
         identity.tabIndex = 2;
         identity.tabCaption = QStringLiteral("在职'会员");
