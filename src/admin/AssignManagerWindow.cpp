@@ -9,6 +9,7 @@
 #include "admin/FormFields.h"
 #include "admin/OperatorAccounts.h"
 #include "core/ApplicationContext.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
 
@@ -24,9 +25,7 @@ AssignManagerWindow::AssignManagerWindow(QWidget* parent) : QDialog(parent) {
     m_managers = new RefillingComboBox(this);
     m_managers->setObjectName(QStringLiteral("组合框_管理人"));
     m_manager = makeTypedOrPicked(m_managers, QStringLiteral("编辑框_管理人"));
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("按钮_确定"));
-    ok->setAutoDefault(false);
+    auto* ok = ControlBuilder(this).button(QStringLiteral("按钮_确定"), QStringLiteral("确定"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("要指派的管理人"), this));

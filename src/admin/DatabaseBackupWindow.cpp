@@ -10,6 +10,7 @@
 #include "admin/DatabaseMaintenance.h"
 #include "core/ApplicationContext.h"
 #include "platform/Clock.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 
@@ -20,14 +21,10 @@ DatabaseBackupWindow::DatabaseBackupWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("备份数据"));
     resize(545, 150);
 
-    m_folder = new QLineEdit(this);
-    m_folder->setObjectName(QStringLiteral("编辑框_备份目录"));
-    auto* choose = new QPushButton(QStringLiteral("选择"), this);
-    choose->setObjectName(QStringLiteral("按钮_选择"));
-    choose->setAutoDefault(false);
-    auto* run = new QPushButton(QStringLiteral("执行备份"), this);
-    run->setObjectName(QStringLiteral("按钮_执行备份"));
-    run->setAutoDefault(false);
+    const ControlBuilder make(this);
+    m_folder = make.box(QStringLiteral("编辑框_备份目录"));
+    auto* choose = make.button(QStringLiteral("按钮_选择"), QStringLiteral("选择"));
+    auto* run = make.button(QStringLiteral("按钮_执行备份"), QStringLiteral("执行备份"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("备份文件保存目录"), this));

@@ -11,6 +11,7 @@
 #include "admin/DatabaseMaintenance.h"
 #include "core/ApplicationContext.h"
 #include "core/DatabaseSession.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 
@@ -37,14 +38,13 @@ DatabaseRestoreWindow::DatabaseRestoreWindow(QWidget* parent) : QDialog(parent) 
         {"接收日志路径", "编辑框_接收日志路径", "按钮_选择日志", "sql数据库日志 (*.ldf)",
          "D:\\Program Files\\Microsoft SQL Server\\MSSQL10_50.MSSQLSERVER\\MSSQL\\DATA\\dozadevar.ldf"},
     };
+    const ControlBuilder make(this);
     int r = 0;
     for (const Row& row : rows) {
         auto* label = new QLabel(QString::fromUtf8(row.label), this);
-        auto* box = new QLineEdit(QString::fromUtf8(row.text), this);
-        box->setObjectName(QString::fromUtf8(row.box));
-        auto* choose = new QPushButton(QStringLiteral("选择"), this);
-        choose->setObjectName(QString::fromUtf8(row.button));
-        choose->setAutoDefault(false);
+        QLineEdit* box = make.box(QString::fromUtf8(row.box));
+        box->setText(QString::fromUtf8(row.text));
+        QPushButton* choose = make.button(QString::fromUtf8(row.button), QStringLiteral("选择"));
         connect(choose, &QPushButton::clicked, this, [this, box, filter = QString::fromUtf8(row.filter)] {
             const QString chosen = Desktop::chooseOpenFile(this, QString(), box->text(), filter);
             if (!chosen.isEmpty()) box->setText(chosen);
@@ -64,9 +64,7 @@ DatabaseRestoreWindow::DatabaseRestoreWindow(QWidget* parent) : QDialog(parent) 
     note->setObjectName(QStringLiteral("编辑框1"));
     note->setReadOnly(true);
     note->hide();
-    auto* restore = new QPushButton(QStringLiteral("确定恢复"), this);
-    restore->setObjectName(QStringLiteral("按钮_确定恢复"));
-    restore->setAutoDefault(false);
+    QPushButton* restore = make.button(QStringLiteral("按钮_确定恢复"), QStringLiteral("确定恢复"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);

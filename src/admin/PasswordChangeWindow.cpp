@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "admin/FormFields.h"
 #include "admin/OperatorAccounts.h"
 #include "core/ApplicationContext.h"
 #include "platform/Cipher.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
 
 namespace lumetra {
@@ -22,17 +22,11 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
     auto* hint = new QLabel(QStringLiteral("输入原密码后按回车键（ENTER）解锁新密码输入框"), this);
     hint->setWordWrap(true);
     auto* form = new QFormLayout;
-    const auto box = [this, form](const QString& name, const QString& label) {
-        QLineEdit* e = addFormBox(this, form, name, label);
-        e->setEchoMode(QLineEdit::Password);
-        return e;
-    };
-    m_old = box(QStringLiteral("编辑框_输入原密码"), QStringLiteral("输入原密码"));
-    m_new = box(QStringLiteral("编辑框_输入新密码"), QStringLiteral("输入新密码"));
-    m_confirm = box(QStringLiteral("编辑框_确认新密码"), QStringLiteral("确认新密码"));
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("按钮_确定"));
-    m_ok->setAutoDefault(false);
+    const ControlBuilder fields(this, form);
+    m_old = fields.passwordBox(QStringLiteral("编辑框_输入原密码"), QStringLiteral("输入原密码"));
+    m_new = fields.passwordBox(QStringLiteral("编辑框_输入新密码"), QStringLiteral("输入新密码"));
+    m_confirm = fields.passwordBox(QStringLiteral("编辑框_确认新密码"), QStringLiteral("确认新密码"));
+    m_ok = ControlBuilder(this).button(QStringLiteral("按钮_确定"), QStringLiteral("确定"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(hint);

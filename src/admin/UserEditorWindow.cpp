@@ -16,6 +16,7 @@
 #include "admin/OperatorAccounts.h"
 #include "admin/UserManagerWindow.h"
 #include "core/ApplicationContext.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "reference/CodedOptionsWindow.h"
@@ -37,22 +38,17 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     auto* account = new QGroupBox(this);
     account->setObjectName(QStringLiteral("分组框1"));
     auto* form = new QFormLayout(account);
-    const OperatorBoxes boxes = addOperatorBoxes(account, form);
+    const ControlBuilder fields(account, form);
+    const OperatorBoxes boxes = addOperatorBoxes(fields);
     m_number = boxes.number;
     m_name = boxes.name;
     m_password = boxes.password;
-    m_positions = new QComboBox(account);
-    m_positions->setObjectName(QStringLiteral("组合框_用户角色"));
+    m_positions = fields.combo(QStringLiteral("组合框_用户角色"), {}, {}, QStringLiteral("用户职位"));
     m_position = makeTypedOrPicked(m_positions, QStringLiteral("编辑框_用户角色"));
-    form->addRow(QStringLiteral("用户职位"), m_positions);
-    m_department = new QLineEdit(account);
-    m_department->setObjectName(QStringLiteral("编辑框_所属工会"));
-    m_chooseOrg = new QPushButton(kChoose, account);
-    m_chooseOrg->setObjectName(QStringLiteral("按钮_选择组织"));
-    m_chooseOrg->setAutoDefault(false);
     auto* departmentRow = new QHBoxLayout;
+    m_department = fields.into(nullptr).box(QStringLiteral("编辑框_所属工会"));
     departmentRow->addWidget(m_department, 1);
-    departmentRow->addWidget(m_chooseOrg);
+    m_chooseOrg = fields.into(departmentRow).button(QStringLiteral("按钮_选择组织"), kChoose);
     form->addRow(QStringLiteral("所属工会"), departmentRow);
     // The picker opens right under the union box.
     m_orgTree = new QTreeWidget(account);
@@ -68,9 +64,9 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     m_checklist->setObjectName(QStringLiteral("选择列表框1"));
     m_rights = new QPlainTextEdit(rightsGroup);
     m_rights->setObjectName(QStringLiteral("编辑框_操作权限"));
-    auto* apply = new QPushButton(QStringLiteral("将选项加入到应用中的权限项"), rightsGroup);
-    apply->setObjectName(QStringLiteral("按钮_将选项加入到应用中的权限项"));
-    apply->setAutoDefault(false);
+    auto* apply =
+        ControlBuilder(rightsGroup)
+            .button(QStringLiteral("按钮_将选项加入到应用中的权限项"), QStringLiteral("将选项加入到应用中的权限项"));
     auto* rightsGrid = new QGridLayout(rightsGroup);
     rightsGrid->addWidget(new QLabel(QStringLiteral("操作权限选项"), rightsGroup), 0, 0);
     rightsGrid->addWidget(new QLabel(QStringLiteral("应用中的权限项"), rightsGroup), 0, 1);
@@ -81,18 +77,12 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     auto* actions = new QGroupBox(this);
     actions->setObjectName(QStringLiteral("分组框3"));
     auto* buttons = new QHBoxLayout(actions);
-    const auto button = [actions, buttons](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, actions);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
+    const ControlBuilder row(actions, buttons);
     buttons->addStretch();
-    m_new = button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
-    m_save = button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
-    auto* positionsButton = button(QStringLiteral("按钮_用户职位设置"), QStringLiteral("用户职位设置"));
-    auto* unused = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    m_new = row.button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    m_save = row.button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    auto* positionsButton = row.button(QStringLiteral("按钮_用户职位设置"), QStringLiteral("用户职位设置"));
+    auto* unused = row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
     unused->hide();
     buttons->addStretch();
 

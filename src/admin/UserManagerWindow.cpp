@@ -14,6 +14,7 @@
 #include "admin/OperatorAccounts.h"
 #include "admin/UserEditorWindow.h"
 #include "core/ApplicationContext.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 
@@ -33,12 +34,13 @@ UserManagerWindow::UserManagerWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     auto* details = new QGroupBox(QStringLiteral("用户基本信息"), this);
     auto* form = new QFormLayout(details);
-    const OperatorBoxes boxes = addOperatorBoxes(details, form);
+    const ControlBuilder fields(details, form);
+    const OperatorBoxes boxes = addOperatorBoxes(fields);
     m_number = boxes.number;
     m_name = boxes.name;
     m_password = boxes.password;
-    m_position = addFormBox(details, form, QStringLiteral("编辑框_用户角色"), QStringLiteral("用户职位"));
-    m_department = addFormBox(details, form, QStringLiteral("编辑框_所属工会"), QStringLiteral("所属工会"));
+    m_position = fields.box(QStringLiteral("编辑框_用户角色"), QStringLiteral("用户职位"));
+    m_department = fields.box(QStringLiteral("编辑框_所属工会"), QStringLiteral("所属工会"));
 
     auto* rightsGroup = new QGroupBox(QStringLiteral("操作权限"), this);
     m_rights = new QPlainTextEdit(rightsGroup);
@@ -54,15 +56,10 @@ UserManagerWindow::UserManagerWindow(QWidget* parent) : QWidget(parent, Qt::Wind
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    const auto button = [this, buttons](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
-    auto* add = button(QStringLiteral("按钮_添加"), QStringLiteral("添加"));
-    auto* modify = button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
-    auto* remove = button(QStringLiteral("按钮_删除"), QStringLiteral("删除"));
+    const ControlBuilder row(this, buttons);
+    auto* add = row.button(QStringLiteral("按钮_添加"), QStringLiteral("添加"));
+    auto* modify = row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    auto* remove = row.button(QStringLiteral("按钮_删除"), QStringLiteral("删除"));
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);

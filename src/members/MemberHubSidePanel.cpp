@@ -8,11 +8,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "core/ApplicationContext.h"
 #include "platform/Connection.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
 
@@ -22,19 +24,6 @@ namespace {
 
 constexpr int kPanelWidth = 270;
 constexpr int kHistoryRows = 12;
-
-QLineEdit* readOnlyBox(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
-}
-
-QGroupBox* group(const QString& name, const QString& title, QWidget* parent) {
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(name);
-    return g;
-}
 
 // Runs a query of the panel on the shared recordset; the recordset is empty when it fails.
 Recordset& panelQuery(const QString& sql, const QVariantList& params, const QString& table) {
@@ -68,56 +57,45 @@ MemberHubSidePanel::MemberHubSidePanel(QWidget* parent) : QGroupBox(parent) {
     outer->setContentsMargins(2, 2, 2, 2);
 
     auto* head = new QHBoxLayout;
-    m_toggle = new QPushButton(QStringLiteral(">>"), this);
-    m_toggle->setObjectName(QStringLiteral("按钮_右伸缩"));
+    const ControlBuilder inHead(this, head);
+    m_toggle = inHead.button(QStringLiteral("按钮_右伸缩"), QStringLiteral(">>"));
     m_toggle->setFixedWidth(28);
-    m_title = new QLabel(QStringLiteral("附加信息"), this);
-    m_title->setObjectName(QStringLiteral("标签_右栏标题"));
-    head->addWidget(m_toggle);
-    head->addWidget(m_title, 1);
+    m_title = inHead.label(QStringLiteral("标签_右栏标题"), QStringLiteral("附加信息"));
+    head->setStretchFactor(m_title, 1);
     outer->addLayout(head);
 
     m_body = new QWidget(this);
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_body, 1);
+    const ControlBuilder inBody(m_body, body);
 
-    QGroupBox* basics = group(QStringLiteral("分组框_会员基本信息"), QStringLiteral("会员基本信息"), m_body);
-    auto* form = new QFormLayout(basics);
-    m_phone = readOnlyBox(QStringLiteral("编辑框_电话"), basics);
-    m_politics = readOnlyBox(QStringLiteral("编辑框_政治面貌"), basics);
-    m_idNumber = readOnlyBox(QStringLiteral("编辑框_身份证号"), basics);
-    m_address = readOnlyBox(QStringLiteral("编辑框_现居住地"), basics);
-    form->addRow(QStringLiteral("联系电话"), m_phone);
-    form->addRow(QStringLiteral("政治面貌"), m_politics);
-    form->addRow(QStringLiteral("身份证号"), m_idNumber);
-    form->addRow(QStringLiteral("住址"), m_address);
-    m_photo = new QLabel(basics);
-    m_photo->setObjectName(QStringLiteral("图片框_照片"));
+    QGroupBox* basics = inBody.group(QStringLiteral("分组框_会员基本信息"), QStringLiteral("会员基本信息"));
+    const ControlBuilder fields(basics, new QFormLayout(basics));
+    for (auto [box, name, label] :
+         {std::tuple{&m_phone, "编辑框_电话", "联系电话"}, std::tuple{&m_politics, "编辑框_政治面貌", "政治面貌"},
+          std::tuple{&m_idNumber, "编辑框_身份证号", "身份证号"}, std::tuple{&m_address, "编辑框_现居住地", "住址"}}) {
+        *box = fields.box(QString::fromUtf8(name), QString::fromUtf8(label));
+        (*box)->setReadOnly(true);
+    }
+    m_photo = fields.label(QStringLiteral("图片框_照片"), {});
     m_photo->setFixedSize(90, 120);
     m_photo->setFrameShape(QFrame::Box);
     m_photo->setAlignment(Qt::AlignCenter);
-    form->addRow(m_photo);
-    body->addWidget(basics);
 
-    QGroupBox* preset = group(QStringLiteral("分组框_会费预置信息"), QStringLiteral("会费预置信息"), m_body);
-    auto* presetLayout = new QVBoxLayout(preset);
-    m_preset = new QLabel(preset);
-    m_preset->setObjectName(QStringLiteral("标签_会费预置"));
+    QGroupBox* preset = inBody.group(QStringLiteral("分组框_会费预置信息"), QStringLiteral("会费预置信息"));
+    m_preset = ControlBuilder(preset, new QVBoxLayout(preset)).label(QStringLiteral("标签_会费预置"), {});
     m_preset->setWordWrap(true);
-    presetLayout->addWidget(m_preset);
-    body->addWidget(preset);
 
-    QGroupBox* history = group(QStringLiteral("分组框_历史缴费状态表"), QStringLiteral("历史缴费记录"), m_body);
+    QGroupBox* history = inBody.group(QStringLiteral("分组框_历史缴费状态表"), QStringLiteral("历史缴费记录"));
+    body->setStretchFactor(history, 1);
     auto* historyLayout = new QVBoxLayout(history);
-    m_showAll = new QCheckBox(QStringLiteral("显示全部记录"), history);
-    m_showAll->setObjectName(QStringLiteral("选择框_显示全部缴费记录"));
+    m_showAll = ControlBuilder(history, historyLayout)
+                    .checkBox(QStringLiteral("选择框_显示全部缴费记录"), QStringLiteral("显示全部记录"));
     m_history = new DataGrid(history);
     m_history->setObjectName(QStringLiteral("高级表格_历史缴费状态"));
     m_history->setReadOnly(true);
-    historyLayout->addWidget(m_showAll);
     historyLayout->addWidget(m_history, 1);
-    body->addWidget(history, 1);
 
     setFixedWidth(kPanelWidth);
     connect(m_toggle, &QPushButton::clicked, this, &MemberHubSidePanel::toggle);

@@ -31,6 +31,7 @@
 #include "platform/DateText.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "reference/OrganisationTree.h"
@@ -51,20 +52,6 @@ QStringList keywordFields(bool partyFirst) {
     QStringList fields = hubKeywordFields();
     if (partyFirst) fields.move(fields.indexOf(QStringLiteral("党内职务")), fields.indexOf(QStringLiteral("技术职称")));
     return fields;
-}
-
-QComboBox* combo(const QString& name, const QStringList& items, const QString& initial, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setCurrentText(initial);
-    return c;
-}
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
 }
 
 }  // namespace
@@ -154,36 +141,31 @@ QGroupBox* MemberHubWindow::buildQueryPanel() {
     grid->setContentsMargins(4, 4, 4, 4);
 
     auto* top = new QHBoxLayout;
-    QPushButton* refresh = button(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), m_queryPanel);
-    QPushButton* uncheck = button(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), m_queryPanel);
-    QPushButton* check = button(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), m_queryPanel);
-    m_sortOrder = combo(QStringLiteral("组合框_排序方式"), {QStringLiteral("正序"), QStringLiteral("倒序")},
-                        QStringLiteral("正序"), m_queryPanel);
-    m_sortField = combo(QStringLiteral("组合框_排序字段"), hubSortColumns(), QStringLiteral("会员编号"), m_queryPanel);
-    m_dateKind = combo(QStringLiteral("组合框_日期类型"), hubPeriodColumns(), QStringLiteral("出生日期"), m_queryPanel);
-    for (QWidget* w : std::initializer_list<QWidget*>{refresh, uncheck, check, m_sortOrder, m_sortField, m_dateKind})
-        top->addWidget(w);
+    const ControlBuilder panel(m_queryPanel);
+    const ControlBuilder inTop = panel.into(top);
+    QPushButton* refresh = inTop.button(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"));
+    QPushButton* uncheck = inTop.button(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"));
+    QPushButton* check = inTop.button(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"));
+    m_sortOrder = inTop.combo(QStringLiteral("组合框_排序方式"), {QStringLiteral("正序"), QStringLiteral("倒序")},
+                              QStringLiteral("正序"));
+    m_sortField = inTop.combo(QStringLiteral("组合框_排序字段"), hubSortColumns(), QStringLiteral("会员编号"));
+    m_dateKind = inTop.combo(QStringLiteral("组合框_日期类型"), hubPeriodColumns(), QStringLiteral("出生日期"));
 
     // A date box shows only its button beside the read-only edit box it feeds.
-    auto periodBox = [this, top](QLineEdit*& edit, const QString& editName, const QString& boxName) {
-        edit = new QLineEdit(m_queryPanel);
-        edit->setObjectName(editName);
+    const auto periodBox = [&inTop](const QString& editName, const QString& boxName) {
+        QLineEdit* edit = inTop.box(editName);
         edit->setReadOnly(true);
         edit->setMinimumWidth(110);
-        auto* box = new QDateEdit(Clock::today(), m_queryPanel);
-        box->setObjectName(boxName);
-        box->setCalendarPopup(true);
+        QDateEdit* box = inTop.dateBox(boxName, Clock::today());
         box->setFixedWidth(22);
         connect(box, &QDateEdit::dateChanged, edit,
                 [edit](const QDate& d) { edit->setText(LongDateText(QDateTime(d, QTime(0, 0)))); });
-        top->addWidget(edit);
-        top->addWidget(box);
+        return edit;
     };
-    periodBox(m_periodStart, QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"));
-    periodBox(m_periodEnd, QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"));
+    m_periodStart = periodBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"));
+    m_periodEnd = periodBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"));
     QHash<QString, QPushButton*> searchButtons;
-    for (const HubSearch& s : hubSearches())
-        searchButtons.insert(s.control, button(s.control, s.caption, m_queryPanel));
+    for (const HubSearch& s : hubSearches()) searchButtons.insert(s.control, panel.button(s.control, s.caption));
     top->addWidget(searchButtons.value(QStringLiteral("按钮_时段查询")));
     top->addWidget(searchButtons.value(QStringLiteral("按钮_时段和关键词组合查询")));
     top->addStretch(1);
@@ -197,26 +179,20 @@ QGroupBox* MemberHubWindow::buildQueryPanel() {
                                      QStringLiteral("按钮_三组合查询")};
     for (int i = 0; i < 3; ++i) {
         const QString n = i == 0 ? QString() : QString::number(i + 1);
-        m_keywordGroups[i] = new QGroupBox(groupTitles[i], m_queryPanel);
-        m_keywordGroups[i]->setObjectName(groupNames[i]);
+        m_keywordGroups[i] = panel.group(groupNames[i], groupTitles[i]);
         auto* row = new QHBoxLayout(m_keywordGroups[i]);
         row->setContentsMargins(4, 2, 4, 2);
-        m_fields[i] =
-            combo(QStringLiteral("组合框_查询字段") + n, keywordFields(i == 1), initialFields[i], m_keywordGroups[i]);
-        m_syntax[i] =
-            combo(QStringLiteral("组合框_查询语法方式%1").arg(i + 1), {QStringLiteral("包含"), QStringLiteral("等于")},
-                  QStringLiteral("包含"), m_keywordGroups[i]);
-        m_keywords[i] = new QLineEdit(m_keywordGroups[i]);
-        m_keywords[i]->setObjectName(QStringLiteral("编辑框_关键词") + n);
-        row->addWidget(m_fields[i]);
-        row->addWidget(m_syntax[i]);
-        row->addWidget(m_keywords[i], 1);
+        const ControlBuilder inRow(m_keywordGroups[i], row);
+        m_fields[i] = inRow.combo(QStringLiteral("组合框_查询字段") + n, keywordFields(i == 1), initialFields[i]);
+        m_syntax[i] = inRow.combo(QStringLiteral("组合框_查询语法方式%1").arg(i + 1),
+                                  {QStringLiteral("包含"), QStringLiteral("等于")}, QStringLiteral("包含"));
+        m_keywords[i] = inRow.box(QStringLiteral("编辑框_关键词") + n);
+        row->setStretchFactor(m_keywords[i], 1);
         row->addWidget(searchButtons.value(groupButtons[i]));
         grid->addWidget(m_keywordGroups[i], 1, i);
         if (i > 0) m_keywordGroups[i]->hide();
     }
-    m_keywordToggle =
-        button(QStringLiteral("按钮_多关键词组合查询开关"), QStringLiteral("打开多关键词组合查询"), m_queryPanel);
+    m_keywordToggle = panel.button(QStringLiteral("按钮_多关键词组合查询开关"), QStringLiteral("打开多关键词组合查询"));
     grid->addWidget(m_keywordToggle, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -247,12 +223,11 @@ QGroupBox* MemberHubWindow::buildLeftPanel() {
     auto* v = new QVBoxLayout(m_leftPanel);
     v->setContentsMargins(2, 2, 2, 2);
     auto* head = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("机构列表"), m_leftPanel);
-    title->setObjectName(QStringLiteral("标签_左栏标题"));
-    m_leftToggle = button(QStringLiteral("按钮_左伸缩"), QStringLiteral("<<"), m_leftPanel);
+    const ControlBuilder inHead(m_leftPanel, head);
+    QLabel* title = inHead.label(QStringLiteral("标签_左栏标题"), QStringLiteral("机构列表"));
+    head->setStretchFactor(title, 1);
+    m_leftToggle = inHead.button(QStringLiteral("按钮_左伸缩"), QStringLiteral("<<"));
     m_leftToggle->setFixedWidth(28);
-    head->addWidget(title, 1);
-    head->addWidget(m_leftToggle);
     v->addLayout(head);
     m_tree = new QTreeWidget(m_leftPanel);
     m_tree->setObjectName(QStringLiteral("树型框1"));
@@ -274,11 +249,13 @@ QWidget* MemberHubWindow::buildListArea() {
     shape->setFrameShape(QFrame::StyledPanel);
     auto* shapeRow = new QHBoxLayout(shape);
     shapeRow->setContentsMargins(4, 2, 4, 2);
-    m_state = combo(QStringLiteral("组合框_在册状态"),
-                    {QStringLiteral("全部"), QStringLiteral("在册"), QStringLiteral("转出"), QStringLiteral("亡故")},
-                    QStringLiteral("在册"), shape);
+    const ControlBuilder inShape(shape);
+    m_state =
+        inShape.combo(QStringLiteral("组合框_在册状态"),
+                      {QStringLiteral("全部"), QStringLiteral("在册"), QStringLiteral("转出"), QStringLiteral("亡故")},
+                      QStringLiteral("在册"));
     m_categoryMode =
-        combo(QStringLiteral("组合框_分类方式"), {kByIdentity, QStringLiteral("会员类别")}, kByIdentity, shape);
+        inShape.combo(QStringLiteral("组合框_分类方式"), {kByIdentity, QStringLiteral("会员类别")}, kByIdentity);
     shapeRow->addWidget(new QLabel(QStringLiteral("在册状态"), shape));
     shapeRow->addWidget(m_state);
     shapeRow->addSpacing(16);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "services/GridFill.h"
@@ -28,43 +29,29 @@ CodedOptionsWindow::CodedOptionsWindow(const CodedOptionList& list, QWidget* par
     m_editArea = new QGroupBox(this);
     m_editArea->setObjectName(QStringLiteral("分组框_编辑区"));
     auto* form = new QFormLayout(m_editArea);
-    const auto box = [this, form](const QString& name, const QString& label) {
-        auto* e = new QLineEdit(m_editArea);
-        e->setObjectName(name);
-        form->addRow(label, e);
-        return e;
-    };
-    m_code = box(list.codeBox, list.codeLabel);
+    const ControlBuilder fields(m_editArea, form);
+    m_code = fields.box(list.codeBox, list.codeLabel);
     m_code->setReadOnly(true);
-    m_name = box(list.nameBox, list.nameLabel);
+    m_name = fields.box(list.nameBox, list.nameLabel);
     if (list.extra == CodedOptionList::Extra::SortNumber) {
-        m_sortNumber = box(QStringLiteral("编辑框_排序号"), QStringLiteral("排序号"));
+        m_sortNumber = fields.box(QStringLiteral("编辑框_排序号"), QStringLiteral("排序号"));
         m_sortNumber->setValidator(new QIntValidator(m_sortNumber));
         m_sortNumber->setText(QStringLiteral("0"));
     }
     if (list.extra == CodedOptionList::Extra::FeeTerms) {
-        m_period = new QComboBox(m_editArea);
-        m_period->setObjectName(QStringLiteral("组合框_缴费周期"));
-        m_period->addItems(feePeriodUnits());
-        form->addRow(QStringLiteral("缴费周期"), m_period);
-        m_standard = box(QStringLiteral("编辑框_缴费标准"), QStringLiteral("缴费标准【元】"));
+        m_period = fields.combo(QStringLiteral("组合框_缴费周期"), feePeriodUnits(), {}, QStringLiteral("缴费周期"));
+        m_standard = fields.box(QStringLiteral("编辑框_缴费标准"), QStringLiteral("缴费标准【元】"));
         auto* decimal = new QDoubleValidator(m_standard);
         decimal->setNotation(QDoubleValidator::StandardNotation);
         m_standard->setValidator(decimal);
     }
 
-    const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_new = button("按钮_新增", "新增");
-    m_modify = button("按钮_修改", "修改");
-    m_save = button("按钮_保存", "保存");
-    m_delete = button("按钮_删除", "删除");
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_new, m_modify, m_save, m_delete}) buttons->addWidget(b);
+    const ControlBuilder row(this, buttons);
+    m_new = row.button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    m_modify = row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    m_save = row.button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    m_delete = row.button(QStringLiteral("按钮_删除"), QStringLiteral("删除"));
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格1"));

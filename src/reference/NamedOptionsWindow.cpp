@@ -10,6 +10,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/DatabaseSession.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
 
 namespace lumetra {
@@ -25,22 +26,14 @@ NamedOptionsWindow::NamedOptionsWindow(const NamedOptionList& list, QWidget* par
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_items);
 
-    m_edit = new QLineEdit(this);
-    m_edit->setObjectName(list.editBox);
-    const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_add = button("按钮_添加", "添加");
-    if (list.browseStates) m_modify = button("按钮_修改", "修改");
-    m_save = button("按钮_保存", "保存");
-    m_delete = button("按钮_删除", "删除");
-
+    const ControlBuilder make(this);
+    m_edit = make.box(list.editBox);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_add, m_modify, m_save, m_delete})
-        if (b) buttons->addWidget(b);
+    const ControlBuilder row = make.into(buttons);
+    m_add = row.button(QStringLiteral("按钮_添加"), QStringLiteral("添加"));
+    if (list.browseStates) m_modify = row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    m_save = row.button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    m_delete = row.button(QStringLiteral("按钮_删除"), QStringLiteral("删除"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);
     layout->addWidget(m_edit);

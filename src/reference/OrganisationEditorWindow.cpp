@@ -12,6 +12,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
 #include "reference/OrganisationStore.h"
 #include "reference/OrganisationTree.h"
@@ -36,53 +37,34 @@ OrganisationEditorWindow::OrganisationEditorWindow(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("机构信息编辑"));
     resize(520, 460);
 
-    const auto box = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromUtf8(name));
-        return e;
-    };
-    const auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    m_parent = box("编辑框_上级机构");
-    m_parent->setReadOnly(true);
-    m_choose = button("按钮_选择", kChoose);
-    m_id = box("编辑框_机构ID");
-    m_id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), m_id));
-    m_name = box("编辑框_机构名称");
-    m_person = box("编辑框_负责人");
-    m_phone = box("编辑框_联系电话");
-    m_fax = box("编辑框_传真号码");
-    m_postcode = box("编辑框_邮政编码");
-    m_address = box("编辑框_通讯地址");
-    m_sync = new QCheckBox(QStringLiteral("同步更新会员所属工会部门信息"), this);
-    m_sync->setObjectName(QStringLiteral("选择框_同步更新"));
-    m_syncHint = new QLabel(QStringLiteral("（如果上级机构或机构名称有改动，建议选中此项）"), this);
-    m_syncHint->setObjectName(QStringLiteral("标签_同步提示"));
-    m_new = button("按钮_新增", QStringLiteral("新增"));
-    m_modify = button("按钮_修改", QStringLiteral("修改"));
-    m_save = button("按钮_保存", QStringLiteral("保存"));
-
     auto* parentRow = new QHBoxLayout;
-    parentRow->addWidget(m_parent, 1);
-    parentRow->addWidget(m_choose);
+    const ControlBuilder make(this);
+    m_parent = make.into(parentRow).box(QStringLiteral("编辑框_上级机构"));
+    parentRow->setStretchFactor(m_parent, 1);
+    m_parent->setReadOnly(true);
+    m_choose = make.into(parentRow).button(QStringLiteral("按钮_选择"), kChoose);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("上级机构"), parentRow);
-    form->addRow(QStringLiteral("机构ID"), m_id);
-    form->addRow(QStringLiteral("机构名称"), m_name);
-    form->addRow(QStringLiteral("负责人"), m_person);
-    form->addRow(QStringLiteral("联系电话"), m_phone);
-    form->addRow(QStringLiteral("传真号码"), m_fax);
-    form->addRow(QStringLiteral("邮政编码"), m_postcode);
-    form->addRow(QStringLiteral("通讯地址"), m_address);
+    const ControlBuilder fields = make.into(form);
+    m_id = fields.box(QStringLiteral("编辑框_机构ID"), QStringLiteral("机构ID"));
+    m_id->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), m_id));
+    m_name = fields.box(QStringLiteral("编辑框_机构名称"), QStringLiteral("机构名称"));
+    m_person = fields.box(QStringLiteral("编辑框_负责人"), QStringLiteral("负责人"));
+    m_phone = fields.box(QStringLiteral("编辑框_联系电话"), QStringLiteral("联系电话"));
+    m_fax = fields.box(QStringLiteral("编辑框_传真号码"), QStringLiteral("传真号码"));
+    m_postcode = fields.box(QStringLiteral("编辑框_邮政编码"), QStringLiteral("邮政编码"));
+    m_address = fields.box(QStringLiteral("编辑框_通讯地址"), QStringLiteral("通讯地址"));
     auto* syncRow = new QHBoxLayout;
-    syncRow->addWidget(m_sync);
-    syncRow->addWidget(m_syncHint, 1);
+    m_sync =
+        make.into(syncRow).checkBox(QStringLiteral("选择框_同步更新"), QStringLiteral("同步更新会员所属工会部门信息"));
+    m_syncHint = make.into(syncRow).label(QStringLiteral("标签_同步提示"),
+                                          QStringLiteral("（如果上级机构或机构名称有改动，建议选中此项）"));
+    syncRow->setStretchFactor(m_syncHint, 1);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_new, m_modify, m_save}) buttons->addWidget(b);
+    const ControlBuilder row = make.into(buttons);
+    m_new = row.button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    m_modify = row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    m_save = row.button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     auto* layout = new QVBoxLayout(this);
     const auto hint = [this, layout](const QString& text) {
         auto* l = new QLabel(text, this);

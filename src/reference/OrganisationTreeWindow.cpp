@@ -11,6 +11,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "reference/OrganisationEditorWindow.h"
@@ -42,24 +43,20 @@ OrganisationTreeWindow::OrganisationTreeWindow(QWidget* parent) : QDialog(parent
 
     auto* detailGroup = new QGroupBox(QStringLiteral("机构详情"), this);
     auto* form = new QFormLayout(detailGroup);
+    const ControlBuilder fields(detailGroup, form);
     for (const DetailBox& d : kDetails) {
-        auto* box = new QLineEdit(detailGroup);
-        box->setObjectName(QString::fromUtf8(d.name));
+        QLineEdit* box = fields.box(QString::fromUtf8(d.name), QString::fromUtf8(d.label));
         box->setReadOnly(true);
-        form->addRow(QString::fromUtf8(d.label), box);
         m_details << box;
     }
     auto* buttons = new QHBoxLayout;
-    const auto button = [this, buttons](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    connect(button("按钮_添加", "添加"), &QPushButton::clicked, this, [this] { openEditor(1); });
-    connect(button("按钮_修改", "修改"), &QPushButton::clicked, this, [this] { openEditor(0); });
-    connect(button("按钮_删除", "删除"), &QPushButton::clicked, this, &OrganisationTreeWindow::deleteNode);
+    const ControlBuilder row(this, buttons);
+    connect(row.button(QStringLiteral("按钮_添加"), QStringLiteral("添加")), &QPushButton::clicked, this,
+            [this] { openEditor(1); });
+    connect(row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改")), &QPushButton::clicked, this,
+            [this] { openEditor(0); });
+    connect(row.button(QStringLiteral("按钮_删除"), QStringLiteral("删除")), &QPushButton::clicked, this,
+            &OrganisationTreeWindow::deleteNode);
 
     auto* right = new QVBoxLayout;
     right->addWidget(detailGroup);

@@ -8,6 +8,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
 #include "reference/UnitName.h"
 
@@ -17,11 +18,9 @@ UnitNameWindow::UnitNameWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("UnitNameWindow"));
     setWindowTitle(QStringLiteral("使用单位设置"));
     resize(367, 148);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("编辑框_使用单位"));
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("按钮_确定"));
-    ok->setAutoDefault(false);
+    const ControlBuilder make(this);
+    m_name = make.box(QStringLiteral("编辑框_使用单位"));
+    auto* ok = make.button(QStringLiteral("按钮_确定"), QStringLiteral("确定"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("使用单位"), this));
     row->addWidget(m_name, 1);
