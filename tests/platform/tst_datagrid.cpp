@@ -53,6 +53,20 @@ private slots:
         QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
     }
 
+    void columnTextColourOverARange() {
+        DataGrid grid;
+        grid.setContents({"收入", "支出"}, {{1.0, 0.0}, {0.0, 2.0}, {"合计", 2.0}});
+        grid.setColumnTextColor(1, QColor(255, 0, 0), 1, 2);
+        QCOMPARE(grid.textColor(1, 1), QColor(255, 0, 0));
+        QCOMPARE(grid.textColor(2, 1), QColor(255, 0, 0));
+        QCOMPARE(grid.textColor(3, 1), QColor());  // the totals row keeps its colour
+        QCOMPARE(grid.textColor(1, 0), QColor());
+        const QModelIndex cell = grid.model()->index(1, 1);
+        QCOMPARE(grid.model()->data(cell, Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        grid.setContents({"收入"}, {{1.0}});
+        QCOMPARE(grid.textColor(1, 0), QColor());  // a fill drops the colours
+    }
+
     void resizeKeepsCells() {
         DataGrid grid;
         grid.setContents({"a", "b", "c"}, {{"11", "12", "13"}, {"21", "22", "23"}});

@@ -61,6 +61,16 @@ public:
     bool editable(int col) const { return !m_readOnly && !columnReadOnly(col); }
     bool wholeReadOnly() const { return m_readOnly; }
     QRgb rowRgba(int row) const { return row >= 0 && row < m_rows ? m_rowColors[row] : 0; }
+    QRgb textRgba(int row, int col) const {
+        if (col < 0 || col >= m_cols) return 0;
+        const ColumnTint& t = m_colText[col];
+        return row >= t.first && row <= t.last ? t.rgba : 0;
+    }
+    void setColumnTextRgba(int col, QRgb rgba, int first, int last) {
+        if (col < 0 || col >= m_cols) return;
+        m_colText[col] = {rgba, first, last};
+        if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col), {Qt::ForegroundRole});
+    }
 
     void setKind(int col, CellKind k) {
         if (col < 0 || col >= m_cols) return;
@@ -115,6 +125,7 @@ public:
         m_cells.swap(cells);
         m_kinds.resize(n, CellKind::Text);
         m_colReadOnly.resize(n, 0);
+        m_colText.resize(n);
         const int old = m_cols;
         m_cols = n;
         if (n > old)
@@ -136,6 +147,7 @@ public:
         }
         m_kinds.assign(m_cols, CellKind::Text);
         m_colReadOnly.assign(m_cols, 0);
+        m_colText.assign(m_cols, ColumnTint());
         m_rowColors.assign(m_rows, 0);
         endResetModel();
     }
@@ -159,6 +171,9 @@ public:
                 return cell(row, col).toInt() != 0 ? Qt::Checked : Qt::Unchecked;
             case Qt::BackgroundRole:
                 if (const QRgb c = rowRgba(row)) return QBrush(QColor::fromRgba(c));
+                return {};
+            case Qt::ForegroundRole:
+                if (const QRgb c = textRgba(row, col)) return QBrush(QColor::fromRgba(c));
                 return {};
             default:
                 return {};
@@ -204,6 +219,12 @@ private:
     std::vector<CellKind> m_kinds;
     std::vector<char> m_colReadOnly;
     std::vector<QRgb> m_rowColors;  // per grid row; 0 = none
+    struct ColumnTint {
+        QRgb rgba = 0;  // 0 = none
+        int first = 0;
+        int last = -1;
+    };
+    std::vector<ColumnTint> m_colText;  // text colour of a column over a range of rows
     bool m_readOnly = false;
 };
 
@@ -316,6 +337,15 @@ bool DataGrid::isReadOnly() const {
 void DataGrid::setRowColor(int row, const QColor& color) {
     m_model->setRowRgba(row, color.isValid() ? color.rgba() : 0);
 }
+void DataGrid::setColumnTextColor(int col, const QColor& color, int firstRow, int lastRow) {
+    m_model->setColumnTextRgba(col, color.isValid() ? color.rgba() : 0, firstRow, lastRow);
+}
+
+QColor DataGrid::textColor(int row, int col) const {
+    const QRgb c = m_model->textRgba(row, col);
+    return c ? QColor::fromRgba(c) : QColor();
+}
+
 QColor DataGrid::rowColor(int row) const {
     const QRgb c = m_model->rowRgba(row);
     return c ? QColor::fromRgba(c) : QColor();

@@ -54,6 +54,10 @@ public:
     // Background of a data row; an invalid colour drops it.
     void setRowColor(int row, const QColor& color);
     QColor rowColor(int row) const;
+    // Text colour of a column's cells from firstRow to lastRow (grid rows); the last call per
+    // column holds; an invalid colour drops it. The fills drop every column's colour.
+    void setColumnTextColor(int col, const QColor& color, int firstRow, int lastRow);
+    QColor textColor(int row, int col) const;  // invalid when none
 
     // The cursor cell; row 0 and column -1 when the cursor stands on no data cell.
     int cursorRow() const;

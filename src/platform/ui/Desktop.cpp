@@ -61,6 +61,17 @@ QString Desktop::chooseOpenFile(QWidget* parent, const QString& caption, const Q
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
+QString Desktop::chooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                                const QString& suffix) {
+    if (hooks().chooser) return hooks().chooser(QStringLiteral("save"), start);
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void Desktop::setChooserHook(std::function<QString(const QString&, const QString&)> hook) {
     hooks().chooser = std::move(hook);
 }

@@ -26,6 +26,10 @@ public:
 
     static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
     static QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
+    // A file to write: `start` is the proposed name, `suffix` added when the operator types none.
+    // The hook sees the kind "save".
+    static QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
+                                  const QString& suffix);
     static void setChooserHook(std::function<QString(const QString& kind, const QString& start)> hook);
 
     static QString desktopPath();

@@ -1,0 +1,198 @@
+#include "platform/ui/ChartPanel.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QRandomGenerator>
+#include <QStackedBarSeries>
+#include <QStackedLayout>
+#include <QValueAxis>
+
+#include "platform/NumberText.h"
+
+namespace lumetra {
+
+const QList<QColor>& chartPalette() {
+    static const QList<QColor> colours{
+        {128, 0, 0},   {128, 128, 0}, {128, 128, 128}, {255, 0, 0},     {128, 160, 128}, {255, 255, 0}, {192, 96, 0},
+        {0, 0, 255},   {0, 255, 0},   {128, 128, 255}, {128, 224, 0},   {216, 216, 0},   {0, 0, 128},   {128, 0, 128},
+        {88, 48, 224}, {144, 0, 255}, {255, 168, 255}, {255, 128, 192}, {0, 224, 128},   {0, 96, 192},  {192, 192, 192},
+        {0, 128, 128}, {96, 96, 96},  {0, 255, 255},   {236, 236, 236}, {255, 0, 255},   {0, 128, 0},   {255, 128, 0}};
+    return colours;
+}
+
+namespace {
+
+int index(ChartKind kind) {
+    return static_cast<int>(kind);
+}
+
+QValueAxis* valueAxis(const ChartSettings& s) {
+    auto* axis = new QValueAxis;
+    // A range of nothing cannot be drawn; the axis then spans one unit.
+    axis->setRange(0, s.axisMaximum > 0 ? double(s.axisMaximum) : 1.0);
+    axis->setTickCount(qMax(1, s.divisions) + 1);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    axis->setTitleText(s.unitText);
+    return axis;
+}
+
+QBarCategoryAxis* categoryAxis(const ChartSettings& s, const QList<ChartItem>& items) {
+    auto* axis = new QBarCategoryAxis;
+    QStringList labels;
+    for (const ChartItem& item : items) labels << item.label;
+    axis->append(labels);
+    axis->setTitleText(s.axisCaption);
+    return axis;
+}
+
+}  // namespace
+
+ChartPanel::ChartPanel(QWidget* parent, const QString& barName, const QString& pieName, const QString& lineName)
+    : QWidget(parent), m_random([](int n) { return int(QRandomGenerator::global()->bounded(n)); }) {
+    auto* stack = new QStackedLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    const QString names[3] = {barName, pieName, lineName};
+    for (int i = 0; i < 3; ++i) {
+        m_views[i] = new QChartView(this);
+        m_views[i]->setObjectName(names[i]);
+        m_views[i]->setRenderHint(QPainter::Antialiasing);
+        m_views[i]->setChart(buildChart(static_cast<ChartKind>(i), m_shown[i]));
+        m_views[i]->viewport()->installEventFilter(this);
+        stack->addWidget(m_views[i]);
+    }
+    stack->setCurrentIndex(0);
+}
+
+ChartPanel::~ChartPanel() = default;
+
+void ChartPanel::setRandomSource(RandomSource source) {
+    m_random = std::move(source);
+}
+
+void ChartPanel::showChart(ChartKind kind, const ChartSettings& settings, const QList<QPair<QString, double>>& items) {
+    Shown& shown = m_shown[index(kind)];
+    shown.settings = settings;
+    shown.items.clear();
+    const QList<QColor>& colours = chartPalette();
+    for (const auto& [label, value] : items)
+        shown.items.append({label, value, colours.at(m_random(int(colours.size())))});
+    m_kind = kind;
+    QChartView* view = m_views[index(kind)];
+    QChart* old = view->chart();
+    view->setChart(buildChart(kind, shown));
+    delete old;
+    static_cast<QStackedLayout*>(layout())->setCurrentWidget(view);
+}
+
+const ChartSettings& ChartPanel::settings(ChartKind kind) const {
+    return m_shown[index(kind)].settings;
+}
+
+const QList<ChartItem>& ChartPanel::items(ChartKind kind) const {
+    return m_shown[index(kind)].items;
+}
+
+QChartView* ChartPanel::view(ChartKind kind) const {
+    return m_views[index(kind)];
+}
+
+QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
+    const ChartSettings& s = shown.settings;
+    auto* chart = new QChart;
+    chart->setTitle(s.title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    QFont titleFont = chart->titleFont();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+
+    if (kind == ChartKind::Pie) {
+        auto* series = new QPieSeries;
+        for (const ChartItem& item : shown.items) {
+            QPieSlice* slice = series->append(item.label + NumberText(item.value) + s.unitText, item.value);
+            slice->setColor(item.color);
+            slice->setLabelVisible(true);
+        }
+        chart->addSeries(series);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        return chart;
+    }
+
+    QBarCategoryAxis* xAxis = categoryAxis(s, shown.items);
+    QValueAxis* yAxis = valueAxis(s);
+    chart->addAxis(xAxis, Qt::AlignBottom);
+    chart->addAxis(yAxis, Qt::AlignLeft);
+    chart->legend()->setAlignment(Qt::AlignTop);
+
+    if (kind == ChartKind::Bar) {
+        // One set per item, each holding only its own category, so every bar has its own colour
+        // while the bars stand in one series.
+        auto* series = new QStackedBarSeries;
+        const qsizetype n = shown.items.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            auto* set = new QBarSet(s.seriesName);
+            for (qsizetype j = 0; j < n; ++j) set->append(i == j ? shown.items.at(i).value : 0.0);
+            set->setColor(shown.items.at(i).color);
+            set->setBorderColor(shown.items.at(i).color.darker(130));
+            series->append(set);
+        }
+        series->setBarWidth(0.6);
+        chart->addSeries(series);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+        const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+        for (qsizetype i = 1; i < markers.size(); ++i) markers.at(i)->setVisible(false);
+        chart->legend()->setVisible(n > 0);
+        return chart;
+    }
+
+    auto* series = new QLineSeries;
+    series->setName(s.seriesName);
+    series->setPointsVisible(true);
+    for (qsizetype i = 0; i < shown.items.size(); ++i) series->append(double(i), shown.items.at(i).value);
+    QPen pen = series->pen();
+    pen.setWidth(2);
+    series->setPen(pen);
+    for (qsizetype i = 0; i < shown.items.size(); ++i) {
+        series->setPointConfiguration(int(i), {{QXYSeries::PointConfiguration::Color, shown.items.at(i).color},
+                                               {QXYSeries::PointConfiguration::Size, 8.0}});
+    }
+    chart->addSeries(series);
+    series->attachAxis(xAxis);
+    series->attachAxis(yAxis);
+    return chart;
+}
+
+QImage ChartPanel::picture(const QSize& size) const {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QGraphicsScene scene;
+    QChart* chart = buildChart(m_kind, m_shown[index(m_kind)]);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    if (chart->layout()) chart->layout()->activate();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+bool ChartPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) emit contextMenuRequested(mouse->globalPosition().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace lumetra

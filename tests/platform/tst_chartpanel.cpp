@@ -1,0 +1,202 @@
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QSignalSpy>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#include <QtTest>
+
+#include "platform/ChartAxis.h"
+#include "platform/ui/ChartPanel.h"
+
+using namespace lumetra;
+
+namespace {
+
+// Hands out 0, 1, 2, … so every item's colour is known.
+ChartPanel::RandomSource counting() {
+    return [next = 0](int n) mutable { return next++ % n; };
+}
+
+const QList<QPair<QString, double>> kItems{{"2016-01", 1234.5}, {"2016-02", 0.25}, {"2016-03", 800}};
+
+template <typename Series>
+Series* onlySeries(ChartPanel& panel, ChartKind kind) {
+    const QList<QAbstractSeries*> all = panel.view(kind)->chart()->series();
+    return all.size() == 1 ? qobject_cast<Series*>(all.first()) : nullptr;
+}
+
+}  // namespace
+
+class ChartPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void axisRounding_data() {
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<qint64>("maximum");
+        // Nearest multiple of the leading place, a half going upward.
+        QTest::newRow("0") << 0.0 << qint64(0);
+        QTest::newRow("4.4") << 4.4 << qint64(4);
+        QTest::newRow("7.6") << 7.6 << qint64(8);
+        QTest::newRow("9.6") << 9.6 << qint64(10);
+        QTest::newRow("12") << 12.0 << qint64(10);
+        QTest::newRow("15") << 15.0 << qint64(20);
+        QTest::newRow("99.5") << 99.5 << qint64(100);
+        QTest::newRow("3456") << 3456.0 << qint64(3000);
+        QTest::newRow("3500") << 3500.0 << qint64(4000);
+        QTest::newRow("8765.40") << 8765.40 << qint64(9000);
+        QTest::newRow("12345.67") << 12345.67 << qint64(10000);
+        QTest::newRow("94999") << 94999.0 << qint64(90000);
+        QTest::newRow("95000") << 95000.0 << qint64(100000);
+        QTest::newRow("1234567") << 1234567.0 << qint64(1000000);
+    }
+    void axisRounding() {
+        QFETCH(double, largest);
+        QFETCH(qint64, maximum);
+        const qint64 cents = qRound64(largest * 100);
+        QCOMPARE(roundToLeadingPlace(cents, wholePartDigits(cents)), maximum);
+    }
+
+    void digitsOfTheWholePart() {
+        QCOMPARE(wholePartDigits(0), 1);
+        QCOMPARE(wholePartDigits(999), 1);  // 9.99
+        QCOMPARE(wholePartDigits(1000), 2);
+        QCOMPARE(wholePartDigits(123456700), 7);
+        // A count scaled by 1.1 keeps the digits of the count itself: 99 → 108.9 → 110.
+        QCOMPARE(roundToLeadingPlace(99 * 110, wholePartDigits(99 * 100)), qint64(110));
+        QCOMPARE(roundToLeadingPlace(999 * 110, wholePartDigits(999 * 100)), qint64(1100));
+    }
+
+    void paletteHoldsTheTwentyEightColours() {
+        const QList<QColor>& p = chartPalette();
+        QCOMPARE(p.size(), 28);
+        QCOMPARE(p.first(), QColor(128, 0, 0));
+        QCOMPARE(p.at(4), QColor(128, 160, 128));
+        QCOMPARE(p.last(), QColor(255, 128, 0));
+    }
+
+    void eachKindShowsAlone_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bar") << int(ChartKind::Bar);
+        QTest::newRow("pie") << int(ChartKind::Pie);
+        QTest::newRow("line") << int(ChartKind::Line);
+    }
+    void eachKindShowsAlone() {
+        QFETCH(int, kind);
+        ChartPanel panel;
+        panel.resize(600, 400);
+        panel.show();
+        panel.setRandomSource(counting());
+        const auto k = static_cast<ChartKind>(kind);
+        panel.showChart(k, {"柱状图", "元", "", "收入", 2000, 10}, kItems);
+        QCOMPARE(panel.currentKind(), k);
+        for (ChartKind other : {ChartKind::Bar, ChartKind::Pie, ChartKind::Line})
+            QCOMPARE(panel.view(other)->isVisible(), other == k);
+        const QList<ChartItem>& items = panel.items(k);
+        QCOMPARE(items.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(items.at(i).label, kItems.at(i).first);
+            QCOMPARE(items.at(i).value, kItems.at(i).second);
+            QCOMPARE(items.at(i).color, chartPalette().at(i));
+        }
+        QCOMPARE(panel.settings(k).seriesName, QStringLiteral("收入"));
+    }
+
+    void barsCarryTheirValuesAndColours() {
+        ChartPanel panel;
+        panel.setRandomSource(counting());
+        panel.showChart(ChartKind::Bar, {"柱状图", "万元", "", "支出", 20, 10}, kItems);
+        auto* series = onlySeries<QStackedBarSeries>(panel, ChartKind::Bar);
+        QVERIFY(series);
+        QCOMPARE(series->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QBarSet* set = series->barSets().at(i);
+            QCOMPARE(set->at(i), kItems.at(i).second);
+            QCOMPARE(set->sum(), kItems.at(i).second);  // nothing in the other categories
+            QCOMPARE(set->color(), chartPalette().at(i));
+            QCOMPARE(set->label(), QStringLiteral("支出"));
+        }
+        const auto axes = panel.view(ChartKind::Bar)->chart()->axes(Qt::Vertical);
+        QCOMPARE(axes.size(), 1);
+        auto* axis = qobject_cast<QValueAxis*>(axes.first());
+        QCOMPARE(axis->max(), 20.0);
+        QCOMPARE(axis->tickCount(), 11);
+        QCOMPARE(axis->titleText(), QStringLiteral("万元"));
+    }
+
+    void pieAndLineItems() {
+        ChartPanel panel;
+        panel.setRandomSource(counting());
+        panel.showChart(ChartKind::Pie, {"饼状图", "元", "", "", 0, 10}, kItems);
+        auto* pie = onlySeries<QPieSeries>(panel, ChartKind::Pie);
+        QVERIFY(pie);
+        QCOMPARE(pie->count(), 3);
+        QCOMPARE(pie->slices().at(0)->value(), 1234.5);
+        QCOMPARE(pie->slices().at(0)->label(), QStringLiteral("2016-011234.5元"));
+        QCOMPARE(pie->slices().at(2)->color(), chartPalette().at(2));
+
+        panel.showChart(ChartKind::Line, {"曲线图", "元", "月份", "收入", 1000, 10}, kItems);
+        auto* line = onlySeries<QLineSeries>(panel, ChartKind::Line);
+        QVERIFY(line);
+        QCOMPARE(line->name(), QStringLiteral("收入"));
+        QCOMPARE(line->count(), 3);
+        QCOMPARE(line->at(1).y(), 0.25);
+        QCOMPARE(line->pointConfiguration(2).value(QXYSeries::PointConfiguration::Color).value<QColor>(),
+                 chartPalette().at(5));  // the pie's fill drew 0..2, this one 3..5
+        // The pie kept what it was filled with.
+        QCOMPARE(panel.items(ChartKind::Pie).at(0).color, chartPalette().at(0));
+    }
+
+    void coloursAreDrawnAnewOnEveryFill() {
+        ChartPanel panel;
+        QList<int> draws;
+        panel.setRandomSource([&draws](int n) {
+            draws << n;
+            return 27;
+        });
+        panel.showChart(ChartKind::Bar, {}, kItems);
+        panel.showChart(ChartKind::Bar, {}, kItems);
+        QCOMPARE(draws, QList<int>(6, 28));
+        QCOMPARE(panel.items(ChartKind::Bar).at(1).color, QColor(255, 128, 0));
+    }
+
+    void emptyChart() {
+        ChartPanel panel;
+        panel.showChart(ChartKind::Bar, {"柱状图", "元", "", "收入", 0, 10}, {});
+        auto* series = onlySeries<QStackedBarSeries>(panel, ChartKind::Bar);
+        QVERIFY(series);
+        QCOMPARE(series->count(), 0);
+        QCOMPARE(panel.picture().size(), QSize(1024, 768));
+    }
+
+    void pictureOfTheShownChart() {
+        ChartPanel panel;
+        panel.resize(300, 200);                        // the picture does not depend on the size on screen
+        panel.setRandomSource([](int) { return 3; });  // pure red bars
+        panel.showChart(ChartKind::Bar, {"柱状图", "元", "", "收入", 2000, 10}, kItems);
+        const QImage picture = panel.picture();
+        QCOMPARE(picture.size(), QSize(1024, 768));
+        int red = 0;
+        for (int y = 0; y < picture.height(); y += 4)
+            for (int x = 0; x < picture.width(); x += 4)
+                if (picture.pixelColor(x, y) == QColor(255, 0, 0)) ++red;
+        QVERIFY2(red > 500, qPrintable(QString::number(red)));  // the 1234.5 bar is drawn
+    }
+
+    void rightButtonOverAChart() {
+        ChartPanel panel;
+        panel.resize(400, 300);
+        panel.show();
+        QSignalSpy spy(&panel, &ChartPanel::contextMenuRequested);
+        QTest::mouseClick(panel.view(ChartKind::Bar)->viewport(), Qt::RightButton, {}, QPoint(50, 50));
+        QCOMPARE(spy.count(), 1);
+        QTest::mouseClick(panel.view(ChartKind::Bar)->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QCOMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(ChartPanelTest)
+#include "tst_chartpanel.moc"
