@@ -63,14 +63,14 @@ const QHash<QString, QString>& sharedHandlers() {
     return map;
 }
 
-HubAction row(const char* page, const char* control, const char* caption, const char* right, HubNeed need,
+HubAction row(const char* page, const char* control, const char* caption, const char* right, HubCheck check,
               const QString& needMessage = {}, const QString& question = {}) {
     HubAction a;
     a.page = QString::fromUtf8(page);
     a.control = QString::fromUtf8(control);
     a.caption = QString::fromUtf8(caption);
     a.right = QString::fromUtf8(right);
-    a.need = need;
+    a.check = check;
     a.needMessage = needMessage;
     a.question = question;
     return a;
@@ -92,88 +92,9 @@ HubAction stopping(HubAction a, const QString& message) {
     a.stopMessage = message;
     return a;
 }
-
-QList<HubAction> buildActions() {
-    using N = HubNeed;
-    const QString presetTab = QStringLiteral("只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！");
-    const QString presetQuestion =
-        QStringLiteral("执行此操作前，请确保每一个会员的 每月应缴会费 均大于0！ 现在是否继续进行缴费预置？");
-    const QString presetTicks = QStringLiteral("请在表单最右侧列 至少选择一项！");
-    return {
-        // 主页
-        row("主页", "超级按钮_家庭成员", "家庭成员", "家庭成员管理", N::Member, kNoMember),
-        row("主页", "超级按钮_简历管理", "简历管理", "简历管理", N::Member, kNoMember),
-        row("主页", "超级按钮_会费历史1", "会费历史", "会员缴费记录管理", N::Member, kNoMember),
-        row("主页", "超级按钮_会费登记", "会费登记", "缴费登记", N::Member, kNoMember),
-        hidden(stopping(
-            row("主页", "超级按钮_会费预置", "会费预置", "缴费预置", N::DuesPreset, presetTicks, presetQuestion),
-            presetTab)),
-        hidden(reloading(row("主页", "超级按钮_指派管理人", "指派管理人", "指派管理人", N::Ticked, kTickMembers))),
-        stopping(row("主页", "超级按钮_批量修改", "批量修改", "修改会员", N::AdminBatch,
-                     QStringLiteral("请在右侧的选择列对应选择要操作的学生！"),
-                     QStringLiteral("确定要对当前所选全部学生进行批量修改么？")),
-                 QStringLiteral("此操作须高度谨慎！只有admin用户可以执行批量修改！")),
-        row("主页", "超级按钮_亡故登记", "亡故登记", "亡故管理", N::Ticked, kTickMembers,
-            QStringLiteral("确定要将当前选择的全部会员标注为亡故状态么？")),
-        stopping(row("主页", "超级按钮_转出管理", "转出管理", "转出登记", N::NotDeceasedTab, kNoMember),
-                 QStringLiteral("转出管理不能针对亡故会员！")),
-        reloading(row("主页", "超级按钮_所属工会调整", "所属工会调整", "组织调整", N::Ticked,
-                      QStringLiteral("请在表单最右侧选择列至少选择一名会员!"))),
-        row("主页", "超级按钮_删除会员", "删除会员", "删除会员", N::SoftDelete,
-            QStringLiteral("请在右侧选择要删除的会员！"), QStringLiteral("确定要删除当前选中的全部会员信息么？")),
-        reloading(handing(row("主页", "超级按钮_修改会员", "修改会员", "修改会员", N::CursorMember, kNoCursorMember),
-                          HubHandOver::EditorModify)),
-        reloading(
-            handing(row("主页", "超级按钮_添加会员", "添加会员", "添加会员", N::Nothing), HubHandOver::EditorAdd)),
-        // 数据
-        row("数据", "超级按钮_会员统计表", "会员统计表", "", N::Nothing),
-        row("数据", "超级按钮_会员统计图", "会员统计图", "", N::Nothing),
-        handing(row("数据", "超级按钮_导入更新数据", "导入EXCEL数据", "导入会员", N::Nothing),
-                HubHandOver::ImportValues),
-        row("数据", "超级按钮_表项配置", "表项配置", "", N::Nothing),
-        row("数据", "超级按钮_自定义导出", "自定义导出", "导出会员", N::Nothing),
-        row("数据", "超级按钮_从数据库导出", "从数据库导出", "导出会员", N::Nothing),
-        row("数据", "超级按钮_表单选择导出", "表单选择导出", "导出会员", N::Nothing),
-        row("数据", "超级按钮_人个信息表", "个人信息表", "", N::Member, QStringLiteral("请先在表单中选中相应的会员！")),
-        row("数据", "超级按钮_导出学生", "导出表单", "导出会员", N::Nothing),
-        hidden(handing(row("数据", "超级按钮_导入会员", "追加导入会员", "导入会员", N::Nothing),
-                       HubHandOver::ImportValues)),
-        // 表现
-        hidden(row("表现", "超级按钮_考勤记录", "考勤记录", "", N::BatchOrSingle, kNoMember)),
-        hidden(row("表现", "超级按钮_考勤汇总", "考勤汇总", "", N::Nothing)),
-        row("表现", "超级按钮_违纪记录", "违纪记录", "", N::BatchOrSingle, kNoMember),
-        row("表现", "超级按钮_违纪汇总", "违纪汇总", "", N::Nothing),
-        row("表现", "超级按钮_培训记录", "培训记录", "培训管理", N::BatchOrSingle, kNoMember),
-        row("表现", "超级按钮_任职记录", "任职记录", "任职管理", N::Member, kNoMember),
-        // 评价
-        row("评价", "超级按钮_考评记录", "考评记录", "考评管理", N::BatchOrSingle, kNoMember),
-        row("评价", "超级按钮_考评汇总", "考评汇总", "考评管理", N::Nothing),
-        row("评价", "超级按钮_奖惩记录", "奖惩记录", "奖惩管理", N::BatchOrSingle, kNoMember),
-        row("评价", "超级按钮_奖惩汇总", "奖惩汇总", "奖惩管理", N::Nothing),
-        row("评价", "超级按钮_考察记录", "考察记录", "考察管理", N::BatchOrSingle, kNoMember),
-        row("评价", "超级按钮_政审管理", "政审管理", "政审管理", N::Member, kNoMember),
-        row("评价", "超级按钮_被谈话记录", "被谈话记录", "谈话管理", N::BatchOrSingle, kNoMember),
-        // 帮扶
-        row("帮扶", "超级按钮_当前家庭状况", "当前家庭状况", "会员经济状况管理", N::Member, kNoMember),
-        row("帮扶", "超级按钮_慰问记录", "受慰问记录", "慰问管理", N::BatchOrSingle, kNoMember),
-        row("帮扶", "超级按钮_慰问汇总", "慰问汇总", "慰问管理", N::Nothing),
-        row("帮扶", "超级按钮_帮扶记录", "帮扶记录", "帮扶管理", N::BatchOrSingle, kNoMember),
-        row("帮扶", "超级按钮_帮扶汇总", "帮扶汇总", "帮扶管理", N::Nothing),
-        // 经费
-        row("经费", "超级按钮_其他费管理", "其他费管理", "", N::Member, QStringLiteral("请先选择表单中的会员！")),
-        row("经费", "超级按钮_会费历史", "会费历史", "会员缴费记录管理", N::Member, kNoMember),
-        hidden(stopping(
-            row("经费", "超级按钮_会费预置1", "会费预置", "缴费预置", N::DuesPreset, presetTicks, presetQuestion),
-            presetTab)),
-        row("经费", "超级按钮_会费登记1", "会费登记", "缴费登记", N::Member, kNoMember),
-        // 右键菜单
-        row("", "打印会员名册", "打印会员名册", "", N::Nothing),
-        row("", "查看当前会员详情", "查看当前会员详情", "", N::Member, kNoCursorMember),
-        row("", "打印会员证牌", "打印会员证牌", "", N::Nothing),
-        row("", "恢复为在册会员", "恢复为在册会员", "", N::Restore,
-            QStringLiteral("请在右侧选择要恢复为在册状态的会员！"),
-            QStringLiteral("确定要恢复当前选中的全部会员为在册状态么？")),
-    };
+HubAction direct(HubAction a, HubDirect act) {
+    a.act = act;
+    return a;
 }
 
 void handOver(HubHandOver h) {
@@ -208,19 +129,162 @@ bool ask(MemberHubWindow& hub, const QString& question) {
     return question.isEmpty() || prompter().question(&hub, question);
 }
 
-bool needsCurrent(MemberHubWindow& hub, const HubAction& a) {
-    if (!appContext().currentMemberNumber.isEmpty()) return true;
-    prompter().information(&hub, a.needMessage);
+bool stop(MemberHubWindow& hub, const QString& message) {
+    prompter().information(&hub, message);
     return false;
 }
 
-// Writes the ticked members in one transaction, then reloads; a failure changes nobody.
-void writeTicked(MemberHubWindow& hub, const std::function<bool(MemberTable&, const QStringList&)>& write) {
+bool needsCurrent(MemberHubWindow& hub, const HubAction& a, bool&) {
+    return !appContext().currentMemberNumber.isEmpty() || stop(hub, a.needMessage);
+}
+
+// The grid cursor on a data row and a current member.
+bool needsCursorMember(MemberHubWindow& hub, const HubAction& a, bool&) {
+    return (hub.memberGrid().cursorRow() >= 1 && !appContext().currentMemberNumber.isEmpty()) ||
+           stop(hub, a.needMessage);
+}
+
+// Record buttons: two or more ticked ask for the batch window, exactly one becomes current.
+bool batchOrSingle(MemberHubWindow& hub, const HubAction& a, bool& batch) {
+    ApplicationContext& ctx = appContext();
+    ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
+    if (ctx.tickedMemberNumbers.size() >= 2) {
+        batch = prompter().question(&hub, batchQuestion(a.caption));
+        return batch;
+    }
+    if (ctx.tickedMemberNumbers.size() == 1) ctx.currentMemberNumber = ctx.tickedMemberNumbers.first();
+    return needsCurrent(hub, a, batch);
+}
+
+bool needsTicked(MemberHubWindow& hub, const HubAction& a, bool&) {
+    return collectTicked(hub, a) && ask(hub, a.question);
+}
+
+// Tab 0 only, the question, then at least one ticked member.
+bool duesPreset(MemberHubWindow& hub, const HubAction& a, bool&) {
+    if (appContext().hubTabIndex != 0) return stop(hub, a.stopMessage);
+    return ask(hub, a.question) && collectTicked(hub, a);
+}
+
+// Ticked members, admin only, then the question.
+bool adminBatch(MemberHubWindow& hub, const HubAction& a, bool&) {
+    ApplicationContext& ctx = appContext();
+    ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
+    if (ctx.currentUserName != QStringLiteral("admin")) return stop(hub, a.stopMessage);
+    if (ctx.tickedMemberNumbers.isEmpty()) return stop(hub, a.needMessage);
+    return ask(hub, a.question);
+}
+
+// Refused on the deceased members' tab, then a current member.
+bool notDeceasedTab(MemberHubWindow& hub, const HubAction& a, bool& batch) {
+    if (appContext().hubTabIndex == kDeceasedMembersTab) return stop(hub, a.stopMessage);
+    return needsCurrent(hub, a, batch);
+}
+
+// 删除状态 := 已删除 for the ticked members in one transaction, then the reload.
+void softDeleteTicked(MemberHubWindow& hub, const HubAction& a) {
+    if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
     Connection* c = appContext().sharedConnection;
     if (!c) return;
-    MemberTable table(*c);
-    if (!write(table, appContext().tickedMemberNumbers)) prompter().information(&hub, QStringLiteral("信息保存失败！"));
+    if (!MemberTable(*c).softDelete(appContext().tickedMemberNumbers))
+        prompter().information(&hub, QStringLiteral("信息保存失败！"));
     hub.RefreshMemberHub();
+}
+
+// Back to the register; each member's own state decides the right asked and what is emptied.
+void restoreTicked(MemberHubWindow& hub, const HubAction& a) {
+    if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
+    Connection* c = appContext().sharedConnection;
+    if (!c) return;
+    const RestoreOutcome out = MemberTable(*c).restoreToRegister(
+        appContext().tickedMemberNumbers, [](const QString& right) { return OperatorHoldsRight(right, true); });
+    if (out.result == RestoreOutcome::Refused) prompter().information(&hub, restoreRefusal(out.missingRight));
+    if (out.result == RestoreOutcome::Failed) prompter().information(&hub, QStringLiteral("信息保存失败！"));
+    hub.RefreshMemberHub();
+}
+
+QList<HubAction> buildActions() {
+    const QString presetTab = QStringLiteral("只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！");
+    const QString presetQuestion =
+        QStringLiteral("执行此操作前，请确保每一个会员的 每月应缴会费 均大于0！ 现在是否继续进行缴费预置？");
+    const QString presetTicks = QStringLiteral("请在表单最右侧列 至少选择一项！");
+    return {
+        // 主页
+        row("主页", "超级按钮_家庭成员", "家庭成员", "家庭成员管理", &needsCurrent, kNoMember),
+        row("主页", "超级按钮_简历管理", "简历管理", "简历管理", &needsCurrent, kNoMember),
+        row("主页", "超级按钮_会费历史1", "会费历史", "会员缴费记录管理", &needsCurrent, kNoMember),
+        row("主页", "超级按钮_会费登记", "会费登记", "缴费登记", &needsCurrent, kNoMember),
+        hidden(
+            stopping(row("主页", "超级按钮_会费预置", "会费预置", "缴费预置", &duesPreset, presetTicks, presetQuestion),
+                     presetTab)),
+        hidden(reloading(row("主页", "超级按钮_指派管理人", "指派管理人", "指派管理人", &needsTicked, kTickMembers))),
+        stopping(row("主页", "超级按钮_批量修改", "批量修改", "修改会员", &adminBatch,
+                     QStringLiteral("请在右侧的选择列对应选择要操作的学生！"),
+                     QStringLiteral("确定要对当前所选全部学生进行批量修改么？")),
+                 QStringLiteral("此操作须高度谨慎！只有admin用户可以执行批量修改！")),
+        row("主页", "超级按钮_亡故登记", "亡故登记", "亡故管理", &needsTicked, kTickMembers,
+            QStringLiteral("确定要将当前选择的全部会员标注为亡故状态么？")),
+        stopping(row("主页", "超级按钮_转出管理", "转出管理", "转出登记", &notDeceasedTab, kNoMember),
+                 QStringLiteral("转出管理不能针对亡故会员！")),
+        reloading(row("主页", "超级按钮_所属工会调整", "所属工会调整", "组织调整", &needsTicked,
+                      QStringLiteral("请在表单最右侧选择列至少选择一名会员!"))),
+        direct(
+            row("主页", "超级按钮_删除会员", "删除会员", "删除会员", nullptr,
+                QStringLiteral("请在右侧选择要删除的会员！"), QStringLiteral("确定要删除当前选中的全部会员信息么？")),
+            &softDeleteTicked),
+        reloading(handing(row("主页", "超级按钮_修改会员", "修改会员", "修改会员", &needsCursorMember, kNoCursorMember),
+                          HubHandOver::EditorModify)),
+        reloading(handing(row("主页", "超级按钮_添加会员", "添加会员", "添加会员", nullptr), HubHandOver::EditorAdd)),
+        // 数据
+        row("数据", "超级按钮_会员统计表", "会员统计表", "", nullptr),
+        row("数据", "超级按钮_会员统计图", "会员统计图", "", nullptr),
+        handing(row("数据", "超级按钮_导入更新数据", "导入EXCEL数据", "导入会员", nullptr), HubHandOver::ImportValues),
+        row("数据", "超级按钮_表项配置", "表项配置", "", nullptr),
+        row("数据", "超级按钮_自定义导出", "自定义导出", "导出会员", nullptr),
+        row("数据", "超级按钮_从数据库导出", "从数据库导出", "导出会员", nullptr),
+        row("数据", "超级按钮_表单选择导出", "表单选择导出", "导出会员", nullptr),
+        row("数据", "超级按钮_人个信息表", "个人信息表", "", &needsCurrent,
+            QStringLiteral("请先在表单中选中相应的会员！")),
+        row("数据", "超级按钮_导出学生", "导出表单", "导出会员", nullptr),
+        hidden(
+            handing(row("数据", "超级按钮_导入会员", "追加导入会员", "导入会员", nullptr), HubHandOver::ImportValues)),
+        // 表现
+        hidden(row("表现", "超级按钮_考勤记录", "考勤记录", "", &batchOrSingle, kNoMember)),
+        hidden(row("表现", "超级按钮_考勤汇总", "考勤汇总", "", nullptr)),
+        row("表现", "超级按钮_违纪记录", "违纪记录", "", &batchOrSingle, kNoMember),
+        row("表现", "超级按钮_违纪汇总", "违纪汇总", "", nullptr),
+        row("表现", "超级按钮_培训记录", "培训记录", "培训管理", &batchOrSingle, kNoMember),
+        row("表现", "超级按钮_任职记录", "任职记录", "任职管理", &needsCurrent, kNoMember),
+        // 评价
+        row("评价", "超级按钮_考评记录", "考评记录", "考评管理", &batchOrSingle, kNoMember),
+        row("评价", "超级按钮_考评汇总", "考评汇总", "考评管理", nullptr),
+        row("评价", "超级按钮_奖惩记录", "奖惩记录", "奖惩管理", &batchOrSingle, kNoMember),
+        row("评价", "超级按钮_奖惩汇总", "奖惩汇总", "奖惩管理", nullptr),
+        row("评价", "超级按钮_考察记录", "考察记录", "考察管理", &batchOrSingle, kNoMember),
+        row("评价", "超级按钮_政审管理", "政审管理", "政审管理", &needsCurrent, kNoMember),
+        row("评价", "超级按钮_被谈话记录", "被谈话记录", "谈话管理", &batchOrSingle, kNoMember),
+        // 帮扶
+        row("帮扶", "超级按钮_当前家庭状况", "当前家庭状况", "会员经济状况管理", &needsCurrent, kNoMember),
+        row("帮扶", "超级按钮_慰问记录", "受慰问记录", "慰问管理", &batchOrSingle, kNoMember),
+        row("帮扶", "超级按钮_慰问汇总", "慰问汇总", "慰问管理", nullptr),
+        row("帮扶", "超级按钮_帮扶记录", "帮扶记录", "帮扶管理", &batchOrSingle, kNoMember),
+        row("帮扶", "超级按钮_帮扶汇总", "帮扶汇总", "帮扶管理", nullptr),
+        // 经费
+        row("经费", "超级按钮_其他费管理", "其他费管理", "", &needsCurrent, QStringLiteral("请先选择表单中的会员！")),
+        row("经费", "超级按钮_会费历史", "会费历史", "会员缴费记录管理", &needsCurrent, kNoMember),
+        hidden(stopping(
+            row("经费", "超级按钮_会费预置1", "会费预置", "缴费预置", &duesPreset, presetTicks, presetQuestion),
+            presetTab)),
+        row("经费", "超级按钮_会费登记1", "会费登记", "缴费登记", &needsCurrent, kNoMember),
+        // 右键菜单
+        row("", "打印会员名册", "打印会员名册", "", nullptr),
+        row("", "查看当前会员详情", "查看当前会员详情", "", &needsCurrent, kNoCursorMember),
+        row("", "打印会员证牌", "打印会员证牌", "", nullptr),
+        direct(row("", "恢复为在册会员", "恢复为在册会员", "", nullptr,
+                   QStringLiteral("请在右侧选择要恢复为在册状态的会员！"),
+                   QStringLiteral("确定要恢复当前选中的全部会员为在册状态么？")),
+               &restoreTicked),
+    };
 }
 
 }  // namespace
@@ -248,15 +312,8 @@ QString hubRefusal(const QString& right) {
     return {};
 }
 
-QString restoreRight(int tabIndex) {
-    if (tabIndex == kDeceasedMembersTab) return QStringLiteral("亡故管理");
-    if (tabIndex == kTransferredMembersTab) return QStringLiteral("转出登记");
-    return {};
-}
-
-QString restoreRefusal(int tabIndex) {
-    if (tabIndex == kDeceasedMembersTab) return kRestoreDeceasedRefusal;
-    return hubRefusal(restoreRight(tabIndex));
+QString restoreRefusal(const QString& right) {
+    return right == QStringLiteral("亡故管理") ? kRestoreDeceasedRefusal : hubRefusal(right);
 }
 
 QString batchQuestion(const QString& caption) {
@@ -283,87 +340,17 @@ HubOpenerTable makeHubOpenerTable() {
 }
 
 bool hubActionAvailable(const HubOpenerTable& openers, const HubAction& action) {
-    return action.need == HubNeed::SoftDelete || action.need == HubNeed::Restore ||
-           openers.has(hubHandlerKey(action.control));
+    return action.act || openers.has(hubHandlerKey(action.control));
 }
 
 void runHubAction(MemberHubWindow& hub, const HubAction& a) {
-    ApplicationContext& ctx = appContext();
-    const int tab = ctx.hubTabIndex;
-    if (a.need == HubNeed::Restore) {
-        const QString right = restoreRight(tab);
-        if (!right.isEmpty() && !CheckRight(&hub, right, restoreRefusal(tab), true)) return;
-    } else if (!a.right.isEmpty() && !CheckRight(&hub, a.right, hubRefusal(a.right), true)) {
+    if (!a.right.isEmpty() && !CheckRight(&hub, a.right, hubRefusal(a.right), true)) return;
+    if (a.act) {
+        a.act(hub, a);
         return;
     }
-
     bool batch = false;
-    switch (a.need) {
-        case HubNeed::Nothing:
-            break;
-        case HubNeed::Member:
-            if (!needsCurrent(hub, a)) return;
-            break;
-        case HubNeed::CursorMember:
-            if (hub.memberGrid().cursorRow() < 1 || ctx.currentMemberNumber.isEmpty()) {
-                prompter().information(&hub, a.needMessage);
-                return;
-            }
-            break;
-        case HubNeed::BatchOrSingle:
-            ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
-            if (ctx.tickedMemberNumbers.size() >= 2) {
-                if (!prompter().question(&hub, batchQuestion(a.caption))) return;
-                batch = true;
-                break;
-            }
-            if (ctx.tickedMemberNumbers.size() == 1) ctx.currentMemberNumber = ctx.tickedMemberNumbers.first();
-            if (!needsCurrent(hub, a)) return;
-            break;
-        case HubNeed::Ticked:
-            if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
-            break;
-        case HubNeed::DuesPreset:
-            if (tab != 0) {
-                prompter().information(&hub, a.stopMessage);
-                return;
-            }
-            if (!ask(hub, a.question) || !collectTicked(hub, a)) return;
-            break;
-        case HubNeed::AdminBatch:
-            ctx.tickedMemberNumbers = CollectCheckedMembers(hub.memberGrid());
-            if (ctx.currentUserName != QStringLiteral("admin")) {
-                prompter().information(&hub, a.stopMessage);
-                return;
-            }
-            if (ctx.tickedMemberNumbers.isEmpty()) {
-                prompter().information(&hub, a.needMessage);
-                return;
-            }
-            if (!ask(hub, a.question)) return;
-            break;
-        case HubNeed::NotDeceasedTab:
-            if (tab == kDeceasedMembersTab) {
-                prompter().information(&hub, a.stopMessage);
-                return;
-            }
-            if (!needsCurrent(hub, a)) return;
-            break;
-        case HubNeed::SoftDelete:
-            if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
-            writeTicked(hub, [](MemberTable& t, const QStringList& numbers) { return t.softDelete(numbers); });
-            return;
-        case HubNeed::Restore:
-            if (!collectTicked(hub, a) || !ask(hub, a.question)) return;
-            writeTicked(hub, [tab](MemberTable& t, const QStringList& numbers) {
-                const RestoreClears clears = tab == kDeceasedMembersTab      ? RestoreClears::DeathCause
-                                             : tab == kTransferredMembersTab ? RestoreClears::Destination
-                                                                             : RestoreClears::Nothing;
-                return t.restoreToRegister(numbers, clears);
-            });
-            return;
-    }
-
+    if (a.check && !a.check(hub, a, batch)) return;
     const HubOpener open = hub.openers().opener(hubHandlerKey(a.control));
     if (!open) return;
     handOver(a.handOver);

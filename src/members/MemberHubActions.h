@@ -16,32 +16,28 @@ class MemberHubWindow;
 constexpr int kDeceasedMembersTab = 8;
 constexpr int kTransferredMembersTab = 9;
 
-// What a hub button needs before its window opens.
-enum class HubNeed {
-    Nothing,
-    Member,          // a current member, else the row's message
-    CursorMember,    // the grid cursor on a data row and a current member
-    BatchOrSingle,   // record buttons: two or more ticked ask for the batch window, one becomes current
-    Ticked,          // at least one ticked member, else the row's message; then the row's question if any
-    DuesPreset,      // tab 0 only, the question, then at least one ticked member
-    AdminBatch,      // ticked members, admin only, then the question
-    NotDeceasedTab,  // refused on tab 8, then a current member
-    SoftDelete,      // ticked members, the question, then 删除状态 := 已删除
-    Restore,         // right by tab; ticked members, the question, then 在册状态 := 在册
-};
-
 // What is handed over in the context just before the window opens.
 enum class HubHandOver { None, EditorModify, EditorAdd, ImportValues };
+
+struct HubAction;
+
+// What a button needs once its rights gate passed: checks the selection, shows the row's
+// messages and questions, and returns false to stop. `batch` is set when a record button
+// opens its batch window.
+using HubCheck = bool (*)(MemberHubWindow& hub, const HubAction& action, bool& batch);
+// The work of an action the hub does itself (it opens no window).
+using HubDirect = void (*)(MemberHubWindow& hub, const HubAction& action);
 
 // One button of the navigation pages or one item of the grid's pop-up menu.
 struct HubAction {
     QString page;     // navigation page; empty for a pop-up menu item
     QString control;  // object name (menu items: their caption)
     QString caption;
-    QString right;  // empty: no rights gate (Restore: by tab)
-    HubNeed need = HubNeed::Nothing;
-    QString needMessage;  // missing selection
-    QString stopMessage;  // the check before the selection: wrong tab, not admin
+    QString right;             // empty: no rights gate
+    HubCheck check = nullptr;  // nullptr: nothing needed
+    HubDirect act = nullptr;   // set: done by the hub, no opener
+    QString needMessage;       // missing selection
+    QString stopMessage;       // the check before the selection: wrong tab, not admin
     QString question;
     HubHandOver handOver = HubHandOver::None;
     bool hidden = false;  // created hidden; nothing shows it
@@ -55,10 +51,8 @@ const QList<HubAction>& hubActions();
 const HubAction* hubAction(const QString& control);
 // The refusal message of a right of the hub's gate.
 QString hubRefusal(const QString& right);
-// The right the restore asks on the given tab (亡故管理 on 8, 转出登记 on 9, none elsewhere)
-// and its refusal.
-QString restoreRight(int tabIndex);
-QString restoreRefusal(int tabIndex);
+// The refusal of the restore for a right a ticked member's state asks for.
+QString restoreRefusal(const QString& right);
 // The question of a record button when two or more members are ticked.
 QString batchQuestion(const QString& caption);
 

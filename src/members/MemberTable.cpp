@@ -128,15 +128,56 @@ bool MemberTable::softDelete(const QStringList& memberNumbers, QString* error) {
                       error);
 }
 
-bool MemberTable::restoreToRegister(const QStringList& memberNumbers, RestoreClears clears, QString* error) {
-    QString assignments = q(QStringLiteral("在册状态")) + QStringLiteral(" = ?");
-    QVariantList values{QStringLiteral("在册")};
-    if (clears == RestoreClears::DeathCause)
-        assignments += QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ?");
-    if (clears == RestoreClears::Destination)
-        assignments += QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ?");
-    if (clears != RestoreClears::Nothing) values << QStringLiteral("");
-    return updateEach(memberNumbers, assignments, values, error);
+RestoreOutcome MemberTable::restoreToRegister(const QStringList& memberNumbers,
+                                              const std::function<bool(const QString&)>& holds) {
+    RestoreOutcome out;
+    TransactionGuard tx(m_c);
+    if (!tx.active()) {
+        out.error = m_c.lastError();
+        return out;
+    }
+    const QString state = q(QStringLiteral("在册状态"));
+    for (const QString& number : memberNumbers) {
+        Recordset rs;
+        if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(state, q(kTable), q(kNumber)), {number},
+                       kTable) ||
+            rs.recordCount() != 1) {
+            out.error =
+                number + QStringLiteral(": ") + (rs.isOpen() ? QStringLiteral("no such member") : m_c.lastError());
+            return out;
+        }
+        rs.moveFirst();
+        const QString was = rs.text(QStringLiteral("在册状态"));
+        QString right;
+        QString assignments = state + QStringLiteral(" = ?");
+        if (was == QStringLiteral("亡故")) {
+            right = QStringLiteral("亡故管理");
+            assignments += QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ''");
+        } else if (was == QStringLiteral("转出")) {
+            right = QStringLiteral("转出登记");
+            assignments += QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ''");
+        }
+        if (!right.isEmpty() && !holds(right)) {
+            out.result = RestoreOutcome::Refused;
+            out.missingRight = right;
+            return out;
+        }
+        // The state read decides the write: a change from another workstation in between fails it.
+        const ExecResult r =
+            requireRows(m_c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND COALESCE(%4, '') = ?")
+                                        .arg(q(kTable), assignments, q(kNumber), state),
+                                    {QStringLiteral("在册"), number, was}));
+        if (!r.ok) {
+            out.error = number + QStringLiteral(": ") + r.error;
+            return out;
+        }
+    }
+    if (!tx.commit()) {
+        out.error = m_c.lastError();
+        return out;
+    }
+    out.result = RestoreOutcome::Restored;
+    return out;
 }
 
 bool MemberTable::undelete(const QStringList& memberNumbers, QString* error) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace lumetra {
@@ -26,8 +27,13 @@ struct MemberRecord {
     QString identityCode() const;      // 当前身份
 };
 
-// What the hub's restore also clears besides setting 在册状态 to "在册".
-enum class RestoreClears { Nothing, DeathCause, Destination };
+// How restoring members to the register ended.
+struct RestoreOutcome {
+    enum Result { Restored, Refused, Failed };
+    Result result = Failed;
+    QString missingRight;  // Refused: the right a ticked member's state asks for
+    QString error;         // Failed: what went wrong
+};
 
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every
@@ -48,8 +54,12 @@ public:
 
     // 删除状态 := "已删除".
     bool softDelete(const QStringList& memberNumbers, QString* error = nullptr);
-    // 在册状态 := "在册", with 亡故原因 or 去向工会 emptied as asked; 亡故时间 and 转出时间 stay.
-    bool restoreToRegister(const QStringList& memberNumbers, RestoreClears clears, QString* error = nullptr);
+    // 在册状态 := "在册" for every member, in one transaction. Each member's own state, read
+    // inside it, decides the right asked (`holds`) and what is emptied: a deceased member needs
+    // 亡故管理 and loses 亡故原因, a transferred one needs 转出登记 and loses 去向工会; 亡故时间
+    // and 转出时间 stay. One refusal or failure changes nobody.
+    RestoreOutcome restoreToRegister(const QStringList& memberNumbers,
+                                     const std::function<bool(const QString& right)>& holds);
     // Out of the recycle bin: 删除状态 := "".
     bool undelete(const QStringList& memberNumbers, QString* error = nullptr);
 

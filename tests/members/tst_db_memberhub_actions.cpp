@@ -244,25 +244,39 @@ private slots:
             }
     }
 
+    // The right and what is emptied follow each ticked member's own state, whatever the tab.
     void restoreByState_data() {
         QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("member");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("restored");
         QTest::addColumn<QString>("clearedColumn");
-        QTest::newRow("deceased by 亡故管理") << "亡故员" << 8 << "M004" << QStringList() << true << "亡故原因";
+        const QString identity = QStringLiteral("当前身份");
+        const QString category = QStringLiteral("会员类别");
+        const QStringList noDeathRight{"对不起，你没有亡故管理权，请联系管理员授予。"};
+        const QStringList noTransferRight{"对不起，你没有转出登记权，请联系管理员授予。"};
+        QTest::newRow("deceased by 亡故管理")
+            << "亡故员" << identity << 8 << "M004" << QStringList() << true << "亡故原因";
         QTest::newRow("deceased refused to 转出登记")
-            << "转出员" << 8 << "M004" << QStringList{"对不起，你没有亡故管理权，请联系管理员授予。"} << false
-            << "亡故原因";
-        QTest::newRow("transferred by 转出登记") << "转出员" << 9 << "M005" << QStringList() << true << "去向工会";
+            << "转出员" << identity << 8 << "M004" << noDeathRight << false << "亡故原因";
+        QTest::newRow("transferred by 转出登记")
+            << "转出员" << identity << 9 << "M005" << QStringList() << true << "去向工会";
         QTest::newRow("transferred refused to 亡故管理")
-            << "亡故员" << 9 << "M005" << QStringList{"对不起，你没有转出登记权，请联系管理员授予。"} << false
-            << "去向工会";
-        QTest::newRow("全局管理 passes") << "全局" << 9 << "M005" << QStringList() << true << "去向工会";
+            << "亡故员" << identity << 9 << "M005" << noTransferRight << false << "去向工会";
+        QTest::newRow("全局管理 passes") << "全局" << identity << 9 << "M005" << QStringList() << true << "去向工会";
+        QTest::newRow("admin passes") << "admin" << identity << 8 << "M004" << QStringList() << true << "亡故原因";
+        QTest::newRow("deceased on a category tab still needs 亡故管理")
+            << "转出员" << category << 1 << "M004" << noDeathRight << false << "亡故原因";
+        QTest::newRow("deceased listed on tab 0 still needs 亡故管理")
+            << "删除员" << identity << 0 << "M004" << noDeathRight << false << "亡故原因";
+        QTest::newRow("transferred listed on tab 0 needs 转出登记")
+            << "亡故员" << identity << 0 << "M005" << noTransferRight << false << "去向工会";
     }
     void restoreByState() {
         QFETCH(QString, user);
+        QFETCH(QString, mode);
         QFETCH(int, tab);
         QFETCH(QString, member);
         QFETCH(QStringList, messages);
@@ -271,32 +285,32 @@ private slots:
         logInAs(user, QStringLiteral("总工会"));
         MemberHubWindow hub(hubOpeners);
         choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("全部"));
+        choose(hub, QStringLiteral("组合框_分类方式"), mode);
         chooseTab(hub, tab);
-        QCOMPARE(listed(hub), QStringList{member});
+        QVERIFY(listed(hub).contains(member));
+        const QString state = field(member, QStringLiteral("在册状态"));
         const QString before = field(member, clearedColumn);
+        QVERIFY(!before.isEmpty());
         tick(hub, {member});
         QAction* restore = hub.findChild<QAction*>(QStringLiteral("恢复为在册会员"));
         QVERIFY(restore && restore->isEnabled());
         restore->trigger();
+        QCOMPARE(prompts.questions, QStringList{"确定要恢复当前选中的全部会员为在册状态么？"});
         QCOMPARE(prompts.messages, messages);
-        QCOMPARE(prompts.questions,
-                 restored ? QStringList{"确定要恢复当前选中的全部会员为在册状态么？"} : QStringList());
-        QCOMPARE(field(member, QStringLiteral("在册状态")),
-                 restored ? QStringLiteral("在册") : (tab == 8 ? QStringLiteral("亡故") : QStringLiteral("转出")));
+        QCOMPARE(field(member, QStringLiteral("在册状态")), restored ? QStringLiteral("在册") : state);
         QCOMPARE(field(member, clearedColumn), restored ? QString() : before);
+        reseed(*connection);
     }
 
-    void restoreOnOtherTabsAsksNoRightAndNeedsTicks() {
+    void restoreNeedsTicks() {
         logInAs(QStringLiteral("分会"), QStringLiteral("总工会机关分会"));
         MemberHubWindow hub(hubOpeners);
         choose(hub, QStringLiteral("组合框_在册状态"), QStringLiteral("转出"));
         QAction* restore = hub.findChild<QAction*>(QStringLiteral("恢复为在册会员"));
         restore->trigger();
         QCOMPARE(prompts.messages, QStringList{"请在右侧选择要恢复为在册状态的会员！"});
-        tick(hub, {QStringLiteral("M005")});
-        restore->trigger();
-        QCOMPARE(field(QStringLiteral("M005"), QStringLiteral("在册状态")), QStringLiteral("在册"));
-        QCOMPARE(field(QStringLiteral("M005"), QStringLiteral("去向工会")), QStringLiteral("外市总工会"));
+        QCOMPARE(prompts.questions, QStringList());
+        QCOMPARE(field(QStringLiteral("M005"), QStringLiteral("在册状态")), QStringLiteral("转出"));
     }
 
     void refusedButtonsOpenNothing_data() {
@@ -427,6 +441,17 @@ private slots:
                  (QStringList{"超级按钮_会费历史1", "超级按钮_批量修改", "超级按钮_转出管理", "超级按钮_删除会员",
                               "超级按钮_修改会员", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
+    }
+
+    void openerForAControlThatDoesNotExistFailsLoudly() {
+        HubOpenerTable table = makeHubOpenerTable();
+        const HubOpener none = [](QWidget*, bool) {};
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, table.set(QStringLiteral("超级按钮_不存在"), none));
+        // A button that runs another button's handler is reached through that handler only.
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, table.set(QStringLiteral("超级按钮_会费历史1"), none));
+        // Every key the table accepts is a control the hub builds.
+        MemberHubWindow hub(table);
+        for (const QString& key : table.keys()) QVERIFY2(hub.findChild<QObject*>(key), qPrintable(key));
     }
 
     void mainWindowOpensTheHubOnce() {

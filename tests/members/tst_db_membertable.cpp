@@ -7,8 +7,6 @@
 using namespace lumetra;
 using namespace lumetra::test;
 
-Q_DECLARE_METATYPE(lumetra::RestoreClears)
-
 namespace {
 
 const QDateTime kDeath(QDate(2023, 2, 3), QTime(0, 0));
@@ -172,32 +170,61 @@ private slots:
     }
 
     void restore_data() {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<RestoreClears>("clears");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("from another tab") << "转出" << RestoreClears::Nothing << "在册//病故/市教育工会";
-        QTest::newRow("from the deceased tab") << "亡故" << RestoreClears::DeathCause << "在册///市教育工会";
-        QTest::newRow("from the transferred tab") << "转出" << RestoreClears::Destination << "在册//病故/";
+        QTest::addColumn<QStringList>("seeded");  // 在册状态 of B1, B2, ...
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QStringList>("granted");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QStringList>("after");
+        const QStringList rights{"亡故管理", "转出登记"};
+        QTest::newRow("deceased: 亡故管理, the cause emptied")
+            << QStringList{"亡故"} << QStringList{"B1"} << QStringList{"亡故管理"} << int(RestoreOutcome::Restored)
+            << "" << QStringList{"在册///市教育工会"};
+        QTest::newRow("transferred: 转出登记, the destination emptied")
+            << QStringList{"转出"} << QStringList{"B1"} << QStringList{"转出登记"} << int(RestoreOutcome::Restored)
+            << "" << QStringList{"在册//病故/"};
+        QTest::newRow("registered: no right asked, nothing emptied")
+            << QStringList{"在册"} << QStringList{"B1"} << QStringList() << int(RestoreOutcome::Restored) << ""
+            << QStringList{"在册//病故/市教育工会"};
+        QTest::newRow("each member by its own state")
+            << QStringList{"亡故", "转出", "亡故"} << QStringList{"B1", "B2"} << rights << int(RestoreOutcome::Restored)
+            << "" << QStringList{"在册///市教育工会", "在册//病故/", "亡故//病故/市教育工会"};
+        QTest::newRow("a deceased member among the ticked needs 亡故管理; nobody changes")
+            << QStringList{"转出", "亡故"} << QStringList{"B1", "B2"} << QStringList{"转出登记"}
+            << int(RestoreOutcome::Refused) << "亡故管理"
+            << QStringList{"转出//病故/市教育工会", "亡故//病故/市教育工会"};
+        QTest::newRow("a transferred member needs 转出登记")
+            << QStringList{"转出"} << QStringList{"B1"} << QStringList{"亡故管理"} << int(RestoreOutcome::Refused)
+            << "转出登记" << QStringList{"转出//病故/市教育工会"};
+        QTest::newRow("an unknown member changes nobody")
+            << QStringList{"亡故"} << QStringList{"B1", "B7"} << rights << int(RestoreOutcome::Failed) << ""
+            << QStringList{"亡故//病故/市教育工会"};
     }
     void restore() {
-        QFETCH(QString, state);
-        QFETCH(RestoreClears, clears);
-        QFETCH(QString, after);
-        const QStringList all{"B1", "B2"};
-        reseed(all, state);
+        QFETCH(QStringList, seeded);
+        QFETCH(QStringList, ticked);
+        QFETCH(QStringList, granted);
+        QFETCH(int, result);
+        QFETCH(QString, missing);
+        QFETCH(QStringList, after);
+        QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
         MemberTable t(*db.connection);
-        QVERIFY(t.restoreToRegister({QStringLiteral("B2")}, clears));
-        const QString untouched = state + QStringLiteral("//病故/市教育工会");
-        QCOMPARE(states(all), (QStringList{untouched, after}));
+        QStringList all;
+        for (int i = 0; i < seeded.size(); ++i) {
+            all << QStringLiteral("B%1").arg(i + 1);
+            QVERIFY(t.insert(member(all.last(), seeded[i])));
+        }
+        const RestoreOutcome out =
+            t.restoreToRegister(ticked, [&granted](const QString& right) { return granted.contains(right); });
+        QCOMPARE(int(out.result), result);
+        QCOMPARE(out.missingRight, missing);
+        QCOMPARE(out.error.isEmpty(), out.result != RestoreOutcome::Failed);
+        QCOMPARE(states(all), after);
         // The dates of death and transfer stay.
-        const std::optional<MemberRecord> r = t.read(QStringLiteral("B2"));
+        const std::optional<MemberRecord> r = t.read(QStringLiteral("B1"));
         QVERIFY(r.has_value());
         QCOMPARE(r->value(QStringLiteral("亡故时间")).toDateTime(), kDeath);
         QCOMPARE(r->value(QStringLiteral("转出时间")).toDateTime(), kTransfer);
-        // An unknown member among the ticked changes nobody.
-        reseed(all, state);
-        QVERIFY(!t.restoreToRegister({QStringLiteral("B1"), QStringLiteral("B7")}, clears));
-        QCOMPARE(states(all), (QStringList{untouched, untouched}));
     }
 
     void undeleteLeavesEmptyText() {
