@@ -42,7 +42,9 @@ void configureServer(QSqlDatabase& db, const ConnectionTarget& t, const QString&
     db.setDatabaseName(database);
     db.setUserName(t.user);
     db.setPassword(t.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    // Set at session start, so the driver sees it when it decides how to quote values: with it off
+    // on the server, every LIKE … ESCAPE '\' would open a string literal that never ends.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c standard_conforming_strings=on'"));
 }
 
 FieldKind kindFromValue(const QVariant& v) {

@@ -100,6 +100,38 @@ private slots:
                  1);
     }
 
+    // A server whose default quotes backslashes the old way: every connection still reads
+    // "ESCAPE '\'" as one backslash and escaped keywords match.
+    void likeWithEscapeOnServerWithOldStringQuoting() {
+        Connection& c = *db.connection;
+        const bool server = testEngine() == Engine::Server;
+        if (server)
+            QVERIFY(c.execute(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                                  .arg(SqlDialect::quote(db.folder->databaseName())))
+                        .ok);
+        Connection fresh;
+        QVERIFY(db.folder->open(fresh));
+        if (server) {
+            QCOMPARE(fresh.scalar(QStringLiteral("SHOW standard_conforming_strings")).toString(), QStringLiteral("on"));
+            QVERIFY(c.execute(QStringLiteral("ALTER DATABASE %1 RESET standard_conforming_strings")
+                                  .arg(SqlDialect::quote(db.folder->databaseName())))
+                        .ok);
+        }
+        QVERIFY(
+            fresh
+                .execute(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") VALUES (?, ?)"),
+                         {QStringLiteral("YH9"), QStringLiteral("a_b\\c%d")})
+                .ok);
+        const QString sql = QStringLiteral("SELECT \"用户编号\" FROM \"用户权限信息表\" WHERE \"用户名称\" %1 ?%2")
+                                .arg(fresh.dialect().likeOperator(), fresh.dialect().likeEscapeClause());
+        Recordset rs;
+        QVERIFY2(fresh.query(rs, sql, {QStringLiteral("%\\_b\\\\c\\%%")}), qPrintable(fresh.lastError()));
+        QCOMPARE(rs.recordCount(), 1);
+        QVERIFY(fresh.query(rs, sql, {QStringLiteral("a\\_bc%")}));
+        QCOMPARE(rs.recordCount(), 0);
+        QVERIFY(fresh.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = 'YH9'")).ok);
+    }
+
     void queryRetriesReopenTheConnection() {
         Connection c;
         QVERIFY(c.open(engineTarget()));
