@@ -18,6 +18,7 @@ private slots:
         QTest::addColumn<quint32>("seed");
         QTest::newRow("xlsx") << "workbook.xlsx" << 20240305u;
         QTest::newRow("xls") << "workbook.xls" << 19800506u;
+        QTest::newRow("xlsx by a second writer") << "openpyxl.xlsx" << 20261219u;
     }
     void mutatedFixtures() {
         QFETCH(QString, file);

@@ -1,9 +1,12 @@
+#include <sys/resource.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/xlsx/WorkbookReader.h"
+#include "platform/xlsx/XlsxWriter.h"
 
 using namespace lumetra;
 
@@ -11,12 +14,18 @@ namespace {
 QString fixture(const QString& name) {
     return QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/") + name;
 }
+long peakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 QDateTime day(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 }  // namespace
 
-// The committed fixtures are made from tests/data/workbook.fods by LibreOffice (see README there).
+// The committed fixtures are made from tests/data/workbook.fods by LibreOffice, and by openpyxl
+// (see README there).
 class TestWorkbookReader : public QObject {
     Q_OBJECT
 
@@ -70,6 +79,8 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::newRow("xlsx") << "workbook.xlsx" << int(WorkbookFormat::Xlsx);
         QTest::newRow("xls") << "workbook.xls" << int(WorkbookFormat::Xls);
+        // Absolute relationship targets, inline strings, no shared-strings part.
+        QTest::newRow("xlsx by a second writer") << "openpyxl.xlsx" << int(WorkbookFormat::Xlsx);
     }
     void readsBothFormats() {
         QFETCH(QString, file);
@@ -107,8 +118,8 @@ private slots:
         QTest::addColumn<int>("lastRow");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("firstColumnValues");
-        for (const char* file : {"xlsx", "xls"}) {
-            const QString f = QStringLiteral("workbook.") + QLatin1String(file);
+        for (const char* file : {"workbook.xlsx", "workbook.xls", "openpyxl.xlsx"}) {
+            const QString f = QLatin1String(file);
             // The import windows' default range: the title row alone when the end row is 1.
             QTest::addRow("%s titles only", file)
                 << f << "会员" << 1 << 1 << 6 << 1
@@ -149,6 +160,55 @@ private slots:
         QVERIFY(reader.open(fixture("workbook.xlsx")));
         QVERIFY(!reader.readRange(QStringLiteral("sheet9")).has_value());
         QCOMPARE(reader.errorText(), QStringLiteral("工作簿中没有名为“sheet9”的工作表。"));
+        // Named by the workbook but its part is gone from the package: an error, not an empty table.
+        QVERIFY(reader.open(fixture("openpyxl-nosheet.xlsx")));
+        QCOMPARE(reader.sheetNames(), QStringList({"会员", "Sheet2"}));
+        QVERIFY(!reader.readRange(QStringLiteral("会员")).has_value());
+        QCOMPARE(reader.errorText(), QStringLiteral("工作表“会员”无法读取。"));
+        QVERIFY(reader.readRange(QStringLiteral("Sheet2")).has_value());
+    }
+
+    // One cell at the sheet's last row and column: the range reaches it without walking the
+    // rectangle up to it.
+    void farCellEndsTheRange() {
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture("openpyxl-farcell.xlsx")));
+        const auto table = reader.readRange(QStringLiteral("会员"));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->titles.size(), 16384);
+        QCOMPARE(table->titles.first(), QStringLiteral("会员编号"));
+        QCOMPARE(table->titles.last(), QStringLiteral("F16384"));
+        QCOMPARE(table->rows.size(), 1);
+        QCOMPARE(table->rows[0].size(), 16384);
+        QCOMPARE(table->rows[0].last(), QVariant(QStringLiteral("末")));
+        QVERIFY(!table->rows[0].first().isValid());
+        const auto narrow = reader.readRange(QStringLiteral("会员"), {1, 1, 3, 0});
+        QVERIFY(narrow.has_value());
+        QCOMPARE(narrow->titles, QStringList({"会员编号", "F2", "F3"}));
+        QVERIFY(narrow->rows.isEmpty());
+    }
+
+    // About 2 MB of distinct shared strings read back whole, without the memory running away.
+    void largeSharedStrings() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("strings.xlsx"));
+        const int rows = 20000;
+        const auto text = [](int r, int c) { return QStringLiteral("会员%1-%2-").arg(r).arg(c).repeated(4); };
+        {
+            XlsxWriter writer(path);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < 3; ++c) writer.writeText(r, c, text(r, c), XlsxWriter::CellFormat::Text);
+            QVERIFY(writer.close());
+        }
+        const long before = peakMemoryKiB();
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto table = reader.readRange(reader.sheetNames().value(0));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->rows.size(), rows - 1);
+        QCOMPARE(table->titles[2], text(0, 2));
+        QCOMPARE(table->rows.last()[1].toString(), text(rows - 1, 1));
+        QVERIFY2(peakMemoryKiB() - before < 256 * 1024, qPrintable(QString::number(peakMemoryKiB() - before)));
     }
 
     void badFilesGiveClearErrors_data() {

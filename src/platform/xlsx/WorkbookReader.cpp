@@ -3,19 +3,17 @@
 #include <freexl.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <ixion/address.hpp>
-#include <ixion/cell_access.hpp>
-#include <ixion/model_context.hpp>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/document.hpp>
-#include <orcus/spreadsheet/factory.hpp>
-#include <orcus/spreadsheet/sheet.hpp>
-#include <orcus/spreadsheet/styles.hpp>
-#include <orcus/types.hpp>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <vector>
+
+#include "platform/xlsx/ZipArchive.h"
 
 namespace lumetra {
 
@@ -84,97 +82,338 @@ bool isBuiltInDateFormat(size_t id) {
 
 }  // namespace
 
-// One open workbook: its sheets and their cells by 0-based position.
+// The cells present in a sheet, sorted by row and then column (0-based), empty ones left out.
+struct SheetCell {
+    int row = 0;
+    int column = 0;
+    QVariant value;
+};
+struct SheetCells {
+    std::vector<SheetCell> cells;
+    int lastRow = -1;  // -1: an empty sheet
+    int lastColumn = -1;
+};
+
+// One open workbook: its sheets and the cells present in them.
 struct WorkbookReader::Impl {
     virtual ~Impl() = default;
     virtual QStringList sheetNames() const = 0;
-    // Last used row and column (0-based), or -1 for an empty sheet; false when unreadable.
-    virtual bool usedExtent(int sheet, int& lastRow, int& lastColumn) = 0;
-    virtual QVariant cell(int sheet, int row, int column) = 0;
+    // The cells of a sheet; nothing with the reason when it cannot be read or is too large.
+    virtual std::optional<SheetCells> sheetCells(int sheet, QString& error) = 0;
     WorkbookFormat format = WorkbookFormat::Unknown;
 };
 
 namespace {
 
+// Limits that keep a hostile or broken file from taking the machine: a package part is never
+// unpacked past kMaxPartBytes, and a sheet holds at most kMaxCells cells.
+constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr qint64 kMaxPartBytes = 512LL * 1024 * 1024;
+constexpr qsizetype kMaxCells = 5'000'000;
+constexpr qint64 kMaxRangeValues = 20'000'000;
+
+QString tooLargeText(const QString& path) {
+    return QStringLiteral("%1 过大（解压后超过 %2 MB），无法读取。").arg(path).arg(kMaxPartBytes / (1024 * 1024));
+}
+QString tooManyCellsText(const QString& sheet) {
+    return QStringLiteral("工作表“%1”的单元格超过 %2 个，无法读取。").arg(sheet).arg(kMaxCells);
+}
+QString unreadableSheetText(const QString& sheet) {
+    return QStringLiteral("工作表“%1”无法读取。").arg(sheet);
+}
+
+void finishCells(SheetCells& s) {
+    std::stable_sort(s.cells.begin(), s.cells.end(), [](const SheetCell& a, const SheetCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    // A cell written twice keeps its last value.
+    std::vector<SheetCell> unique;
+    unique.reserve(s.cells.size());
+    for (SheetCell& c : s.cells) {
+        if (!unique.empty() && unique.back().row == c.row && unique.back().column == c.column)
+            unique.back() = std::move(c);
+        else
+            unique.push_back(std::move(c));
+    }
+    s.cells = std::move(unique);
+    s.lastRow = s.lastColumn = -1;
+    for (const SheetCell& c : s.cells) {
+        s.lastRow = qMax(s.lastRow, c.row);
+        s.lastColumn = qMax(s.lastColumn, c.column);
+    }
+}
+
+// "B12" as 0-based row 11, column 1; false for anything else.
+bool parseCellReference(QStringView ref, int& row, int& column) {
+    int c = 0;
+    qsizetype i = 0;
+    while (i < ref.size() && ref[i] >= QLatin1Char('A') && ref[i] <= QLatin1Char('Z') && i < 3)
+        c = c * 26 + (ref[i++].unicode() - 'A' + 1);
+    if (c == 0 || c > 16384 || i == ref.size()) return false;
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        if (!ref[i].isDigit() || r > 1048576) return false;
+        r = r * 10 + ref[i].digitValue();
+    }
+    if (r < 1 || r > 1048576) return false;
+    row = static_cast<int>(r - 1);
+    column = c - 1;
+    return true;
+}
+
+// The text of a string item (<si> or <is>): its <t> runs joined, phonetic guides left out.
+QString readStringItem(QXmlStreamReader& xml) {
+    QString text;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (xml.name() == QLatin1String("rPh")) {
+                xml.skipCurrentElement();
+            } else if (xml.name() == QLatin1String("t")) {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else {
+                ++depth;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0) break;
+            --depth;
+        }
+    }
+    return text;
+}
+
+// A part's relationships: id -> part name, resolved against the part's folder.
+QHash<QString, QString> readRelationships(const ZipArchive& zip, const QString& part, QStringList* types = nullptr,
+                                          QStringList* targets = nullptr) {
+    QHash<QString, QString> byId;
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString folder = part.left(slash + 1);
+    const QString relsName = folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+    const auto bytes = zip.read(relsName, kMaxPartBytes);
+    if (!bytes) return byId;
+    QXmlStreamReader xml(*bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship")) continue;
+        const auto a = xml.attributes();
+        if (a.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
+        QString target = QUrl::fromPercentEncoding(a.value(QLatin1String("Target")).toUtf8());
+        // Targets are relative to the part's folder or, starting with "/", to the package root.
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
+        target = QDir::cleanPath(target);
+        if (target.startsWith(QLatin1String("../")) || target.startsWith(QLatin1Char('/'))) continue;
+        byId.insert(a.value(QLatin1String("Id")).toString(), target);
+        if (types) *types << a.value(QLatin1String("Type")).toString();
+        if (targets) *targets << target;
+    }
+    return byId;
+}
+
+// Office Open XML workbooks read straight from the package: relationships with relative or
+// absolute targets, shared or inline strings, with or without a shared-strings part. Cells are
+// kept only where present, so a far cell costs one entry, not the rectangle up to it.
 class XlsxBook final : public WorkbookReader::Impl {
 public:
-    XlsxBook() : m_doc(orcus::spreadsheet::range_size_t{1048576, 16384}) { format = WorkbookFormat::Xlsx; }
+    XlsxBook() { format = WorkbookFormat::Xlsx; }
 
-    bool load(const QByteArray& bytes) {
-        orcus::spreadsheet::import_factory factory(m_doc);
-        orcus::orcus_xlsx reader(&factory);
-        reader.read_stream(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        const orcus::date_time_t origin = m_doc.get_origin_date();
-        m_origin = QDate(origin.year, origin.month, origin.day);
-        if (!m_origin.isValid()) m_origin = QDate(1899, 12, 30);
-        const auto& styles = m_doc.get_styles();
-        for (size_t i = 0; i < styles.get_number_format_count(); ++i)
-            if (const auto* nf = styles.get_number_format(i))
-                m_formatCodes.insert(
-                    nf->identifier,
-                    QString::fromUtf8(nf->format_string.data(), static_cast<qsizetype>(nf->format_string.size())));
+    // False with the reason (the path is put in by the caller).
+    bool load(QByteArray bytes, ZipArchive::Status& status) {
+        m_bytes = std::move(bytes);
+        status = m_zip.open(m_bytes);
+        if (status != ZipArchive::Status::Ok) return false;
+        status = ZipArchive::Status::Damaged;
+        QStringList types, targets;
+        readRelationships(m_zip, QString(), &types, &targets);
+        QString workbook = QStringLiteral("xl/workbook.xml");
+        for (int i = 0; i < types.size(); ++i)
+            if (types[i].endsWith(QLatin1String("/officeDocument"))) workbook = targets[i];
+        const auto wb = readPart(workbook, status);
+        if (!wb) return false;
+        types.clear();
+        targets.clear();
+        const QHash<QString, QString> rels = readRelationships(m_zip, workbook, &types, &targets);
+        QXmlStreamReader xml(*wb);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("workbookPr")) {
+                const auto v = a.value(QLatin1String("date1904"));
+                m_date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.name() == QLatin1String("sheet")) {
+                QString id;
+                for (const QXmlStreamAttribute& attr : a)
+                    if (attr.name() == QLatin1String("id") && !attr.namespaceUri().isEmpty())
+                        id = attr.value().toString();
+                m_names << a.value(QLatin1String("name")).toString();
+                m_sheetParts << rels.value(id);
+            }
+        }
+        if (xml.hasError() || m_names.isEmpty()) return false;
+        for (int i = 0; i < types.size(); ++i) {
+            if (types[i].endsWith(QLatin1String("/sharedStrings")) && !readSharedStrings(targets[i], status))
+                return false;
+            if (types[i].endsWith(QLatin1String("/styles")) && !readStyles(targets[i], status)) return false;
+        }
+        m_sheets.resize(m_names.size());
+        status = ZipArchive::Status::Ok;
         return true;
     }
 
-    QStringList sheetNames() const override {
-        QStringList names;
-        for (size_t i = 0; i < m_doc.get_sheet_count(); ++i) {
-            const std::string_view n = m_doc.get_sheet_name(static_cast<orcus::spreadsheet::sheet_t>(i));
-            names << QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size()));
-        }
-        return names;
-    }
+    QStringList sheetNames() const override { return m_names; }
 
-    bool usedExtent(int sheet, int& lastRow, int& lastColumn) override {
-        const auto* sh = m_doc.get_sheet(static_cast<orcus::spreadsheet::sheet_t>(sheet));
-        if (!sh) return false;
-        const ixion::abs_range_t r = sh->get_data_range();
-        if (!r.valid()) {
-            lastRow = lastColumn = -1;
-            return true;
+    std::optional<SheetCells> sheetCells(int sheet, QString& error) override {
+        if (sheet < 0 || sheet >= m_names.size()) return std::nullopt;
+        if (m_sheets[sheet]) return m_sheets[sheet];
+        ZipArchive::Status status = ZipArchive::Status::Damaged;
+        const auto bytes = m_sheetParts[sheet].isEmpty() ? std::nullopt : readPart(m_sheetParts[sheet], status);
+        if (!bytes) {
+            error = status == ZipArchive::Status::TooLarge ? tooManyCellsText(m_names[sheet])
+                                                           : unreadableSheetText(m_names[sheet]);
+            return std::nullopt;
         }
-        lastRow = r.last.row;
-        lastColumn = r.last.column;
-        return true;
-    }
-
-    QVariant cell(int sheet, int row, int column) override {
-        const ixion::abs_address_t addr(sheet, row, column);
-        const ixion::cell_access ca = m_doc.get_model_context().get_cell_access(addr);
-        switch (ca.get_value_type()) {
-            case ixion::cell_value_t::string: {
-                const std::string_view s = ca.get_string_value();
-                if (s.empty()) return {};
-                return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-            }
-            case ixion::cell_value_t::numeric: {
-                const double v = ca.get_numeric_value();
-                if (isDateCell(sheet, row, column)) return fromSerial(v, m_origin);
-                return v;
-            }
-            case ixion::cell_value_t::boolean:
-                return ca.get_boolean_value();
-            default:
-                return {};
-        }
+        SheetCells cells;
+        if (!parseSheet(*bytes, cells, m_names[sheet], error)) return std::nullopt;
+        finishCells(cells);
+        m_sheets[sheet] = std::move(cells);
+        return m_sheets[sheet];
     }
 
 private:
-    bool isDateCell(int sheet, int row, int column) const {
-        const auto* sh = m_doc.get_sheet(static_cast<orcus::spreadsheet::sheet_t>(sheet));
-        if (!sh) return false;
-        const auto* cf = m_doc.get_styles().get_cell_format(sh->get_cell_format(row, column));
-        if (!cf) return false;
-        // The cell format names the format by its workbook id, not by its place in the store.
-        const size_t id = cf->number_format;
-        if (isBuiltInDateFormat(id)) return true;
-        const auto it = m_formatCodes.constFind(id);
-        return it != m_formatCodes.constEnd() && isDateFormatCode(*it);
+    std::optional<QByteArray> readPart(const QString& name, ZipArchive::Status& status) const {
+        return m_zip.read(name, kMaxPartBytes, &status);
     }
 
-    orcus::spreadsheet::document m_doc;
-    QDate m_origin;
-    QHash<size_t, QString> m_formatCodes;
+    bool readSharedStrings(const QString& part, ZipArchive::Status& status) {
+        const auto bytes = readPart(part, status);
+        if (!bytes) return false;
+        QXmlStreamReader xml(*bytes);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+                m_strings << readStringItem(xml);
+        status = ZipArchive::Status::Damaged;
+        return !xml.hasError();
+    }
+
+    bool readStyles(const QString& part, ZipArchive::Status& status) {
+        const auto bytes = readPart(part, status);
+        if (!bytes) return false;
+        QXmlStreamReader xml(*bytes);
+        QHash<int, QString> codes;
+        bool inCellFormats = false;
+        while (!xml.atEnd()) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("cellXfs")) inCellFormats = false;
+            if (token != QXmlStreamReader::StartElement) continue;
+            const auto a = xml.attributes();
+            if (xml.name() == QLatin1String("numFmt")) {
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                             a.value(QLatin1String("formatCode")).toString());
+            } else if (xml.name() == QLatin1String("cellXfs")) {
+                inCellFormats = true;
+            } else if (inCellFormats && xml.name() == QLatin1String("xf")) {
+                // The cell format names its number format by the workbook's id.
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
+                const auto it = codes.constFind(id);
+                m_dateStyles << (isBuiltInDateFormat(static_cast<size_t>(id)) ||
+                                 (it != codes.constEnd() && isDateFormatCode(*it)));
+            }
+        }
+        status = ZipArchive::Status::Damaged;
+        return !xml.hasError();
+    }
+
+    bool isDateStyle(int style) const { return style >= 0 && style < m_dateStyles.size() && m_dateStyles[style]; }
+
+    bool parseSheet(const QByteArray& bytes, SheetCells& out, const QString& name, QString& error) const {
+        const QDate origin = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+        QXmlStreamReader xml(bytes);
+        int row = -1;
+        int column = -1;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QLatin1String("row")) {
+                bool ok = false;
+                const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                row = ok && r >= 1 && r <= 1048576 ? r - 1 : row + 1;
+                column = -1;
+                continue;
+            }
+            if (xml.name() != QLatin1String("c")) continue;
+            const auto a = xml.attributes();
+            const QString type = a.value(QLatin1String("t")).toString();
+            const int style = a.value(QLatin1String("s")).toInt();
+            int r = row < 0 ? 0 : row;
+            int c = column + 1;
+            if (a.hasAttribute(QLatin1String("r")) && !parseCellReference(a.value(QLatin1String("r")), r, c)) {
+                error = unreadableSheetText(name);
+                return false;
+            }
+            if (c > 16383 || r > 1048575) {
+                error = unreadableSheetText(name);
+                return false;
+            }
+            row = r;
+            column = c;
+            QString value;
+            QString inlineText;
+            bool hasInline = false;
+            while (!xml.atEnd()) {
+                const auto token = xml.readNext();
+                if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("c")) break;
+                if (token != QXmlStreamReader::StartElement) continue;
+                if (xml.name() == QLatin1String("v")) {
+                    value = xml.readElementText();
+                } else if (xml.name() == QLatin1String("is")) {
+                    inlineText = readStringItem(xml);
+                    hasInline = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            QVariant v;
+            if (type == QLatin1String("inlineStr")) {
+                if (!inlineText.isEmpty()) v = inlineText;
+            } else if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                if (ok && index >= 0 && index < m_strings.size() && !m_strings[index].isEmpty()) v = m_strings[index];
+            } else if (type == QLatin1String("str")) {
+                if (!value.isEmpty()) v = value;
+            } else if (type == QLatin1String("b")) {
+                if (!value.isEmpty()) v = value.trimmed() == QLatin1String("1");
+            } else if (type == QLatin1String("d")) {
+                const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODate);
+                if (dt.isValid()) v = QDateTime(dt.date(), dt.time());
+            } else if (type != QLatin1String("e")) {
+                bool ok = false;
+                const double d = value.trimmed().toDouble(&ok);
+                if (ok)
+                    v = isDateStyle(style) ? QVariant(fromSerial(d, origin)) : QVariant(d);
+                else if (hasInline && !inlineText.isEmpty())
+                    v = inlineText;
+            }
+            if (!v.isValid()) continue;
+            if (qsizetype(out.cells.size()) >= kMaxCells) {
+                error = tooManyCellsText(name);
+                return false;
+            }
+            out.cells.push_back({r, c, std::move(v)});
+        }
+        if (xml.hasError()) {
+            error = unreadableSheetText(name);
+            return false;
+        }
+        return true;
+    }
+
+    QByteArray m_bytes;
+    ZipArchive m_zip;
+    QStringList m_names;
+    QStringList m_sheetParts;
+    QStringList m_strings;
+    QList<bool> m_dateStyles;
+    bool m_date1904 = false;
+    std::vector<std::optional<SheetCells>> m_sheets;
 };
 
 class XlsBook final : public WorkbookReader::Impl {
@@ -207,19 +446,32 @@ public:
 
     QStringList sheetNames() const override { return m_names; }
 
-    bool usedExtent(int sheet, int& lastRow, int& lastColumn) override {
-        if (!select(sheet)) return false;
+    std::optional<SheetCells> sheetCells(int sheet, QString& error) override {
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK) return false;
-        lastRow = static_cast<int>(rows) - 1;
-        lastColumn = static_cast<int>(columns) - 1;
-        if (lastRow < 0 || lastColumn < 0) lastRow = lastColumn = -1;
-        return true;
+        if (!select(sheet) || freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK) {
+            error = unreadableSheetText(m_names.value(sheet));
+            return std::nullopt;
+        }
+        SheetCells out;
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned int c = 0; c < columns; ++c) {
+                QVariant v = cell(static_cast<int>(r), static_cast<int>(c));
+                if (!v.isValid()) continue;
+                if (qsizetype(out.cells.size()) >= kMaxCells) {
+                    error = tooManyCellsText(m_names.value(sheet));
+                    return std::nullopt;
+                }
+                out.cells.push_back({static_cast<int>(r), static_cast<int>(c), std::move(v)});
+            }
+        finishCells(out);
+        return out;
     }
 
-    QVariant cell(int sheet, int row, int column) override {
-        if (!select(sheet) || row < 0 || column < 0 || column > 0xFFFF) return {};
+private:
+    // A cell of the active sheet.
+    QVariant cell(int row, int column) {
+        if (row < 0 || column < 0 || column > 0xFFFF) return {};
         FreeXL_CellValue v;
         if (freexl_get_cell_value(m_handle, static_cast<unsigned int>(row), static_cast<unsigned short>(column), &v) !=
             FREEXL_OK)
@@ -250,7 +502,6 @@ public:
         }
     }
 
-private:
     bool select(int sheet) {
         if (sheet == m_active) return true;
         if (sheet < 0 || sheet >= m_names.size()) return false;
@@ -302,15 +553,18 @@ bool WorkbookReader::open(const QString& path) {
         m_error = QStringLiteral("找不到文件：%1").arg(path);
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > kMaxFileBytes) {
+        m_error = QStringLiteral("%1 过大（超过 %2 MB），无法读取。").arg(path).arg(kMaxFileBytes / (1024 * 1024));
+        return false;
+    }
+    QByteArray bytes = file.readAll();
     file.close();
     switch (detectFormat(bytes.left(8))) {
         case WorkbookFormat::Xlsx: {
             auto book = std::make_unique<XlsxBook>();
-            try {
-                book->load(bytes);
-            } catch (...) {
-                m_error = damagedText(path);
+            ZipArchive::Status status = ZipArchive::Status::Damaged;
+            if (!book->load(std::move(bytes), status)) {
+                m_error = status == ZipArchive::Status::TooLarge ? tooLargeText(path) : damagedText(path);
                 return false;
             }
             m_impl = std::move(book);
@@ -376,41 +630,61 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
         return std::nullopt;
     }
     try {
-        int lastUsedRow = -1;
-        int lastUsedColumn = -1;
-        if (!m_impl->usedExtent(index, lastUsedRow, lastUsedColumn)) {
-            m_error = QStringLiteral("工作表“%1”无法读取。").arg(sheet);
+        const auto cells = m_impl->sheetCells(index, m_error);
+        if (!cells) {
+            if (m_error.isEmpty()) m_error = unreadableSheetText(sheet);
             return std::nullopt;
         }
         const int firstRow = qMax(range.firstRow, 1) - 1;
         const int firstColumn = qMax(range.firstColumn, 1) - 1;
-        // Cells past the used extent are empty; reading stops there.
-        const int lastColumn = range.lastColumn > 0 ? range.lastColumn - 1 : lastUsedColumn;
-        const int lastRow = qMin(range.lastRow > 0 ? range.lastRow - 1 : lastUsedRow, lastUsedRow);
+        // The range ends at the last cell present unless it is given; a given end column is kept
+        // (the titles name every column asked for), up to the sheet's last possible column.
+        const int lastColumn = qMin(range.lastColumn > 0 ? range.lastColumn - 1 : cells->lastColumn, 16383);
+        const int lastRow = qMin(range.lastRow > 0 ? range.lastRow - 1 : cells->lastRow, cells->lastRow);
+        const int width = qMax(lastColumn - firstColumn + 1, 0);
+        const auto inColumns = [&](const SheetCell& c) { return c.column >= firstColumn && c.column <= lastColumn; };
+        const auto begin = std::lower_bound(cells->cells.begin(), cells->cells.end(), firstRow,
+                                            [](const SheetCell& c, int row) { return c.row < row; });
         WorkbookTable table;
-        for (int c = firstColumn; c <= lastColumn; ++c) {
-            const QVariant v = c <= lastUsedColumn ? m_impl->cell(index, firstRow, c) : QVariant();
+        QVariantList titleCells(width);
+        auto it = begin;
+        for (; it != cells->cells.end() && it->row == firstRow; ++it)
+            if (inColumns(*it)) titleCells[it->column - firstColumn] = it->value;
+        qint64 rowCount = 0;
+        for (auto r = it, counted = cells->cells.end(); r != cells->cells.end() && r->row <= lastRow; ++r)
+            if (inColumns(*r) && (counted == cells->cells.end() || counted->row != r->row)) {
+                counted = r;
+                ++rowCount;
+            }
+        if (rowCount * width > kMaxRangeValues) {
+            m_error = QStringLiteral("工作表“%1”的读取范围过大（%2 行 × %3 列），无法读取。")
+                          .arg(sheet)
+                          .arg(rowCount)
+                          .arg(width);
+            return std::nullopt;
+        }
+        for (int c = 0; c < width; ++c) {
+            const QVariant& v = titleCells[c];
             QString title = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
                                                                : v.toString().trimmed();
             // An untitled column is named by its place in the range, as the old provider did.
-            if (title.isEmpty()) title = QStringLiteral("F%1").arg(c - firstColumn + 1);
+            if (title.isEmpty()) title = QStringLiteral("F%1").arg(c + 1);
             table.titles << title;
         }
-        for (int r = firstRow + 1; r <= lastRow; ++r) {
-            QVariantList row;
-            row.reserve(table.titles.size());
-            bool any = false;
-            for (int c = firstColumn; c <= lastColumn; ++c) {
-                const QVariant v = c <= lastUsedColumn ? m_impl->cell(index, r, c) : QVariant();
-                any = any || v.isValid();
-                row << v;
+        // Rows without a cell in the range are left out.
+        int current = -1;
+        for (; it != cells->cells.end() && it->row <= lastRow; ++it) {
+            if (!inColumns(*it)) continue;
+            if (it->row != current) {
+                table.rows << QVariantList(width);
+                current = it->row;
             }
-            if (any) table.rows << row;
+            table.rows.last()[it->column - firstColumn] = it->value;
         }
         m_error.clear();
         return table;
     } catch (...) {
-        m_error = QStringLiteral("工作表“%1”无法读取。").arg(sheet);
+        m_error = unreadableSheetText(sheet);
         return std::nullopt;
     }
 }

@@ -29,8 +29,9 @@ struct WorkbookTable {
     QList<QVariantList> rows;
 };
 
-// Reads .xlsx (orcus) and .xls (FreeXL) workbooks; the format comes from the file's first
-// bytes, never from its name. Every failure is an error text, never an exception.
+// Reads .xlsx (the package itself, with zlib and QXmlStreamReader) and .xls (FreeXL) workbooks;
+// the format comes from the file's first bytes, never from its name. Every failure is an error
+// text, never an exception; sizes are capped (file, unpacked part, cells of a sheet, range).
 class WorkbookReader {
 public:
     WorkbookReader();
