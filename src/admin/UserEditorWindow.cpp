@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "admin/FormFields.h"
@@ -20,12 +19,11 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "reference/CodedOptionsWindow.h"
-#include "reference/OrganisationTree.h"
+#include "reference/OrganisationPathDropDown.h"
 
 namespace lumetra {
 
 namespace {
-const QString kChoose = QStringLiteral("选择");
 const QString kLineBreak = QStringLiteral("\r\n");
 }  // namespace
 
@@ -48,15 +46,9 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     auto* departmentRow = new QHBoxLayout;
     m_department = fields.into(nullptr).box(QStringLiteral("编辑框_所属工会"));
     departmentRow->addWidget(m_department, 1);
-    m_chooseOrg = fields.into(departmentRow).button(QStringLiteral("按钮_选择组织"), kChoose);
+    m_orgs = new OrganisationPathDropDown(m_department, this);
+    departmentRow->addWidget(m_orgs->button());
     form->addRow(QStringLiteral("所属工会"), departmentRow);
-    // The picker opens right under the union box.
-    m_orgTree = new QTreeWidget(account);
-    m_orgTree->setObjectName(QStringLiteral("树型框1"));
-    m_orgTree->setHeaderHidden(true);
-    m_orgTree->setFixedHeight(80);
-    m_orgTree->hide();
-    form->addRow(QString(), m_orgTree);
 
     auto* rightsGroup = new QGroupBox(QStringLiteral("权限设置"), this);
     rightsGroup->setObjectName(QStringLiteral("分组框2"));
@@ -94,14 +86,11 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
     connect(m_new, &QPushButton::clicked, this, &UserEditorWindow::ProposeNewUser);
     connect(m_save, &QPushButton::clicked, this, &UserEditorWindow::SaveUser);
     connect(apply, &QPushButton::clicked, this, &UserEditorWindow::ApplyTickedRights);
-    connect(m_chooseOrg, &QPushButton::clicked, this, &UserEditorWindow::ToggleOrgPicker);
     // The position list is not refilled afterwards.
     connect(positionsButton, &QPushButton::clicked, this, [this] {
         CodedOptionsWindow window(userPositionOptions(), this);
         Desktop::runModal(window);
     });
-    connect(m_orgTree, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { chooseOrganisation(item); });
 
     FillPositionList();
     FillRightsChecklist();
@@ -184,22 +173,7 @@ void UserEditorWindow::ApplyTickedRights() {
 }
 
 void UserEditorWindow::ToggleOrgPicker() {
-    if (m_chooseOrg->text() == kChoose) {
-        m_chooseOrg->setText(QStringLiteral("关闭"));
-        m_orgTree->show();
-        FillOrgTree(*m_orgTree, *appContext().sharedRecordset, QString());
-    } else {
-        m_orgTree->hide();
-        m_chooseOrg->setText(kChoose);
-    }
-}
-
-void UserEditorWindow::chooseOrganisation(QTreeWidgetItem* item) {
-    QString path;
-    for (QTreeWidgetItem* i = item; i; i = i->parent()) path.prepend(i->text(0));
-    m_department->setText(path);
-    m_orgTree->hide();
-    m_chooseOrg->setText(kChoose);
+    m_orgs->toggle();
 }
 
 void UserEditorWindow::SaveUser() {

@@ -8,11 +8,10 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace lumetra {
 
+class OrganisationPathDropDown;
 class UserManagerWindow;
 
 // Adds an operator (userEditorMode 0) or modifies the one chosen in the manager (1).
@@ -33,7 +32,6 @@ private:
     void TickGrantedRights();
     void setUserFieldsEnabled(bool enabled);
     void ClearUserFields();
-    void chooseOrganisation(QTreeWidgetItem* item);
 
     UserManagerWindow* m_manager;
     bool m_modify;
@@ -43,8 +41,7 @@ private:
     QComboBox* m_positions;
     QLineEdit* m_position;
     QLineEdit* m_department;
-    QPushButton* m_chooseOrg;
-    QTreeWidget* m_orgTree;
+    OrganisationPathDropDown* m_orgs;
     QListWidget* m_checklist;
     QPlainTextEdit* m_rights;
     QPushButton* m_new;

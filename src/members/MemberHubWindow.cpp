@@ -34,6 +34,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
+#include "reference/OrganisationPathDropDown.h"
 #include "reference/OrganisationTree.h"
 #include "services/GridFill.h"
 #include "services/TextFormat.h"
@@ -342,9 +343,7 @@ void MemberHubWindow::RebuildHubOrgTree() {
 
 void MemberHubWindow::ApplyOrganisationFilter(QTreeWidgetItem* item) {
     if (!item) return;
-    QString path;
-    for (QTreeWidgetItem* i = item; i; i = i->parent()) path.prepend(i->text(0));
-    appContext().organisationFilter = path;
+    appContext().organisationFilter = OrganisationPathOf(item);
     RefreshMemberHub();
 }
 

@@ -14,33 +14,52 @@ QDateTime emptyDate() {
 }
 
 namespace {
-// The stored form "YYYY-MM-DD HH:MM:SS", read without a regular expression: lists read it
-// once per date cell.
-bool parseCanonical(const QString& t, QDateTime& out) {
-    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':') return false;
-    const auto number = [&t](int from, int length, int& value) {
-        value = 0;
-        for (int i = from; i < from + length; ++i) {
+
+struct DateParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+DateParts partsOf(const QDateTime& dt) {
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+}
+
+// The stored form "YYYY-MM-DD HH:MM:SS" (or its date alone), read without building a local
+// QDateTime: grids show tens of thousands of them and every local QDateTime consults the zone.
+bool readCanonical(QStringView t, DateParts& p) {
+    if (t.size() != 19 && t.size() != 10) return false;
+    const auto num = [&t](int from, int len, int& out) {
+        out = 0;
+        for (int i = from; i < from + len; ++i) {
             const char16_t c = t[i].unicode();
             if (c < u'0' || c > u'9') return false;
-            value = value * 10 + (c - u'0');
+            out = out * 10 + (c - u'0');
         }
         return true;
     };
-    int y, mo, d, h, mi, s;
-    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || !number(11, 2, h) || !number(14, 2, mi) ||
-        !number(17, 2, s))
-        return false;
-    const QDate date(y, mo, d);
-    const QTime time(h, mi, s);
-    out = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
-    return true;
+    if (t[4] != u'-' || t[7] != u'-' || !num(0, 4, p.year) || !num(5, 2, p.month) || !num(8, 2, p.day)) return false;
+    if (!QDate::isValid(p.year, p.month, p.day)) return false;
+    if (t.size() == 10) return true;
+    return t[10] == u' ' && t[13] == u':' && t[16] == u':' && num(11, 2, p.hour) && num(14, 2, p.minute) &&
+           num(17, 2, p.second) && QTime::isValid(p.hour, p.minute, p.second);
 }
+
+void appendNumber(char16_t*& out, int n) {
+    char16_t digits[12];
+    int len = 0;
+    do {
+        digits[len++] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0) *out++ = digits[--len];
+}
+
 }  // namespace
 
 QDateTime parseDateTimeText(const QString& input) {
-    QDateTime canonical;
-    if (parseCanonical(input, canonical)) return canonical;
+    DateParts p;
+    if (readCanonical(input, p)) return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
     const QString text = input.trimmed();
     if (text.isEmpty()) return {};
     static const QRegularExpression re(QStringLiteral(
@@ -73,6 +92,34 @@ bool isEmptyDate(const QVariant& v) {
     if (v.typeId() == QMetaType::QString && v.toString().trimmed().startsWith(QLatin1String("100"))) return true;
     const QDateTime dt = toDateTime(v);
     return !dt.isValid() || dt.date().year() <= 1899;
+}
+
+QString LongDateText(const QVariant& value) {
+    DateParts p;
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid()) return {};
+        p = partsOf(dt);
+    } else if (value.typeId() != QMetaType::QString || !readCanonical(value.toString(), p)) {
+        if (isEmptyDate(value)) return {};
+        p = partsOf(toDateTime(value));
+    }
+    if (p.year <= 1899) return {};  // also every text beginning with "100"
+    char16_t buf[40];
+    char16_t* out = buf;
+    const auto part = [&out](int n, char16_t unit) {
+        appendNumber(out, n);
+        *out++ = unit;
+    };
+    part(p.year, u'年');
+    part(p.month, u'月');
+    part(p.day, u'日');
+    if (p.hour != 0 || p.minute != 0 || p.second != 0) {
+        part(p.hour, u'时');
+        part(p.minute, u'分');
+        part(p.second, u'秒');
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), out - buf);
 }
 
 }  // namespace lumetra

@@ -16,5 +16,8 @@ QDateTime toDateTime(const QVariant& v);
 QDateTime parseDateTimeText(const QString& text);
 // Whether a stored date shows as an empty field (NULL, year 1899 or earlier, or text "100...").
 bool isEmptyDate(const QVariant& v);
+// "2016年3月5日", followed by "8时5分0秒" when the time of day is not 00:00:00. Empty for a
+// value that is no date, of the year 1899 or earlier, or a text beginning with "100".
+QString LongDateText(const QVariant& value);
 
 }  // namespace lumetra

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/DateText.h"    // LongDateText, the long text of a stored date
 #include "platform/NumberText.h"  // NumberText, the shortest text of a real
 
 namespace lumetra {
@@ -17,10 +18,6 @@ QString MakeSerialNumber(const QString& prefix, int width, qint64 last);
 
 // "2016-3-5", or "2016-3-5 14:7:9" unless dateOnly; no part padded.
 QString FormatDateText(const QDateTime& value, bool dateOnly);
-
-// "2016年3月5日", followed by "8时5分0秒" when the time of day is not 00:00:00. Empty for a
-// value that is no date, of the year 1899 or earlier, or a text beginning with "100".
-QString LongDateText(const QVariant& value);
 
 // The plain text-to-number rule: blanks are ignored, the longest leading number is read
 // (sign, digits, one point, exponent); 0 when the text holds no number ("12元" gives 12).

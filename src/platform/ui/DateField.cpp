@@ -1,0 +1,89 @@
+#include "platform/ui/DateField.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/ui/Prompter.h"
+
+namespace lumetra {
+
+QDateTime TypedDate::storedValue() const {
+    return state == State::Valid ? QDateTime(date, QTime(0, 0)) : emptyDate();
+}
+
+TypedDate readTypedDate(const QString& text) {
+    if (text.trimmed().isEmpty()) return {};
+    const QDateTime dt = parseDateTimeText(text);
+    if (!dt.isValid()) return {TypedDate::State::Invalid, {}};
+    return {TypedDate::State::Valid, dt.date()};
+}
+
+QString invalidDateMessage(const QString& label) {
+    return label + QStringLiteral("不是有效的日期，请重新录入！");
+}
+
+DateField::DateField(const QString& column, const QString& label, QWidget* parent)
+    : QWidget(parent), m_column(column), m_label(label) {
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("编辑框_") + column);
+    m_dateBox = new QDateEdit(Clock::today(), this);
+    m_dateBox->setObjectName(QStringLiteral("日期框_") + column);
+    m_dateBox->setCalendarPopup(true);
+    m_dateBox->setFixedWidth(22);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_edit, 1);
+    row->addWidget(m_dateBox);
+    setFocusProxy(m_edit);
+    // A click on the calendar's current day changes no date, so it is taken as well.
+    connect(m_dateBox, &QDateEdit::dateChanged, this, &DateField::writePicked);
+    connect(m_dateBox->calendarWidget(), &QCalendarWidget::clicked, this, &DateField::writePicked);
+}
+
+void DateField::writePicked(const QDate& date) {
+    m_edit->setText(LongDateText(QDateTime(date, QTime(0, 0))));
+    emit datePicked(date);
+}
+
+QString DateField::text() const {
+    return m_edit->text();
+}
+
+void DateField::setText(const QString& text) {
+    m_edit->setText(text);
+    // The calendar opens on the date shown.
+    const TypedDate d = readTypedDate(text);
+    const QSignalBlocker block(m_dateBox);
+    m_dateBox->setDate(d.isValid() ? d.date : Clock::today());
+}
+
+void DateField::showStored(const QVariant& stored) {
+    setText(LongDateText(stored));
+}
+
+void DateField::clear() {
+    setText(QString());
+}
+
+TypedDate DateField::read() const {
+    return readTypedDate(m_edit->text());
+}
+
+bool DateField::readOrRefuse(QWidget* messageParent, QDateTime& value) const {
+    const TypedDate d = read();
+    if (d.state == TypedDate::State::Invalid) {
+        prompter().information(messageParent, invalidDateMessage(m_label));
+        m_edit->setFocus();
+        return false;
+    }
+    value = d.storedValue();
+    return true;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace lumetra {
+
+// The path of a node as the organisation boxes hold it: the texts from the top level down to the
+// node, joined without separator ("总工会一分会财务组").
+QString OrganisationPathOf(const QTreeWidgetItem* item);
+
+// The organisation drop-down of a read-only path box: the button "按钮_选择组织" ("选择") shows
+// the tree "树型框1" just under the box, filled by FillOrgTree with the root text given, and
+// turns into "关闭", which hides it again. Double-clicking a node writes its path into the box,
+// hides the tree and emits chosen(). The tree floats over the window, as wide as the box.
+//
+//   auto* orgs = new OrganisationPathDropDown(unionBox, window);   // or (box, window, "无")
+//   row->addWidget(unionBox); row->addWidget(orgs->button());
+class OrganisationPathDropDown : public QObject {
+    Q_OBJECT
+public:
+    OrganisationPathDropDown(QLineEdit* box, QWidget* window, const QString& rootText = QString());
+
+    QPushButton* button() const { return m_button; }
+    QTreeWidget* tree() const { return m_tree; }
+
+    void toggle();  // the button's click
+    void close();   // hides the tree and puts "选择" back
+
+signals:
+    void chosen(const QString& path);
+
+private:
+    void choose(QTreeWidgetItem* item);
+    void placeUnderBox();
+
+    QLineEdit* m_box;
+    QWidget* m_window;
+    QString m_rootText;
+    QPushButton* m_button;
+    QTreeWidget* m_tree;
+};
+
+}  // namespace lumetra
