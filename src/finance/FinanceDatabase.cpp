@@ -1,0 +1,25 @@
+#include "finance/FinanceDatabase.h"
+
+#include <QFile>
+
+#include "platform/Connection.h"
+#include "platform/DatabaseCreator.h"
+#include "platform/ProgramFolder.h"
+
+namespace lumetra {
+
+QString financeDatabasePath() {
+    return ProgramFolder::file(QStringLiteral("data/cw.db"));
+}
+
+bool OpenFinanceDatabase(Connection& connection, QString* error) {
+    const QString path = financeDatabasePath();
+    if (!QFile::exists(path) &&
+        !DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), error))
+        return false;
+    if (connection.openFile(path)) return true;
+    if (error) *error = connection.lastError();
+    return false;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,96 @@
+#include "finance/FinanceEntryStore.h"
+
+#include "platform/SqlDialect.h"
+#include "reference/MemberNumbering.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+const QString kTable = QStringLiteral("财务信息表");
+
+double yuan(qint64 cents) {
+    return double(cents) / 100.0;
+}
+
+QVariantList entryValues(const FinanceEntry& e) {
+    const bool income = e.kind == QStringLiteral("收入");
+    return {
+        QDateTime(e.date, QTime(0, 0)),  e.kind, e.fundCategory, e.summary, e.handler, yuan(income ? e.amountCents : 0),
+        yuan(income ? 0 : e.amountCents)};
+}
+
+QStringList firstColumn(Connection& connection, const QString& sql, const QString& column) {
+    QStringList values;
+    Recordset rs;
+    if (connection.query(rs, sql, {}, kTable))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) values << rs.text(column);
+    return values;
+}
+
+}  // namespace
+
+QString NextFinanceNumber(Connection& connection, int year) {
+    const QString stem = QStringLiteral("CW") + QString::number(year);
+    QStringList numbers;
+    Recordset rs;
+    if (connection.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" WHERE \"财务编号\" LIKE ?"),
+                         {stem + QStringLiteral("%")}, kTable))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("财务编号"));
+    return MakeSerialNumber(stem, 4, HighestSequence(numbers, stem, 4));
+}
+
+qint64 FinanceAmountCents(const QString& text) {
+    return WholeCents(PlainNumber(text));
+}
+
+bool LoadFinanceEntry(Connection& connection, const QString& number, FinanceEntry& entry) {
+    entry = FinanceEntry();
+    Recordset rs;
+    if (!connection.query(rs,
+                          QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", "
+                                         "\"经手人\", \"收入\", \"支出\" FROM \"财务信息表\" WHERE \"财务编号\" = ?"),
+                          {number}, kTable))
+        return false;
+    rs.moveFirst();
+    if (rs.eof()) return false;
+    entry.number = rs.text(QStringLiteral("财务编号"));
+    entry.date = rs.dateTime(QStringLiteral("发生时间")).date();
+    entry.kind = rs.text(QStringLiteral("收支类别"));
+    entry.fundCategory = rs.text(QStringLiteral("经费类别"));
+    entry.summary = rs.text(QStringLiteral("收支摘要"));
+    entry.handler = rs.text(QStringLiteral("经手人"));
+    entry.amountCents =
+        WholeCents(rs.real(entry.kind == QStringLiteral("收入") ? QStringLiteral("收入") : QStringLiteral("支出")));
+    return true;
+}
+
+ExecResult InsertFinanceEntry(Connection& connection, const FinanceEntry& entry) {
+    return requireRows(connection.execute(
+        QStringLiteral(
+            "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
+            "\"收入\", \"支出\", \"财务编号\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        entryValues(entry) << entry.number));
+}
+
+ExecResult UpdateFinanceEntry(Connection& connection, const FinanceEntry& entry) {
+    return requireRows(connection.execute(
+        QStringLiteral(
+            "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "
+            "\"经手人\" = ?, \"收入\" = ?, \"支出\" = ? WHERE \"财务编号\" = ?"),
+        entryValues(entry) << entry.number));
+}
+
+QStringList FundCategoryNames(Connection& connection) {
+    return firstColumn(connection, QStringLiteral("SELECT \"经费类别\" FROM \"经费类别表\" ORDER BY \"经费类别\""),
+                       QStringLiteral("经费类别"));
+}
+
+QStringList LedgerColumnValues(Connection& connection, const QString& column) {
+    if (column != QStringLiteral("收支摘要") && column != QStringLiteral("经手人")) return {};
+    const QString c = SqlDialect::quote(column);
+    return firstColumn(connection, QStringLiteral("SELECT %1 FROM \"财务信息表\" GROUP BY %1").arg(c), column);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// One ledger entry as the editor holds it; the amount in cents goes to 收入 when the kind is
+// "收入" and to 支出 otherwise.
+struct FinanceEntry {
+    QString number;
+    QDate date;
+    QString kind;  // 收支类别
+    QString fundCategory;
+    QString summary;
+    QString handler;
+    qint64 amountCents = 0;
+};
+
+// "CW" + the year + one more than the numeric maximum of that year's sequences, at least four
+// digits: CW20160042 follows CW20160041, CW201610000 follows CW20169999.
+QString NextFinanceNumber(Connection& connection, int year);
+
+// The typed amount in whole cents; 0 for a text that is no number or rounds below one fen.
+qint64 FinanceAmountCents(const QString& text);
+
+// The entry of that number; false when the read fails or finds no row.
+bool LoadFinanceEntry(Connection& connection, const QString& number, FinanceEntry& entry);
+// A success wrote exactly one row.
+ExecResult InsertFinanceEntry(Connection& connection, const FinanceEntry& entry);
+ExecResult UpdateFinanceEntry(Connection& connection, const FinanceEntry& entry);
+
+// The fund category names in ascending order.
+QStringList FundCategoryNames(Connection& connection);
+// The distinct values of 收支摘要 or 经手人 of the ledger.
+QStringList LedgerColumnValues(Connection& connection, const QString& column);
+
+}  // namespace lumetra

@@ -1,0 +1,109 @@
+#include "finance/FinanceLedger.h"
+
+#include "platform/NumberText.h"
+#include "platform/SqlDialect.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
+}  // namespace
+
+bool LedgerViewFromText(const QString& text, LedgerView& view) {
+    if (text == QStringLiteral("全部"))
+        view = LedgerView::All;
+    else if (text == QStringLiteral("收入"))
+        view = LedgerView::Income;
+    else if (text == QStringLiteral("支出"))
+        view = LedgerView::Expense;
+    else
+        return false;
+    return true;
+}
+
+const QStringList& ledgerSearchColumns() {
+    static const QStringList columns{QStringLiteral("经费类别"), QStringLiteral("收支摘要"), QStringLiteral("经手人")};
+    return columns;
+}
+
+QString centsOf(const QString& column) {
+    return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100) AS BIGINT)").arg(q(column));
+}
+
+BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
+    QStringList columns{QStringLiteral("财务编号"), QStringLiteral("发生时间"), QStringLiteral("收支类别"),
+                        QStringLiteral("经费类别"), QStringLiteral("收支摘要"), QStringLiteral("经手人")};
+    QStringList where;
+    switch (view) {
+        case LedgerView::All:
+            columns << QStringLiteral("收入") << QStringLiteral("支出") << QStringLiteral("余额");
+            where << QStringLiteral("(%1 <> 0 OR %2 <> 0)").arg(q(QStringLiteral("收入")), q(QStringLiteral("支出")));
+            break;
+        case LedgerView::Income:
+            columns << QStringLiteral("收入");
+            where << QStringLiteral("%1 <> 0").arg(q(QStringLiteral("收入")));
+            break;
+        case LedgerView::Expense:
+            columns << QStringLiteral("支出");
+            where << QStringLiteral("%1 <> 0").arg(q(QStringLiteral("支出")));
+            break;
+    }
+    BoundQuery query;
+    if (filter.mode == 1 || filter.mode == 3) {
+        // The column comes from the fixed list only; another name matches nothing.
+        if (ledgerSearchColumns().contains(filter.column)) {
+            where << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(q(filter.column));
+            query.params << QStringLiteral("%") + EscapeLikeKeyword(filter.keyword) + QStringLiteral("%");
+        } else {
+            where << QStringLiteral("1 = 0");
+        }
+    }
+    if (filter.mode == 2 || filter.mode == 3) {
+        where << QStringLiteral("%1 >= ? AND %1 < ?").arg(q(QStringLiteral("发生时间")));
+        query.params << QDateTime(filter.start, QTime(0, 0)) << QDateTime(filter.end.addDays(1), QTime(0, 0));
+    }
+    QStringList quoted;
+    for (const QString& c : columns) quoted << q(c);
+    // The running balance: one pass over the whole table ordered by date, entries of one date
+    // sharing the balance at its end (the window's peers); view and filter narrow it afterwards.
+    query.sql = QStringLiteral(
+                    "SELECT %1 FROM (SELECT \"ID\", \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", "
+                    "\"收支摘要\", \"经手人\", \"收入\", \"支出\", "
+                    "SUM(%2 - %3) OVER (ORDER BY \"发生时间\") / 100.0 AS \"余额\" FROM \"财务信息表\") AS \"A\" "
+                    "WHERE %4 ORDER BY \"发生时间\", \"ID\"")
+                    .arg(quoted.join(QStringLiteral(", ")), centsOf(QStringLiteral("收入")),
+                         centsOf(QStringLiteral("支出")), where.join(QStringLiteral(" AND ")));
+    return query;
+}
+
+bool LedgerBalanceCents(Connection& connection, qint64& cents) {
+    cents = 0;
+    const QVariant v = connection.scalar(QStringLiteral("SELECT COALESCE(SUM(%1 - %2), 0) FROM \"财务信息表\"")
+                                             .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出"))));
+    if (!v.isValid()) return false;
+    cents = v.toLongLong();
+    return true;
+}
+
+QString LedgerBalanceText(qint64 cents) {
+    return QStringLiteral("当前余额：") + NumberText(double(cents) / 100.0);
+}
+
+ExecResult DeleteFinanceEntries(Connection& connection, const QStringList& numbers) {
+    TransactionGuard transaction(connection);
+    if (!transaction.active()) return {false, 0, connection.lastError()};
+    int deleted = 0;
+    for (const QString& number : numbers) {
+        const ExecResult r = requireRows(
+            connection.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ?"), {number}));
+        if (!r) return r;
+        deleted += r.rowsAffected;
+    }
+    if (!transaction.commit()) return {false, 0, connection.lastError()};
+    return {true, deleted, {}};
+}
+
+}  // namespace lumetra

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include "core/ApplicationContext.h"  // BoundQuery
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// The ledger's views: every entry with its running balance, or one kind with its amount only.
+enum class LedgerView { All, Income, Expense };
+// "全部", "收入", "支出"; false for another text.
+bool LedgerViewFromText(const QString& text, LedgerView& view);
+
+// The columns the keyword may be searched in, first the default.
+const QStringList& ledgerSearchColumns();
+
+// The filter kept by the query buttons: 0 none, 1 keyword, 2 period, 3 keyword and period.
+struct LedgerFilter {
+    int mode = 0;
+    QString column;   // one of ledgerSearchColumns(); any other matches nothing
+    QString keyword;  // as typed; matched literally
+    QDate start;
+    QDate end;
+};
+
+// An amount column as whole cents, an empty amount counting as 0.
+QString centsOf(const QString& column);
+
+// The listed rows of the view, with the filter, ordered by 发生时间. 余额 is the balance at the
+// end of the entry's date over the whole table, whatever the view and the filter.
+BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter);
+
+// Income less expense of every entry, in cents; false when the read fails.
+bool LedgerBalanceCents(Connection& connection, qint64& cents);
+// "当前余额：570.5"
+QString LedgerBalanceText(qint64 cents);
+
+// Deletes the entries of those numbers in one transaction; each must delete its row, or
+// nothing is deleted.
+ExecResult DeleteFinanceEntries(Connection& connection, const QStringList& numbers);
+
+}  // namespace lumetra
