@@ -1,5 +1,6 @@
 #include "admin/AdministrationEntries.h"
 
+#include "admin/AssignManagerWindow.h"
 #include "admin/DatabaseBackupWindow.h"
 #include "admin/DatabaseRestoreWindow.h"
 #include "admin/PasswordChangeWindow.h"
@@ -35,6 +36,10 @@ void registerAdministrationEntries(EntryTable& entries) {
         return window;
     });
     entries.set(QStringLiteral("测试"), modal<TestWindow>());
+}
+
+void openAssignManager(QWidget* parent) {
+    modal<AssignManagerWindow>()(parent);
 }
 
 }  // namespace lumetra

@@ -1,0 +1,18 @@
+#include "app/ProgramWiring.h"
+
+#include "admin/AdministrationEntries.h"
+#include "members/MemberEntries.h"
+#include "reference/ReferenceDataEntries.h"
+
+namespace lumetra {
+
+// One line per subsystem; the shell adds its own entries (reconnect, exit, about, help) when
+// the main window is built.
+void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
+    registerAdministrationEntries(entries);
+    registerReferenceDataEntries(entries);
+    registerMemberEntries(entries, hubOpeners);
+    hubOpeners.set(QStringLiteral("超级按钮_指派管理人"), [](QWidget* hub, bool) { openAssignManager(hub); });
+}
+
+}  // namespace lumetra
