@@ -1,10 +1,16 @@
 #include "platform/report/Report.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/Connection.h"
 #include "platform/DateText.h"
@@ -41,8 +47,21 @@ QString parameterText(const QVariant& v) {
     return v.toString();
 }
 
-// Replaces {name} by the parameter's text; unknown names stay as written.
-QString substitute(const QString& text, const QHash<QString, QString>& values) {
+// Page number and count are known only once every page is laid out: until then template texts
+// carry these marks in their place. Data values never carry them.
+constexpr char16_t kPageMark = 0xE000;
+constexpr char16_t kPagesMark = 0xE001;
+constexpr double kEps = 1e-6;
+
+QString dataText(QString value) {
+    value.remove(QChar(kPageMark));
+    value.remove(QChar(kPagesMark));
+    return value;
+}
+
+// Replaces each {name} that resolve gives a value for; other names stay as written.
+template <typename Resolve>
+QString substitute(const QString& text, Resolve&& resolve) {
     if (!text.contains(QLatin1Char('{'))) return text;
     QString out;
     int i = 0;
@@ -54,16 +73,57 @@ QString substitute(const QString& text, const QHash<QString, QString>& values) {
             break;
         }
         out += text.mid(i, open - i);
-        const QString name = text.mid(open + 1, close - open - 1);
-        const auto it = values.constFind(name);
-        out += it != values.constEnd() ? *it : text.mid(open, close - open + 1);
+        const std::optional<QString> value = resolve(text.mid(open + 1, close - open - 1));
+        out += value ? *value : text.mid(open, close - open + 1);
         i = close + 1;
     }
     return out;
 }
 
+QStringList referencedNames(const QString& text) {
+    QStringList names;
+    substitute(text, [&](const QString& name) {
+        names << name;
+        return std::optional<QString>();
+    });
+    return names;
+}
+
 int textFlags(Qt::Alignment alignment, bool wrap) {
     return int(alignment) | (wrap ? int(Qt::TextWordWrap) : 0);
+}
+
+// {name}, {name:format} or a summary {sum:field}, {sum:field:format}, {count}, {count:field},
+// {avg:...}, {min:...}, {max:...}.
+struct Token {
+    enum class Summary { None, Sum, Count, Average, Min, Max };
+    Summary summary = Summary::None;
+    QString field;
+    QString format;
+    bool hasFormat = false;
+};
+
+Token parseToken(const QString& name) {
+    static const QHash<QString, Token::Summary> summaries = {{QStringLiteral("sum"), Token::Summary::Sum},
+                                                             {QStringLiteral("count"), Token::Summary::Count},
+                                                             {QStringLiteral("avg"), Token::Summary::Average},
+                                                             {QStringLiteral("min"), Token::Summary::Min},
+                                                             {QStringLiteral("max"), Token::Summary::Max}};
+    Token t;
+    QStringList parts = name.split(QLatin1Char(':'));
+    const auto it = summaries.constFind(parts.first());
+    if (it != summaries.constEnd() && (parts.size() > 1 || *it == Token::Summary::Count)) {
+        t.summary = *it;
+        parts.removeFirst();
+    }
+    t.field = parts.value(0);
+    t.hasFormat = parts.size() > 1;
+    t.format = parts.mid(1).join(QLatin1Char(':'));
+    return t;
+}
+
+bool isPageName(const QString& name) {
+    return name == QLatin1String("page") || name == QLatin1String("pages") || name == QLatin1String("copy");
 }
 
 // Lays out one report; positions in millimetres.
@@ -81,82 +141,560 @@ public:
     }
 
     ReportPages run() {
+        m_out.error = check();
+        if (!m_out.error.isEmpty()) return m_out;
+        const int count = m_rows.recordCount();
         startPage();
-        placeBand(ReportBandKind::ReportHeader);
-        if (m_t.grid.present && !m_t.grid.columns.isEmpty()) placeGrid();
-        const ReportBand& summary = m_t.band(ReportBandKind::ReportFooter);
-        if (summary.present && m_y + summary.height * kMmPerCm > m_footerTop && m_pageHasContent) {
-            finishPage();
-            startPage();
+        placeBand(m_t.band(ReportBandKind::ReportHeader), Scope{-1, 0, count, true, false, {}});
+        const bool grid = m_t.grid.present && !m_t.grid.columns.isEmpty();
+        if (grid) {
+            prepareGrid();
+            placeTitles();
+            m_gridActive = true;
         }
-        placeBand(ReportBandKind::ReportFooter);
+        if (grid || m_t.record.present || !m_t.groups.isEmpty()) placeRecords(grid);
+        m_gridActive = false;
+        placeBand(m_t.band(ReportBandKind::ReportFooter), Scope{-1, 0, count, true, false, {}});
         finishPage();
-        const QString count = QString::number(m_out.pages.size());
-        for (int p = 0; p < m_out.pages.size(); ++p) {
-            const QHash<QString, QString> pageValues{{QStringLiteral("page"), QString::number(p + 1)},
-                                                     {QStringLiteral("pages"), count}};
-            for (ReportItem& item : m_out.pages[p].items)
-                if (item.kind == ReportItem::Kind::Text) item.text = substitute(item.text, pageValues);
+        const QString pages = QString::number(m_out.pages.size());
+        for (const auto& [p, i] : m_marked) {
+            QString& text = m_out.pages[p].items[i].text;
+            text.replace(QChar(kPageMark), QString::number(p + 1));
+            text.replace(QChar(kPagesMark), pages);
         }
         return m_out;
     }
 
 private:
+    // What a band's texts may name: the fields of one record, summaries over a run of
+    // records, the caption of the copy being printed.
+    struct Scope {
+        int row = -1;
+        int from = 0, to = 0;
+        bool summaries = false;
+        bool data = false;  // a record or group band: every name must be a field or parameter
+        QString copy;
+    };
+
+    struct FieldRef {
+        int index = -1;
+        FieldKind kind = FieldKind::Text;
+        QString format;
+    };
+
+    // One element of a band being laid out; y counts from the band's top until it is put on a page.
+    struct Piece {
+        ReportItem item;
+        bool growing = false;
+        double needed = 0;  // growing: the height its content needs
+        bool marked = false;
+    };
+
+    // ---- names and values
+
+    const FieldRef& fieldRef(const QString& name) {
+        auto it = m_fields.find(name);
+        if (it != m_fields.end()) return *it;
+        FieldRef f;
+        f.index = m_rows.fieldIndex(name);
+        f.kind = m_rows.fieldKind(f.index);
+        for (const ReportField& d : m_t.grid.fields)
+            if (d.name == name) {
+                f.kind = d.kind;
+                f.format = d.format;
+            }
+        return *m_fields.insert(name, f);
+    }
+
+    const Token& token(const QString& name) {
+        auto it = m_tokens.find(name);
+        if (it == m_tokens.end()) it = m_tokens.insert(name, parseToken(name));
+        return *it;
+    }
+
+    std::optional<QString> resolve(const QString& name, const Scope& s) {
+        if (name == QLatin1String("page")) return QString(QChar(kPageMark));
+        if (name == QLatin1String("pages")) return QString(QChar(kPagesMark));
+        if (name == QLatin1String("copy") && !s.copy.isNull()) return s.copy;
+        const Token& t = token(name);
+        if (t.summary != Token::Summary::None) {
+            if (!s.summaries) return std::nullopt;
+            return dataText(summary(t, s.from, s.to));
+        }
+        if (s.row >= 0) {
+            const FieldRef& f = fieldRef(t.field);
+            if (f.index >= 0)
+                return dataText(
+                    Report::valueText(m_rows.valueAt(s.row, f.index), f.kind, t.hasFormat ? t.format : f.format));
+        }
+        const auto p = m_params.constFind(name);
+        if (p != m_params.constEnd()) return dataText(*p);
+        return std::nullopt;
+    }
+
+    QString summary(const Token& t, int from, int to) {
+        if (t.summary == Token::Summary::Count && t.field.isEmpty()) return QString::number(to - from);
+        const FieldRef& f = fieldRef(t.field);
+        const QString format = t.hasFormat ? t.format : f.format;
+        const bool money = f.kind == FieldKind::Currency;
+        int n = 0;
+        qint64 cents = 0, whole = 0;
+        double sum = 0, compensation = 0;
+        QVariant best;
+        double bestNumber = 0;
+        for (int r = from; r < to; ++r) {
+            const QVariant v = m_rows.valueAt(r, f.index);
+            if (!v.isValid() || v.isNull()) continue;
+            if (f.kind == FieldKind::DateTime || f.kind == FieldKind::Text) {
+                if (Report::valueText(v, f.kind, QString()).isEmpty()) continue;
+                ++n;
+                if (t.summary == Token::Summary::Min || t.summary == Token::Summary::Max) {
+                    const bool less = f.kind == FieldKind::DateTime ? toDateTime(v) < toDateTime(best)
+                                                                    : v.toString() < best.toString();
+                    if (!best.isValid() || (t.summary == Token::Summary::Min) == less) best = v;
+                }
+                continue;
+            }
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (!ok) continue;
+            ++n;
+            if (money) cents += std::llround(d * 100.0);
+            if (f.kind == FieldKind::Integer) whole += v.toLongLong();
+            // Compensated sum: reals that are not money keep their precision.
+            const double y = d - compensation;
+            const double next = sum + y;
+            compensation = (next - sum) - y;
+            sum = next;
+            if (!best.isValid() || (t.summary == Token::Summary::Min ? d < bestNumber : d > bestNumber)) {
+                best = v;
+                bestNumber = d;
+            }
+        }
+        switch (t.summary) {
+            case Token::Summary::Count:
+                return QString::number(n);
+            case Token::Summary::Min:
+            case Token::Summary::Max:
+                return best.isValid() ? Report::valueText(best, f.kind, format) : QString();
+            case Token::Summary::Sum:
+                if (money) return Report::valueText(double(cents) / 100.0, FieldKind::Currency, format);
+                if (f.kind == FieldKind::Integer) return Report::valueText(whole, FieldKind::Integer, format);
+                return Report::valueText(sum, FieldKind::Real, format);
+            case Token::Summary::Average:
+                if (n == 0) return {};
+                if (money) return Report::valueText(std::round(double(cents) / n) / 100.0, FieldKind::Currency, format);
+                return Report::valueText(sum / n, FieldKind::Real, format);
+            case Token::Summary::None:
+                break;
+        }
+        return {};
+    }
+
+    // A field the template names that the rows lack stops the print with the file and line.
+    QString check() {
+        const auto missing = [&](int line, const QString& field) {
+            return line > 0
+                       ? QStringLiteral("报表模板 %1 第 %2 行：数据中没有字段 %3").arg(m_t.origin).arg(line).arg(field)
+                       : QStringLiteral("报表模板 %1：数据中没有字段 %2").arg(m_t.origin, field);
+        };
+        const auto has = [&](const QString& field) { return m_rows.fieldIndex(field) >= 0; };
+        if (m_t.grid.present)
+            for (const ReportColumn& c : m_t.grid.columns)
+                if (!c.rowNumber && !has(c.field)) return missing(c.line, c.field);
+        QList<std::pair<const ReportBand*, bool>> bands = {{&m_t.band(ReportBandKind::ReportHeader), false},
+                                                           {&m_t.band(ReportBandKind::ReportFooter), false},
+                                                           {&m_t.record, true}};
+        for (const ReportGroup& g : m_t.groups) {
+            if (!has(g.field)) return missing(g.header.present ? g.header.line : g.footer.line, g.field);
+            bands.append({&g.header, true});
+            bands.append({&g.footer, true});
+        }
+        for (const auto& [band, data] : bands) {
+            if (!band->present) continue;
+            for (const ReportBox& b : band->boxes) {
+                if (data && !b.field.isEmpty() && !has(b.field)) return missing(b.line, b.field);
+                for (const QString& name : referencedNames(b.kind == ReportBoxKind::RichText ? b.html : b.text)) {
+                    if (isPageName(name)) continue;
+                    const Token& t = token(name);
+                    if (t.summary != Token::Summary::None) {
+                        if (!t.field.isEmpty() && !has(t.field)) return missing(b.line, t.field);
+                    } else if (data && !has(t.field) && !m_params.contains(name)) {
+                        return missing(b.line, t.field);
+                    }
+                }
+            }
+        }
+        return {};
+    }
+
+    // ---- pages
+
     void startPage() {
         m_out.pages.append(ReportPage());
         m_y = m_top;
         m_pageHasContent = false;
-        placeBand(ReportBandKind::PageHeader);
+        const ReportBand& header = m_t.band(ReportBandKind::PageHeader);
+        if (header.present) {
+            double height = 0;
+            for (Piece& p : build(header, Scope(), m_left, height)) put(p, m_y);
+            m_y += header.height * kMmPerCm;
+        }
+        if (m_gridActive) placeTitles();
+        m_capacity = m_footerTop - m_y;
     }
 
     void finishPage() {
         const ReportBand& footer = m_t.band(ReportBandKind::PageFooter);
-        if (footer.present) placeBoxes(footer, m_footerTop);
+        if (!footer.present) return;
+        double height = 0;
+        for (Piece& p : build(footer, Scope(), m_left, height)) put(p, m_footerTop);
     }
 
-    void placeBand(ReportBandKind kind) {
-        const ReportBand& band = m_t.band(kind);
-        if (!band.present) return;
-        placeBoxes(band, m_y);
-        m_y += band.height * kMmPerCm;
-        if (kind != ReportBandKind::PageHeader) m_pageHasContent = true;
+    void newPage() {
+        finishPage();
+        startPage();
     }
 
-    void placeBoxes(const ReportBand& band, double top) {
+    void put(Piece& p, double top) {
+        p.item.rect.translate(0, top);
+        page().items.append(p.item);
+        if (p.marked) m_marked.append({int(m_out.pages.size()) - 1, int(page().items.size()) - 1});
+    }
+
+    // ---- bands
+
+    QList<Piece> build(const ReportBand& band, const Scope& s, double x, double& height) {
+        QList<Piece> pieces;
         for (const ReportBox& b : band.boxes) {
-            ReportItem item;
-            item.rect = QRectF(m_left + b.rect.x() * kMmPerCm, top + b.rect.y() * kMmPerCm, b.rect.width() * kMmPerCm,
+            Piece p;
+            ReportItem& item = p.item;
+            item.rect = QRectF(x + b.rect.x() * kMmPerCm, b.rect.y() * kMmPerCm, b.rect.width() * kMmPerCm,
                                b.rect.height() * kMmPerCm);
             item.source = b.name;
             item.border = b.border;
             switch (b.kind) {
-                case ReportBoxKind::Text:
-                    // {page} and {pages} are filled in once the page count is known.
-                    item.text = substitute(b.text, m_params);
+                case ReportBoxKind::Text: {
+                    item.text = substitute(b.text, [&](const QString& n) { return resolve(n, s); });
                     item.font = font(b.font);
-                    item.flags = textFlags(b.alignment, b.wrap);
+                    const Qt::Alignment a =
+                        b.grow ? (b.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop : b.alignment;
+                    item.flags = textFlags(a, b.wrap);
+                    if (b.grow) {
+                        p.growing = true;
+                        p.needed = item.text.isEmpty() ? 0 : measure(item.font, item.rect.width(), item.text, 0);
+                    }
                     break;
+                }
                 case ReportBoxKind::Picture:
-                    if (b.picture.isNull()) continue;
                     item.kind = ReportItem::Kind::Picture;
                     item.picture = b.picture;
+                    if (!b.field.isEmpty() && s.row >= 0) {
+                        const QByteArray bytes = m_rows.valueAt(s.row, fieldRef(b.field).index).toByteArray();
+                        item.picture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+                    }
+                    if (item.picture.isNull()) continue;
                     break;
                 case ReportBoxKind::RichText: {
                     if (b.html.isEmpty()) continue;
-                    QHash<QString, QString> escaped;
-                    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
-                        escaped.insert(it.key(), it.value().toHtmlEscaped());
                     item.kind = ReportItem::Kind::RichText;
-                    item.text = substitute(b.html, escaped);
+                    item.text = substitute(b.html, [&](const QString& n) {
+                        std::optional<QString> v = resolve(n, s);
+                        if (v) *v = v->toHtmlEscaped();
+                        return v;
+                    });
                     item.font = font(b.font);
+                    if (b.grow) {
+                        p.growing = true;
+                        p.needed = reportRichText(item.text, item.font, item.rect.width())->size().height() *
+                                   kReportUnitsPerPoint / kReportUnitsPerMm;
+                    }
                     break;
                 }
+                case ReportBoxKind::Line:
+                case ReportBoxKind::Rect:
+                    item.kind = b.kind == ReportBoxKind::Line ? ReportItem::Kind::Line : ReportItem::Kind::Rect;
+                    item.penStyle = b.penStyle;
+                    item.penWidth = b.penWidth * 25.4 / 72.0;
+                    item.border = false;
+                    break;
             }
-            page().items.append(item);
+            p.marked = item.text.contains(QChar(kPageMark)) || item.text.contains(QChar(kPagesMark));
+            pieces.append(p);
+        }
+        std::stable_sort(pieces.begin(), pieces.end(),
+                         [](const Piece& a, const Piece& b) { return a.item.rect.top() < b.item.rect.top(); });
+        height = band.height * kMmPerCm;
+        // A box that grows pushes the boxes below it down and stretches those around it.
+        for (int i = 0; i < pieces.size(); ++i) {
+            QRectF& r = pieces[i].item.rect;
+            const double extra = pieces[i].needed - r.height();
+            if (!pieces[i].growing || extra <= kEps) continue;
+            const double top = r.top(), bottom = r.bottom();
+            r.setHeight(pieces[i].needed);
+            for (int j = 0; j < pieces.size(); ++j) {
+                if (j == i) continue;
+                QRectF& o = pieces[j].item.rect;
+                if (o.top() >= bottom - kEps)
+                    o.translate(0, extra);
+                else if (o.top() <= top + kEps && o.bottom() >= bottom - kEps)
+                    o.setBottom(o.bottom() + extra);
+            }
+            height += extra;
+        }
+        return pieces;
+    }
+
+    static bool hasGrowth(const ReportBand& band) {
+        return std::any_of(band.boxes.begin(), band.boxes.end(), [](const ReportBox& b) { return b.grow; });
+    }
+
+    QStringList copies(const ReportBand& band) const {
+        return band.copies.isEmpty() ? QStringList{QString()} : band.copies;
+    }
+
+    // A band at the current position: once per copy; a band without growing boxes moves whole
+    // to a new page when it does not fit, one with them continues on the next page.
+    void placeBand(const ReportBand& band, Scope s, double keepWith = 0) {
+        if (!band.present) return;
+        closeCards();
+        for (const QString& copy : copies(band)) {
+            s.copy = copy;
+            double height = 0;
+            QList<Piece> pieces = build(band, s, m_left, height);
+            if (!hasGrowth(band) && m_pageHasContent && m_y + height + keepWith > m_footerTop + kEps) newPage();
+            flow(pieces, height);
         }
     }
 
-    void placeGrid() {
+    void flow(QList<Piece> pieces, double height) {
+        double base = m_y;
+        for (int guard = 0;; ++guard) {
+            const double cut = m_footerTop - base;  // the page foot in band coordinates
+            QList<Piece> rest;
+            for (int i = 0; i < pieces.size(); ++i) {
+                Piece& p = pieces[i];
+                QRectF& r = p.item.rect;
+                if (r.bottom() <= cut + kEps) {
+                    put(p, base);
+                    continue;
+                }
+                if (r.top() >= cut - kEps) {
+                    rest << p;
+                    continue;
+                }
+                const double top = r.top(), bottom = r.bottom();
+                double unused = 0;  // band space the piece leaves empty above the foot
+                const bool splits =
+                    p.growing || p.item.kind == ReportItem::Kind::Line || p.item.kind == ReportItem::Kind::Rect;
+                Piece tail = p;
+                const double used = splits ? splitAt(p, tail, cut - top) : 0;
+                if (splits && (used > kEps || !p.growing)) {
+                    put(p, base);
+                    unused = cut - top - used;
+                    if (tail.item.rect.height() > kEps &&
+                        (tail.item.kind != ReportItem::Kind::Text || !tail.item.text.isEmpty()))
+                        rest << tail;
+                } else if (!splits && r.height() > m_capacity + kEps) {
+                    // Taller than a whole page: cut at the foot.
+                    r.setBottom(cut);
+                    put(p, base);
+                } else {
+                    unused = cut - top;
+                    r.moveTop(cut);
+                    rest << p;
+                }
+                if (unused > kEps) {
+                    for (int j = i + 1; j < pieces.size(); ++j)
+                        if (pieces[j].item.rect.top() >= bottom - kEps) pieces[j].item.rect.translate(0, unused);
+                    height += unused;
+                }
+            }
+            m_pageHasContent = true;
+            if (rest.isEmpty() || guard > 10000) break;
+            newPage();
+            base = m_y - cut;
+            pieces = rest;
+        }
+        m_y = base + height;
+    }
+
+    // Splits a growing text, a frame or a line so that its first part takes at most room
+    // millimetres: head keeps the first part, tail the rest; returns the height of the head.
+    double splitAt(Piece& head, Piece& tail, double room) {
+        ReportItem& h = head.item;
+        ReportItem& t = tail.item;
+        const QRectF r = h.rect;
+        double used = room;
+        if (h.kind == ReportItem::Kind::Line) {
+            // A line crossing the foot continues from where it was cut.
+            const QPointF from = r.topLeft(), to = r.bottomRight();
+            const QPointF mid = from + (to - from) * (room / (to.y() - from.y()));
+            h.rect = QRectF(from, mid);
+            t.rect = QRectF(mid, to);
+            return room;
+        }
+        if (h.kind == ReportItem::Kind::Text) {
+            const auto [chars, height] = fittingText(h.font, r.width(), h.text, room);
+            used = height;
+            t.text = h.text.mid(chars);
+            h.text = h.text.left(chars);
+            while (h.text.endsWith(QLatin1Char('\n'))) h.text.chop(1);
+        } else if (h.kind == ReportItem::Kind::RichText) {
+            used = fittingRichText(h, room);
+            t.offset = h.offset + used;
+        }
+        h.rect.setHeight(used);
+        t.rect = QRectF(r.x(), r.top() + room, r.width(), qMax(0.0, r.height() - used));
+        return used;
+    }
+
+    // The characters of text that fit in room millimetres, cut after a whole line, and their height.
+    std::pair<int, double> fittingText(const QFont& f, double widthMm, const QString& text, double room) {
+        QString laid = text;
+        laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(laid, f);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const double leading = metrics(f).leading();
+        double y = 0;
+        int chars = 0;
+        double used = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthMm * kReportUnitsPerMm);
+            y += leading;
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            if (y / kReportUnitsPerMm > room + kEps) break;
+            chars = line.textStart() + line.textLength();
+            used = y / kReportUnitsPerMm;
+        }
+        layout.endLayout();
+        return {chars, used};
+    }
+
+    // The height, from the item's offset, of the rich text that fits in room millimetres,
+    // cut where no line is cut.
+    double fittingRichText(const ReportItem& item, double room) {
+        const std::unique_ptr<QTextDocument> doc = reportRichText(item.text, item.font, item.rect.width());
+        const double toMm = kReportUnitsPerPoint / kReportUnitsPerMm;
+        QList<std::pair<double, double>> lines;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QRectF box = doc->documentLayout()->blockBoundingRect(b);
+            const QTextLayout* l = b.layout();
+            for (int i = 0; l && i < l->lineCount(); ++i) {
+                const QTextLine line = l->lineAt(i);
+                lines.append({(box.top() + line.y()) * toMm, (box.top() + line.y() + line.height()) * toMm});
+            }
+        }
+        const double limit = item.offset + room;
+        double best = item.offset;
+        for (const auto& [top, bottom] : lines) {
+            if (bottom > limit + kEps || bottom <= best) continue;
+            const bool cutsNone = std::none_of(lines.begin(), lines.end(), [&](const std::pair<double, double>& o) {
+                return o.first < bottom - kEps && o.second > bottom + kEps;
+            });
+            if (cutsNone) best = bottom;
+        }
+        return best - item.offset;
+    }
+
+    // ---- records, groups, cards
+
+    QString groupKey(int level, int row) {
+        const FieldRef& f = fieldRef(m_t.groups[level].field);
+        return Report::valueText(m_rows.valueAt(row, f.index), f.kind, f.format);
+    }
+
+    void placeRecords(bool grid) {
+        const int count = m_rows.recordCount();
+        const int levels = int(m_t.groups.size());
+        QStringList keys(levels);
+        QList<int> starts(levels, 0);
+        // The least height that follows a group header on its page.
+        const double next =
+            grid ? m_t.grid.rowHeight * kMmPerCm : (m_t.record.present ? m_t.record.height * kMmPerCm : 0.0);
+        for (int r = 0; r < count; ++r) {
+            QStringList now;
+            for (int g = 0; g < levels; ++g) now << groupKey(g, r);
+            int changed = r == 0 ? 0 : levels;
+            for (int g = 0; g < levels && r > 0; ++g)
+                if (now[g] != keys[g]) {
+                    changed = g;
+                    break;
+                }
+            for (int g = levels - 1; g >= changed && r > 0; --g) placeGroupFooter(g, starts[g], r);
+            for (int g = changed; g < levels; ++g) {
+                keys[g] = now[g];
+                starts[g] = r;
+                int end = r + 1;
+                while (end < count && [&] {
+                    for (int k = 0; k <= g; ++k)
+                        if (groupKey(k, end) != now[k]) return false;
+                    return true;
+                }())
+                    ++end;
+                placeBand(m_t.groups[g].header, Scope{r, r, end, true, true, {}}, next);
+            }
+            if (grid) placeGridRow(r);
+            if (m_t.record.present) placeRecord(r);
+        }
+        for (int g = levels - 1; g >= 0 && count > 0; --g) placeGroupFooter(g, starts[g], count);
+        closeCards();
+    }
+
+    void placeGroupFooter(int level, int from, int to) {
+        placeBand(m_t.groups[level].footer, Scope{to - 1, from, to, true, true, {}});
+    }
+
+    void placeRecord(int row) {
+        const ReportBand& band = m_t.record;
+        if (band.pageBreak && m_records > 0) {
+            closeCards();
+            newPage();
+        }
+        ++m_records;
+        if (band.columns <= 1) {
+            placeBand(band, Scope{row, 0, 0, false, true, {}});
+            m_y += band.rowGap * kMmPerCm;
+            return;
+        }
+        // Cards side by side and down the page; a card never splits across pages.
+        const double gap = band.columnGap * kMmPerCm;
+        const double width =
+            band.width > 0 ? band.width * kMmPerCm : (m_width - gap * (band.columns - 1)) / band.columns;
+        for (const QString& copy : copies(band)) {
+            double height = 0;
+            QList<Piece> pieces = build(band, Scope{row, 0, 0, false, true, copy}, 0, height);
+            if (m_card == 0) m_cardTop = m_y;
+            if (m_cardTop + height > m_footerTop + kEps && (m_pageHasContent || m_card > 0)) {
+                closeCards();
+                newPage();
+                m_cardTop = m_y;
+            }
+            const double x = m_left + m_card * (width + gap);
+            for (Piece& p : pieces) {
+                p.item.rect.translate(x, 0);
+                if (p.item.rect.bottom() + m_cardTop > m_footerTop) p.item.rect.setBottom(m_footerTop - m_cardTop);
+                put(p, m_cardTop);
+            }
+            m_pageHasContent = true;
+            m_cardHeight = m_card == 0 ? height : qMax(m_cardHeight, height);
+            if (++m_card == band.columns) closeCards();
+        }
+    }
+
+    void closeCards() {
+        if (m_card == 0) return;
+        m_y = m_cardTop + m_cardHeight + m_t.record.rowGap * kMmPerCm;
+        m_card = 0;
+    }
+
+    // ---- grid
+
+    void prepareGrid() {
         const ReportGrid& g = m_t.grid;
         double total = 0;
         for (const ReportColumn& c : g.columns) total += qMax(0.0, c.width) * kMmPerCm;
@@ -179,50 +717,47 @@ private:
         m_cellFont = font(g.font);
         m_titleHeight = g.titleHeight * kMmPerCm;
         for (const Col& c : m_cols)
-            m_titleHeight = qMax(m_titleHeight, measure(m_titleFont, c.width, c.column->title) + 2 * m_padding);
-        placeTitles();
-        const int count = m_rows.recordCount();
-        QStringList texts;
-        for (int r = 0; r < count; ++r) {
-            texts.clear();
-            double height = g.rowHeight * kMmPerCm;
-            for (const Col& c : m_cols) {
-                const QString t = c.column->rowNumber
-                                      ? QString::number(r + 1)
-                                      : Report::valueText(m_rows.valueAt(r, c.fieldIndex), c.kind, c.format);
-                texts << t;
-                // Only text that needs more than one line makes its row grow.
-                if (c.column->wrap && !t.isEmpty()) {
-                    const double needed = measure(m_cellFont, c.width, t);
-                    if (needed > lineHeight(m_cellFont) * 1.5) height = qMax(height, needed + 2 * m_padding);
-                }
+            m_titleHeight =
+                qMax(m_titleHeight, measure(m_titleFont, c.width, c.column->title, m_padding) + 2 * m_padding);
+    }
+
+    void placeGridRow(int r) {
+        closeCards();
+        double height = m_t.grid.rowHeight * kMmPerCm;
+        m_texts.clear();
+        for (const Col& c : m_cols) {
+            const QString t = c.column->rowNumber
+                                  ? QString::number(r + 1)
+                                  : Report::valueText(m_rows.valueAt(r, c.fieldIndex), c.kind, c.format);
+            m_texts << t;
+            // Only text that needs more than one line makes its row grow.
+            if (c.column->wrap && !t.isEmpty()) {
+                const double needed = measure(m_cellFont, c.width, t, m_padding);
+                if (needed > lineHeight(m_cellFont) * 1.5) height = qMax(height, needed + 2 * m_padding);
             }
-            if (m_y + height > m_footerTop && page().lastRow > 0) {
-                finishPage();
-                startPage();
-                placeTitles();
-            }
-            // A row taller than a whole page is cut at the page's foot.
-            height = qMin(height, qMax(m_footerTop - m_y, 1.0));
-            double x = m_left;
-            for (int i = 0; i < m_cols.size(); ++i) {
-                const Col& c = m_cols[i];
-                ReportItem item;
-                item.rect = QRectF(x, m_y, c.width, height);
-                item.source = c.column->name;
-                item.text = texts[i];
-                item.font = m_cellFont;
-                item.flags = textFlags(c.column->contentAlignment, c.column->wrap);
-                item.padding = m_padding;
-                item.border = true;
-                page().items.append(item);
-                x += c.width;
-            }
-            m_y += height;
-            ReportPage& p = page();
-            if (p.firstRow == 0) p.firstRow = r + 1;
-            p.lastRow = r + 1;
         }
+        if (m_y + height > m_footerTop && page().lastRow > 0) newPage();
+        // A row taller than a whole page is cut at the page's foot.
+        height = qMin(height, qMax(m_footerTop - m_y, 1.0));
+        double x = m_left;
+        for (int i = 0; i < m_cols.size(); ++i) {
+            const Col& c = m_cols[i];
+            ReportItem item;
+            item.rect = QRectF(x, m_y, c.width, height);
+            item.source = c.column->name;
+            item.text = m_texts[i];
+            item.font = m_cellFont;
+            item.flags = textFlags(c.column->contentAlignment, c.column->wrap);
+            item.padding = m_padding;
+            item.border = true;
+            page().items.append(item);
+            x += c.width;
+        }
+        m_y += height;
+        ReportPage& p = page();
+        if (p.firstRow == 0) p.firstRow = r + 1;
+        p.lastRow = r + 1;
+        m_pageHasContent = true;
     }
 
     void placeTitles() {
@@ -250,8 +785,8 @@ private:
         return *it;
     }
 
-    double measure(const QFont& f, double widthMm, const QString& text) {
-        const double inner = qMax(1.0, widthMm - 2 * m_padding) * kReportUnitsPerMm;
+    double measure(const QFont& f, double widthMm, const QString& text, double padding) {
+        const double inner = qMax(1.0, widthMm - 2 * padding) * kReportUnitsPerMm;
         return metrics(f).boundingRect(QRectF(0, 0, inner, 1e9), int(Qt::TextWordWrap), text).height() /
                kReportUnitsPerMm;
     }
@@ -275,12 +810,21 @@ private:
     ReportPages m_out;
     double m_left = 0, m_top = 0, m_bottom = 0, m_width = 0, m_footerTop = 0;
     double m_y = 0;
+    double m_capacity = 0;  // the height a page offers below its header
     double m_padding = 0;
     double m_titleHeight = 0;
     bool m_pageHasContent = false;
+    bool m_gridActive = false;
+    int m_records = 0;
+    int m_card = 0;  // the next card's place in its row
+    double m_cardTop = 0, m_cardHeight = 0;
     QList<Col> m_cols;
+    QStringList m_texts;
     QFont m_titleFont, m_cellFont;
     QHash<QString, QFontMetricsF> m_metrics;
+    QHash<QString, FieldRef> m_fields;
+    QHash<QString, Token> m_tokens;
+    QList<std::pair<int, int>> m_marked;  // (page, item) of texts with page marks
 };
 
 }  // namespace
@@ -294,6 +838,25 @@ QFont reportFont(const QString& family, double points, bool bold) {
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferOutline);
     return f;
+}
+
+std::unique_ptr<QTextDocument> reportRichText(const QString& html, const QFont& font, double widthMm) {
+    // Laid out at 72 dots per inch so that one layout pixel is one point.
+    static QImage pointDevice = [] {
+        QImage img(1, 1, QImage::Format_ARGB32);
+        img.setDotsPerMeterX(qRound(72 / 0.0254));
+        img.setDotsPerMeterY(qRound(72 / 0.0254));
+        return img;
+    }();
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(&pointDevice);
+    QFont f = font;
+    f.setPointSizeF(font.pixelSize() / kReportUnitsPerPoint);
+    doc->setDefaultFont(f);
+    doc->setDocumentMargin(0);
+    doc->setHtml(html);
+    doc->setTextWidth(widthMm * kReportUnitsPerMm / kReportUnitsPerPoint);
+    return doc;
 }
 
 QStringList ReportPage::texts() const {
@@ -345,8 +908,11 @@ QVariant Report::parameter(const QString& name) const {
 }
 
 ReportBox* Report::box(const QString& name) {
-    for (ReportBand& band : m_template.bands)
-        for (ReportBox& b : band.boxes)
+    QList<ReportBand*> bands = {&m_template.record};
+    for (ReportBand& band : m_template.bands) bands << &band;
+    for (ReportGroup& g : m_template.groups) bands << &g.header << &g.footer;
+    for (ReportBand* band : bands)
+        for (ReportBox& b : band->boxes)
             if (b.name == name) return &b;
     return nullptr;
 }
@@ -393,6 +959,15 @@ bool Report::loadBoxRichText(const QString& name, const QString& fileName) {
     QFile f(ProgramFolder::file(QStringLiteral("report/") + fileName));
     if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("报表文件不存在：%1").arg(f.fileName()));
     return setBoxRichText(name, QString::fromUtf8(f.readAll()));
+}
+
+void Report::setPaperSize(const QSizeF& sizeCm, bool landscape) {
+    m_template.pageSize = sizeCm;
+    m_template.landscape = landscape;
+}
+
+void Report::setMargins(const QMarginsF& marginsCm) {
+    m_template.margins = marginsCm;
 }
 
 void Report::clearColumns() {

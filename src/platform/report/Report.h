@@ -40,6 +40,11 @@ public:
     // Loads report/<fileName> (an HTML part) into a rich-text box.
     bool loadBoxRichText(const QString& box, const QString& fileName);
 
+    // Paper (the portrait size in centimetres, turned for landscape) and margins (centimetres)
+    // of this print in place of the template's, e.g. receipt paper from the settings.
+    void setPaperSize(const QSizeF& sizeCm, bool landscape);
+    void setMargins(const QMarginsF& marginsCm);
+
     // Detail grid.
     void clearColumns();
     ReportColumn& addColumn(const QString& name, const QString& title, const QString& field, double widthCm);
@@ -55,7 +60,8 @@ public:
     const Recordset& rows() const { return m_rows; }
 
     // Lays the report out on its template's paper, or on another page size (millimetres, as
-    // oriented) chosen in the page setup.
+    // oriented) chosen in the page setup. A field the template names that the rows lack gives
+    // no pages and the message in ReportPages::error.
     ReportPages layout(std::optional<QSizeF> pageSizeMm = std::nullopt) const;
 
     // The printed text of a value of a field with that kind and display format.

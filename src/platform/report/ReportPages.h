@@ -7,15 +7,17 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 
 class QPainter;
+class QTextDocument;
 
 namespace lumetra {
 
 // What a laid-out report puts on paper, page by page, in millimetres from the page's top left.
 // Painting and the tests both read this model.
 struct ReportItem {
-    enum class Kind { Text, Picture, RichText };
+    enum class Kind { Text, Picture, RichText, Line, Rect };
     Kind kind = Kind::Text;
     QRectF rect;
     QString source;      // box or column name; "#title" for a grid title cell
@@ -26,6 +28,9 @@ struct ReportItem {
     bool border = false;
     QColor fill;  // invalid: none
     QImage picture;
+    double offset = 0;                      // RichText: the part shown starts this far down the text (a continuation)
+    Qt::PenStyle penStyle = Qt::SolidLine;  // Line (from the rect's top left to its bottom right), Rect
+    double penWidth = 0;                    // Line, Rect: millimetres
 };
 
 struct ReportPage {
@@ -38,11 +43,16 @@ struct ReportPage {
 struct ReportPages {
     QSizeF pageSize;  // millimetres, as oriented
     QList<ReportPage> pages;
+    QString error;  // a field the template names that the rows lack: nothing is printed
 };
 
 // Font sizes of the page model: pixels of a hundredth of a millimetre.
 constexpr double kReportUnitsPerMm = 100.0;
 QFont reportFont(const QString& family, double points, bool bold);
+
+// A rich-text item's HTML laid out as it prints: one layout pixel is one point.
+std::unique_ptr<QTextDocument> reportRichText(const QString& html, const QFont& font, double widthMm);
+constexpr double kReportUnitsPerPoint = 25.4 / 72.0 * kReportUnitsPerMm;
 
 // Paints one page on a painter whose device covers the page (origin at the top left).
 void paintReportPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx);

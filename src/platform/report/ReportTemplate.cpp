@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPageSize>
+#include <algorithm>
 #include <optional>
 
 namespace lumetra {
@@ -192,6 +193,38 @@ void parseReport(Attributes& a, ReportTemplate& t) {
     t.grid.titleFont = t.font;
 }
 
+Qt::PenStyle parsePenStyle(Attributes& a) {
+    return a.choice<Qt::PenStyle>(QStringLiteral("style"),
+                                  {{"solid", Qt::SolidLine}, {"dashed", Qt::DashLine}, {"dotted", Qt::DotLine}},
+                                  Qt::SolidLine);
+}
+
+QPointF parsePoint(Attributes& a, const QString& key) {
+    const QList<double> p = a.numbers(key, 2);
+    if (p.isEmpty()) throw ParseError(QStringLiteral("缺少 %1").arg(key));
+    return {p[0], p[1]};
+}
+
+ReportBox parseRule(const Line& line, Attributes& a) {
+    ReportBox box;
+    box.name = line.name;
+    if (line.keyword == QLatin1String("line")) {
+        box.kind = ReportBoxKind::Line;
+        QPointF from = parsePoint(a, QStringLiteral("from"));
+        QPointF to = parsePoint(a, QStringLiteral("to"));
+        if (to.y() < from.y()) std::swap(from, to);
+        box.rect = QRectF(from, to);
+    } else {
+        box.kind = ReportBoxKind::Rect;
+        const QList<double> r = a.numbers(QStringLiteral("rect"), 4);
+        if (r.isEmpty()) throw ParseError(QStringLiteral("缺少 rect"));
+        box.rect = QRectF(r[0], r[1], r[2], r[3]);
+    }
+    box.penStyle = parsePenStyle(a);
+    box.penWidth = a.number(QStringLiteral("width"), box.penWidth);
+    return box;
+}
+
 ReportBox parseBox(const Line& line, Attributes& a, const ReportTemplate& t, const QString& folder) {
     ReportBox box;
     box.name = line.name;
@@ -204,7 +237,10 @@ ReportBox parseBox(const Line& line, Attributes& a, const ReportTemplate& t, con
     box.alignment = a.alignment(QStringLiteral("align"), QStringLiteral("valign"), box.alignment);
     box.border = a.flag(QStringLiteral("border"), false);
     box.wrap = a.flag(QStringLiteral("wrap"), box.kind == ReportBoxKind::Text ? false : true);
+    if (box.kind != ReportBoxKind::Picture) box.grow = a.flag(QStringLiteral("grow"), false);
+    if (box.grow) box.wrap = true;
     box.text = a.text(QStringLiteral("text"), QString());
+    if (box.kind == ReportBoxKind::Picture) box.field = a.text(QStringLiteral("field"), QString());
     if (const auto source = a.text(QStringLiteral("source"))) {
         const QByteArray bytes = readPart(folder, *source);
         if (box.kind == ReportBoxKind::Picture) {
@@ -216,6 +252,47 @@ ReportBox parseBox(const Line& line, Attributes& a, const ReportTemplate& t, con
         }
     }
     return box;
+}
+
+ReportBand* parseBand(const Line& line, Attributes& a, ReportTemplate& t) {
+    const QString& kind = line.name;
+    ReportBand* band = nullptr;
+    if (kind == QLatin1String("groupheader") || kind == QLatin1String("groupfooter")) {
+        const QString field = a.text(QStringLiteral("field"), QString());
+        if (field.isEmpty()) throw ParseError(QStringLiteral("分组区域缺少 field"));
+        auto it =
+            std::find_if(t.groups.begin(), t.groups.end(), [&](const ReportGroup& g) { return g.field == field; });
+        if (it == t.groups.end()) {
+            t.groups.append(ReportGroup{field, {}, {}});
+            it = t.groups.end() - 1;
+        }
+        band = kind == QLatin1String("groupheader") ? &it->header : &it->footer;
+    } else if (kind == QLatin1String("record")) {
+        band = &t.record;
+        band->columns = int(a.number(QStringLiteral("columns"), 1));
+        if (band->columns < 1) throw ParseError(QStringLiteral("columns 应不小于 1"));
+        band->width = a.number(QStringLiteral("width"), 0);
+        band->columnGap = a.number(QStringLiteral("columngap"), 0);
+        band->rowGap = a.number(QStringLiteral("rowgap"), 0);
+        band->pageBreak = a.flag(QStringLiteral("pagebreak"), false);
+    } else {
+        static const QHash<QString, ReportBandKind> fixed = {
+            {QStringLiteral("reportheader"), ReportBandKind::ReportHeader},
+            {QStringLiteral("pageheader"), ReportBandKind::PageHeader},
+            {QStringLiteral("reportfooter"), ReportBandKind::ReportFooter},
+            {QStringLiteral("pagefooter"), ReportBandKind::PageFooter}};
+        const auto it = fixed.constFind(kind);
+        if (it == fixed.constEnd()) throw ParseError(QStringLiteral("未知的区域 %1").arg(kind));
+        band = &t.band(*it);
+    }
+    if (band->present) throw ParseError(QStringLiteral("区域 %1 重复").arg(kind));
+    band->present = true;
+    band->height = a.number(QStringLiteral("height"), 1);
+    if (band != &t.band(ReportBandKind::PageHeader) && band != &t.band(ReportBandKind::PageFooter)) {
+        const QString copies = a.text(QStringLiteral("copies"), QString());
+        if (!copies.isEmpty()) band->copies = copies.split(QLatin1Char(','));
+    }
+    return band;
 }
 
 FieldKind parseKind(Attributes& a) {
@@ -255,19 +332,17 @@ bool parseReportTemplate(const QString& text, const QString& origin, const QStri
                 if (line.name.isEmpty()) throw ParseError(QStringLiteral("参数缺少名称"));
                 t.parameters.append({line.name, a.text(QStringLiteral("value"), QString())});
             } else if (k == QLatin1String("band")) {
-                const ReportBandKind kind = line.name == QLatin1String("reportheader")   ? ReportBandKind::ReportHeader
-                                            : line.name == QLatin1String("pageheader")   ? ReportBandKind::PageHeader
-                                            : line.name == QLatin1String("reportfooter") ? ReportBandKind::ReportFooter
-                                            : line.name == QLatin1String("pagefooter")
-                                                ? ReportBandKind::PageFooter
-                                                : throw ParseError(QStringLiteral("未知的区域 %1").arg(line.name));
-                band = &t.band(kind);
-                band->present = true;
-                band->height = a.number(QStringLiteral("height"), 1);
+                band = parseBand(line, a, t);
+                band->line = n + 1;
             } else if (k == QLatin1String("text") || k == QLatin1String("picture") || k == QLatin1String("richtext")) {
                 if (!band) throw ParseError(QStringLiteral("框应在 band 之后"));
                 if (line.name.isEmpty()) throw ParseError(QStringLiteral("框缺少名称"));
                 band->boxes.append(parseBox(line, a, t, folder));
+                band->boxes.last().line = n + 1;
+            } else if (k == QLatin1String("line") || k == QLatin1String("rect")) {
+                if (!band) throw ParseError(QStringLiteral("线应在 band 之后"));
+                band->boxes.append(parseRule(line, a));
+                band->boxes.last().line = n + 1;
             } else if (k == QLatin1String("grid")) {
                 ReportGrid& g = t.grid;
                 g.present = true;
@@ -297,9 +372,9 @@ bool parseReportTemplate(const QString& text, const QString& origin, const QStri
                     a.alignment(QStringLiteral("align"), QStringLiteral("valign"), t.grid.contentAlignment);
                 c.wrap = a.flag(QStringLiteral("wrap"), false);
                 c.rowNumber = a.choice<bool>(QStringLiteral("content"), {{"field", false}, {"rownumber", true}}, false);
+                c.line = n + 1;
                 t.grid.columns.append(c);
             } else if (k == QLatin1String("field")) {
-                if (!t.grid.present) throw ParseError(QStringLiteral("field 应在 grid 之后"));
                 if (line.name.isEmpty()) throw ParseError(QStringLiteral("字段缺少名称"));
                 const FieldKind kind = parseKind(a);
                 t.grid.fields.append({line.name, kind, a.text(QStringLiteral("format"), QString())});
@@ -316,6 +391,7 @@ bool parseReportTemplate(const QString& text, const QString& origin, const QStri
         if (error) *error = QStringLiteral("报表模板 %1 不是有效的模板：缺少 report 行").arg(origin);
         return false;
     }
+    t.origin = origin;
     out = std::move(t);
     return true;
 }

@@ -22,19 +22,25 @@ struct ReportFont {
     bool bold = false;
 };
 
-enum class ReportBoxKind { Text, Picture, RichText };
+enum class ReportBoxKind { Text, Picture, RichText, Line, Rect };
 
 struct ReportBox {
     QString name;
     ReportBoxKind kind = ReportBoxKind::Text;
-    QRectF rect;  // within its band: x from the left margin, y from the band's top
+    QRectF rect;  // within its band: x from the left margin, y from the band's top; Line: from
+                  // the top left to the bottom right corner (width or height may be 0 or negative)
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     ReportFont font;
     bool border = false;
     bool wrap = false;
-    QString text;    // Text: may hold {parameter}, {page} and {pages}
-    QString html;    // RichText: may hold {parameter}
-    QImage picture;  // Picture
+    bool grow = false;                      // Text, RichText: grows with its content and pushes the boxes below down
+    QString text;                           // Text: may hold {name}, {page} and {pages}
+    QString html;                           // RichText: may hold {name}
+    QImage picture;                         // Picture
+    QString field;                          // Picture: a bytes field of the record that holds the image
+    Qt::PenStyle penStyle = Qt::SolidLine;  // Line, Rect
+    double penWidth = 0.5;                  // Line, Rect: points
+    int line = 0;                           // line of the template
 };
 
 enum class ReportBandKind { ReportHeader, PageHeader, ReportFooter, PageFooter };
@@ -43,6 +49,23 @@ struct ReportBand {
     bool present = false;
     double height = 0;
     QList<ReportBox> boxes;
+    int line = 0;
+    // Record band: records side by side (columns, width 0: the width shared), the gaps between
+    // them, one record per page.
+    int columns = 1;
+    double width = 0;
+    double columnGap = 0;
+    double rowGap = 0;
+    bool pageBreak = false;
+    QStringList copies;  // the band is printed once per caption, {copy} giving the caption
+};
+
+// A group of consecutive records with the same printed value of a field; groups nest in the
+// order they are declared.
+struct ReportGroup {
+    QString field;
+    ReportBand header;
+    ReportBand footer;
 };
 
 struct ReportParameter {
@@ -66,6 +89,7 @@ struct ReportColumn {
     Qt::Alignment contentAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wrap = false;       // content wraps and the row grows
     bool rowNumber = false;  // content is the running row number
+    int line = 0;            // line of the template; 0 for a column added by the program
 };
 
 struct ReportGrid {
@@ -90,7 +114,10 @@ struct ReportTemplate {
     ReportFont font{QStringLiteral("Noto Sans CJK SC"), 10, false};
     QList<ReportParameter> parameters;
     ReportBand bands[4];
+    ReportBand record;  // repeated once per record
+    QList<ReportGroup> groups;
     ReportGrid grid;
+    QString origin;  // the template's file, for messages
 
     QSizeF orientedPageSize() const;
     ReportBand& band(ReportBandKind kind) { return bands[static_cast<int>(kind)]; }

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
@@ -28,29 +29,24 @@ QString& lastPdfPath() {
     return p;
 }
 
-constexpr double kUnitsPerPoint = 25.4 / 72.0 * kReportUnitsPerMm;
-
 void paintRichText(QPainter& painter, const ReportItem& item, const QRectF& r) {
-    // Laid out at 72 dots per inch so that one layout pixel is one point, then scaled.
-    static QImage pointDevice = [] {
-        QImage img(1, 1, QImage::Format_ARGB32);
-        img.setDotsPerMeterX(qRound(72 / 0.0254));
-        img.setDotsPerMeterY(qRound(72 / 0.0254));
-        return img;
-    }();
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(&pointDevice);
-    QFont f = item.font;
-    f.setPointSizeF(item.font.pixelSize() / kUnitsPerPoint);
-    doc.setDefaultFont(f);
-    doc.setDocumentMargin(0);
-    doc.setHtml(item.text);
-    doc.setTextWidth(r.width() / kUnitsPerPoint);
+    const std::unique_ptr<QTextDocument> doc = reportRichText(item.text, item.font, item.rect.width());
+    const double offset = item.offset * kReportUnitsPerMm / kReportUnitsPerPoint;
+    const QRectF shown(0, offset, r.width() / kReportUnitsPerPoint, r.height() / kReportUnitsPerPoint);
     painter.save();
     painter.translate(r.topLeft());
-    painter.scale(kUnitsPerPoint, kUnitsPerPoint);
-    doc.drawContents(&painter, QRectF(0, 0, r.width() / kUnitsPerPoint, r.height() / kUnitsPerPoint));
+    painter.scale(kReportUnitsPerPoint, kReportUnitsPerPoint);
+    painter.translate(0, -offset);
+    doc->drawContents(&painter, shown);
     painter.restore();
+}
+
+QPen rulePen(const ReportItem& item) {
+    QPen pen(Qt::black);
+    pen.setWidthF(qMax(0.05, item.penWidth) * kReportUnitsPerMm);
+    pen.setStyle(item.penStyle);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
 }
 
 QPageLayout pageLayoutFor(const ReportPages& pages) {
@@ -60,12 +56,23 @@ QPageLayout pageLayoutFor(const ReportPages& pages) {
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-void paintAll(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device) {
+// Pages first..last (0-based), copies times: collated, or each page copies times in a row.
+void paintPages(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device, int first, int last, int copies,
+                bool collate) {
     const QSizeF px(device.width(), device.height());
-    for (int i = 0; i < pages.pages.size(); ++i) {
-        if (i > 0) device.newPage();
+    bool started = false;
+    const auto one = [&](int i) {
+        if (started) device.newPage();
+        started = true;
         paintReportPage(painter, pages, i, px);
-    }
+    };
+    for (int c = 0; c < (collate ? copies : 1); ++c)
+        for (int i = first; i <= last; ++i)
+            for (int k = 0; k < (collate ? 1 : copies); ++k) one(i);
+}
+
+void paintAll(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device) {
+    paintPages(painter, pages, device, 0, int(pages.pages.size()) - 1, 1, true);
 }
 
 // The paper the printer is set to, in millimetres as oriented.
@@ -73,13 +80,23 @@ QSizeF printerPaperMm(QPrinter& printer) {
     return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
 }
 
-QString nextPreviewFile(const QString& folder) {
+// The next numbered file "<stem>-0001.pdf", "<stem>-0002.pdf", ... in folder.
+QString nextPdfFile(const QString& folder, const QString& stem) {
     QDir dir(folder);
     dir.mkpath(QStringLiteral("."));
     int n = 0;
-    for (const QString& f : dir.entryList({QStringLiteral("preview-*.pdf")}, QDir::Files))
-        n = qMax(n, f.mid(8, f.size() - 12).toInt());
-    return dir.filePath(QStringLiteral("preview-%1.pdf").arg(n + 1, 4, 10, QLatin1Char('0')));
+    for (const QString& f : dir.entryList({stem + QStringLiteral("-*.pdf")}, QDir::Files))
+        n = qMax(n, f.mid(stem.size() + 1, f.size() - stem.size() - 5).toInt());
+    return dir.filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n + 1, 4, 10, QLatin1Char('0')));
+}
+
+// The message that keeps a report from printing: a failed load or query, or a field the
+// template names that the rows lack.
+QString reportError(const Report& report, const ReportPages* pages) {
+    if (!report.isLoaded())
+        return report.errorText().isEmpty() ? QStringLiteral("报表模板未载入。") : report.errorText();
+    if (!report.errorText().isEmpty()) return report.errorText();
+    return pages ? pages->error : QString();
 }
 
 }  // namespace
@@ -114,6 +131,15 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
             case ReportItem::Kind::RichText:
                 paintRichText(painter, item, r);
                 break;
+            case ReportItem::Kind::Line:
+                painter.setPen(rulePen(item));
+                painter.drawLine(r.topLeft(), r.bottomRight());
+                break;
+            case ReportItem::Kind::Rect:
+                painter.setPen(rulePen(item));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+                break;
         }
         if (item.border) {
             painter.setPen(pen);
@@ -126,6 +152,10 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
 
 bool ReportOutput::writePdf(const Report& report, const QString& path, QString* error) {
     const ReportPages pages = report.layout();
+    if (const QString e = reportError(report, &pages); !e.isEmpty()) {
+        if (error) *error = e;
+        return false;
+    }
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Lumetra"));
@@ -144,23 +174,59 @@ bool ReportOutput::print(const Report& report, QPrinter& printer) {
     printer.setFullPage(true);
     // The page setup may have chosen other paper; the report is laid out again on it.
     const ReportPages pages = report.layout(printerPaperMm(printer));
+    if (!reportError(report, &pages).isEmpty() || pages.pages.isEmpty()) return false;
+    const int count = int(pages.pages.size());
+    int first = 0, last = count - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = qBound(0, printer.fromPage() - 1, count - 1);
+        last = qBound(first, printer.toPage() > 0 ? printer.toPage() - 1 : count - 1, count - 1);
+    }
+    // A printer that makes the copies itself gets the pages once.
+    const bool ownCopies = printer.outputFormat() == QPrinter::PdfFormat || !printer.supportsMultipleCopies();
+    const int copies = ownCopies ? qMax(1, printer.copyCount()) : 1;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    paintAll(painter, pages, printer);
+    paintPages(painter, pages, printer, first, last, copies, printer.collateCopies());
     painter.end();
     return true;
 }
 
+bool ReportOutput::print(const Report& report, QWidget* parent) {
+    const ReportPages pages = report.layout();
+    if (const QString e = reportError(report, &pages); !e.isEmpty()) {
+        prompter().information(parent, e);
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(pageLayoutFor(pages));
+    printer.setFullPage(true);
+    const QString folder = pdfFolder();
+    if (!folder.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(nextPdfFile(folder, QStringLiteral("print")));
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, int(pages.pages.size()));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    if (Desktop::runModal(dialog) != QDialog::Accepted) return false;
+    if (!print(report, printer)) {
+        prompter().information(parent, QStringLiteral("打印失败。"));
+        return false;
+    }
+    if (!folder.isEmpty()) lastPdfPath() = printer.outputFileName();
+    return true;
+}
+
 void ReportOutput::preview(const Report& report, QWidget* parent) {
-    if (!report.errorText().isEmpty() || !report.isLoaded()) {
-        prompter().information(parent, report.isLoaded() || !report.errorText().isEmpty()
-                                           ? report.errorText()
-                                           : QStringLiteral("报表模板未载入。"));
+    const ReportPages pages = report.layout();
+    if (const QString e = reportError(report, &pages); !e.isEmpty()) {
+        prompter().information(parent, e);
         return;
     }
     const QString folder = pdfFolder();
     if (!folder.isEmpty()) {
-        const QString path = nextPreviewFile(folder);
+        const QString path = nextPdfFile(folder, QStringLiteral("preview"));
         QString error;
         if (writePdf(report, path, &error))
             lastPdfPath() = path;
@@ -169,7 +235,7 @@ void ReportOutput::preview(const Report& report, QWidget* parent) {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayoutFor(report.layout()));
+    printer.setPageLayout(pageLayoutFor(pages));
     printer.setFullPage(true);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.resize(1100, 800);

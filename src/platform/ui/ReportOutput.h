@@ -11,11 +11,17 @@ class Report;
 
 // Where a report goes: Qt's print preview (print, page setup, zoom, close), a printer or a
 // PDF file. With a PDF folder set (setPdfFolder, or LUMETRA_PRINT_TO_PDF=<folder>), every
-// preview is written to the next numbered file "preview-0001.pdf" there instead.
+// preview is written to the next numbered file "preview-0001.pdf" there instead, and every
+// direct print to "print-0001.pdf", ... (after the print dialog, with its page range and copies).
 class ReportOutput {
 public:
     static bool writePdf(const Report& report, const QString& path, QString* error = nullptr);
+    // Paints on the printer, honouring its page range and, where it does not make copies
+    // itself, its copy count.
     static bool print(const Report& report, QPrinter& printer);
+    // Prints directly: the print dialog (page range, copies), then the printer; no preview.
+    // False when cancelled or when the report cannot print (its message is shown).
+    static bool print(const Report& report, QWidget* parent = nullptr);
     // Shows the preview modally; a report that failed to load or to get its rows shows its
     // error instead.
     static void preview(const Report& report, QWidget* parent = nullptr);
