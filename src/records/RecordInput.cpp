@@ -1,0 +1,56 @@
+#include "records/RecordInput.h"
+
+#include "platform/DateText.h"
+#include "platform/NumberText.h"
+#include "platform/Recordset.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+bool HasMissingRequiredField(const RecordKindSpec& spec, const RecordTexts& texts) {
+    for (const RecordField& f : spec.fields)
+        if (f.required && texts.value(f.column).trimmed().isEmpty()) return true;
+    return false;
+}
+
+ParsedRecord ParseRecordTexts(const RecordKindSpec& spec, const RecordTexts& texts) {
+    ParsedRecord parsed;
+    for (const RecordField& f : spec.fields) {
+        const QString text = texts.value(f.column);
+        const QString trimmed = text.trimmed();
+        switch (spec.kindOf(f)) {
+            case FieldKind::DateTime: {
+                if (trimmed.isEmpty()) {
+                    parsed.values.insert(f.column, emptyDate());
+                    break;
+                }
+                const QDateTime dt = parseDateTimeText(trimmed);
+                if (!dt.isValid()) {
+                    parsed.error = f.label + QStringLiteral("不是有效的日期，请重新录入！");
+                    return parsed;
+                }
+                parsed.values.insert(f.column, QDateTime(dt.date(), QTime(0, 0)));
+                break;
+            }
+            case FieldKind::Integer:
+                parsed.values.insert(f.column, static_cast<qint64>(PlainNumber(trimmed)));
+                break;
+            case FieldKind::Real:
+            case FieldKind::Currency:
+                parsed.values.insert(f.column, PlainNumber(trimmed));
+                break;
+            default:
+                parsed.values.insert(f.column, text);
+        }
+    }
+    return parsed;
+}
+
+QString RecordBoxText(const QVariant& value, FieldKind kind) {
+    if (value.isNull()) return {};
+    if (kind == FieldKind::DateTime) return LongDateText(value);
+    if (kind == FieldKind::Real || kind == FieldKind::Currency) return NumberText(value.toDouble());
+    return Recordset::valueText(value);
+}
+
+}  // namespace lumetra

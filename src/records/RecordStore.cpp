@@ -1,0 +1,171 @@
+#include "records/RecordStore.h"
+
+#include "platform/ColumnCatalogue.h"
+#include "platform/SqlDialect.h"
+#include "records/RecordNumberer.h"
+
+namespace lumetra {
+
+namespace {
+const QString kNumber = QStringLiteral("记录编号");
+const QString kMember = QStringLiteral("会员编号");
+
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
+}  // namespace
+
+bool RecordStore::header(const QString& member, RecordMemberHeader& header) const {
+    Recordset rs;
+    const bool ok = m_connection.query(
+        rs, QStringLiteral("SELECT \"姓名\", \"当前身份\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {member},
+        QStringLiteral("会员信息表"));
+    header = {};
+    if (!ok) return false;
+    rs.moveFirst();
+    header.found = !rs.eof();
+    header.name = rs.text(QStringLiteral("姓名"));
+    header.identity = rs.text(QStringLiteral("当前身份"));
+    return true;
+}
+
+bool RecordStore::history(const QString& member, Recordset& rows) const {
+    const QStringList columns =
+        m_spec.historyColumns.isEmpty() ? ColumnCatalogue::columns(m_spec.table) : m_spec.historyColumns;
+    QStringList quoted;
+    for (const QString& c : columns) quoted << q(c);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
+                            .arg(quoted.join(QStringLiteral(", ")), q(m_spec.table), q(kMember), q(kNumber));
+    return m_connection.query(rows, sql, {member}, m_spec.table);
+}
+
+bool RecordStore::record(const QString& member, const QString& number, RecordValues& values) const {
+    QStringList quoted;
+    for (const RecordField& f : m_spec.fields) quoted << q(f.column);
+    Recordset rs;
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ?")
+                            .arg(quoted.join(QStringLiteral(", ")), q(m_spec.table), q(kMember), q(kNumber));
+    values.clear();
+    if (!m_connection.query(rs, sql, {member, number}, m_spec.table)) return false;
+    rs.moveFirst();
+    if (rs.eof()) return false;
+    for (const RecordField& f : m_spec.fields) values.insert(f.column, rs.value(f.column));
+    return true;
+}
+
+QStringList RecordStore::usedValues(const QString& column) const {
+    QStringList out;
+    if (!ColumnCatalogue::hasColumn(m_spec.table, column)) return out;
+    Recordset rs;
+    if (m_connection.query(rs, QStringLiteral("SELECT %1 FROM %2 GROUP BY %1").arg(q(column), q(m_spec.table)), {},
+                           m_spec.table))
+        for (const QList<QVariant>& row : rs.rows()) out << row.value(0).toString();
+    return out;
+}
+
+QStringList RecordStore::optionValues(const RecordField& field) const {
+    QStringList out;
+    if (!ColumnCatalogue::hasColumn(field.optionTable, field.optionColumn)) return out;
+    Recordset rs;
+    if (m_connection.query(
+            rs, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(q(field.optionColumn), q(field.optionTable)), {},
+            field.optionTable))
+        for (const QList<QVariant>& row : rs.rows()) out << row.value(0).toString();
+    return out;
+}
+
+std::optional<QString> RecordStore::nextNumber(const QString& member, bool batch) const {
+    return RecordNumberer(m_connection, m_spec.table)
+        .next(batch ? m_spec.batchNumbering : m_spec.singleNumbering, member);
+}
+
+ExecResult RecordStore::insert(const QString& member, const QString& number, const RecordValues& values) const {
+    QStringList columns{q(kNumber), q(kMember)};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+    QVariantList params{number, member};
+    for (const RecordField& f : m_spec.fields) {
+        columns << q(f.column);
+        marks << QStringLiteral("?");
+        params << m_connection.bindable(values.value(f.column));
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(q(m_spec.table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return requireRows(m_connection.execute(sql, params));
+}
+
+bool RecordStore::numberTaken(const QString& number, bool& failed) const {
+    Recordset rs;
+    failed = !m_connection.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(q(kNumber), q(m_spec.table)),
+                                 {number}, m_spec.table);
+    return !failed && rs.recordCount() > 0;
+}
+
+RecordAddResult RecordStore::add(const QString& member, const QString& number, const RecordValues& values) const {
+    RecordAddResult out;
+    out.number = number;
+    TransactionGuard tx(m_connection);
+    if (!tx.active()) {
+        out.result.error = m_connection.lastError();
+        return out;
+    }
+    bool failed = false;
+    if (numberTaken(number, failed) && !failed) {
+        // Another workstation took the number shown: take the next one once.
+        const std::optional<QString> next = nextNumber(member, false);
+        if (!next || numberTaken(*next, failed) || failed) {
+            out.result.error = QStringLiteral("record number taken: ") + number;
+            return out;
+        }
+        out.number = *next;
+    }
+    if (failed) {
+        out.result.error = m_connection.lastError();
+        return out;
+    }
+    out.result = insert(member, out.number, values);
+    if (out.result && m_spec.afterSave) out.result = m_spec.afterSave(m_connection, member, values);
+    if (out.result && !tx.commit()) out.result = ExecResult{false, 0, m_connection.lastError()};
+    return out;
+}
+
+ExecResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values) const {
+    QStringList sets;
+    QVariantList params;
+    for (const RecordField& f : m_spec.fields) {
+        sets << q(f.column) + QStringLiteral(" = ?");
+        params << m_connection.bindable(values.value(f.column));
+    }
+    params << number << member;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
+                            .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
+    TransactionGuard tx(m_connection);
+    ExecResult r = requireRows(m_connection.execute(sql, params));
+    if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
+    if (r && !tx.commit()) r = ExecResult{false, 0, m_connection.lastError()};
+    return r;
+}
+
+ExecResult RecordStore::remove(const QString& member, const QString& number) const {
+    return m_connection.execute(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(m_spec.table), q(kMember), q(kNumber)),
+        {member, number});
+}
+
+ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers) const {
+    TransactionGuard tx(m_connection);
+    if (!tx.active()) return ExecResult{false, 0, m_connection.lastError()};
+    const std::optional<QStringList> given =
+        RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
+    if (!given) return ExecResult{false, 0, m_connection.lastError()};
+    ExecResult total{true, 0, {}};
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const ExecResult r = insert(members[i], given->at(i), values);
+        if (!r) return r;
+        total.rowsAffected += r.rowsAffected;
+    }
+    if (!tx.commit()) return ExecResult{false, 0, m_connection.lastError()};
+    if (numbers) *numbers = *given;
+    return total;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
+#include "records/RecordKindSpec.h"
+
+namespace lumetra {
+
+// The member's particulars shown in a record window's header.
+struct RecordMemberHeader {
+    bool found = false;
+    QString name;
+    QString identity;  // 当前身份 as stored
+};
+
+// The result of an add: the number the record was stored under (another one when the shown
+// number was taken meanwhile).
+struct RecordAddResult {
+    ExecResult result;
+    QString number;
+};
+
+// Reads and writes one record kind's table. Values are bound with their kinds; every write is
+// checked, rows affected included; nothing is shown.
+class RecordStore {
+public:
+    RecordStore(Connection& connection, const RecordKindSpec& spec) : m_connection(connection), m_spec(spec) {}
+
+    bool header(const QString& member, RecordMemberHeader& header) const;
+    // The member's records, history columns only, ordered by 记录编号.
+    bool history(const QString& member, Recordset& rows) const;
+    // The member's record of that number; false when the query fails or finds none.
+    bool record(const QString& member, const QString& number, RecordValues& values) const;
+    // Distinct values of a column over the whole table, in the order the engine groups them.
+    QStringList usedValues(const QString& column) const;
+    QStringList optionValues(const RecordField& field) const;
+
+    std::optional<QString> nextNumber(const QString& member, bool batch) const;
+
+    // Inserts under `number`; a number found taken is replaced once by the next one, inside the
+    // same transaction, which also runs the kind's after-save hook.
+    RecordAddResult add(const QString& member, const QString& number, const RecordValues& values) const;
+    // Updates the member's record of that number: exactly one row.
+    ExecResult change(const QString& member, const QString& number, const RecordValues& values) const;
+    // Deletes the member's record of that number; finding none is no failure.
+    ExecResult remove(const QString& member, const QString& number) const;
+    // One record per member, in order, in one transaction, numbered by the batch form from one
+    // query; nothing is written when one insert fails.
+    ExecResult addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers = nullptr) const;
+
+private:
+    ExecResult insert(const QString& member, const QString& number, const RecordValues& values) const;
+    bool numberTaken(const QString& number, bool& failed) const;
+
+    Connection& m_connection;
+    const RecordKindSpec& m_spec;
+};
+
+}  // namespace lumetra

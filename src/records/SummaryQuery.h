@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "core/ApplicationContext.h"
+
+namespace lumetra {
+
+class Connection;
+
+// What a summary statement is built from: the mode and the keyword and period taken at the
+// last button press, the columns and the identity chosen when it runs.
+struct SummaryQueryInput {
+    int mode = 0;            // 0 all, 1 keyword, 2 period, 3 keyword and period
+    QString keywordPattern;  // already escaped for LIKE
+    QString keywordColumn;   // a column of 会员信息表 the window offers
+    QString dateColumn;
+    QDate periodStart;
+    QDate periodEnd;
+    QString identityName;  // empty: every identity
+    bool usesKeyword() const { return mode == 1 || mode == 3; }
+    bool usesPeriod() const { return mode == 2 || mode == 3; }
+};
+
+// The conditions of a summary statement joined by AND, with their bound values in order.
+class SummaryConditions {
+public:
+    explicit SummaryConditions(const Connection& connection) : m_connection(connection) {}
+
+    void add(const QString& condition, const QVariantList& params = {});
+    // The column contains the keyword pattern; a column outside `offered` matches nothing.
+    void keyword(const QString& tableAlias, const QString& column, const QStringList& offered, const QString& pattern,
+                 bool trimmed);
+    // expr lies on a day of the period: from the start day's beginning to before the day after
+    // the end day.
+    void period(const QString& expr, const QDate& start, const QDate& end);
+    // The member's 当前身份 is the code of the identity of that name.
+    void identity(const QString& tableAlias, const QString& name);
+
+    QString where() const;  // " WHERE ..." or empty
+    const QVariantList& params() const { return m_params; }
+
+private:
+    const Connection& m_connection;
+    QStringList m_conditions;
+    QVariantList m_params;
+};
+
+// The columns of 会员信息表 among the items, in their order (an item that names no column is
+// left out).
+QStringList MemberColumnsAmong(const QStringList& items);
+
+}  // namespace lumetra

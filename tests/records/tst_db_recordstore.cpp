@@ -1,0 +1,182 @@
+// Record numbers, the record store's writes and the attendance and discipline summary
+// statements, on the test engine.
+
+#include <QtTest>
+
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "records/AttendanceRecords.h"
+#include "records/DisciplineRecords.h"
+#include "records/RecordNumberer.h"
+#include "records/RecordStore.h"
+#include "services/TextFormat.h"
+#include "support/RecordSeed.h"
+#include "support/RefusingTable.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+const QString kDiscipline = QStringLiteral("违纪记录表");
+const QString kAttendance = QStringLiteral("考勤记录表");
+
+QDateTime day(int y, int m, int d) {
+    return QDate(y, m, d).startOfDay();
+}
+
+RecordValues attendanceValues(const QString& type = QStringLiteral("迟到"), qint64 count = 2) {
+    return {{QStringLiteral("考勤时间"), day(2016, 3, 5)},
+            {QStringLiteral("考勤类型"), type},
+            {QStringLiteral("次数"), count},
+            {QStringLiteral("备注"), QStringLiteral("备注")}};
+}
+
+}  // namespace
+
+class RecordStoreTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    Connection& c() { return *db.connection; }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        Clock::set(QDateTime(QDate(2016, 6, 1), QTime(10, 0)));
+    }
+    void cleanupTestCase() { Clock::set({}); }
+    void init() { emptyTables(c(), {kDiscipline, kAttendance, QStringLiteral("会员信息表")}); }
+
+    void numbering_data() {
+        QTest::addColumn<QStringList>("rows");  // 记录编号/会员编号
+        QTest::addColumn<bool>("perMember");
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList none;
+        QTest::newRow("empty table, yearly")
+            << none << false << "WJ" << 4 << QStringList{"M1"} << QStringList{"WJ20160001"};
+        QTest::newRow("empty table, per member")
+            << none << true << "WJ" << 3 << QStringList{"M1"} << QStringList{"M1WJ001"};
+        QTest::newRow("last year's highest") << QStringList{"WJ20159999/M1", "WJ20150002/M2"} << false << "WJ" << 4
+                                             << QStringList{"M1"} << QStringList{"WJ20160001"};
+        QTest::newRow("this year goes on")
+            << QStringList{"WJ20160004/M1", "WJ20150099/M2"} << false << "WJ" << 4 << QStringList{"M1", "M2", "M3"}
+            << QStringList{"WJ20160005", "WJ20160006", "WJ20160007"};
+        // X1's single numbers sort after "WJ2016" in text; the batch form does not see them.
+        QTest::newRow("mixed forms, yearly") << QStringList{"X1WJ001/X1", "X1WJ002/X1", "WJ20160004/A1"} << false
+                                             << "WJ" << 4 << QStringList{"X1"} << QStringList{"WJ20160005"};
+        QTest::newRow("mixed forms, per member") << QStringList{"X1WJ001/X1", "WJ20160009/X1", "A1WJ007/A1"} << true
+                                                 << "WJ" << 3 << QStringList{"X1"} << QStringList{"X1WJ002"};
+        QTest::newRow("member with only batch numbers")
+            << QStringList{"WJ20160012/M1"} << true << "WJ" << 3 << QStringList{"M1"} << QStringList{"M1WJ001"};
+        QTest::newRow("9999 goes on to 10000") << QStringList{"WJ20169999/M1", "WJ20160010/M2"} << false << "WJ" << 4
+                                               << QStringList{"M1", "M2"} << QStringList{"WJ201610000", "WJ201610001"};
+        QTest::newRow("past 10000 in numeric order") << QStringList{"WJ20169999/M1", "WJ201610000/M2"} << false << "WJ"
+                                                     << 4 << QStringList{"M1"} << QStringList{"WJ201610001"};
+        QTest::newRow("member past 999") << QStringList{"M1WJ999/M1", "M1WJ1000/M1"} << true << "WJ" << 3
+                                         << QStringList{"M1"} << QStringList{"M1WJ1001"};
+        QTest::newRow("other digits after the stem are not its form")
+            << QStringList{"WJ2016A0007/M1", "WJ201600/M2"} << false << "WJ" << 4 << QStringList{"M1"}
+            << QStringList{"WJ20160001"};
+        QTest::newRow("per member, several members from one query")
+            << QStringList{"M1WJ0004/M1", "M2WJ0010/M2"} << true << "WJ" << 4 << QStringList{"M1", "M2", "M3"}
+            << QStringList{"M1WJ0005", "M2WJ0011", "M3WJ0001"};
+    }
+    void numbering() {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, perMember);
+        QFETCH(QString, letters);
+        QFETCH(int, width);
+        QFETCH(QStringList, members);
+        QFETCH(QStringList, expected);
+        for (const QString& r : rows) {
+            const QStringList parts = r.split(QLatin1Char('/'));
+            QVERIFY(seedRecord(c(), kDiscipline, parts[0], parts[1]).ok);
+        }
+        const RecordNumberer numberer(c(), kDiscipline);
+        const RecordNumbering form{perMember, letters, width};
+        const std::optional<QStringList> given = numberer.nextForMembers(form, members);
+        QVERIFY(given);
+        QCOMPARE(*given, expected);
+        const std::optional<QString> first = numberer.next(form, members.first());
+        QVERIFY(first);
+        QCOMPARE(*first, expected.first());
+    }
+
+    // A number taken meanwhile is replaced once by the next; a second clash fails.
+    void addTakesTheNextNumberOnce() {
+        const RecordStore store(c(), attendanceKind());
+        QVERIFY(seedRecord(c(), kAttendance, QStringLiteral("KQ20160001"), QStringLiteral("M9")).ok);
+        RecordAddResult r = store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues());
+        QVERIFY2(r.result.ok, qPrintable(r.result.error));
+        QCOMPARE(r.number, QStringLiteral("KQ20160002"));
+        RecordValues stored;
+        QVERIFY(store.record(QStringLiteral("M1"), QStringLiteral("KQ20160002"), stored));
+        QCOMPARE(stored.value(QStringLiteral("次数")).toLongLong(), 2);
+        QCOMPARE(toDateTime(stored.value(QStringLiteral("考勤时间"))), day(2016, 3, 5));
+
+        // Shown KQ20160001, taken; the next (KQ20160003) is refused as well, as when another
+        // workstation takes it between the check and the insert: the save fails, nothing written.
+        QVERIFY(refuseWrites(c(), kAttendance, QStringLiteral("记录编号"), QStringLiteral("KQ20160003")));
+        r = store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues());
+        QVERIFY(allowWrites(c(), kAttendance));
+        QVERIFY(!r.result.ok);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"考勤记录表\"")).toInt(), 2);
+    }
+
+    void changeAndRemove() {
+        const RecordStore store(c(), attendanceKind());
+        QVERIFY(store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).result.ok);
+        QVERIFY(store.change(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues("早退", 5)).ok);
+        RecordValues stored;
+        QVERIFY(store.record(QStringLiteral("M1"), QStringLiteral("KQ20160001"), stored));
+        QCOMPARE(stored.value(QStringLiteral("考勤类型")).toString(), QStringLiteral("早退"));
+        // Another member's number, or a row gone: no row changes and the write fails.
+        QVERIFY(!store.change(QStringLiteral("M2"), QStringLiteral("KQ20160001"), attendanceValues()).ok);
+        QVERIFY(store.remove(QStringLiteral("M2"), QStringLiteral("KQ20160001")).ok);
+        QVERIFY(store.record(QStringLiteral("M1"), QStringLiteral("KQ20160001"), stored));
+        QVERIFY(store.remove(QStringLiteral("M1"), QStringLiteral("KQ20160001")).ok);
+        QVERIFY(!store.record(QStringLiteral("M1"), QStringLiteral("KQ20160001"), stored));
+        QVERIFY(!store.change(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).ok);
+    }
+
+    // One transaction: a refused second member leaves nothing; otherwise consecutive numbers in
+    // the members' order.
+    void batch() {
+        const RecordStore store(c(), disciplineKind());
+        QVERIFY(seedRecord(c(), kDiscipline, QStringLiteral("WJ20160004"), QStringLiteral("M9")).ok);
+        const RecordValues values{{QStringLiteral("违纪时间"), day(2016, 2, 1)},
+                                  {QStringLiteral("违纪内容"), QStringLiteral("迟到")}};
+        QVERIFY(refuseWrites(c(), kDiscipline, QStringLiteral("会员编号"), QStringLiteral("M2")));
+        QVERIFY(!store.addBatch({QStringLiteral("M3"), QStringLiteral("M2"), QStringLiteral("M1")}, values).ok);
+        QVERIFY(allowWrites(c(), kDiscipline));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"违纪记录表\"")).toInt(), 1);
+        QStringList numbers;
+        QVERIFY(
+            store.addBatch({QStringLiteral("M3"), QStringLiteral("M2"), QStringLiteral("M1")}, values, &numbers).ok);
+        QCOMPARE(numbers, (QStringList{"WJ20160005", "WJ20160006", "WJ20160007"}));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"会员编号\" FROM \"违纪记录表\" WHERE \"记录编号\" = ?"),
+                            {QStringLiteral("WJ20160005")})
+                     .toString(),
+                 QStringLiteral("M3"));
+    }
+
+    void usedValues() {
+        const RecordStore store(c(), disciplineKind());
+        int n = 0;
+        for (const char* unit : {"厂部", "车间", "厂部"})
+            QVERIFY(seedRecord(c(), kDiscipline, MakeSerialNumber(QStringLiteral("WJ2016"), 4, n++),
+                               QStringLiteral("M1"), {{QStringLiteral("施罚单位"), QString::fromUtf8(unit)}})
+                        .ok);
+        QStringList used = store.usedValues(QStringLiteral("施罚单位"));
+        used.sort();
+        QCOMPARE(used, (QStringList{"厂部", "车间"}));
+        QVERIFY(store.usedValues(QStringLiteral("没有的列")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordStoreTest)
+#include "tst_db_recordstore.moc"

@@ -1,0 +1,35 @@
+#include "support/RecordSeed.h"
+
+#include "platform/DateText.h"
+#include "platform/SqlDialect.h"
+
+namespace lumetra::test {
+
+ExecResult seedMember(Connection& c, const SeedMemberRow& m) {
+    return c.execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"当前身份\", \"在册状态\", "
+                                    "\"出生日期\", \"性别\", \"工作单位\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {m.number, m.name, m.identity, m.state, c.bindable(m.birth.isValid() ? m.birth : emptyDate()),
+                      m.sex, QStringLiteral("单位") + m.number});
+}
+
+ExecResult seedRecord(Connection& c, const QString& table, const QString& number, const QString& member,
+                      const QVariantMap& columns) {
+    QStringList names{SqlDialect::quote(QStringLiteral("记录编号")), SqlDialect::quote(QStringLiteral("会员编号"))};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+    QVariantList params{number, member};
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        names << SqlDialect::quote(it.key());
+        marks << QStringLiteral("?");
+        params << c.bindable(it.value());
+    }
+    return c.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(SqlDialect::quote(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        params);
+}
+
+void emptyTables(Connection& c, const QStringList& tables) {
+    for (const QString& t : tables) c.execute(QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(t)));
+}
+
+}  // namespace lumetra::test
