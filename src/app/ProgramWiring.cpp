@@ -2,6 +2,7 @@
 
 #include "admin/AdministrationEntries.h"
 #include "members/MemberEntries.h"
+#include "records/RecordHubOpeners.h"
 #include "reference/ReferenceDataEntries.h"
 
 namespace lumetra {
@@ -11,6 +12,7 @@ namespace lumetra {
 void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerAdministrationEntries(entries);
     registerReferenceDataEntries(entries);
+    registerRecordHubOpeners(hubOpeners);
     registerMemberEntries(entries, hubOpeners);
     hubOpeners.set(QStringLiteral("超级按钮_指派管理人"), [](QWidget* hub, bool) { openAssignManager(hub); });
 }

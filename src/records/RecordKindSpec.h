@@ -37,7 +37,6 @@ struct RecordField {
     QString optionTable;
     QString optionColumn;
     bool pickerAlwaysEnabled = false;  // the drop-down is never locked with the fields
-    int heightRows = 1;                // a taller box for long texts
 };
 
 // A field typed in its edit box; a picker, when given, lies beside it and `typed` false makes

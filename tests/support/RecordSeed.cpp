@@ -5,11 +5,12 @@
 
 namespace lumetra::test {
 
-ExecResult seedMember(Connection& c, const SeedMemberRow& m) {
+ExecResult seedMember(Connection& c, const QString& number, const QString& name, const QString& identity,
+                      const QString& state, const QDateTime& birth) {
     return c.execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"当前身份\", \"在册状态\", "
                                     "\"出生日期\", \"性别\", \"工作单位\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                     {m.number, m.name, m.identity, m.state, c.bindable(m.birth.isValid() ? m.birth : emptyDate()),
-                      m.sex, QStringLiteral("单位") + m.number});
+                     {number, name, identity, state, c.bindable(birth.isValid() ? birth : emptyDate()),
+                      QStringLiteral("男"), QStringLiteral("单位") + number});
 }
 
 ExecResult seedRecord(Connection& c, const QString& table, const QString& number, const QString& member,

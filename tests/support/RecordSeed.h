@@ -9,15 +9,11 @@
 namespace lumetra::test {
 
 // Seed rows for record tests; each returns the write's result.
-struct SeedMemberRow {
-    QString number;
-    QString name;
-    QString identity = QStringLiteral("S01");  // 当前身份 code
-    QString state = QStringLiteral("在册");
-    QDateTime birth;  // invalid: the empty date
-    QString sex = QStringLiteral("男");
-};
-ExecResult seedMember(Connection& c, const SeedMemberRow& m);
+// A member with 姓名, 当前身份 (a code), 在册状态 and 出生日期 (invalid: the empty date); 性别 男
+// and 工作单位 "单位" + number.
+ExecResult seedMember(Connection& c, const QString& number, const QString& name,
+                      const QString& identity = QStringLiteral("S01"), const QString& state = QStringLiteral("在册"),
+                      const QDateTime& birth = {});
 // A row of a record table: 记录编号, 会员编号 and further columns (dates as QDateTime).
 ExecResult seedRecord(Connection& c, const QString& table, const QString& number, const QString& member,
                       const QVariantMap& columns = {});

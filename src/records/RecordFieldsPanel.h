@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QHash>
+
+#include "records/RecordInput.h"
+#include "records/RecordKindSpec.h"
+
+class QLabel;
+class QLineEdit;
+class QGridLayout;
+
+namespace lumetra {
+
+class RecordStore;
+
+// The inputs of one record kind, shared by its single-member and batch windows: one edit box
+// per field (编辑框_ + control) under its label, required labels red, and the field's picker.
+class RecordFieldsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    // With a number box, 编辑框_记录编号 comes first (read-only).
+    RecordFieldsPanel(const RecordKindSpec& spec, const RecordStore& store, bool numberBox, QWidget* parent = nullptr);
+
+    RecordTexts texts() const;
+    void showValues(const RecordValues& values);
+    void clear();
+    // Enables or disables the inputs, their pickers (unless never locked) and the number box.
+    void setInputsEnabled(bool enabled);
+
+    QString number() const;
+    void setNumber(const QString& number);
+    QLineEdit* edit(const QString& column) const { return m_edits.value(column); }
+    QLineEdit* numberEdit() const { return m_number; }
+
+private:
+    void addPicker(const RecordField& field, QGridLayout* grid, int row);
+
+    const RecordKindSpec& m_spec;
+    const RecordStore& m_store;
+    QLineEdit* m_number = nullptr;
+    QHash<QString, QLineEdit*> m_edits;
+    QList<QPair<QWidget*, bool>> m_pickers;  // picker, never locked
+};
+
+}  // namespace lumetra

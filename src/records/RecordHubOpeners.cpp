@@ -1,0 +1,24 @@
+#include "records/RecordHubOpeners.h"
+
+#include "records/AttendanceRecords.h"
+#include "records/DisciplineRecords.h"
+#include "records/SingleRecordWindow.h"
+#include "records/SummaryWindow.h"
+
+namespace lumetra {
+
+void registerRecordHubOpeners(HubOpenerTable& openers) {
+    const auto records = [&openers](const char* control, const RecordKindSpec& spec) {
+        openers.set(QString::fromUtf8(control),
+                    [&spec](QWidget* parent, bool batch) { OpenRecordWindow(spec, parent, batch); });
+    };
+    const auto summary = [&openers](const char* control, const SummaryKindSpec& spec) {
+        openers.set(QString::fromUtf8(control), [&spec](QWidget* parent, bool) { OpenSummaryWindow(spec, parent); });
+    };
+    records("超级按钮_考勤记录", attendanceKind());
+    summary("超级按钮_考勤汇总", attendanceSummary());
+    records("超级按钮_违纪记录", disciplineKind());
+    summary("超级按钮_违纪汇总", disciplineSummary());
+}
+
+}  // namespace lumetra

@@ -1,0 +1,215 @@
+#include "records/SingleRecordWindow.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "records/BatchRecordWindow.h"
+#include "records/RecordFieldsPanel.h"
+#include "services/GridFill.h"
+
+namespace lumetra {
+
+namespace {
+QPushButton* recordButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+QLineEdit* headerBox(const QString& name, QWidget* parent) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    return e;
+}
+}  // namespace
+
+SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& connection, QWidget* parent)
+    : QDialog(parent),
+      m_spec(spec),
+      m_connection(connection),
+      m_store(connection, spec),
+      m_member(appContext().currentMemberNumber) {
+    setObjectName(spec.singleWindowName);
+    setWindowTitle(spec.singleTitle);
+    resize(760, 560);
+
+    auto* header = new QGroupBox(QStringLiteral("基本信息"), this);
+    auto* headerLayout = new QHBoxLayout(header);
+    m_headerNumber = headerBox(spec.headerNumberBox, header);
+    m_headerName = headerBox(QStringLiteral("编辑框_姓名"), header);
+    m_headerIdentity = headerBox(QStringLiteral("编辑框_当前身份"), header);
+    const QList<QPair<QString, QLineEdit*>> headerBoxes{{spec.headerNumberLabel, m_headerNumber},
+                                                        {QStringLiteral("姓名"), m_headerName},
+                                                        {QStringLiteral("当前身份"), m_headerIdentity}};
+    for (const auto& [label, box] : headerBoxes) {
+        headerLayout->addWidget(new QLabel(label, header));
+        headerLayout->addWidget(box, 1);
+    }
+
+    m_fields = new RecordFieldsPanel(spec, m_store, true, this);
+
+    auto* buttons = new QHBoxLayout;
+    m_add = recordButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), this);
+    m_modify = recordButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), this);
+    m_save = recordButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), this);
+    m_delete = recordButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), this);
+    for (QPushButton* b : {m_add, m_modify, m_save, m_delete}) buttons->addWidget(b);
+    if (spec.extraButtons) spec.extraButtons(*this, *buttons);
+    buttons->addStretch(1);
+
+    auto* history = new QGroupBox(spec.historyCaption, this);
+    m_grid = new DataGrid(history);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->setReadOnly(true);
+    auto* historyLayout = new QVBoxLayout(history);
+    historyLayout->addWidget(m_grid);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header);
+    layout->addWidget(m_fields);
+    layout->addLayout(buttons);
+    layout->addWidget(history, 1);
+
+    connect(m_add, &QPushButton::clicked, this, &SingleRecordWindow::NewRecord);
+    connect(m_modify, &QPushButton::clicked, this, &SingleRecordWindow::ModifyRecord);
+    connect(m_save, &QPushButton::clicked, this, &SingleRecordWindow::SaveRecord);
+    connect(m_delete, &QPushButton::clicked, this, &SingleRecordWindow::DeleteRecord);
+    connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) { LoadRecord(row); });
+
+    LoadRecordHeader();
+    LoadRecords();
+    LockRecordFields();
+}
+
+void SingleRecordWindow::LoadRecordHeader() {
+    RecordMemberHeader h;
+    m_store.header(m_member, h);
+    m_headerNumber->setText(m_member);
+    m_headerName->setText(h.name);
+    m_headerIdentity->setText(h.identity);
+}
+
+void SingleRecordWindow::LoadRecords() {
+    Recordset rows;
+    if (!m_store.history(m_member, rows)) rows.close();
+    rows.moveFirst();
+    FillGridFromRecordset(*m_grid, m_spec.historyTotals, rows, m_spec.historyTicks);
+}
+
+void SingleRecordWindow::setEditing(bool editing) {
+    m_editing = editing;
+    m_fields->setInputsEnabled(editing);
+    m_save->setEnabled(editing);
+    m_add->setEnabled(!editing || m_spec.addEnabledWhileEditing);
+    m_modify->setEnabled(!editing || m_spec.modifyEnabledWhileEditing);
+    m_delete->setEnabled(!editing || m_spec.deleteEnabledWhileEditing);
+}
+
+void SingleRecordWindow::LockRecordFields() {
+    setEditing(false);
+}
+
+void SingleRecordWindow::UnlockRecordFields() {
+    setEditing(true);
+}
+
+void SingleRecordWindow::ClearRecordFields() {
+    m_fields->clear();
+}
+
+void SingleRecordWindow::NewRecord() {
+    ClearRecordFields();
+    UnlockRecordFields();
+    const std::optional<QString> number = m_store.nextNumber(m_member, false);
+    if (!number) {
+        prompter().information(this, QStringLiteral("数据库连接失败，请确认数据库有关配置！"));
+        LockRecordFields();
+        return;
+    }
+    m_fields->setNumber(*number);
+    m_addMode = true;
+}
+
+void SingleRecordWindow::ModifyRecord() {
+    if (m_fields->number().isEmpty()) {
+        prompter().information(this, m_spec.nothingToModifyMessage);
+        return;
+    }
+    UnlockRecordFields();
+    m_addMode = false;
+}
+
+void SingleRecordWindow::SaveRecord() {
+    const RecordTexts texts = m_fields->texts();
+    if (HasMissingRequiredField(m_spec, texts)) {
+        prompter().information(this, QStringLiteral("标红的信息必须录入，请录入后再保存！"));
+        return;
+    }
+    const ParsedRecord parsed = ParseRecordTexts(m_spec, texts);
+    if (!parsed.ok()) {
+        prompter().information(this, parsed.error);
+        return;
+    }
+    if (m_addMode) {
+        const RecordAddResult r = m_store.add(m_member, m_fields->number(), parsed.values);
+        if (!r.result) {
+            prompter().information(this, QStringLiteral("信息保存失败！"));
+            return;
+        }
+        // The record exists now: a further save changes it.
+        m_fields->setNumber(r.number);
+        m_addMode = false;
+    } else if (!m_store.change(m_member, m_fields->number(), parsed.values)) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
+    }
+    LoadRecords();
+    LockRecordFields();
+}
+
+void SingleRecordWindow::DeleteRecord() {
+    if (!prompter().question(this, QStringLiteral("确定要删除当前选中的数据么？"))) return;
+    if (!m_selected.isEmpty()) {
+        if (!m_store.remove(m_member, m_selected)) {
+            prompter().information(this, QStringLiteral("信息保存失败！"));
+            return;
+        }
+        m_selected.clear();
+    }
+    LoadRecords();
+}
+
+void SingleRecordWindow::LoadRecord(int row) {
+    if (row < 1) return;
+    const QString number = m_grid->text(row, m_spec.historyTicks ? 2 : 1);
+    RecordValues values;
+    if (number.isEmpty() || !m_store.record(m_member, number, values)) return;
+    m_selected = number;
+    m_fields->setNumber(number);
+    m_fields->showValues(values);
+    // A record clicked while adding is the one to change now.
+    if (m_editing) m_addMode = false;
+}
+
+void OpenRecordWindow(const RecordKindSpec& spec, QWidget* parent, bool batch) {
+    Connection& connection = *appContext().sharedConnection;
+    if (batch) {
+        BatchRecordWindow window(spec, connection, parent);
+        Desktop::runModal(window);
+        return;
+    }
+    SingleRecordWindow window(spec, connection, parent);
+    Desktop::runModal(window);
+}
+
+}  // namespace lumetra

@@ -1,0 +1,368 @@
+// The record windows of attendance and discipline through their controls, and the hub's road
+// to them, on the test engine.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "members/MemberHubWindow.h"
+#include "members/tst_db_memberhub_seed.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/RefillingComboBox.h"
+#include "records/AttendanceRecords.h"
+#include "records/BatchRecordWindow.h"
+#include "records/DisciplineRecords.h"
+#include "records/RecordHubOpeners.h"
+#include "records/SingleRecordWindow.h"
+#include "support/ModalScript.h"
+#include "support/RecordSeed.h"
+#include "support/RefusingTable.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+Q_DECLARE_METATYPE(const RecordKindSpec*)
+
+namespace {
+// Presses an enabled button; a missing or disabled one fails the test.
+void press(QWidget& w, const QString& name) {
+    auto* b = w.findChild<QPushButton*>(name);
+    QVERIFY2(b, qPrintable(name));
+    QVERIFY2(b->isEnabled(), qPrintable(name + QStringLiteral(" disabled")));
+    b->click();
+}
+bool isEnabledControl(QWidget& w, const QString& name) {
+    auto* c = w.findChild<QWidget*>(name);
+    return c && c->isEnabled();
+}
+// The required inputs of a kind filled with valid texts.
+void fillRequired(QWidget& w, const RecordKindSpec& spec) {
+    for (const RecordField& f : spec.fields) {
+        QString text = QStringLiteral("内容");
+        if (spec.kindOf(f) == FieldKind::DateTime) text = QStringLiteral("2016年3月5日");
+        if (spec.kindOf(f) == FieldKind::Integer) text = QStringLiteral("2");
+        if (f.required) setText(w, QStringLiteral("编辑框_") + f.control, text);
+    }
+}
+QStringList column(DataGrid& g, int col) {
+    QStringList out;
+    for (int r = 1; r < g.rowCount(); ++r) out << g.text(r, col);
+    return out;
+}
+}  // namespace
+
+class RecordWindowsTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+    Connection& c() { return *db.connection; }
+    int count(const QString& table) {
+        return c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt();
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        appContext().sharedConnection = db.connection.get();
+        previous = setPrompter(&prompts);
+        Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
+    }
+    void cleanupTestCase() {
+        setPrompter(previous);
+        Clock::set({});
+    }
+    void init() {
+        emptyTables(c(), {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("会员信息表")});
+        QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
+        QVERIFY(seedMember(c(), QStringLiteral("M2"), QStringLiteral("李四"), QStringLiteral("S03")).ok);
+        QVERIFY(seedMember(c(), QStringLiteral("M3"), QStringLiteral("王五")).ok);
+        prompts = ScriptedPrompter();
+        appContext().currentMemberNumber = QStringLiteral("M1");
+        appContext().tickedMemberNumbers.clear();
+    }
+
+    // Which controls each step leaves enabled: 新增, 修改, 保存, 删除, the first input, the number box.
+    void stateMatrix_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("enabled");  // 1/0 per control above
+        QTest::addColumn<QStringList>("messages");
+        const RecordKindSpec* a = &attendanceKind();
+        const RecordKindSpec* d = &disciplineKind();
+        const QString modifyNothing = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
+        const QString required = QStringLiteral("标红的信息必须录入，请录入后再保存！");
+        for (const auto& [name, spec, editing] : {std::tuple{"attendance", a, QStringLiteral("001111")},
+                                                  std::tuple{"discipline", d, QStringLiteral("001011")}}) {
+            const QString kind = QString::fromLatin1(name);
+            QTest::newRow(qPrintable(kind + " open")) << spec << QStringList{} << "110100" << QStringList{};
+            QTest::newRow(qPrintable(kind + " 修改 at opening"))
+                << spec << QStringList{"修改"} << "110100" << QStringList{modifyNothing};
+            QTest::newRow(qPrintable(kind + " 新增")) << spec << QStringList{"新增"} << editing << QStringList{};
+            QTest::newRow(qPrintable(kind + " refused save"))
+                << spec << QStringList{"新增", "保存"} << editing << QStringList{required};
+            QTest::newRow(qPrintable(kind + " 保存"))
+                << spec << QStringList{"新增", "fill", "保存"} << "110100" << QStringList{};
+            QTest::newRow(qPrintable(kind + " 修改"))
+                << spec << QStringList{"新增", "fill", "保存", "修改"} << editing << QStringList{};
+            QTest::newRow(qPrintable(kind + " 删除 in browse"))
+                << spec << QStringList{"新增", "fill", "保存", "click", "删除"} << "110100" << QStringList{};
+        }
+    }
+    void stateMatrix() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, enabled);
+        QFETCH(QStringList, messages);
+        SingleRecordWindow w(*spec, c());
+        for (const QString& step : steps) {
+            if (step == QStringLiteral("fill"))
+                fillRequired(w, *spec);
+            else if (step == QStringLiteral("click"))
+                w.LoadRecord(1);
+            else
+                press(w, QStringLiteral("按钮_") + step);
+        }
+        const QStringList controls{QStringLiteral("按钮_新增"),
+                                   QStringLiteral("按钮_修改"),
+                                   QStringLiteral("按钮_保存"),
+                                   QStringLiteral("按钮_删除"),
+                                   QStringLiteral("编辑框_") + spec->fields.first().control,
+                                   QStringLiteral("编辑框_记录编号")};
+        QString actual;
+        for (const QString& name : controls) actual += isEnabledControl(w, name) ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(actual, enabled);
+        QCOMPARE(prompts.messages, messages);
+    }
+
+    // The typical road: a new attendance record, then a change of it after a row click.
+    void attendanceRoad() {
+        SingleRecordWindow w(attendanceKind(), c());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_会员编号")), QStringLiteral("M1"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("S01"));
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KQ20160001"));
+        auto* type = w.findChild<QComboBox*>(QStringLiteral("组合框_考勤类型"));
+        QVERIFY(type);
+        QCOMPARE(type->count(), 6);
+        type->setCurrentIndex(0);
+        emit type->activated(0);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_考勤类型")), QStringLiteral("迟到"));
+        QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("编辑框_考勤类型"))->isReadOnly());
+        setText(w, QStringLiteral("编辑框_考勤时间"), QStringLiteral("2016年3月5日"));
+        // Only digits go into the count.
+        QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("编辑框_考勤次数")), QStringLiteral("2.5x"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_考勤次数")), QStringLiteral("25"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(w.historyGrid().rowCount(), 2);
+        QCOMPARE(w.historyGrid().text(1, 1), QStringLiteral("KQ20160001"));
+        QCOMPARE(w.historyGrid().text(1, 2), QStringLiteral("2016年3月5日"));
+        QCOMPARE(w.historyGrid().text(1, 4), QStringLiteral("25"));
+
+        w.LoadRecord(1);
+        QCOMPARE(w.selectedRecordNumber(), QStringLiteral("KQ20160001"));
+        press(w, QStringLiteral("按钮_修改"));
+        setText(w, QStringLiteral("编辑框_考勤备注"), QStringLiteral("补记"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(count(QStringLiteral("考勤记录表")), 1);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"备注\" FROM \"考勤记录表\"")).toString(), QStringLiteral("补记"));
+    }
+
+    // A refused write keeps the edit and its input; an unreadable date names the field.
+    void refusedWriteKeepsInput() {
+        SingleRecordWindow w(disciplineKind(), c());
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("M1WJ001"));
+        setText(w, QStringLiteral("编辑框_违纪时间"), QStringLiteral("abc"));
+        setText(w, QStringLiteral("编辑框_违纪内容"), QStringLiteral("旷工"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("违纪时间不是有效的日期，请重新录入！")});
+        setText(w, QStringLiteral("编辑框_违纪时间"), QStringLiteral("2016-3-5"));
+        QVERIFY(refuseWrites(c(), QStringLiteral("违纪记录表"), QStringLiteral("违纪内容"), QStringLiteral("旷工")));
+        press(w, QStringLiteral("按钮_保存"));
+        QVERIFY(allowWrites(c(), QStringLiteral("违纪记录表")));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("信息保存失败！"));
+        QVERIFY(w.isEditing());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪内容")), QStringLiteral("旷工"));
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
+        QCOMPARE(toDateTime(c().scalar(QStringLiteral("SELECT \"违纪时间\" FROM \"违纪记录表\""))),
+                 QDate(2016, 3, 5).startOfDay());
+    }
+
+    // After 删除 the boxes keep the record; 修改 and 保存 then change no row, which is told.
+    void modifyAfterDelete() {
+        QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QStringLiteral("M1WJ001"), QStringLiteral("M1"),
+                           {{QStringLiteral("违纪时间"), QDate(2016, 1, 2).startOfDay()},
+                            {QStringLiteral("违纪内容"), QStringLiteral("迟到")}})
+                    .ok);
+        SingleRecordWindow w(disciplineKind(), c());
+        w.LoadRecord(1);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪时间")), QStringLiteral("2016年1月2日"));
+        prompts.answers = {false};
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(prompts.questions.size(), 2);
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
+        QCOMPARE(w.selectedRecordNumber(), QString());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪内容")), QStringLiteral("迟到"));
+        press(w, QStringLiteral("按钮_修改"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("信息保存失败！")});
+        QVERIFY(w.isEditing());
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
+    }
+
+    // A number taken behind the window: the record is stored under the next one.
+    void numberTakenBehindTheWindow() {
+        SingleRecordWindow w(attendanceKind(), c());
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KQ20160001"));
+        QVERIFY(seedRecord(c(), QStringLiteral("考勤记录表"), QStringLiteral("KQ20160001"), QStringLiteral("M2")).ok);
+        fillRequired(w, attendanceKind());
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KQ20160002"));
+        QCOMPARE(column(w.historyGrid(), 1), QStringList{QStringLiteral("KQ20160002")});
+        // Saved again after 修改, the record is changed, not added twice.
+        press(w, QStringLiteral("按钮_修改"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(count(QStringLiteral("考勤记录表")), 2);
+    }
+
+    // A row clicked while adding is then modified rather than added under its number.
+    void rowClickWhileAdding() {
+        QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QStringLiteral("M1WJ001"), QStringLiteral("M1"),
+                           {{QStringLiteral("违纪时间"), QDate(2016, 1, 2).startOfDay()},
+                            {QStringLiteral("违纪内容"), QStringLiteral("迟到")}})
+                    .ok);
+        SingleRecordWindow w(disciplineKind(), c());
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("M1WJ002"));
+        w.LoadRecord(1);
+        QVERIFY(w.isEditing());
+        QVERIFY(!w.addMode());
+        setText(w, QStringLiteral("编辑框_违纪内容"), QStringLiteral("早退"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"违纪内容\" FROM \"违纪记录表\"")).toString(),
+                 QStringLiteral("早退"));
+    }
+
+    // The penalty bodies used by any member are offered once each, in both windows.
+    void usedValuesOffered() {
+        int n = 0;
+        for (const char* unit : {"厂部", "车间", "厂部"})
+            QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QStringLiteral("M2WJ00%1").arg(++n),
+                               QStringLiteral("M2"), {{QStringLiteral("施罚单位"), QString::fromUtf8(unit)}})
+                        .ok);
+        SingleRecordWindow single(disciplineKind(), c());
+        BatchRecordWindow batch(disciplineKind(), c());
+        for (QWidget* w : {static_cast<QWidget*>(&single), static_cast<QWidget*>(&batch)}) {
+            auto* combo = w->findChild<RefillingComboBox*>(QStringLiteral("组合框_施罚单位"));
+            QVERIFY(combo);
+            emit combo->aboutToShowPopup();
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+            items.sort();
+            QCOMPARE(items, (QStringList{"厂部", "车间"}));
+            emit combo->activated(combo->findText(QStringLiteral("车间")));
+            QCOMPARE(textOf(*w, QStringLiteral("编辑框_施罚单位")), QStringLiteral("车间"));
+        }
+    }
+
+    // Three ticked members in tick order; a failure at the second writes nothing and keeps the window.
+    void batchOfThree() {
+        QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QStringLiteral("WJ20160004"), QStringLiteral("M9")).ok);
+        appContext().tickedMemberNumbers = {QStringLiteral("M3"), QStringLiteral("M1"), QStringLiteral("M2")};
+        BatchRecordWindow w(disciplineKind(), c());
+        QVERIFY(!w.findChild<QLineEdit*>(QStringLiteral("编辑框_记录编号")));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("标红的信息必须录入，请录入后再保存！")});
+        fillRequired(w, disciplineKind());
+        QVERIFY(refuseWrites(c(), QStringLiteral("违纪记录表"), QStringLiteral("会员编号"), QStringLiteral("M1")));
+        w.show();
+        press(w, QStringLiteral("按钮_保存"));
+        QVERIFY(allowWrites(c(), QStringLiteral("违纪记录表")));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("信息保存失败！"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages.last(),
+                 QStringLiteral("批量保存完成！如要修改已录入的信息，请进入单人记录管理界面。"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QVERIFY(!w.isVisible());
+        Recordset rs;
+        QVERIFY(
+            c().query(rs, QStringLiteral("SELECT \"记录编号\", \"会员编号\" FROM \"违纪记录表\" WHERE \"会员编号\" <> "
+                                         "'M9' ORDER BY \"记录编号\"")));
+        QStringList rows;
+        for (const QList<QVariant>& r : rs.rows()) rows << r[0].toString() + QLatin1Char('/') + r[1].toString();
+        QCOMPARE(rows, (QStringList{"WJ20160005/M3", "WJ20160006/M1", "WJ20160007/M2"}));
+    }
+
+    // The hub's 违纪记录 with none, one and three members ticked.
+    void hubRoad() {
+        hubtest::reseed(c());
+        appContext().currentUserName = QStringLiteral("admin");
+        appContext().organisationFilter.clear();
+        HubOpenerTable openers = makeHubOpenerTable();
+        registerRecordHubOpeners(openers);
+        MemberHubWindow hub(openers);
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        auto* button = hub.findChild<QWidget*>(QStringLiteral("超级按钮_违纪记录"));
+        QVERIFY(button && button->isEnabled());
+        QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_考勤记录"))->isVisible());
+        QVERIFY(hub.findChild<QWidget*>(QStringLiteral("超级按钮_违纪汇总"))->isEnabled());
+        QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_培训记录"))->isEnabled());
+        const auto runButton = [&hub] { click(hub, QStringLiteral("超级按钮_违纪记录")); };
+        DataGrid& g = hub.memberGrid();
+        const auto tick = [&g](const QStringList& members) {
+            for (int r = 1; r < g.rowCount(); ++r) g.setChecked(r, 0, members.contains(g.text(r, 2)));
+        };
+
+        appContext().currentMemberNumber.clear();
+        runButton();
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("当前没有数据被选择，不能操作此项！")});
+
+        {
+            ModalScript script;
+            script.add(QStringLiteral("DisciplineRecordWindow"), [](QDialog& d) {
+                QCOMPARE(textOf(d, QStringLiteral("编辑框_会员编号")), QStringLiteral("M003"));
+            });
+            tick({QStringLiteral("M003")});
+            runButton();
+            QCOMPARE(script.opened, QStringList{QStringLiteral("DisciplineRecordWindow")});
+            QVERIFY(!script.unexpected);
+        }
+        {
+            ModalScript script;
+            script.add(QStringLiteral("DisciplineBatchWindow"), [](QDialog& d) {
+                fillRequired(d, disciplineKind());
+                click(d, QStringLiteral("按钮_保存"));
+            });
+            tick({QStringLiteral("M001"), QStringLiteral("M002"), QStringLiteral("M003")});
+            runButton();
+            QCOMPARE(script.opened, QStringList{QStringLiteral("DisciplineBatchWindow")});
+            QCOMPARE(prompts.questions.last(), batchQuestion(QStringLiteral("违纪记录")));
+        }
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"违纪记录表\" WHERE \"记录编号\" LIKE 'WJ2016%'")).toInt(),
+            3);
+    }
+};
+
+QTEST_MAIN(RecordWindowsTest)
+#include "tst_db_recordwindows.moc"
