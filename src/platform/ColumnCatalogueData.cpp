@@ -56,14 +56,17 @@ constexpr CatalogueColumn kOrganisation[] = {
 };
 
 constexpr CatalogueColumn kArchiveLocationOption[] = {
+    {"ID", FieldKind::Integer},
     {"档案所在", FieldKind::Text},
 };
 
 constexpr CatalogueColumn kEvaluationItemOption[] = {
+    {"ID", FieldKind::Integer},
     {"考评项目", FieldKind::Text},
 };
 
 constexpr CatalogueColumn kInspectionCategoryOption[] = {
+    {"ID", FieldKind::Integer},
     {"考察类别", FieldKind::Text},
 };
 

@@ -306,6 +306,24 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 bool Connection::beginTransaction() {
     return isOpen() && database().transaction();
 }
+bool Connection::beginLockedTransaction(const QString& table) {
+    if (!isOpen()) return false;
+    QSqlQuery q(database());
+    if (engine() == Engine::Embedded) {
+        // Qt's own BEGIN is deferred; the driver's COMMIT and ROLLBACK end this one as well.
+        if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return true;
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    if (!database().transaction()) {
+        m_lastError = database().lastError().text();
+        return false;
+    }
+    if (q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlDialect::quote(table)))) return true;
+    m_lastError = q.lastError().text();
+    database().rollback();
+    return false;
+}
 bool Connection::commit() {
     return isOpen() && database().commit();
 }

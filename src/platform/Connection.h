@@ -76,6 +76,10 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
     bool beginTransaction();
+    // A transaction that holds the write lock of `table` (a name of the system's own) until it
+    // ends, so a read-check-write inside it cannot interleave with another workstation's:
+    // PostgreSQL LOCK TABLE … IN SHARE ROW EXCLUSIVE MODE; the embedded file BEGIN IMMEDIATE.
+    bool beginLockedTransaction(const QString& table);
     bool commit();
     bool rollback();
 
@@ -105,6 +109,8 @@ private:
 class TransactionGuard {
 public:
     explicit TransactionGuard(Connection& c) : m_c(c), m_active(c.beginTransaction()) {}
+    TransactionGuard(Connection& c, const QString& lockedTable)
+        : m_c(c), m_active(c.beginLockedTransaction(lockedTable)) {}
     ~TransactionGuard() {
         if (m_active) m_c.rollback();
     }

@@ -11,11 +11,13 @@ QString q(const QString& name) {
     return SqlDialect::quote(name);
 }
 
-// The engine's address of the first row that holds the name.
-QString firstRowOf(const Connection& c, const NamedOptionList& list) {
-    const QString rid = c.dialect().rowIdentity();
+// Rows keep the order they were added in, on both engines, also after a rename.
+const QString kRowId = QStringLiteral("\"ID\"");
+
+// The first row that holds the name.
+QString firstRowOf(const NamedOptionList& list) {
     return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1)")
-        .arg(rid, q(list.table), q(list.column));
+        .arg(kRowId, q(list.table), q(list.column));
 }
 }  // namespace
 
@@ -54,8 +56,7 @@ bool ReadNamedOptions(Connection& connection, const NamedOptionList& list, QStri
     names.clear();
     Recordset rs;
     if (!connection.query(rs,
-                          QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                              .arg(q(list.column), q(list.table), connection.dialect().rowIdentity()),
+                          QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(q(list.column), q(list.table), kRowId),
                           {}, list.table))
         return false;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(list.column);
@@ -70,16 +71,16 @@ ExecResult AddNamedOption(Connection& connection, const NamedOptionList& list, c
 
 ExecResult RenameNamedOption(Connection& connection, const NamedOptionList& list, const QString& name,
                              const QString& newName) {
-    return requireRows(connection.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                                              .arg(q(list.table), q(list.column), firstRowOf(connection, list)),
-                                          {newName, name}),
-                       true);
+    return requireRows(
+        connection.execute(
+            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(q(list.table), q(list.column), firstRowOf(list)),
+            {newName, name}),
+        true);
 }
 
 ExecResult DeleteNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
     return requireRows(
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(connection, list)),
-                           {name}),
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)), {name}),
         true);
 }
 

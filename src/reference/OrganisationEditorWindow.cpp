@@ -116,10 +116,12 @@ void OrganisationEditorWindow::LoadOrganisationForEdit() {
     m_originalId = appContext().selectedOrganisationId;
     ReadOrganisation(c, m_originalId, row);
     m_rowId = row.rowId;
+    // A node whose parent row is gone shows "无" and is saved as a top node.
     Organisation parent;
-    m_parent->setText(row.parentId != 0 && ReadOrganisation(c, row.parentId, parent) ? parent.name : kNone);
+    const bool hasParent = row.parentId != 0 && ReadOrganisation(c, row.parentId, parent);
+    m_parent->setText(hasParent ? parent.name : kNone);
     m_id->setText(QString::number(m_originalId));
-    m_parentId = row.parentId;
+    m_parentId = hasParent ? row.parentId : 0;
     m_name->setText(row.name);
     m_person->setText(row.person);
     m_phone->setText(row.phone);
@@ -194,13 +196,26 @@ void OrganisationEditorWindow::SaveOrganisation() {
     edit.address = withoutBlanks(m_address->text());
     edit.renameMemberPaths = !m_sync->isHidden() && m_sync->isChecked();
     const OrganisationSaveOutcome outcome = SaveOrganisationNode(*appContext().sharedConnection, edit);
-    if (outcome.result == OrganisationSaveOutcome::IdTaken) {
-        prompter().information(this, QStringLiteral("当前机构ID已被占用，请更换！"));
-        return;
-    }
-    if (!outcome.saved()) {
-        prompter().information(this, QStringLiteral("信息保存失败！"));
-        return;
+    switch (outcome.result) {
+        case OrganisationSaveOutcome::Saved:
+            break;
+        case OrganisationSaveOutcome::IdTaken:
+            prompter().information(this, QStringLiteral("当前机构ID已被占用，请更换！"));
+            return;
+        case OrganisationSaveOutcome::PathTaken:
+            prompter().information(
+                this, QStringLiteral("保存后机构“") + outcome.takenPath +
+                          QStringLiteral("”将与已有机构同名同路径，两者的会员将无法区分，请更换机构名称或上级机构！"));
+            return;
+        case OrganisationSaveOutcome::ParentInsideNode:
+            prompter().information(this, QStringLiteral("上级机构不能是当前机构本身或其下级机构，请重新选择！"));
+            return;
+        case OrganisationSaveOutcome::ParentMissing:
+            prompter().information(this, QStringLiteral("所选上级机构已不存在，请重新选择！"));
+            return;
+        case OrganisationSaveOutcome::Failed:
+            prompter().information(this, QStringLiteral("信息保存失败！"));
+            return;
     }
     // From now on the editor holds the node as saved, so "修改" goes on with it.
     m_rowId = outcome.rowId;

@@ -9,7 +9,8 @@
 namespace lumetra {
 
 namespace {
-const QString kTable = QStringLiteral("\"组织机构信息表\"");
+const QString kTableName = QStringLiteral("组织机构信息表");
+const QString kTable = SqlDialect::quote(kTableName);
 
 int indexOfId(const QList<Organisation>& rows, int id) {
     for (int i = 0; i < rows.size(); ++i)
@@ -101,7 +102,7 @@ QString OrganisationPath(const QList<Organisation>& rows, int id) {
 
 OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const OrganisationEdit& edit) {
     OrganisationSaveOutcome out;
-    TransactionGuard transaction(connection);
+    TransactionGuard transaction(connection, kTableName);
     QList<Organisation> rows;
     Recordset rs;
     if (!transaction.active() || !ReadOrganisations(connection, rs, rows)) {
@@ -149,6 +150,37 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
     node.postcode = edit.postcode;
     node.address = edit.address;
     node.treeCode = parentCode + QLatin1Char('>') + edit.number;
+
+    // The tree as it will stand: the branch follows the node, children name its new number,
+    // codes its new TreeCode.
+    QList<Organisation> after = rows;
+    const int at = self >= 0 ? self : int(after.size());
+    if (self >= 0) {
+        node.rowId = edit.rowId;
+        after[self] = node;
+    } else {
+        after << node;
+    }
+    for (const auto& [row, parent] : branch) {
+        Organisation& d = after[row];
+        if (parent == self) d.parentId = node.id;
+        d.treeCode = after[parent].treeCode + QLatin1Char('>') + ownNumber(rows[row]);
+    }
+    // Paths are names joined without a separator: two nodes of one path would merge their members.
+    QList<int> moved{at};
+    for (const auto& m : branch) moved << m.first;
+    QStringList paths;
+    for (int i = 0; i < after.size(); ++i) paths << pathOfRow(after, i);
+    for (const int i : moved) {
+        const QString& path = paths[i];
+        for (int j = 0; j < after.size(); ++j)
+            if (!moved.contains(j) && paths[j] == path) {
+                out.result = OrganisationSaveOutcome::PathTaken;
+                out.takenPath = path;
+                return out;
+            }
+    }
+
     const QVariantList values{node.id,  node.parentId, node.name,    node.person,  node.phone,
                               node.fax, node.postcode, node.address, node.treeCode};
     const QString columns = QStringLiteral(
@@ -166,20 +198,13 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
     } else {
         QString sets = columns;
         sets.replace(QStringLiteral("\","), QStringLiteral("\" = ?,"));
-        node.rowId = edit.rowId;
         if (!oneRow(connection.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE \"ID\" = ?").arg(kTable, sets),
                                        values + QVariantList{node.rowId}),
                     out.error))
             return out;
     }
-
-    // The branch follows the node: children name its new number, codes its new TreeCode.
-    QList<Organisation> after = rows;
-    if (self >= 0) after[self] = node;
     for (const auto& [row, parent] : branch) {
-        Organisation& d = after[row];
-        if (parent == self) d.parentId = node.id;
-        d.treeCode = after[parent].treeCode + QLatin1Char('>') + ownNumber(rows[row]);
+        const Organisation& d = after[row];
         if (d.parentId == rows[row].parentId && d.treeCode == rows[row].treeCode) continue;
         if (!oneRow(connection.execute(
                         QStringLiteral("UPDATE %1 SET \"父ID\" = ?, \"TreeCode\" = ? WHERE \"ID\" = ?").arg(kTable),
@@ -190,15 +215,11 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
 
     // Paths that named the branch name it as it now stands.
     QList<QPair<QString, QString>> changes;
-    if (self >= 0) {
-        QList<int> members{self};
-        for (const auto& m : branch) members << m.first;
-        for (const int i : members) {
+    if (self >= 0)
+        for (const int i : moved) {
             const QString from = pathOfRow(rows, i);
-            const QString to = pathOfRow(after, i);
-            if (!from.isEmpty() && from != to) changes.append({from, to});
+            if (!from.isEmpty() && from != paths[i]) changes.append({from, paths[i]});
         }
-    }
     if (!changes.isEmpty()) {
         ExecResult r = rewritePaths(connection, QStringLiteral("用户权限信息表"), QStringLiteral("所属部门"), changes);
         if (r.ok && edit.renameMemberPaths)
@@ -219,7 +240,7 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
 }
 
 OrganisationDeleteResult DeleteOrganisation(Connection& connection, int id) {
-    TransactionGuard transaction(connection);
+    TransactionGuard transaction(connection, kTableName);
     if (!transaction.active()) return OrganisationDeleteResult::Failed;
     const QVariant children = connection.scalar(
         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"父ID\" = ? AND \"本ID\" <> ?").arg(kTable), {id, id});

@@ -35,16 +35,18 @@ struct OrganisationEdit {
 };
 
 struct OrganisationSaveOutcome {
-    enum Result { Saved, IdTaken, ParentInsideNode, ParentMissing, Failed };
+    enum Result { Saved, IdTaken, PathTaken, ParentInsideNode, ParentMissing, Failed };
     Result result = Failed;
-    int rowId = 0;     // ID of the saved row
-    QString treeCode;  // its TreeCode
+    QString takenPath;  // PathTaken: the path the node or a descendant would share
+    int rowId = 0;      // ID of the saved row
+    QString treeCode;   // its TreeCode
     QString error;
     bool saved() const { return result == Saved; }
 };
 
-// Saves the node in one transaction and keeps the tree whole: the number must be free, the
-// parent must exist and lie outside the node's own branch; when the node gets another number
+// Saves the node in one transaction that locks the table and keeps the tree whole: the number
+// must be free, the parent must exist and lie outside the node's own branch, and neither the
+// node nor a descendant may get the path of another node; when the node gets another number
 // or parent its descendants' 父ID and TreeCode follow; when its path changes, operators'
 // 所属部门 and (when asked) members' 所属工会 naming a path of the branch are rewritten.
 OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const OrganisationEdit& edit);

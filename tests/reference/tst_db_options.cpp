@@ -360,7 +360,13 @@ private slots:
         setText(w, l.editBox, QStringLiteral("丁"));
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(column(l.table, col), (QStringList{"丁", "丙", "乙"}));
-        QCOMPARE(sorted(listItems(w)), (QStringList{"丁", "丙", "乙"}));
+        // A renamed row keeps its place on both engines.
+        QCOMPARE(listItems(w), (QStringList{"丁", "乙", "丙"}));
+        QStringList read;
+        QVERIFY(ReadNamedOptions(*db.connection, l, read));
+        QCOMPARE(read, (QStringList{"丁", "乙", "丙"}));
+        NamedOptionsWindow reopened(l);
+        QCOMPARE(listItems(reopened), (QStringList{"丁", "乙", "丙"}));
 
         chooseListItem(w, QStringLiteral("乙"));
         prompts.answers = {false};
@@ -370,7 +376,7 @@ private slots:
         click(w, QStringLiteral("按钮_删除"));
         QCOMPARE(prompts.questions, (QStringList(2, QStringLiteral("确定要删除当前选中的信息么？"))));
         QCOMPARE(column(l.table, col), (QStringList{"丁", "丙"}));
-        QCOMPARE(sorted(listItems(w)), (QStringList{"丁", "丙"}));
+        QCOMPARE(listItems(w), (QStringList{"丁", "丙"}));
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("请填写好需要保存的内容！")});
     }
 

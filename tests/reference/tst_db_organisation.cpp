@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
+#include <functional>
+#include <thread>
 
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
@@ -18,6 +20,11 @@ using namespace lumetra::test;
 
 namespace {
 const QString kEditor = QStringLiteral("OrganisationEditorWindow");
+
+QString pathTaken(const QString& path) {
+    return QStringLiteral("保存后机构“") + path +
+           QStringLiteral("”将与已有机构同名同路径，两者的会员将无法区分，请更换机构名称或上级机构！");
+}
 
 // 本ID 父ID 机构名称 TreeCode of the fixture, in row order.
 const QStringList kFixture = {"1 0 总工会 0>1",     "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
@@ -182,10 +189,17 @@ private slots:
             << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会一分会班组小组", "市总工会二分会",
                            "离退休",         "其他总工会一分会"}
             << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会二分会"};
+        const QString inside = QStringLiteral("上级机构不能是当前机构本身或其下级机构，请重新选择！");
         QTest::newRow("parent is the node itself") << 4 << 4 << ""
-                                                   << "" << true << "信息保存失败！" << same << same << same;
+                                                   << "" << true << inside << same << same << same;
         QTest::newRow("parent below the node") << 4 << 9 << ""
-                                               << "" << true << "信息保存失败！" << same << same << same;
+                                               << "" << true << inside << same << same << same;
+        QTest::newRow("rename to a sibling's name: one path for two nodes")
+            << 5 << -1 << ""
+            << "一分会" << true << pathTaken(QStringLiteral("总工会一分会")) << same << same << same;
+        QTest::newRow("a top node named like another node's path")
+            << 20 << -1 << ""
+            << "总工会二分会" << true << pathTaken(QStringLiteral("总工会二分会")) << same << same << same;
         QTest::newRow("number of another node") << 4 << -1 << "5"
                                                 << "" << true << "当前机构ID已被占用，请更换！" << same << same << same;
         QTest::newRow("zero number") << 4 << -1 << "0"
@@ -228,8 +242,11 @@ private slots:
         });
         click(w, QStringLiteral("按钮_修改"));
         QVERIFY(!script.unexpected);
-        const QHash<int, QString> parentNames{
-            {1, QStringLiteral("无")}, {4, QStringLiteral("总工会")}, {7, QStringLiteral("一分会")}};
+        const QHash<int, QString> parentNames{{1, QStringLiteral("无")},
+                                              {4, QStringLiteral("总工会")},
+                                              {5, QStringLiteral("总工会")},
+                                              {7, QStringLiteral("一分会")},
+                                              {20, QStringLiteral("无")}};
         QCOMPARE(loadedParent, parentNames.value(node));
         QCOMPARE(prompts.messages, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(organisations(), orgs.isEmpty() ? before : orgs);
@@ -240,6 +257,91 @@ private slots:
         QTreeWidget fresh;
         FillOrgTree(fresh, shared, QString());
         QCOMPARE(treeOf(w)->topLevelItemCount(), fresh.topLevelItemCount());
+    }
+
+    // Opens the editor on a node from the tree window and runs the step in it.
+    void editNode(int node, const std::function<void(QDialog&)>& step) {
+        OrganisationTreeWindow w;
+        treeOf(w)->setCurrentItem(itemOf(*treeOf(w), node));
+        ModalScript script;
+        script.add(kEditor, step);
+        click(w, QStringLiteral("按钮_修改"));
+        QVERIFY(!script.unexpected);
+    }
+    void insertNode(int id, int parent, const QString& name, const QString& code) {
+        exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") VALUES "
+                            "(?, ?, ?, ?)"),
+             {id, parent, name, code});
+    }
+
+    void descendantWouldTakeAnotherPath() {
+        insertNode(30, 0, QStringLiteral("班组小组"), QStringLiteral("0>30"));
+        const QStringList before = organisations();
+        // 班组 to the top level: its child 小组 would read 班组小组, the path of node 30.
+        editNode(7, [&](QDialog& d) {
+            chooseParent(d, 0);
+            click(d, QStringLiteral("按钮_保存"));
+        });
+        QCOMPARE(prompts.messages, QStringList{pathTaken(QStringLiteral("班组小组"))});
+        QCOMPARE(organisations(), before);
+        QCOMPARE(memberPaths(), kMemberPaths);
+    }
+
+    void parentGoneMeanwhile() {
+        editNode(9, [&](QDialog& d) {
+            chooseParent(d, 5);
+            exec(QStringLiteral("DELETE FROM \"组织机构信息表\" WHERE \"本ID\" = 5"));
+            click(d, QStringLiteral("按钮_保存"));
+        });
+        QCOMPARE(prompts.messages, QStringList{"所选上级机构已不存在，请重新选择！"});
+        QCOMPARE(organisations().value(3), QStringLiteral("9 7 小组 0>1>4>7>9"));
+    }
+
+    void orphanShowsNoneAndSavesAsTopNode() {
+        insertNode(30, 77, QStringLiteral("孤儿"), QStringLiteral("0>77>30"));
+        QString shown;
+        editNode(30, [&](QDialog& d) {
+            shown = textOf(d, QStringLiteral("编辑框_上级机构"));
+            click(d, QStringLiteral("按钮_保存"));
+        });
+        QCOMPARE(shown, QStringLiteral("无"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(organisations().last(), QStringLiteral("30 0 孤儿 0>30"));
+    }
+
+    void numberIsUniqueInTheTable() {
+        const ExecResult r = db.connection->execute(
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\") VALUES (4, 0, '重号')"));
+        QVERIFY(!r.ok);
+        QCOMPARE(organisations(), kFixture);
+    }
+
+    // Another workstation holds the table while it adds a node of the same path: this save
+    // waits for it, then sees that node and refuses, instead of both committing one path.
+    void concurrentSavesAreSerialised() {
+        Connection other;
+        QVERIFY(db.folder->open(other));
+        QVERIFY(other.beginLockedTransaction(QStringLiteral("组织机构信息表")));
+        QVERIFY(other
+                    .execute(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", "
+                                            "\"TreeCode\") VALUES (40, 1, '三分会', '0>1>40')"))
+                    .ok);
+        OrganisationSaveOutcome outcome;
+        std::thread saver([&] {
+            Connection mine;
+            if (!db.folder->open(mine)) return;
+            OrganisationEdit edit;
+            edit.id = 41;
+            edit.number = QStringLiteral("41");
+            edit.parentId = 1;
+            edit.name = QStringLiteral("三分会");
+            outcome = SaveOrganisationNode(mine, edit);
+        });
+        QTest::qWait(700);  // the save is waiting for the lock now
+        QVERIFY(other.commit());
+        saver.join();
+        QCOMPARE(int(outcome.result), int(OrganisationSaveOutcome::PathTaken));
+        QCOMPARE(organisations(), kFixture + QStringList{"40 1 三分会 0>1>40"});
     }
 
     void detailsFollowTheCurrentItem() {
