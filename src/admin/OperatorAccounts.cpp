@@ -65,15 +65,32 @@ ExecResult AddOperator(Connection& connection, const OperatorAccount& account, c
 
 ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,
                           const QString& password) {
+    TransactionGuard transaction(connection);
+    if (!transaction.active()) return ExecResult{false, 0, connection.lastError()};
+    const QVariant before = connection.scalar(
+        QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number});
+    ExecResult r;
     if (password.isEmpty())
-        return requireRows(connection.execute(
+        r = requireRows(connection.execute(
             QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户职位\" = ?, \"所属部门\" = ?, "
                            "\"操作权限\" = ? WHERE \"用户编号\" = ?"),
             {account.name, account.position, account.department, account.rights, number}));
-    return requireRows(connection.execute(
-        QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户密码\" = ?, \"用户职位\" = ?, "
-                       "\"所属部门\" = ?, \"操作权限\" = ? WHERE \"用户编号\" = ?"),
-        {account.name, PasswordHash::hash(password), account.position, account.department, account.rights, number}));
+    else
+        r = requireRows(connection.execute(
+            QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户密码\" = ?, \"用户职位\" = ?, "
+                           "\"所属部门\" = ?, \"操作权限\" = ? WHERE \"用户编号\" = ?"),
+            {account.name, PasswordHash::hash(password), account.position, account.department, account.rights,
+             number}));
+    if (!r.ok) return r;
+    // The members he manages follow a new name.
+    const QString oldName = before.toString();
+    if (!oldName.isEmpty() && oldName != account.name) {
+        const ExecResult members = connection.execute(
+            QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"管理人\" = ?"), {account.name, oldName});
+        if (!members.ok) return members;
+    }
+    if (!transaction.commit()) return ExecResult{false, 0, connection.lastError()};
+    return r;
 }
 
 ExecResult DeleteOperator(Connection& connection, const QString& number) {

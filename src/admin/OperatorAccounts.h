@@ -31,10 +31,11 @@ QString ProposeOperatorNumber(Connection& connection, Recordset& rs);
 // Adds the operator with the hash of `password`; a success inserted exactly one row.
 ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password);
 // Rewrites every field but the number of the operator `number`; an empty `password` keeps the
-// stored hash. A success changed exactly one row.
+// stored hash; a new name is also written into the 管理人 of the members he managed, in the same
+// transaction. A success changed exactly one operator row.
 ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,
                           const QString& password);
-// A success deleted exactly one row.
+// A success deleted exactly one row; members keep the name as their 管理人.
 ExecResult DeleteOperator(Connection& connection, const QString& number);
 
 // The password hash of a login name: admin's row of 管理员表, or the operator's row. Empty

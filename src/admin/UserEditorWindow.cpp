@@ -196,6 +196,11 @@ void UserEditorWindow::SaveUser() {
         prompter().information(this, QStringLiteral("信息保存失败！"));
         return;
     }
+    // The logged-in operator edited himself: his name (and so his rights) and branch as saved.
+    if (m_modify && ctx.selectedUserNumber == ctx.currentUserNumber) {
+        ctx.currentUserName = name;
+        ctx.currentDepartment = a.department;
+    }
     setUserFieldsEnabled(false);
     if (m_manager) m_manager->RefreshUserList();
 }

@@ -277,6 +277,57 @@ private slots:
         QCOMPARE(textOf(editor, QStringLiteral("编辑框_用户名称")), name);
     }
 
+    QStringList managers() {
+        Recordset rs;
+        db.connection->query(rs, QStringLiteral("SELECT \"管理人\" FROM \"会员信息表\" ORDER BY \"会员编号\""));
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) out << rs.text(QStringLiteral("管理人"));
+        return out;
+    }
+
+    // A renamed operator keeps his members; the logged-in operator editing himself goes on
+    // under his new name and branch; a deleted one leaves his name with the members.
+    void renameCarriesMembersAndTheLoggedInOperator_data() {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("renamed") << "张三丰" << QStringList{"张三丰", "李四", "张三丰"};
+        QTest::newRow("another operator's name: nothing changes") << "李四" << QStringList{"张三", "李四", "张三"};
+    }
+    void renameCarriesMembersAndTheLoggedInOperator() {
+        QFETCH(QString, newName);
+        QFETCH(QStringList, after);
+        addOperator(QStringLiteral("YH001"), QStringLiteral("张三"), QStringLiteral("pw"), QStringLiteral("用户管理"));
+        addOperator(QStringLiteral("YH002"), QStringLiteral("李四"));
+        QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
+        const QStringList seeded{"张三", "李四", "张三"};
+        for (int i = 0; i < seeded.size(); ++i)
+            QVERIFY(db.connection
+                        ->execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"管理人\") VALUES (?, ?)"),
+                                  {QStringLiteral("M%1").arg(i + 1), seeded[i]})
+                        .ok);
+        ApplicationContext& ctx = appContext();
+        ctx.currentUserNumber = QStringLiteral("YH001");
+        ctx.currentUserName = QStringLiteral("张三");
+        ctx.currentDepartment = QStringLiteral("总工会");
+        ctx.userEditorMode = 1;
+        ctx.selectedUserNumber = QStringLiteral("YH001");
+        {
+            UserEditorWindow editor(nullptr);
+            setText(editor, QStringLiteral("编辑框_用户名称"), newName);
+            setText(editor, QStringLiteral("编辑框_所属工会"), QStringLiteral("总工会一分会"));
+            click(editor, QStringLiteral("按钮_保存"));
+        }
+        const bool saved = after.first() == newName;
+        QCOMPARE(prompts.messages, saved ? QStringList() : QStringList{"信息保存失败！"});
+        QCOMPARE(managers(), after);
+        QCOMPARE(ctx.currentUserName, saved ? newName : QStringLiteral("张三"));
+        QCOMPARE(ctx.currentDepartment, saved ? QStringLiteral("总工会一分会") : QStringLiteral("总工会"));
+        if (saved) QVERIFY(OperatorHoldsRight(QStringLiteral("用户管理")));
+        QVERIFY(DeleteOperator(*db.connection, QStringLiteral("YH001")).ok);
+        QCOMPARE(managers(), after);
+        ctx.currentUserNumber.clear();
+    }
+
     void deleteOperator_data() {
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("left");
