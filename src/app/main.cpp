@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "app/ProgramWiring.h"
+#include "services/ExcelExport.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::RemoveOldExportWorkbooks();
     lumetra::HubOpenerTable hubOpeners = lumetra::makeHubOpenerTable();
     lumetra::EntryTable entries = lumetra::makeEntryTable();
     lumetra::wireProgram(entries, hubOpeners);

@@ -33,7 +33,7 @@ std::unique_ptr<XlsxWriter> startWorkbook(const QString& path, QProgressBar* col
         }
     auto sheet = std::make_unique<XlsxWriter>(path);
     if (sheet->isValid()) return sheet;
-    if (error) *error = QStringLiteral("workbook not created");
+    sheet->close(error);  // says why in the operator's words
     return nullptr;
 }
 
@@ -166,6 +166,15 @@ ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBa
     return exportToTmp(
         [&](const QString& path, QString* error) { return WriteGridWorkbook(grid, path, columnBar, rowBar, error); },
         parent);
+}
+
+int RemoveOldExportWorkbooks() {
+    QDir dir(ProgramFolder::file(QStringLiteral("tmp")));
+    const QDateTime cutoff = Clock::now().addDays(-1);
+    int removed = 0;
+    for (const QFileInfo& f : dir.entryInfoList({QStringLiteral("工作簿-*.xlsx")}, QDir::Files))
+        if (f.lastModified() < cutoff && QFile::remove(f.filePath())) ++removed;
+    return removed;
 }
 
 QString NewExportWorkbookPath() {

@@ -41,6 +41,9 @@ ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBa
 
 // A new workbook path in tmp/, named after the current time.
 QString NewExportWorkbookPath();
+// Removes the export workbooks in tmp/ last written more than a day ago (called at start);
+// other files there are left alone. Returns how many went.
+int RemoveOldExportWorkbooks();
 
 // Opens a written workbook, or tells the operator why there is none.
 ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent);

@@ -8,6 +8,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/xlsx/WorkbookReader.h"
+#include "platform/xlsx/ZipArchive.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
 #include "support/TestSupport.h"
@@ -171,11 +172,62 @@ private slots:
         QString error;
         QVERIFY(!WriteRecordsetWorkbook(rs, m_folder->file(QStringLiteral("no-such-folder/x.xlsx")), nullptr, nullptr,
                                         &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error,
+                 QStringLiteral("无法创建文件，请检查文件夹是否存在、是否有写入权限、文件是否正被其他程序使用。"));
         const ExcelExportResult notWritten = OpenExportedWorkbook(false, QStringLiteral("/x.xlsx"), error, nullptr);
         QVERIFY(!notWritten.opened);
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("EXCEL文件写入失败：/x.xlsx\n") + error});
+    }
+
+    // Excel holds 32,767 characters a cell: a longer text is cut there (a character outside the
+    // basic plane counts once and is never split) and the cell carries a note.
+    void longTextIsCutWithANote() {
+        const QString head = QStringLiteral("会").repeated(32766) + QString::fromUcs4(U"\U00020000");
+        Recordset rs;
+        rs.reset(
+            {"备注", "姓名"}, {FieldKind::Text, FieldKind::Text},
+            {{head + QStringLiteral("尾巴"), QStringLiteral("张三")}, {QStringLiteral("短"), QStringLiteral("李四")}});
+        const QString path = m_folder->file(QStringLiteral("long.xlsx"));
+        QString error;
+        QVERIFY2(WriteRecordsetWorkbook(rs, path, nullptr, nullptr, &error), qPrintable(error));
+        const WorkbookTable table = readBack(path);
+        QCOMPARE(table.rows.size(), 2);
+        QCOMPARE(table.rows[0][0].toString(), head);
+        QCOMPARE(table.rows[0][1].toString(), QStringLiteral("张三"));
+        QCOMPARE(table.rows[1][0].toString(), QStringLiteral("短"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ZipArchive zip;
+        QCOMPARE(zip.open(bytes), ZipArchive::Status::Ok);
+        const auto notes = zip.read(QStringLiteral("xl/comments1.xml"), 1 << 20);
+        QVERIFY(notes.has_value());
+        QVERIFY(QString::fromUtf8(*notes).contains(
+            QStringLiteral("原文共 32769 个字符，超过 EXCEL 单元格的上限 32767，其后部分已截去。")));
+        QCOMPARE(QString::fromUtf8(*notes).count(QStringLiteral("已截去")), 1);
+    }
+
+    void oldExportsAreRemovedAtStart() {
+        QDir tmp(m_folder->file(QStringLiteral("tmp")));
+        QVERIFY(tmp.mkpath(QStringLiteral(".")));
+        const auto make = [&](const QString& name, const QDateTime& modified) {
+            QFile f(tmp.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.flush();
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        };
+        const QDateTime now = Clock::now();
+        make(QStringLiteral("工作簿-20240303-080000.xlsx"), now.addDays(-2));
+        make(QStringLiteral("工作簿-20240304-093100.xlsx"), now.addSecs(-86400 - 60));
+        make(QStringLiteral("工作簿-20240304-100000.xlsx"), now.addSecs(-3600 * 23));
+        make(QStringLiteral("名单.xlsx"), now.addDays(-30));
+        QCOMPARE(RemoveOldExportWorkbooks(), 2);
+        QVERIFY(!tmp.exists(QStringLiteral("工作簿-20240303-080000.xlsx")));
+        QVERIFY(!tmp.exists(QStringLiteral("工作簿-20240304-093100.xlsx")));
+        QVERIFY(tmp.exists(QStringLiteral("工作簿-20240304-100000.xlsx")));
+        QVERIFY(tmp.exists(QStringLiteral("名单.xlsx")));
     }
 
     // A hub-like grid: tick column, running number, text with leading zeros, money as a

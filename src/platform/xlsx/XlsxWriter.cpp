@@ -21,7 +21,49 @@ int textWidthUnits(const QString& text) {
     return units;
 }
 
+// Excel's limit for the text of one cell, in characters (code points, as libxlsxwriter counts).
+constexpr qsizetype kMaxCellCharacters = 32767;
+
+// The text cut to the cell limit, never inside a surrogate pair; whether it was cut.
+QString cellText(const QString& text, bool& cut) {
+    cut = false;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) continue;
+        if (++characters > kMaxCellCharacters) {
+            cut = true;
+            return text.left(i);
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+QString XlsxWriter::errorText(int code) {
+    switch (code) {
+        case LXW_NO_ERROR:
+            return {};
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return QStringLiteral("内存不足。");
+        case LXW_ERROR_CREATING_XLSX_FILE:
+            return QStringLiteral("无法创建文件，请检查文件夹是否存在、是否有写入权限、文件是否正被其他程序使用。");
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+            return QStringLiteral("无法创建或读取临时文件，请检查临时文件夹的写入权限和磁盘空间。");
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return QStringLiteral("写入文件时出错，请检查磁盘空间。");
+        case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+            return QStringLiteral("数据超出 EXCEL 工作表的行数或列数。");
+        default:
+            return QStringLiteral("EXCEL 文件写入出错（代码 %1）。").arg(code);
+    }
+}
 
 XlsxWriter::XlsxWriter(const QString& path) : m_impl(std::make_unique<Impl>()), m_path(path) {
     m_impl->workbook = workbook_new(QFile::encodeName(path).constData());
@@ -56,9 +98,21 @@ void XlsxWriter::noteWidth(int column, int units) {
 
 void XlsxWriter::writeText(int row, int column, const QString& text, CellFormat format) {
     if (!isValid()) return;
-    check(worksheet_write_string(m_impl->sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                 text.toUtf8().constData(), m_impl->formats[static_cast<int>(format)]));
-    noteWidth(column, textWidthUnits(text));
+    bool cut = false;
+    const QString kept = cellText(text, cut);
+    const auto r = static_cast<lxw_row_t>(row);
+    const auto c = static_cast<lxw_col_t>(column);
+    check(worksheet_write_string(m_impl->sheet, r, c, kept.toUtf8().constData(),
+                                 m_impl->formats[static_cast<int>(format)]));
+    // A longer text does not fit a cell; the cell says so in a note.
+    if (cut)
+        check(worksheet_write_comment(m_impl->sheet, r, c,
+                                      QStringLiteral("原文共 %1 个字符，超过 EXCEL 单元格的上限 %2，其后部分已截去。")
+                                          .arg(text.toUcs4().size())
+                                          .arg(kMaxCellCharacters)
+                                          .toUtf8()
+                                          .constData()));
+    noteWidth(column, textWidthUnits(kept));
 }
 
 void XlsxWriter::writeNumber(int row, int column, double value, CellFormat format) {
@@ -88,7 +142,7 @@ void XlsxWriter::writeBlank(int row, int column, CellFormat format) {
 
 bool XlsxWriter::close(QString* error) {
     if (!m_impl->workbook) {
-        if (error) *error = QStringLiteral("workbook not created");
+        if (error) *error = errorText(LXW_ERROR_CREATING_XLSX_FILE);
         return false;
     }
     if (m_impl->sheet)
@@ -100,7 +154,7 @@ bool XlsxWriter::close(QString* error) {
     m_impl->sheet = nullptr;
     const int failure = m_firstError != 0 ? m_firstError : static_cast<int>(rc);
     if (failure != LXW_NO_ERROR) {
-        if (error) *error = QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(failure)));
+        if (error) *error = errorText(failure);
         return false;
     }
     return true;

@@ -24,6 +24,7 @@ public:
     bool isValid() const;
     QString path() const { return m_path; }
 
+    // A text over Excel's 32,767 characters is cut there, and the cell gets a note saying so.
     void writeText(int row, int column, const QString& text, CellFormat format);
     void writeNumber(int row, int column, double value, CellFormat format = CellFormat::General);
     void writeDateTime(int row, int column, const QDateTime& value);
@@ -31,6 +32,8 @@ public:
 
     // Writes the file; false with the reason when the workbook or a cell could not be written.
     bool close(QString* error = nullptr);
+    // The operator's text for a libxlsxwriter error code.
+    static QString errorText(int code);
 
 private:
     void noteWidth(int column, int units);
