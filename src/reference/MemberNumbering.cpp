@@ -64,27 +64,55 @@ QList<QPair<QString, QString>> memberNumberColumns() {
     }
     return columns;
 }
+
+// The numeric maximum of one column's numbers of the stem, from all of them.
+qint64 highestOfRange(Connection& connection, const QString& range, const QVariantList& bounds, const QString& stem,
+                      int digits) {
+    Recordset rs;
+    QStringList numbers;
+    if (connection.query(rs, range, bounds))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.value(0).toString();
+    return HighestSequence(numbers, stem, digits);
+}
 }  // namespace
 
 QString NextMemberNumber(Connection& connection, const QString& prefix, const QString& datePart, int digits) {
     const QString stem = NumberingStem(prefix, datePart, Clock::today());
-    // substr rather than LIKE: a prefix may hold "%" or "_".
-    QStringList parts;
+    // Numbers that are the stem and then a digit lie in [stem + "0", stem + ":") in byte order
+    // (both engines compare text so: the server database is created with collation C), a range
+    // each column's index serves. One statement reads, per column, the highest number of the
+    // range and the greatest length in it (a scan of the range in the index only).
+    // The highest is the numeric maximum when it is also the longest and its rest is all digits
+    // with no leading zero past the width; otherwise that column's range is read whole.
+    const QVariantList bounds = {stem + QLatin1Char('0'), stem + QLatin1Char(':')};
+    QStringList ranges, tops;
     QVariantList params;
     for (const auto& [table, column] : memberNumberColumns()) {
         const QString c = SqlDialect::quote(column);
-        QString part = QStringLiteral("SELECT %1 AS n FROM %2 WHERE %1 IS NOT NULL").arg(c, SqlDialect::quote(table));
-        if (!stem.isEmpty()) {
-            part += QStringLiteral(" AND substr(%1, 1, %2) = ?").arg(c).arg(stem.size());
-            params << stem;
-        }
-        parts << part;
+        const QString where = QStringLiteral(" FROM %1 WHERE %2 >= ? AND %2 < ?").arg(SqlDialect::quote(table), c);
+        ranges << QStringLiteral("SELECT %1").arg(c) + where;
+        tops << QStringLiteral("SELECT %1 AS n, max(%2) AS top, max(length(%2)) AS len%3")
+                    .arg(ranges.size() - 1)
+                    .arg(c, where);
+        params << bounds;
     }
     Recordset rs;
-    QStringList numbers;
-    if (connection.query(rs, parts.join(QStringLiteral(" UNION ")), params))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("n"));
-    return MakeSerialNumber(stem, digits, HighestSequence(numbers, stem, digits));
+    if (!connection.query(rs, tops.join(QStringLiteral(" UNION ALL ")), params)) return {};
+    const int width = qMax(digits, 1);
+    qint64 highest = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString top = rs.value(1).toString();
+        const QString rest = top.mid(stem.size());
+        const qint64 longest = rs.value(2).toLongLong();
+        if (top.isEmpty() || longest < stem.size() + width) continue;
+        const qint64 value = HighestSequence({top}, stem, digits);
+        const bool isMaximum =
+            value > 0 && top.size() == longest && (rest.size() == width || rest[0] != QLatin1Char('0'));
+        highest = qMax(
+            highest,
+            isMaximum ? value : highestOfRange(connection, ranges.value(rs.value(0).toInt()), bounds, stem, digits));
+    }
+    return MakeSerialNumber(stem, digits, highest);
 }
 
 }  // namespace lumetra

@@ -107,6 +107,18 @@ private slots:
             << "会员信息表.会员编号=HY20240004; 会员信息表.会员编号=HY2024ZZZZ; 会员信息表.会员编号=HY2024001x"
             << "HY"
             << "年度" << 4 << march5 << "HY20240005";
+        QTest::newRow("a longer number with leading zeros counts by its value")
+            << "会员信息表.会员编号=HY202400012; 会员信息表.会员编号=HY20240099"
+            << "HY"
+            << "年度" << 4 << march5 << "HY20240100";
+        QTest::newRow("a longest number of another form does not hide the highest")
+            << "会员信息表.会员编号=HY2024001234567x; 会员信息表.会员编号=HY20240050; 考勤记录表.会员编号=HY20240049"
+            << "HY"
+            << "年度" << 4 << march5 << "HY20240051";
+        QTest::newRow("numbers shorter than the width are not sequences")
+            << "会员信息表.会员编号=HY2024999; 会员信息表.会员编号=HY20240003"
+            << "HY"
+            << "年度" << 4 << march5 << "HY20240004";
         QTest::newRow("changed prefix starts again") << "会员信息表.会员编号=HY20240044"
                                                      << "GH"
                                                      << "年度" << 4 << march5 << "GH20240001";
