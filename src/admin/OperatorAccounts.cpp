@@ -120,6 +120,15 @@ ExecResult WritePassword(Connection& connection, const QString& userName, const 
         {PasswordHash::hash(password), userName}));
 }
 
+bool ReadRightsCatalogue(Connection& connection, Recordset& rs, QStringList& names) {
+    names.clear();
+    const bool ok = connection.query(rs, QStringLiteral("SELECT * FROM \"权限项目表\" ORDER BY \"排序号\""));
+    if (ok)
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(QStringLiteral("权限项目"));
+    rs.close();
+    return ok;
+}
+
 bool ReadOperatorNames(Connection& connection, Recordset& rs, QStringList& names) {
     names.clear();
     const bool ok =

@@ -44,6 +44,9 @@ bool ReadPasswordHash(Connection& connection, Recordset& rs, const QString& user
 // Stores the hash of `password` in that row; a success changed exactly one row.
 ExecResult WritePassword(Connection& connection, const QString& userName, const QString& password);
 
+// 权限项目 of every row of 权限项目表 in 排序号 order.
+bool ReadRightsCatalogue(Connection& connection, Recordset& rs, QStringList& names);
+
 // Operator names in name order ("admin" is none of them).
 bool ReadOperatorNames(Connection& connection, Recordset& rs, QStringList& names);
 // Makes `manager` the 管理人 of every member of `memberNumbers`, all in one transaction;

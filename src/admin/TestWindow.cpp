@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "admin/OperatorAccounts.h"
 #include "core/ApplicationContext.h"
 
 namespace lumetra {
@@ -19,11 +20,8 @@ TestWindow::TestWindow(QWidget* parent) : QDialog(parent) {
 
 void TestWindow::BuildRightsCatalogueText() {
     ApplicationContext& ctx = appContext();
-    Recordset& rs = *ctx.sharedRecordset;
     QStringList names;
-    if (ctx.sharedConnection->query(rs, QStringLiteral("SELECT * FROM \"权限项目表\" ORDER BY \"排序号\"")))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(QStringLiteral("权限项目"));
-    rs.close();
+    ReadRightsCatalogue(*ctx.sharedConnection, *ctx.sharedRecordset, names);
     m_text->setPlainText(names.join(QLatin1Char('/')));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "reference/CodedOptionsWindow.h"
+#include "reference/OptionLists.h"
 #include "reference/OrganisationPathDropDown.h"
 
 namespace lumetra {
@@ -105,12 +106,10 @@ UserEditorWindow::UserEditorWindow(UserManagerWindow* manager, QWidget* parent)
 
 void UserEditorWindow::FillPositionList() {
     ApplicationContext& ctx = appContext();
-    Recordset& rs = *ctx.sharedRecordset;
     m_positions->clear();
-    if (ctx.sharedConnection->query(
-            rs, QStringLiteral("SELECT \"编号\", \"职位名\", \"排序号\" FROM \"用户职位选项表\" ORDER BY \"编号\"")))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) m_positions->addItem(rs.text(QStringLiteral("职位名")));
-    rs.close();
+    QStringList names;
+    ReadCodedOptionNames(*ctx.sharedConnection, *ctx.sharedRecordset, userPositionOptions(), names);
+    m_positions->addItems(names);
     m_position->clear();
 }
 

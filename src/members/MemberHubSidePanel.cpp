@@ -8,9 +8,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 #include <tuple>
 
 #include "core/ApplicationContext.h"
+#include "members/MemberHubStore.h"
 #include "platform/Connection.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
@@ -25,12 +28,14 @@ namespace {
 constexpr int kPanelWidth = 270;
 constexpr int kHistoryRows = 12;
 
-// Runs a query of the panel on the shared recordset; the recordset is empty when it fails.
-Recordset& panelQuery(const QString& sql, const QVariantList& params, const QString& table) {
+// Runs a read of the panel on the shared recordset; the recordset is empty when it fails.
+Recordset& panelQuery(const std::function<bool(MemberHubStore&, Recordset&)>& read) {
     ApplicationContext& ctx = appContext();
     static Recordset local;
     Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
-    if (!ctx.sharedConnection || !ctx.sharedConnection->query(rs, sql, params, table)) rs.reset({}, {}, {});
+    std::optional<MemberHubStore> store;
+    if (ctx.sharedConnection) store.emplace(*ctx.sharedConnection);
+    if (!store || !read(*store, rs)) rs.reset({}, {}, {});
     rs.moveFirst();
     return rs;
 }
@@ -124,9 +129,8 @@ void MemberHubSidePanel::showCurrentMember() {
 }
 
 void MemberHubSidePanel::ShowMemberBasics() {
-    const Recordset& rs = panelQuery(QStringLiteral("SELECT \"联系电话\", \"政治面貌\", \"身份证号\", \"现居住地\", "
-                                                    "\"照片\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
-                                     {appContext().currentMemberNumber}, QStringLiteral("会员信息表"));
+    const QString number = appContext().currentMemberNumber;
+    const Recordset& rs = panelQuery([&](MemberHubStore& s, Recordset& r) { return s.memberBasics(r, number); });
     m_phone->setText(rs.text(QStringLiteral("联系电话")));
     m_politics->setText(rs.text(QStringLiteral("政治面貌")));
     m_idNumber->setText(rs.text(QStringLiteral("身份证号")));
@@ -139,21 +143,15 @@ void MemberHubSidePanel::ShowMemberBasics() {
 }
 
 void MemberHubSidePanel::ShowDuesPreset() {
-    const Recordset& rs =
-        panelQuery(QStringLiteral("SELECT \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", \"应缴会费\" "
-                                  "FROM \"会费预交信息表\" WHERE \"会员编号\" = ?"),
-                   {appContext().currentMemberNumber}, QStringLiteral("会费预交信息表"));
+    const QString number = appContext().currentMemberNumber;
+    const Recordset& rs = panelQuery([&](MemberHubStore& s, Recordset& r) { return s.duesPreset(r, number); });
     m_preset->setText(DuesPresetText(rs));
 }
 
 void MemberHubSidePanel::LoadPaymentHistory() {
-    ApplicationContext& ctx = appContext();
-    QString sql = QStringLiteral(
-        "SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
-        "WHERE \"人员编号\" = ? ORDER BY \"明细编号\" DESC");
-    if (!m_showAll->isChecked() && ctx.sharedConnection)
-        sql += ctx.sharedConnection->dialect().limitClause(kHistoryRows);
-    Recordset& rs = panelQuery(sql, {ctx.currentMemberNumber}, QStringLiteral("收费明细表"));
+    const QString number = appContext().currentMemberNumber;
+    const int latest = m_showAll->isChecked() ? 0 : kHistoryRows;
+    Recordset& rs = panelQuery([&](MemberHubStore& s, Recordset& r) { return s.paymentHistory(r, number, latest); });
     FillGridFromRecordset(*m_history, {QStringLiteral("应缴"), QStringLiteral("实缴")}, rs, false);
     rs.close();
     m_history->setColumnWidth(1, 100);

@@ -27,6 +27,7 @@
 #include "members/MemberHubActions.h"
 #include "members/MemberHubSearch.h"
 #include "members/MemberHubSidePanel.h"
+#include "members/MemberHubStore.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/IniFile.h"
@@ -321,17 +322,12 @@ void MemberHubWindow::gridMouseReleased(int row, Qt::MouseButton b) {
 void MemberHubWindow::RebuildCategoryTabs() {
     const QSignalBlocker quiet(m_tabs);
     while (m_tabs->count() > 1) m_tabs->removeTab(m_tabs->count() - 1);
-    // The option tables' identity columns keep the tab positions stable on both engines.
-    const QString sql =
-        m_categoryMode->currentText() == kByIdentity
-            ? QStringLiteral("SELECT \"身份编号\", \"身份名称\" FROM \"会员身份选项表\" ORDER BY \"身份ID\"")
-            : QStringLiteral("SELECT \"类别编号\", \"类别名称\" FROM \"会员类别表\" ORDER BY \"类别ID\"");
     ApplicationContext& ctx = appContext();
-    if (ctx.sharedConnection && ctx.sharedRecordset && ctx.sharedConnection->query(*ctx.sharedRecordset, sql)) {
-        Recordset& rs = *ctx.sharedRecordset;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) m_tabs->addTab(Recordset::valueText(rs.value(1)));
-        rs.close();
-    }
+    if (ctx.sharedConnection && ctx.sharedRecordset)
+        if (const std::optional<QStringList> names =
+                MemberHubStore(*ctx.sharedConnection)
+                    .categoryTabNames(*ctx.sharedRecordset, m_categoryMode->currentText() == kByIdentity))
+            for (const QString& name : *names) m_tabs->addTab(name);
     m_tabs->setCurrentIndex(0);
 }
 

@@ -195,6 +195,15 @@ QString CodedOptionQuery(const CodedOptionList& list) {
         .arg(columns.join(QStringLiteral(", ")), q(list.table), q(list.codeColumn));
 }
 
+bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOptionList& list, QStringList& names) {
+    names.clear();
+    const bool ok = connection.query(rs, CodedOptionQuery(list));
+    if (ok)
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(list.nameColumn);
+    rs.close();
+    return ok;
+}
+
 QString NextOptionCode(Connection& connection, const CodedOptionList& list) {
     Recordset rs;
     QStringList codes;

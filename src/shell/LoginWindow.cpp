@@ -11,6 +11,8 @@
 #include "platform/Cipher.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ui/Prompter.h"
+#include "reference/UnitName.h"
+#include "shell/LoginStore.h"
 #include "shell/Settings.h"
 
 namespace lumetra {
@@ -74,11 +76,7 @@ void LoginWindow::PrepareLoginWindow() {
     ctx.loginUserEntries.clear();
     Connection& shared = *ctx.sharedConnection;
     if (!ReconnectDatabase(shared)) ReconnectDatabase(shared);
-    Recordset& rs = *ctx.sharedRecordset;
-    ctx.unitName.clear();
-    if (shared.query(rs, QStringLiteral("SELECT \"使用单位\" FROM \"使用单位\"")) && !rs.eof())
-        ctx.unitName = rs.text(QStringLiteral("使用单位"));
-    rs.close();
+    ctx.unitName = ReadUnitName(shared);
     m_userName->setText(Settings::readSecret(Settings::mainIniPath(), kLoginSection, kUserKey));
 }
 
@@ -97,13 +95,9 @@ void LoginWindow::FillLoginUserList() {
     ctx.loginUserEntries.clear();
     m_userList->clear();
     m_userList->addItem(QStringLiteral("admin"));
-    Recordset& rs = *ctx.sharedRecordset;
-    if (ctx.sharedConnection->query(rs, QStringLiteral("SELECT \"用户编号\", \"用户名称\" FROM \"用户权限信息表\""))) {
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            ctx.loginUserEntries << rs.text(QStringLiteral("用户编号")) + QLatin1Char('|') +
-                                        rs.text(QStringLiteral("用户名称"));
-    }
-    rs.close();
+    if (const std::optional<QStringList> entries =
+            LoginStore(*ctx.sharedConnection, *ctx.sharedRecordset).operatorEntries())
+        ctx.loginUserEntries = *entries;
     for (const QString& entry : ctx.loginUserEntries) m_userList->addItem(entry.section(QLatin1Char('|'), 1));
     m_userName->setText(typed);
 }
@@ -111,49 +105,36 @@ void LoginWindow::FillLoginUserList() {
 bool LoginWindow::logInOperator(const QString& name, const QString& password) {
     ApplicationContext& ctx = appContext();
     Connection& shared = *ctx.sharedConnection;
-    Recordset& rs = *ctx.sharedRecordset;
     if (!shared.isOpen()) ReconnectDatabase(shared);
-    const bool ok = shared.query(
-        rs,
-        QStringLiteral(
-            "SELECT \"用户编号\", \"用户密码\", \"所属部门\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"),
-        {name});
-    if (!ok) {
+    const LoginLookup found = LoginStore(shared, *ctx.sharedRecordset).operatorAccount(name);
+    if (!found.ok) {
         prompter().information(this, kConnectionLost);
         return false;
     }
-    if (rs.eof()) {
-        rs.close();
+    if (!found.account) {
         prompter().information(this, QStringLiteral("你输入的用户不存在，请重新输入！"));
         return false;
     }
-    const QString stored = rs.text(QStringLiteral("用户密码"));
-    const QString number = rs.text(QStringLiteral("用户编号"));
-    const QString department = rs.text(QStringLiteral("所属部门"));
-    rs.close();
-    if (!PasswordHash::verify(stored, password)) {
+    if (!PasswordHash::verify(found.account->passwordHash, password)) {
         prompter().information(this, QStringLiteral("密码不正确，请重新输入！"));
         return false;
     }
-    ctx.currentUserNumber = number;
+    ctx.currentUserNumber = found.account->number;
     ctx.currentUserName = name;
-    ctx.currentDepartment = department;
+    ctx.currentDepartment = found.account->department;
     return true;
 }
 
 bool LoginWindow::logInAdmin(const QString& password) {
     ApplicationContext& ctx = appContext();
     Connection& shared = *ctx.sharedConnection;
-    Recordset& rs = *ctx.sharedRecordset;
     if (!shared.isOpen()) ReconnectDatabase(shared);
-    if (!shared.query(rs, QStringLiteral("SELECT \"用户密码\" FROM \"管理员表\" WHERE \"用户名称\" = ?"),
-                      {QStringLiteral("admin")})) {
+    const LoginLookup found = LoginStore(shared, *ctx.sharedRecordset).adminAccount();
+    if (!found.ok) {
         prompter().information(this, kConnectionLost);
         return false;
     }
-    const QString stored = rs.eof() ? QString() : rs.text(QStringLiteral("用户密码"));
-    rs.close();
-    if (!PasswordHash::verify(stored, password)) {
+    if (!PasswordHash::verify(found.account ? found.account->passwordHash : QString(), password)) {
         prompter().information(this, QStringLiteral("密码不正确，请重新输入！"));
         return false;
     }

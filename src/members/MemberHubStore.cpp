@@ -1,0 +1,41 @@
+#include "members/MemberHubStore.h"
+
+#include "platform/SqlDialect.h"
+
+namespace lumetra {
+
+std::optional<QStringList> MemberHubStore::categoryTabNames(Recordset& rs, bool byIdentity) {
+    // The option tables' identity columns keep the tab positions stable on both engines.
+    const QString sql =
+        byIdentity ? QStringLiteral("SELECT \"身份编号\", \"身份名称\" FROM \"会员身份选项表\" ORDER BY \"身份ID\"")
+                   : QStringLiteral("SELECT \"类别编号\", \"类别名称\" FROM \"会员类别表\" ORDER BY \"类别ID\"");
+    if (!m_c.query(rs, sql)) return std::nullopt;
+    QStringList names;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << Recordset::valueText(rs.value(1));
+    rs.close();
+    return names;
+}
+
+bool MemberHubStore::memberBasics(Recordset& rs, const QString& memberNumber) {
+    return m_c.query(rs,
+                     QStringLiteral("SELECT \"联系电话\", \"政治面貌\", \"身份证号\", \"现居住地\", \"照片\" FROM "
+                                    "\"会员信息表\" WHERE \"会员编号\" = ?"),
+                     {memberNumber}, QStringLiteral("会员信息表"));
+}
+
+bool MemberHubStore::duesPreset(Recordset& rs, const QString& memberNumber) {
+    return m_c.query(rs,
+                     QStringLiteral("SELECT \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", \"应缴会费\" "
+                                    "FROM \"会费预交信息表\" WHERE \"会员编号\" = ?"),
+                     {memberNumber}, QStringLiteral("会费预交信息表"));
+}
+
+bool MemberHubStore::paymentHistory(Recordset& rs, const QString& memberNumber, int latest) {
+    QString sql = QStringLiteral(
+        "SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
+        "WHERE \"人员编号\" = ? ORDER BY \"明细编号\" DESC");
+    if (latest > 0) sql += m_c.dialect().limitClause(latest);
+    return m_c.query(rs, sql, {memberNumber}, QStringLiteral("收费明细表"));
+}
+
+}  // namespace lumetra

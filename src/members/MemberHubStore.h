@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// The reads behind the member hub and its side panel. Those that fill a recordset leave the
+// rows in it for the caller and are false when the query fails.
+class MemberHubStore {
+public:
+    explicit MemberHubStore(Connection& connection) : m_c(connection) {}
+
+    // The category tab names: the identities (会员身份选项表 by 身份ID) or the member categories
+    // (会员类别表 by 类别ID), in the tables' own order; nothing when the read fails.
+    std::optional<QStringList> categoryTabNames(Recordset& rs, bool byIdentity);
+    // 联系电话, 政治面貌, 身份证号, 现居住地 and 照片 of the member.
+    bool memberBasics(Recordset& rs, const QString& memberNumber);
+    // The member's dues preset: 起始年月, 截止年月, 缴费月数, 月缴标准, 应缴会费.
+    bool duesPreset(Recordset& rs, const QString& memberNumber);
+    // The member's payments, newest first: 缴费年月, 应缴, 实缴; `latest` > 0 keeps that many.
+    bool paymentHistory(Recordset& rs, const QString& memberNumber, int latest);
+
+private:
+    Connection& m_c;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,3 @@
+#include "records/RecordStore.h"
+#include "shell/MainWindow.h"
+#include "statistics/ChartWindow.h"

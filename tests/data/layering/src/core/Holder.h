@@ -1,0 +1,4 @@
+#pragma once
+
+#include "platform/Connection.h"
+#include "platform/ui/Prompter.h"

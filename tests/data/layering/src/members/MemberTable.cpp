@@ -1,0 +1,4 @@
+#include "members/MemberTable.h"
+
+#include <QString>
+#include <QTableWidget>

@@ -1,0 +1,5 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+#include "members/MemberTable.h"
