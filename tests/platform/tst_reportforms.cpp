@@ -13,6 +13,7 @@
 #include "support/PdfText.h"
 
 using namespace lumetra;
+using lumetra::test::pdfRawText;
 using lumetra::test::pdfText;
 
 namespace {
@@ -389,6 +390,23 @@ private slots:
         const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
         QVERIFY(ReportOutput::writePdf(r, pdf));
         QCOMPARE(pdfImageCount(pdf), 1);
+    }
+
+    // Copying text out of the PDF gives the characters printed, 工 as 工 (not the radical ⼯).
+    void pdfTextLayerKeepsCharacters() {
+        Report r;
+        QVERIFY(loadText(r, m_dir,
+                         "report page=A5\nband pageheader height=3\n"
+                         "text a rect=0,0,12,1 text=\"工会 长青 门卫 马力 见面 工资 HY0012\"\n"
+                         "text b rect=0,1,12,1 bold=yes text=\"工会 一二三\"\n"
+                         "richtext c rect=0,2,12,1\n"));
+        QVERIFY(r.setBoxRichText(QStringLiteral("c"), QStringLiteral("<p>富文本的工会</p>")));
+        const QString pdf = m_dir.filePath(QStringLiteral("cjk.pdf"));
+        QVERIFY(ReportOutput::writePdf(r, pdf));
+        const QString text = pdfRawText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("工会 长青 门卫 马力 见面 工资 HY0012")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("工会 一二三")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("富文本的工会")), qPrintable(text));
     }
 
     // The program sets the paper and margins in place of the template's.

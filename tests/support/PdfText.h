@@ -4,8 +4,10 @@
 
 namespace lumetra::test {
 
-// The text of a PDF as pdftotext reads it (pages separated by form feeds), with the CJK
-// radical code points that Qt's PDF text map gives some ideographs turned back into them.
+// The text of a PDF as pdftotext reads it (pages separated by form feeds), in normalisation
+// form KC (full-width punctuation as ASCII: "：" reads ":").
 QString pdfText(const QString& path);
+// The same as pdftotext gives it, not normalised: each character as the PDF's text layer holds it.
+QString pdfRawText(const QString& path);
 
 }  // namespace lumetra::test

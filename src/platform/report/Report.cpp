@@ -15,6 +15,7 @@
 #include "platform/Connection.h"
 #include "platform/DateText.h"
 #include "platform/ProgramFolder.h"
+#include "platform/report/TextLayerFont.h"
 
 namespace lumetra {
 
@@ -833,7 +834,7 @@ QFont reportFont(const QString& family, double points, bool bold) {
     QFont f;
     // Latin letters and digits come from DejaVu Sans: the CJK font's digit forms after a Latin
     // letter carry no text in the PDF, so a searched or copied member number would be lost.
-    f.setFamilies({QStringLiteral("DejaVu Sans"), family});
+    f.setFamilies({QStringLiteral("DejaVu Sans"), textLayerFamily(family)});
     f.setPixelSize(qMax(1, qRound(points * 25.4 / 72.0 * kReportUnitsPerMm)));
     f.setBold(bold);
     f.setStyleStrategy(QFont::PreferOutline);
