@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
 #include "records/RecordFieldsPanel.h"
 
@@ -17,12 +18,9 @@ BatchRecordWindow::BatchRecordWindow(const RecordKindSpec& spec, Connection& con
     resize(520, 80 + 34 * static_cast<int>(spec.fields.size()));
 
     m_fields = new RecordFieldsPanel(spec, m_store, false, this);
-    m_save = new QPushButton(QStringLiteral("保存"), this);
-    m_save->setObjectName(QStringLiteral("按钮_保存"));
-    m_save->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(m_save);
+    m_save = ControlBuilder(this, buttons).button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_fields);
     layout->addLayout(buttons);

@@ -1,10 +1,13 @@
 #include "records/RecordFieldsPanel.h"
 
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "platform/ui/ChoiceField.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "records/RecordStore.h"
 
@@ -15,6 +18,13 @@ QLabel* fieldLabel(const QString& text, bool required, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     if (required) label->setStyleSheet(QStringLiteral("color: red;"));
     return label;
+}
+
+void restrictToNumbers(QLineEdit* edit, FieldKind kind) {
+    QString pattern;
+    if (kind == FieldKind::Integer) pattern = QStringLiteral("[0-9]{0,9}");
+    if (kind == FieldKind::Real || kind == FieldKind::Currency) pattern = QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,6})?");
+    if (!pattern.isEmpty()) edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 }  // namespace
 
@@ -31,47 +41,44 @@ RecordFieldsPanel::RecordFieldsPanel(const RecordKindSpec& spec, const RecordSto
         grid->addWidget(m_number, row++, 1);
     }
     for (const RecordField& f : spec.fields) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QStringLiteral("编辑框_") + f.control);
-        edit->setReadOnly(!f.typed);
-        switch (spec.kindOf(f)) {
-            case FieldKind::Integer:
-                edit->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edit));
-                break;
-            case FieldKind::Real:
-            case FieldKind::Currency:
-                edit->setValidator(new QRegularExpressionValidator(
-                    QRegularExpression(QStringLiteral("[0-9]{0,12}(\\.[0-9]{0,6})?")), edit));
-                break;
-            default:
-                break;
-        }
-        m_edits.insert(f.column, edit);
         grid->addWidget(fieldLabel(f.label, f.required, this), row, 0);
-        grid->addWidget(edit, row, 1);
-        addPicker(f, grid, row);
-        ++row;
+        grid->addWidget(addInput(f), row++, 1);
     }
     grid->setColumnStretch(1, 1);
 }
 
-void RecordFieldsPanel::addPicker(const RecordField& f, QGridLayout* grid, int row) {
-    if (f.picker == RecordPicker::None || f.picker == RecordPicker::Date) return;
-    auto* combo = new RefillingComboBox(this);
-    combo->setObjectName(QStringLiteral("组合框_") + f.control);
-    if (f.picker == RecordPicker::FixedItems) combo->addItems(f.items);
-    QLineEdit* edit = m_edits.value(f.column);
-    if (f.picker == RecordPicker::UsedValues || f.picker == RecordPicker::OptionTable) {
-        connect(combo, &RefillingComboBox::aboutToShowPopup, this, [this, combo, f] {
-            combo->clear();
-            combo->addItems(f.picker == RecordPicker::UsedValues ? m_store.usedValues(f.column)
-                                                                 : m_store.optionValues(f));
-        });
+QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
+    const QString editName = QStringLiteral("编辑框_") + f.control;
+    QLineEdit* edit = nullptr;
+    QWidget* input = nullptr;
+    switch (f.picker) {
+        case RecordPicker::None:
+            edit = new QLineEdit(this);
+            edit->setObjectName(editName);
+            input = edit;
+            break;
+        case RecordPicker::Date: {
+            auto* date = new DateField(f.control, f.label, this);
+            edit = date->edit();
+            m_pickers.append({date->dateBox(), f.pickerAlwaysEnabled});
+            input = date;
+            break;
+        }
+        default: {
+            auto* choice = new ChoiceField(editName, QStringLiteral("组合框_") + f.control, this);
+            if (f.picker == RecordPicker::FixedItems) choice->setItems(f.items);
+            if (f.picker == RecordPicker::UsedValues)
+                choice->setRefill([this, column = f.column] { return m_store.usedValues(column); });
+            if (f.picker == RecordPicker::OptionTable) choice->setRefill([this, f] { return m_store.optionValues(f); });
+            edit = choice->edit();
+            m_pickers.append({choice->combo(), f.pickerAlwaysEnabled});
+            input = choice;
+        }
     }
-    connect(combo, &QComboBox::activated, edit, [combo, edit](int index) { edit->setText(combo->itemText(index)); });
-    grid->addWidget(combo, row, 2);
-    m_pickers.append({combo, f.pickerAlwaysEnabled});
+    edit->setReadOnly(!f.typed);
+    restrictToNumbers(edit, m_spec.kindOf(f));
+    m_edits.insert(f.column, edit);
+    return input;
 }
 
 RecordTexts RecordFieldsPanel::texts() const {

@@ -6,16 +6,15 @@
 #include "records/RecordInput.h"
 #include "records/RecordKindSpec.h"
 
-class QLabel;
 class QLineEdit;
-class QGridLayout;
 
 namespace lumetra {
 
 class RecordStore;
 
 // The inputs of one record kind, shared by its single-member and batch windows: one edit box
-// per field (编辑框_ + control) under its label, required labels red, and the field's picker.
+// per field (编辑框_ + control) under its label, required labels red, and the field's picker
+// beside it (a date field's 日期框_, a choice field's 组合框_).
 class RecordFieldsPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -31,10 +30,9 @@ public:
     QString number() const;
     void setNumber(const QString& number);
     QLineEdit* edit(const QString& column) const { return m_edits.value(column); }
-    QLineEdit* numberEdit() const { return m_number; }
 
 private:
-    void addPicker(const RecordField& field, QGridLayout* grid, int row);
+    QWidget* addInput(const RecordField& field);
 
     const RecordKindSpec& m_spec;
     const RecordStore& m_store;

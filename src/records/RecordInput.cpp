@@ -3,6 +3,7 @@
 #include "platform/DateText.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
+#include "platform/ui/DateField.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -20,16 +21,12 @@ ParsedRecord ParseRecordTexts(const RecordKindSpec& spec, const RecordTexts& tex
         const QString trimmed = text.trimmed();
         switch (spec.kindOf(f)) {
             case FieldKind::DateTime: {
-                if (trimmed.isEmpty()) {
-                    parsed.values.insert(f.column, emptyDate());
-                    break;
-                }
-                const QDateTime dt = parseDateTimeText(trimmed);
-                if (!dt.isValid()) {
-                    parsed.error = f.label + QStringLiteral("不是有效的日期，请重新录入！");
+                const TypedDate date = readTypedDate(text);
+                if (date.state == TypedDate::State::Invalid) {
+                    parsed.error = invalidDateMessage(f.label);
                     return parsed;
                 }
-                parsed.values.insert(f.column, QDateTime(dt.date(), QTime(0, 0)));
+                parsed.values.insert(f.column, date.storedValue());
                 break;
             }
             case FieldKind::Integer:

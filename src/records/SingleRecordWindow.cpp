@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
@@ -17,21 +18,6 @@
 #include "services/GridFill.h"
 
 namespace lumetra {
-
-namespace {
-QPushButton* recordButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-QLineEdit* headerBox(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
-}
-}  // namespace
 
 SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& connection, QWidget* parent)
     : QDialog(parent),
@@ -45,25 +31,25 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
 
     auto* header = new QGroupBox(QStringLiteral("基本信息"), this);
     auto* headerLayout = new QHBoxLayout(header);
-    m_headerNumber = headerBox(spec.headerNumberBox, header);
-    m_headerName = headerBox(QStringLiteral("编辑框_姓名"), header);
-    m_headerIdentity = headerBox(QStringLiteral("编辑框_当前身份"), header);
-    const QList<QPair<QString, QLineEdit*>> headerBoxes{{spec.headerNumberLabel, m_headerNumber},
-                                                        {QStringLiteral("姓名"), m_headerName},
-                                                        {QStringLiteral("当前身份"), m_headerIdentity}};
-    for (const auto& [label, box] : headerBoxes) {
+    const ControlBuilder headerBoxes(header, headerLayout);
+    const auto headerBox = [&](const QString& label, const QString& name) {
         headerLayout->addWidget(new QLabel(label, header));
-        headerLayout->addWidget(box, 1);
-    }
+        QLineEdit* box = headerBoxes.box(name);
+        box->setReadOnly(true);
+        return box;
+    };
+    m_headerNumber = headerBox(spec.headerNumberLabel, spec.headerNumberBox);
+    m_headerName = headerBox(QStringLiteral("姓名"), QStringLiteral("编辑框_姓名"));
+    m_headerIdentity = headerBox(QStringLiteral("当前身份"), QStringLiteral("编辑框_当前身份"));
 
     m_fields = new RecordFieldsPanel(spec, m_store, true, this);
 
     auto* buttons = new QHBoxLayout;
-    m_add = recordButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), this);
-    m_modify = recordButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), this);
-    m_save = recordButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), this);
-    m_delete = recordButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"), this);
-    for (QPushButton* b : {m_add, m_modify, m_save, m_delete}) buttons->addWidget(b);
+    const ControlBuilder buttonRow(this, buttons);
+    m_add = buttonRow.button(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    m_modify = buttonRow.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    m_save = buttonRow.button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    m_delete = buttonRow.button(QStringLiteral("按钮_删除"), QStringLiteral("删除"));
     if (spec.extraButtons) spec.extraButtons(*this, *buttons);
     buttons->addStretch(1);
 

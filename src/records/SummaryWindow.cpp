@@ -9,9 +9,10 @@
 #include <QVBoxLayout>
 
 #include "platform/Connection.h"
-#include "platform/DateText.h"
 #include "platform/Recordset.h"
+#include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "services/ExcelExport.h"
@@ -28,20 +29,6 @@ const QStringList& summaryIdentityItems() {
     return items;
 }
 
-namespace {
-QComboBox* summaryCombo(const QString& name, const QStringList& items, QWidget* parent) {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-}
-QLineEdit* summaryBox(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-}  // namespace
-
 SummaryWindow::SummaryWindow(const SummaryKindSpec& spec, Connection& connection, QWidget* parent)
     : QDialog(parent), m_spec(spec), m_connection(connection) {
     setObjectName(spec.windowName);
@@ -50,18 +37,17 @@ SummaryWindow::SummaryWindow(const SummaryKindSpec& spec, Connection& connection
 
     auto* query = new QGroupBox(this);
     query->setObjectName(QStringLiteral("分组框1"));
-    m_identity = summaryCombo(QStringLiteral("组合框_显示条件"), summaryIdentityItems(), query);
-    m_dateColumn = summaryCombo(QStringLiteral("组合框_日期类别"), spec.dateColumns, query);
-    m_dateColumn->setCurrentText(spec.dateColumn);
-    m_keywordColumn = summaryCombo(QStringLiteral("组合框_查询字段"), spec.keywordColumns, query);
-    m_keyword = summaryBox(QStringLiteral("编辑框_关键词"), query);
-    m_start = summaryBox(QStringLiteral("编辑框_起始日期"), query);
-    m_end = summaryBox(QStringLiteral("编辑框_终止日期"), query);
-    const auto button = [query](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), query);
-        b->setObjectName(QString::fromUtf8(name));
-        b->setAutoDefault(false);
-        return b;
+    const ControlBuilder make(query);
+    m_identity = make.combo(QStringLiteral("组合框_显示条件"), summaryIdentityItems());
+    m_dateColumn = make.combo(QStringLiteral("组合框_日期类别"), spec.dateColumns, spec.dateColumn);
+    m_keywordColumn = make.combo(QStringLiteral("组合框_查询字段"), spec.keywordColumns);
+    m_keyword = make.box(QStringLiteral("编辑框_关键词"));
+    auto* start = new DateField(QStringLiteral("起始日期"), QStringLiteral("起始日期"), query);
+    auto* end = new DateField(QStringLiteral("终止日期"), QStringLiteral("终止日期"), query);
+    m_start = start->edit();
+    m_end = end->edit();
+    const auto button = [&make](const char* name, const char* caption) {
+        return make.button(QString::fromUtf8(name), QString::fromUtf8(caption));
     };
     QPushButton* byPeriod = button("按钮_时段查询", "时段查询");
     QPushButton* byBoth = button("按钮_时段和关键词组合查询", "时段和关键词组合查询");
@@ -76,9 +62,9 @@ SummaryWindow::SummaryWindow(const SummaryKindSpec& spec, Connection& connection
     q->addWidget(new QLabel(QStringLiteral("日期类别"), query), 0, 2);
     q->addWidget(m_dateColumn, 0, 3);
     q->addWidget(new QLabel(QStringLiteral("起始日期："), query), 0, 4);
-    q->addWidget(m_start, 0, 5);
+    q->addWidget(start, 0, 5);
     q->addWidget(new QLabel(QStringLiteral("--终止日期："), query), 0, 6);
-    q->addWidget(m_end, 0, 7);
+    q->addWidget(end, 0, 7);
     q->addWidget(byPeriod, 0, 8);
     q->addWidget(byBoth, 0, 9);
     q->addWidget(clear, 0, 10);
@@ -135,15 +121,15 @@ bool SummaryWindow::takePeriod() {
         prompter().information(this, QStringLiteral("请选择起始日期和终止日期！"));
         return false;
     }
-    const QDateTime start = parseDateTimeText(m_start->text().trimmed());
-    const QDateTime end = parseDateTimeText(m_end->text().trimmed());
+    const TypedDate start = readTypedDate(m_start->text());
+    const TypedDate end = readTypedDate(m_end->text());
     for (const auto& [value, label] : {std::pair{start, QStringLiteral("起始日期")}, {end, QStringLiteral("终止日期")}})
         if (!value.isValid()) {
-            prompter().information(this, label + QStringLiteral("不是有效的日期，请重新录入！"));
+            prompter().information(this, invalidDateMessage(label));
             return false;
         }
-    m_input.periodStart = start.date();
-    m_input.periodEnd = end.date();
+    m_input.periodStart = start.date;
+    m_input.periodEnd = end.date;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // to them, on the test engine.
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -89,7 +90,8 @@ private slots:
         appContext().tickedMemberNumbers.clear();
     }
 
-    // Which controls each step leaves enabled: 新增, 修改, 保存, 删除, the first input, the number box.
+    // Which controls each step leaves enabled: 新增, 修改, 保存, 删除, the first input, the number box
+    // and the first input's date box.
     void stateMatrix_data() {
         QTest::addColumn<const RecordKindSpec*>("spec");
         QTest::addColumn<QStringList>("steps");
@@ -99,21 +101,21 @@ private slots:
         const RecordKindSpec* d = &disciplineKind();
         const QString modifyNothing = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
         const QString required = QStringLiteral("标红的信息必须录入，请录入后再保存！");
-        for (const auto& [name, spec, editing] : {std::tuple{"attendance", a, QStringLiteral("001111")},
-                                                  std::tuple{"discipline", d, QStringLiteral("001011")}}) {
+        for (const auto& [name, spec, editing] : {std::tuple{"attendance", a, QStringLiteral("0011111")},
+                                                  std::tuple{"discipline", d, QStringLiteral("0010111")}}) {
             const QString kind = QString::fromLatin1(name);
-            QTest::newRow(qPrintable(kind + " open")) << spec << QStringList{} << "110100" << QStringList{};
+            QTest::newRow(qPrintable(kind + " open")) << spec << QStringList{} << "1101000" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改 at opening"))
-                << spec << QStringList{"修改"} << "110100" << QStringList{modifyNothing};
+                << spec << QStringList{"修改"} << "1101000" << QStringList{modifyNothing};
             QTest::newRow(qPrintable(kind + " 新增")) << spec << QStringList{"新增"} << editing << QStringList{};
             QTest::newRow(qPrintable(kind + " refused save"))
                 << spec << QStringList{"新增", "保存"} << editing << QStringList{required};
             QTest::newRow(qPrintable(kind + " 保存"))
-                << spec << QStringList{"新增", "fill", "保存"} << "110100" << QStringList{};
+                << spec << QStringList{"新增", "fill", "保存"} << "1101000" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改"))
                 << spec << QStringList{"新增", "fill", "保存", "修改"} << editing << QStringList{};
             QTest::newRow(qPrintable(kind + " 删除 in browse"))
-                << spec << QStringList{"新增", "fill", "保存", "click", "删除"} << "110100" << QStringList{};
+                << spec << QStringList{"新增", "fill", "保存", "click", "删除"} << "1101000" << QStringList{};
         }
     }
     void stateMatrix() {
@@ -135,7 +137,8 @@ private slots:
                                    QStringLiteral("按钮_保存"),
                                    QStringLiteral("按钮_删除"),
                                    QStringLiteral("编辑框_") + spec->fields.first().control,
-                                   QStringLiteral("编辑框_记录编号")};
+                                   QStringLiteral("编辑框_记录编号"),
+                                   QStringLiteral("日期框_") + spec->fields.first().control};
         QString actual;
         for (const QString& name : controls) actual += isEnabledControl(w, name) ? QLatin1Char('1') : QLatin1Char('0');
         QCOMPARE(actual, enabled);
@@ -157,7 +160,10 @@ private slots:
         emit type->activated(0);
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考勤类型")), QStringLiteral("迟到"));
         QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("编辑框_考勤类型"))->isReadOnly());
-        setText(w, QStringLiteral("编辑框_考勤时间"), QStringLiteral("2016年3月5日"));
+        auto* dateBox = w.findChild<QDateEdit*>(QStringLiteral("日期框_考勤时间"));
+        QVERIFY(dateBox);
+        dateBox->setDate(QDate(2016, 3, 5));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_考勤时间")), QStringLiteral("2016年3月5日"));
         // Only digits go into the count.
         QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("编辑框_考勤次数")), QStringLiteral("2.5x"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考勤次数")), QStringLiteral("25"));

@@ -1,0 +1,322 @@
+// The attendance and discipline summaries on a small register: statements across modes and
+// identities, and the windows' searches, counts, totals and reruns, on the test engine.
+
+#include <QComboBox>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "platform/Clock.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "records/AttendanceRecords.h"
+#include "records/DisciplineRecords.h"
+#include "records/SummaryWindow.h"
+#include "services/TextFormat.h"
+#include "support/ModalScript.h"
+#include "support/RecordSeed.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+QDateTime day(int y, int m, int d) {
+    return QDate(y, m, d).startOfDay();
+}
+QDate date(const QString& text) {
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+// The named fields of every row joined by "|", rows sorted.
+QStringList rowsOf(Connection& c, const BoundQuery& q, const QStringList& fields) {
+    Recordset rs;
+    if (!c.query(rs, q.sql, q.params)) return {QStringLiteral("failed: ") + c.lastError()};
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList cells;
+        for (const QString& f : fields) cells << rs.text(f);
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+QStringList gridColumn(const DataGrid& g, int col) {
+    QStringList out;
+    for (int r = 1; r < g.rowCount(); ++r) out << g.text(r, col);
+    return out;
+}
+}  // namespace
+
+class RecordSummaryTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+    Connection& c() { return *db.connection; }
+
+    void attendance(const char* number, const char* member, const char* type, int count, const QDateTime& when) {
+        QVERIFY(seedRecord(c(), QStringLiteral("考勤记录表"), QString::fromLatin1(number), QString::fromLatin1(member),
+                           {{QStringLiteral("考勤类型"), QString::fromUtf8(type)},
+                            {QStringLiteral("次数"), count},
+                            {QStringLiteral("考勤时间"), when}})
+                    .ok);
+    }
+    void discipline(const char* member, int rows) {
+        for (int i = 1; i <= rows; ++i)
+            QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"),
+                               QString::fromLatin1(member) + QStringLiteral("WJ00%1").arg(i),
+                               QString::fromLatin1(member), {{QStringLiteral("违纪时间"), day(2016, 1, i)}})
+                        .ok);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        appContext().sharedConnection = db.connection.get();
+        previous = setPrompter(&prompts);
+        Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
+        struct {
+            const char *number, *name, *identity, *state;
+            QDateTime birth;
+        } members[] = {
+            {"A1", "张三", "S01", "在册", day(1980, 5, 1)}, {"A2", "吴%十", "S03", "在册", {}},
+            {"A3", "钱七", "S01", "转出", day(1970, 1, 1)}, {"A4", "王_五", "S02", "在册", day(1990, 1, 1)},
+            {"A5", "李四", "S01", "在册", day(1985, 1, 1)}, {"A6", "赵六", "S01", "亡故", day(1950, 1, 1)},
+        };
+        for (const auto& m : members)
+            QVERIFY(seedMember(c(), QString::fromLatin1(m.number), QString::fromUtf8(m.name),
+                               QString::fromLatin1(m.identity), QString::fromUtf8(m.state), m.birth)
+                        .ok);
+        attendance("KQ20160001", "A1", "迟到", 2, day(2016, 3, 5));
+        attendance("KQ20160002", "A1", "迟到", 1, day(2016, 4, 10));
+        attendance("KQ20160003", "A1", "早退", 3, day(2016, 5, 1));
+        attendance("KQ20160004", "A2", "事假", 1, day(2016, 3, 5));
+        attendance("KQ20160005", "A2", "公假", 4, QDateTime(QDate(2016, 3, 31), QTime(0, 0)));
+        attendance("KQ20160006", "A3", "迟到", 5, day(2016, 3, 5));
+        attendance("KQ20160007", "A4", "病假", 2, day(2016, 1, 10));
+        attendance("KQ20160008", "A6", "缺旷", 1, day(2016, 3, 5));
+        discipline("A1", 3);
+        discipline("A2", 1);
+        discipline("A3", 2);
+        discipline("A4", 1);
+        discipline("A6", 1);
+    }
+    void cleanupTestCase() {
+        setPrompter(previous);
+        Clock::set({});
+    }
+    void init() { prompts = ScriptedPrompter(); }
+
+    void attendanceStatement_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QStringList>("rows");  // 编号|缺旷|早退|迟到|事假|病假|公假
+        const QStringList all{"A1||3|3|||", "A2||||1||4", "A4|||||2|"};
+        QTest::newRow("all registered with rows") << 0 << "姓名"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "" << all;
+        QTest::newRow("identity by name") << 0 << "姓名"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "在职会员" << QStringList{"A1||3|3|||"};
+        QTest::newRow("retired identity") << 0 << "姓名"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "离退休会员" << QStringList{"A2||||1||4"};
+        QTest::newRow("% is itself") << 1 << "姓名"
+                                     << "%"
+                                     << ""
+                                     << ""
+                                     << "" << QStringList{"A2||||1||4"};
+        QTest::newRow("_ is itself") << 1 << "姓名"
+                                     << "_"
+                                     << ""
+                                     << ""
+                                     << "" << QStringList{"A4|||||2|"};
+        QTest::newRow("keyword on another column") << 1 << "性别"
+                                                   << "男"
+                                                   << ""
+                                                   << ""
+                                                   << "" << all;
+        QTest::newRow("period limits rows and members") << 2 << "姓名"
+                                                        << ""
+                                                        << "2016-03-05"
+                                                        << "2016-03-31"
+                                                        << "" << QStringList{"A1|||2|||", "A2||||1||4"};
+        QTest::newRow("one day") << 2 << "姓名"
+                                 << ""
+                                 << "2016-03-05"
+                                 << "2016-03-05"
+                                 << "" << QStringList{"A1|||2|||", "A2||||1||"};
+        QTest::newRow("end before start") << 2 << "姓名"
+                                          << ""
+                                          << "2016-04-01"
+                                          << "2016-03-01"
+                                          << "" << QStringList{};
+        QTest::newRow("keyword and period") << 3 << "姓名"
+                                            << "张"
+                                            << "2016-04-01"
+                                            << "2016-05-31"
+                                            << "" << QStringList{"A1||3|1|||"};
+        QTest::newRow("keyword, period and identity") << 3 << "姓名"
+                                                      << "张"
+                                                      << "2016-04-01"
+                                                      << "2016-05-31"
+                                                      << "在职非会员" << QStringList{};
+        QTest::newRow("a column not offered finds nothing") << 1 << "会员编号"
+                                                            << "A"
+                                                            << ""
+                                                            << ""
+                                                            << "" << QStringList{};
+    }
+    void attendanceStatement() {
+        QFETCH(int, mode);
+        QFETCH(QString, column);
+        QFETCH(QString, keyword);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, identity);
+        QFETCH(QStringList, rows);
+        SummaryQueryInput in{
+            mode, EscapeLikeKeyword(keyword), column, QStringLiteral("考勤时间"), date(start), date(end), identity};
+        QCOMPARE(rowsOf(c(), BuildAttendanceSummaryQuery(c(), in),
+                        {"编号", "缺旷次数", "早退次数", "迟到次数", "事假次数", "病假次数", "公假次数"}),
+                 rows);
+    }
+
+    void disciplineStatement_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QStringList>("rows");  // 编号|年龄|违纪次数
+        // A2's empty birth date gives no age.
+        const QStringList all{"A1|36|3", "A2||1", "A4|26|1"};
+        QTest::newRow("all registered with rows") << 0 << "姓名"
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "" << all;
+        QTest::newRow("born in the period, every record counted") << 2 << "姓名"
+                                                                  << ""
+                                                                  << "1980-01-01"
+                                                                  << "1980-12-31"
+                                                                  << "" << QStringList{"A1|36|3"};
+        QTest::newRow("keyword on a trimmed column") << 1 << "性别"
+                                                     << "男"
+                                                     << ""
+                                                     << ""
+                                                     << "" << all;
+        QTest::newRow("identity") << 0 << "姓名"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "在职非会员" << QStringList{"A4|26|1"};
+        QTest::newRow("keyword and period") << 3 << "姓名"
+                                            << "王"
+                                            << "1980-01-01"
+                                            << "1980-12-31"
+                                            << "" << QStringList{};
+    }
+    void disciplineStatement() {
+        QFETCH(int, mode);
+        QFETCH(QString, column);
+        QFETCH(QString, keyword);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, identity);
+        QFETCH(QStringList, rows);
+        SummaryQueryInput in{
+            mode, EscapeLikeKeyword(keyword), column, QStringLiteral("出生日期"), date(start), date(end), identity};
+        QCOMPARE(rowsOf(c(), BuildDisciplineSummaryQuery(c(), in), {"编号", "年龄", "违纪次数"}), rows);
+    }
+
+    // The buttons take the keyword and period; an identity choice reruns the current mode.
+    void attendanceWindow() {
+        SummaryWindow w(attendanceSummary(), c());
+        QCOMPARE(w.windowTitle(), QStringLiteral("考勤汇总管理"));
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：3"));
+        QCOMPARE(w.grid().text(0, 0), QStringLiteral("序号"));
+        QCOMPARE(w.grid().text(0, 6), QStringLiteral("缺旷次数"));
+        auto* fields = w.findChild<QComboBox*>(QStringLiteral("组合框_查询字段"));
+        QVERIFY(fields && fields->findText(QStringLiteral("家庭住址")) < 0 &&
+                fields->currentText() == QStringLiteral("姓名"));
+
+        click(w, QStringLiteral("按钮_关键词查询"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("请输入关键词")});
+        QCOMPARE(w.queryMode(), 0);
+        setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("张"));
+        click(w, QStringLiteral("按钮_时段和关键词组合查询"));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("请选择起始日期和终止日期！"));
+        QCOMPARE(w.queryMode(), 0);
+        click(w, QStringLiteral("按钮_关键词查询"));
+        QCOMPARE(w.queryMode(), 1);
+        QCOMPARE(gridColumn(w.grid(), 1), QStringList{QStringLiteral("A1")});
+
+        // The keyword taken stays when the box changes; the identity narrows it.
+        setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("吴"));
+        auto* identity = w.findChild<QComboBox*>(QStringLiteral("组合框_显示条件"));
+        identity->setCurrentIndex(identity->findText(QStringLiteral("离退休会员")));
+        emit identity->activated(identity->currentIndex());
+        QCOMPARE(w.queryMode(), 1);
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：0"));
+        click(w, QStringLiteral("按钮_清除查询"));
+        QCOMPARE(gridColumn(w.grid(), 1), QStringList{QStringLiteral("A2")});
+
+        setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("2016年3月5日"));
+        setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("abc"));
+        click(w, QStringLiteral("按钮_时段查询"));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("终止日期不是有效的日期，请重新录入！"));
+        setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("2016-3-5"));
+        click(w, QStringLiteral("按钮_时段查询"));
+        QCOMPARE(w.queryMode(), 2);
+        QCOMPARE(w.grid().text(1, 9), QStringLiteral("1"));  // 事假次数
+        QCOMPARE(w.grid().text(1, 11), QString());           // 公假 on the 31st is outside
+    }
+
+    // A resize runs the query again once, after the resizing pauses.
+    void resizeReruns() {
+        SummaryWindow w(attendanceSummary(), c());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.grid().rowCount(), 4);
+        QVERIFY(seedMember(c(), QStringLiteral("A9"), QStringLiteral("新人")).ok);
+        QVERIFY(seedRecord(c(), QStringLiteral("考勤记录表"), QStringLiteral("KQ20160099"), QStringLiteral("A9"),
+                           {{QStringLiteral("考勤类型"), QStringLiteral("迟到")}, {QStringLiteral("次数"), 1}})
+                    .ok);
+        for (int width = 900; width < 960; width += 20) w.resize(width, 600);
+        QCOMPARE(w.grid().rowCount(), 4);
+        QTRY_COMPARE(w.grid().rowCount(), 5);
+        c().execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE \"会员编号\" = 'A9'"));
+        c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'A9'"));
+    }
+
+    // 违纪次数 with its totals row; none when no row is shown.
+    void disciplineWindow() {
+        SummaryWindow w(disciplineSummary(), c());
+        QCOMPARE(textOf(w, QStringLiteral("组合框_日期类别")), QStringLiteral("出生日期"));
+        const DataGrid& g = w.grid();
+        QCOMPARE(g.rowCount(), 5);
+        QCOMPARE(g.text(4, 0), QStringLiteral("合计"));
+        QCOMPARE(g.text(4, 9), QStringLiteral("5"));
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：3"));
+        setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("没有这个人"));
+        click(w, QStringLiteral("按钮_关键词查询"));
+        QVERIFY(!gridColumn(g, 0).contains(QStringLiteral("合计")));
+        QCOMPARE(gridColumn(g, 1).join(QString()), QString());
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：0"));
+    }
+};
+
+QTEST_MAIN(RecordSummaryTest)
+#include "tst_db_recordsummary.moc"
