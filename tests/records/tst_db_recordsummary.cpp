@@ -39,11 +39,6 @@ QStringList rowsOf(Connection& c, const BoundQuery& q, const QStringList& fields
     out.sort();
     return out;
 }
-QStringList gridColumn(const DataGrid& g, int col) {
-    QStringList out;
-    for (int r = 1; r < g.rowCount(); ++r) out << g.text(r, col);
-    return out;
-}
 }  // namespace
 
 class RecordSummaryTest : public QObject {
@@ -107,138 +102,71 @@ private slots:
     }
     void init() { prompts = ScriptedPrompter(); }
 
-    void attendanceStatement_data() {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("keyword");
-        QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("end");
-        QTest::addColumn<QString>("identity");
-        QTest::addColumn<QStringList>("rows");  // 编号|缺旷|早退|迟到|事假|病假|公假
-        const QStringList all{"A1||3|3|||", "A2||||1||4", "A4|||||2|"};
-        QTest::newRow("all registered with rows") << 0 << "姓名"
-                                                  << ""
-                                                  << ""
-                                                  << ""
-                                                  << "" << all;
-        QTest::newRow("identity by name") << 0 << "姓名"
-                                          << ""
-                                          << ""
-                                          << ""
-                                          << "在职会员" << QStringList{"A1||3|3|||"};
-        QTest::newRow("retired identity") << 0 << "姓名"
-                                          << ""
-                                          << ""
-                                          << ""
-                                          << "离退休会员" << QStringList{"A2||||1||4"};
-        QTest::newRow("% is itself") << 1 << "姓名"
-                                     << "%"
-                                     << ""
-                                     << ""
-                                     << "" << QStringList{"A2||||1||4"};
-        QTest::newRow("_ is itself") << 1 << "姓名"
-                                     << "_"
-                                     << ""
-                                     << ""
-                                     << "" << QStringList{"A4|||||2|"};
-        QTest::newRow("keyword on another column") << 1 << "性别"
-                                                   << "男"
-                                                   << ""
-                                                   << ""
-                                                   << "" << all;
-        QTest::newRow("period limits rows and members") << 2 << "姓名"
-                                                        << ""
-                                                        << "2016-03-05"
-                                                        << "2016-03-31"
-                                                        << "" << QStringList{"A1|||2|||", "A2||||1||4"};
-        QTest::newRow("one day") << 2 << "姓名"
-                                 << ""
-                                 << "2016-03-05"
-                                 << "2016-03-05"
-                                 << "" << QStringList{"A1|||2|||", "A2||||1||"};
-        QTest::newRow("end before start") << 2 << "姓名"
-                                          << ""
-                                          << "2016-04-01"
-                                          << "2016-03-01"
-                                          << "" << QStringList{};
-        QTest::newRow("keyword and period") << 3 << "姓名"
-                                            << "张"
-                                            << "2016-04-01"
-                                            << "2016-05-31"
-                                            << "" << QStringList{"A1||3|1|||"};
-        QTest::newRow("keyword, period and identity") << 3 << "姓名"
-                                                      << "张"
-                                                      << "2016-04-01"
-                                                      << "2016-05-31"
-                                                      << "在职非会员" << QStringList{};
-        QTest::newRow("a column not offered finds nothing") << 1 << "会员编号"
-                                                            << "A"
-                                                            << ""
-                                                            << ""
-                                                            << "" << QStringList{};
-    }
-    void attendanceStatement() {
-        QFETCH(int, mode);
-        QFETCH(QString, column);
-        QFETCH(QString, keyword);
-        QFETCH(QString, start);
-        QFETCH(QString, end);
-        QFETCH(QString, identity);
-        QFETCH(QStringList, rows);
-        SummaryQueryInput in{
-            mode, EscapeLikeKeyword(keyword), column, QStringLiteral("考勤时间"), date(start), date(end), identity};
-        QCOMPARE(rowsOf(c(), BuildAttendanceSummaryQuery(c(), in),
-                        {"编号", "缺旷次数", "早退次数", "迟到次数", "事假次数", "病假次数", "公假次数"}),
-                 rows);
-    }
-
-    void disciplineStatement_data() {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("column");
-        QTest::addColumn<QString>("keyword");
-        QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("end");
-        QTest::addColumn<QString>("identity");
-        QTest::addColumn<QStringList>("rows");  // 编号|年龄|违纪次数
+    // search: mode;column;keyword;start;end;identity. rows: attendance 编号 and the six sums,
+    // discipline 编号|年龄|违纪次数.
+    void statements_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList attendance{"A1||3|3|||", "A2||||1||4", "A4|||||2|"};
+        QTest::newRow("attendance: registered with rows") << "attendance"
+                                                          << "0;姓名;;;;" << attendance;
+        QTest::newRow("attendance: identity by name") << "attendance"
+                                                      << "0;姓名;;;;在职会员" << QStringList{"A1||3|3|||"};
+        QTest::newRow("attendance: retired") << "attendance"
+                                             << "0;姓名;;;;离退休会员" << QStringList{"A2||||1||4"};
+        QTest::newRow("attendance: % is itself") << "attendance"
+                                                 << "1;姓名;%;;;" << QStringList{"A2||||1||4"};
+        QTest::newRow("attendance: _ is itself") << "attendance"
+                                                 << "1;姓名;_;;;" << QStringList{"A4|||||2|"};
+        QTest::newRow("attendance: another column") << "attendance"
+                                                    << "1;性别;男;;;" << attendance;
+        QTest::newRow("attendance: period limits rows and members")
+            << "attendance"
+            << "2;姓名;;2016-03-05;2016-03-31;" << QStringList{"A1|||2|||", "A2||||1||4"};
+        QTest::newRow("attendance: one day")
+            << "attendance"
+            << "2;姓名;;2016-03-05;2016-03-05;" << QStringList{"A1|||2|||", "A2||||1||"};
+        QTest::newRow("attendance: end before start") << "attendance"
+                                                      << "2;姓名;;2016-04-01;2016-03-01;" << QStringList{};
+        QTest::newRow("attendance: keyword and period")
+            << "attendance"
+            << "3;姓名;张;2016-04-01;2016-05-31;" << QStringList{"A1||3|1|||"};
+        QTest::newRow("attendance: keyword, period, identity")
+            << "attendance"
+            << "3;姓名;张;2016-04-01;2016-05-31;在职非会员" << QStringList{};
+        QTest::newRow("attendance: column not offered") << "attendance"
+                                                        << "1;会员编号;A;;;" << QStringList{};
         // A2's empty birth date gives no age.
-        const QStringList all{"A1|36|3", "A2||1", "A4|26|1"};
-        QTest::newRow("all registered with rows") << 0 << "姓名"
-                                                  << ""
-                                                  << ""
-                                                  << ""
-                                                  << "" << all;
-        QTest::newRow("born in the period, every record counted") << 2 << "姓名"
-                                                                  << ""
-                                                                  << "1980-01-01"
-                                                                  << "1980-12-31"
-                                                                  << "" << QStringList{"A1|36|3"};
-        QTest::newRow("keyword on a trimmed column") << 1 << "性别"
-                                                     << "男"
-                                                     << ""
-                                                     << ""
-                                                     << "" << all;
-        QTest::newRow("identity") << 0 << "姓名"
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << "在职非会员" << QStringList{"A4|26|1"};
-        QTest::newRow("keyword and period") << 3 << "姓名"
-                                            << "王"
-                                            << "1980-01-01"
-                                            << "1980-12-31"
-                                            << "" << QStringList{};
+        const QStringList discipline{"A1|36|3", "A2||1", "A4|26|1"};
+        QTest::newRow("discipline: registered with rows") << "discipline"
+                                                          << "0;姓名;;;;" << discipline;
+        QTest::newRow("discipline: born in the period, all records")
+            << "discipline"
+            << "2;姓名;;1980-01-01;1980-12-31;" << QStringList{"A1|36|3"};
+        QTest::newRow("discipline: trimmed column") << "discipline"
+                                                    << "1;性别;男;;;" << discipline;
+        QTest::newRow("discipline: identity") << "discipline"
+                                              << "0;姓名;;;;在职非会员" << QStringList{"A4|26|1"};
+        QTest::newRow("discipline: keyword and period") << "discipline"
+                                                        << "3;姓名;王;1980-01-01;1980-12-31;" << QStringList{};
     }
-    void disciplineStatement() {
-        QFETCH(int, mode);
-        QFETCH(QString, column);
-        QFETCH(QString, keyword);
-        QFETCH(QString, start);
-        QFETCH(QString, end);
-        QFETCH(QString, identity);
+    void statements() {
+        QFETCH(QString, kind);
+        QFETCH(QString, search);
         QFETCH(QStringList, rows);
-        SummaryQueryInput in{
-            mode, EscapeLikeKeyword(keyword), column, QStringLiteral("出生日期"), date(start), date(end), identity};
-        QCOMPARE(rowsOf(c(), BuildDisciplineSummaryQuery(c(), in), {"编号", "年龄", "违纪次数"}), rows);
+        const QStringList p = search.split(QLatin1Char(';'));
+        const bool attendance = kind == QStringLiteral("attendance");
+        const SummaryQueryInput in{p[0].toInt(), EscapeLikeKeyword(p[2]),
+                                   p[1],         attendance ? QStringLiteral("考勤时间") : QStringLiteral("出生日期"),
+                                   date(p[3]),   date(p[4]),
+                                   p[5]};
+        if (attendance)
+            QCOMPARE(rowsOf(c(), BuildAttendanceSummaryQuery(c(), in),
+                            {"编号", "缺旷次数", "早退次数", "迟到次数", "事假次数", "病假次数", "公假次数"}),
+                     rows);
+        else
+            QCOMPARE(rowsOf(c(), BuildDisciplineSummaryQuery(c(), in), {"编号", "年龄", "违纪次数"}), rows);
     }
 
     // The buttons take the keyword and period; an identity choice reruns the current mode.
@@ -261,7 +189,7 @@ private slots:
         QCOMPARE(w.queryMode(), 0);
         click(w, QStringLiteral("按钮_关键词查询"));
         QCOMPARE(w.queryMode(), 1);
-        QCOMPARE(gridColumn(w.grid(), 1), QStringList{QStringLiteral("A1")});
+        QCOMPARE(gridColumnTexts(w.grid(), 1), QStringList{QStringLiteral("A1")});
 
         // The keyword taken stays when the box changes; the identity narrows it.
         setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("吴"));
@@ -271,7 +199,7 @@ private slots:
         QCOMPARE(w.queryMode(), 1);
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：0"));
         click(w, QStringLiteral("按钮_清除查询"));
-        QCOMPARE(gridColumn(w.grid(), 1), QStringList{QStringLiteral("A2")});
+        QCOMPARE(gridColumnTexts(w.grid(), 1), QStringList{QStringLiteral("A2")});
 
         setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("2016年3月5日"));
         setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("abc"));
@@ -312,8 +240,8 @@ private slots:
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：3"));
         setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("没有这个人"));
         click(w, QStringLiteral("按钮_关键词查询"));
-        QVERIFY(!gridColumn(g, 0).contains(QStringLiteral("合计")));
-        QCOMPARE(gridColumn(g, 1).join(QString()), QString());
+        QVERIFY(!gridColumnTexts(g, 0).contains(QStringLiteral("合计")));
+        QCOMPARE(gridColumnTexts(g, 1).join(QString()), QString());
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：0"));
     }
 };

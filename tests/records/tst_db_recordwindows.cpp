@@ -51,11 +51,6 @@ void fillRequired(QWidget& w, const RecordKindSpec& spec) {
         if (f.required) setText(w, QStringLiteral("编辑框_") + f.control, text);
     }
 }
-QStringList column(DataGrid& g, int col) {
-    QStringList out;
-    for (int r = 1; r < g.rowCount(); ++r) out << g.text(r, col);
-    return out;
-}
 }  // namespace
 
 class RecordWindowsTest : public QObject {
@@ -240,7 +235,7 @@ private slots:
         press(w, QStringLiteral("按钮_保存"));
         QCOMPARE(prompts.messages, QStringList());
         QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KQ20160002"));
-        QCOMPARE(column(w.historyGrid(), 1), QStringList{QStringLiteral("KQ20160002")});
+        QCOMPARE(gridColumnTexts(w.historyGrid(), 1), QStringList{QStringLiteral("KQ20160002")});
         // Saved again after 修改, the record is changed, not added twice.
         press(w, QStringLiteral("按钮_修改"));
         press(w, QStringLiteral("按钮_保存"));

@@ -2,6 +2,7 @@
 
 #include "platform/DateText.h"
 #include "platform/SqlDialect.h"
+#include "platform/ui/DataGrid.h"
 
 namespace lumetra::test {
 
@@ -27,6 +28,12 @@ ExecResult seedRecord(Connection& c, const QString& table, const QString& number
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(SqlDialect::quote(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
         params);
+}
+
+QStringList gridColumnTexts(const DataGrid& grid, int col) {
+    QStringList out;
+    for (int r = 1; r < grid.rowCount(); ++r) out << grid.text(r, col);
+    return out;
 }
 
 void emptyTables(Connection& c, const QStringList& tables) {

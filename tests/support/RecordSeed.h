@@ -6,6 +6,10 @@
 
 #include "platform/Connection.h"
 
+namespace lumetra {
+class DataGrid;
+}
+
 namespace lumetra::test {
 
 // Seed rows for record tests; each returns the write's result.
@@ -17,6 +21,8 @@ ExecResult seedMember(Connection& c, const QString& number, const QString& name,
 // A row of a record table: 记录编号, 会员编号 and further columns (dates as QDateTime).
 ExecResult seedRecord(Connection& c, const QString& table, const QString& number, const QString& member,
                       const QVariantMap& columns = {});
+// The texts of a grid column, data rows from the top.
+QStringList gridColumnTexts(const DataGrid& grid, int col);
 // Empties the tables.
 void emptyTables(Connection& c, const QStringList& tables);
 
