@@ -2,6 +2,8 @@
 
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ReportOutput.h"
 
 namespace lumetra {
 
@@ -58,6 +60,7 @@ const SummaryKindSpec& attendanceSummary() {
         s.dateColumn = s.dateColumns.first();
         s.rerunOnResize = true;
         s.build = BuildAttendanceSummaryQuery;
+        s.print = PrintAttendanceSummary;
         return s;
     }();
     return spec;
@@ -93,6 +96,15 @@ BoundQuery BuildAttendanceSummaryQuery(const Connection& connection, const Summa
             "\"会员编号\") a ON a.\"会员编号\" = m.\"会员编号\"%4")
             .arg(columns.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")), rows.where(), members.where());
     return out;
+}
+
+void PrintAttendanceSummary(QWidget* parent, Connection& connection, const BoundQuery& query) {
+    Report report;
+    if (report.load(QStringLiteral("kqhzb.grf"))) {
+        report.setBoxText(QStringLiteral("表单表题"), QStringLiteral("考勤汇总明细表"));
+        report.setQuery(connection, query.sql, query.params);
+    }
+    ReportOutput::preview(report, parent);
 }
 
 }  // namespace lumetra

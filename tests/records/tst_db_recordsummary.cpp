@@ -8,11 +8,13 @@
 #include "platform/Clock.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReportOutput.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/SummaryWindow.h"
 #include "services/TextFormat.h"
 #include "support/ModalScript.h"
+#include "support/PdfText.h"
 #include "support/RecordSeed.h"
 #include "support/TestSupport.h"
 
@@ -243,6 +245,35 @@ private slots:
         QVERIFY(!gridColumnTexts(g, 0).contains(QStringLiteral("合计")));
         QCOMPARE(gridColumnTexts(g, 1).join(QString()), QString());
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：0"));
+    }
+
+    // The prints show the statement last run: kqhzb with its title, the discipline list report.
+    void prints() {
+        QTemporaryDir pdfs;
+        ReportOutput::setPdfFolder(pdfs.path());
+        {
+            SummaryWindow w(attendanceSummary(), c());
+            setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("张"));
+            click(w, QStringLiteral("按钮_关键词查询"));
+            click(w, QStringLiteral("按钮_打印当前表单"));
+            const QString text = pdfText(ReportOutput::lastPdf());
+            QVERIFY2(text.contains(QStringLiteral("考勤汇总明细表")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("张三")));
+            QVERIFY(text.contains(QStringLiteral("迟到次数")));
+            QVERIFY(!text.contains(QStringLiteral("王_五")));
+        }
+        {
+            SummaryWindow w(disciplineSummary(), c());
+            setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("1990-1-1"));
+            setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("1990-1-1"));
+            click(w, QStringLiteral("按钮_时段查询"));
+            click(w, QStringLiteral("按钮_打印当前表单"));
+            const QString text = pdfText(ReportOutput::lastPdf());
+            QVERIFY2(text.contains(QStringLiteral("违纪次数")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("王_五")));
+            QVERIFY(!text.contains(QStringLiteral("张三")));
+        }
+        ReportOutput::setPdfFolder({});
     }
 };
 
