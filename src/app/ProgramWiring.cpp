@@ -1,6 +1,7 @@
 #include "app/ProgramWiring.h"
 
 #include "admin/AdministrationEntries.h"
+#include "dues/DuesEntries.h"
 #include "members/MemberEntries.h"
 #include "records/RecordHubOpeners.h"
 #include "reference/ReferenceDataEntries.h"
@@ -14,6 +15,8 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerReferenceDataEntries(entries);
     registerRecordHubOpeners(hubOpeners);
     registerMemberEntries(entries, hubOpeners);
+    registerDuesEntries(entries);
+    registerDuesHubOpeners(hubOpeners);
     hubOpeners.set(QStringLiteral("超级按钮_指派管理人"), [](QWidget* hub, bool) { openAssignManager(hub); });
 }
 

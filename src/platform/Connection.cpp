@@ -199,13 +199,16 @@ bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& params, cons
 }
 }  // namespace
 
+ExecResult Connection::closedResult() {
+    ExecResult r;
+    r.error = QStringLiteral("connection closed");
+    m_lastError = r.error;
+    return r;
+}
+
 ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
     ExecResult r;
-    if (!isOpen()) {
-        r.error = QStringLiteral("connection closed");
-        m_lastError = r.error;
-        return r;
-    }
+    if (!isOpen()) return closedResult();
     QSqlQuery q(database());
     r.ok = runQuery(q, sql, params, *this);
     if (r.ok) {
@@ -214,6 +217,34 @@ ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
         r.error = q.lastError().text();
         m_lastError = r.error;
     }
+    return r;
+}
+
+ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>& rows, bool requireOne) {
+    ExecResult r;
+    if (!isOpen()) return closedResult();
+    QSqlQuery q(database());
+    if (!q.prepare(sql)) {
+        r.error = q.lastError().text();
+        m_lastError = r.error;
+        return r;
+    }
+    for (const QVariantList& params : rows) {
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
+        if (!q.exec()) {
+            r.error = q.lastError().text();
+            m_lastError = r.error;
+            return r;
+        }
+        const int n = q.numRowsAffected();
+        if (requireOne && n != 1) {
+            r.error = QStringLiteral("%1 rows affected where one was expected").arg(n);
+            m_lastError = r.error;
+            return r;
+        }
+        r.rowsAffected += n;
+    }
+    r.ok = true;
     return r;
 }
 

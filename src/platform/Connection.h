@@ -65,6 +65,9 @@ public:
 
     // Runs one statement with bound values (positional "?").
     ExecResult execute(const QString& sql, const QVariantList& params = {});
+    // Runs one statement, prepared once, for each set of bound values in turn; stops at the first
+    // that fails or, with requireOne, changes other than one row. rowsAffected is the sum.
+    ExecResult executeEach(const QString& sql, const QList<QVariantList>& rows, bool requireOne = true);
     // Runs a query into a recordset; kinds come from the catalogue (tableHint first), then
     // from the values. Returns false with lastError() on failure; the recordset is then closed.
     bool query(Recordset& rs, const QString& sql, const QVariantList& params = {}, const QString& tableHint = {});
@@ -94,6 +97,7 @@ public:
                                      QString* error = nullptr);
 
 private:
+    ExecResult closedResult();
     bool openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure);
 
     QString m_name;

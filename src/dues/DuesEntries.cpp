@@ -1,0 +1,39 @@
+#include "dues/DuesEntries.h"
+
+#include "dues/DuesHistoryWindow.h"
+#include "dues/DuesPaymentWindow.h"
+#include "dues/DuesPresetWindow.h"
+#include "dues/ReceiptPrintModeWindow.h"
+#include "dues/ReceiptSettingsWindow.h"
+#include "platform/ui/Desktop.h"
+
+namespace lumetra {
+
+namespace {
+template <typename Window>
+void runModal(QWidget* parent) {
+    Window window(parent);
+    Desktop::runModal(window);
+}
+}  // namespace
+
+void registerDuesEntries(EntryTable& entries) {
+    entries.set(QStringLiteral("票据模式设置"), [](QWidget* parent) -> QWidget* {
+        runModal<ReceiptPrintModeWindow>(parent);
+        return nullptr;
+    });
+    entries.set(QStringLiteral("票据基础设置"), [](QWidget* parent) -> QWidget* {
+        runModal<ReceiptSettingsWindow>(parent);
+        return nullptr;
+    });
+}
+
+void registerDuesHubOpeners(HubOpenerTable& openers) {
+    openers.set(QStringLiteral("超级按钮_会费登记"),
+                [](QWidget* parent, bool) { runModal<DuesPaymentWindow>(parent); });
+    openers.set(QStringLiteral("超级按钮_会费历史"),
+                [](QWidget* parent, bool) { runModal<DuesHistoryWindow>(parent); });
+    openers.set(QStringLiteral("超级按钮_会费预置"), [](QWidget* parent, bool) { runModal<DuesPresetWindow>(parent); });
+}
+
+}  // namespace lumetra

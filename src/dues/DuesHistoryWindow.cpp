@@ -1,0 +1,264 @@
+#include "dues/DuesHistoryWindow.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "dues/DuesPayments.h"
+#include "dues/DuesReceipts.h"
+#include "dues/DuesWidgets.h"
+#include "platform/NumberText.h"
+#include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "services/GridFill.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+constexpr int kDetailNumberColumn = 2;
+constexpr int kPaidColumn = 5;
+
+QString numberTextOrEmpty(const Recordset& rs, const QString& field) {
+    return rs.eof() || rs.isNull(field) ? QString() : NumberText(rs.real(field));
+}
+}  // namespace
+
+DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_details(std::make_unique<Recordset>()) {
+    setObjectName(QStringLiteral("DuesHistoryWindow"));
+    setWindowTitle(QStringLiteral("个人会费缴纳记录"));
+    resize(860, 600);
+
+    QGroupBox* basics = duesGroup(QStringLiteral("分组框1"), QStringLiteral("基本信息"), this);
+    m_member = duesBox(QStringLiteral("编辑框_会员编号"), basics, true);
+    m_name = duesBox(QStringLiteral("编辑框_姓名"), basics, true);
+    m_identity = duesBox(QStringLiteral("编辑框_当前身份"), basics, true);
+    m_base = duesBox(QStringLiteral("编辑框_会费计算基数"), basics, true);
+    m_rate = duesBox(QStringLiteral("编辑框_会费计算比例"), basics, true);
+    m_monthlyDues = duesBox(QStringLiteral("编辑框_每月应缴会费"), basics, true);
+    auto* basicsGrid = new QGridLayout(basics);
+    const auto place = [](QGridLayout* grid, int row, int col, const QString& label, QWidget* box) {
+        grid->addWidget(new QLabel(label, box->parentWidget()), row, col * 2);
+        grid->addWidget(box, row, col * 2 + 1);
+    };
+    place(basicsGrid, 0, 0, QStringLiteral("编号"), m_member);
+    place(basicsGrid, 0, 1, QStringLiteral("姓名"), m_name);
+    place(basicsGrid, 0, 2, QStringLiteral("当前身份"), m_identity);
+    place(basicsGrid, 1, 0, QStringLiteral("会费计算基数"), m_base);
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(m_rate, 1);
+    rateRow->addWidget(new QLabel(QStringLiteral("%"), basics));
+    basicsGrid->addWidget(new QLabel(QStringLiteral("会费计算比例"), basics), 1, 2);
+    basicsGrid->addLayout(rateRow, 1, 3);
+    place(basicsGrid, 1, 2, QStringLiteral("每月应缴会费"), m_monthlyDues);
+
+    QGroupBox* listGroup = duesGroup(QStringLiteral("分组框2"), QString(), this);
+    listGroup->setFixedWidth(200);
+    m_list = new QListWidget(listGroup);
+    m_list->setObjectName(QStringLiteral("列表框1"));
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(new QLabel(QStringLiteral("缴费总账列表"), listGroup));
+    listLayout->addWidget(m_list, 1);
+    m_menu = new QMenu(QStringLiteral("右键菜单"), this);
+    m_menu->setObjectName(QStringLiteral("右键菜单"));
+    QAction* deletePayment = m_menu->addAction(QStringLiteral("删除当前账目"));
+    deletePayment->setObjectName(QStringLiteral("删除当前账目"));
+
+    QGroupBox* right = duesGroup(QStringLiteral("分组框3"), QString(), this);
+    QGroupBox* header = duesGroup(QStringLiteral("分组框4"), QString(), right);
+    m_occurredText = duesBox(QStringLiteral("编辑框_发生时间"), header, true);
+    m_startMonth = duesBox(QStringLiteral("编辑框_起始年月"), header, true);
+    m_endMonth = duesBox(QStringLiteral("编辑框_截止年月"), header, true);
+    m_months = duesBox(QStringLiteral("编辑框_缴费月数"), header, true);
+    m_monthly = duesBox(QStringLiteral("编辑框_月缴金额"), header, true);
+    m_total = duesBox(QStringLiteral("编辑框_合计金额"), header, true);
+    m_collector = duesBox(QStringLiteral("编辑框_收款人"), header, true);
+    m_remark = duesBox(QStringLiteral("编辑框_备注"), header, true);
+    auto* deleteDetails = duesButton(QStringLiteral("按钮_删除所选明细"), QStringLiteral("删除所选明细"), header);
+    auto* reprint = duesButton(QStringLiteral("按钮_打印会费收据"), QStringLiteral("打印当前记录收据"), header);
+    auto* headerGrid = new QGridLayout(header);
+    place(headerGrid, 0, 0, QStringLiteral("发生时间"), m_occurredText);
+    place(headerGrid, 0, 1, QStringLiteral("起始年月"), m_startMonth);
+    place(headerGrid, 0, 2, QStringLiteral("截止年月"), m_endMonth);
+    place(headerGrid, 1, 0, QStringLiteral("缴费月数"), m_months);
+    place(headerGrid, 1, 1, QStringLiteral("月缴金额"), m_monthly);
+    place(headerGrid, 1, 2, QStringLiteral("合计金额"), m_total);
+    place(headerGrid, 2, 0, QStringLiteral("收款人"), m_collector);
+    place(headerGrid, 2, 1, QStringLiteral("备注说明"), m_remark);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(deleteDetails);
+    buttons->addWidget(reprint);
+    headerGrid->addLayout(buttons, 2, 4, 1, 2);
+
+    QGroupBox* details = duesGroup(QStringLiteral("分组框5"), QStringLiteral("缴费明细列表"), right);
+    m_grid = new DataGrid(details);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+    auto* detailsLayout = new QVBoxLayout(details);
+    detailsLayout->addWidget(m_grid);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(header);
+    rightLayout->addWidget(details, 1);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(listGroup);
+    lower->addWidget(right, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(basics);
+    layout->addLayout(lower, 1);
+
+    connect(m_list, &QListWidget::itemClicked, this, &DuesHistoryWindow::SelectPayment);
+    connect(m_list, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
+    connect(deletePayment, &QAction::triggered, this, &DuesHistoryWindow::DeletePayment);
+    connect(deleteDetails, &QPushButton::clicked, this, &DuesHistoryWindow::DeleteCheckedDetails);
+    connect(reprint, &QPushButton::clicked, this, &DuesHistoryWindow::ReprintPaymentReceipt);
+
+    LoadHistoryMember();
+    LoadPaymentHeaders();
+}
+
+DuesHistoryWindow::~DuesHistoryWindow() = default;
+
+void DuesHistoryWindow::LoadHistoryMember() {
+    ApplicationContext& ctx = appContext();
+    Recordset rs;
+    ctx.sharedConnection->query(rs,
+                                QStringLiteral("SELECT \"姓名\", \"当前身份\", \"会费计算基数\", \"会费计算比例\", "
+                                               "\"每月应缴会费\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                                {ctx.currentMemberNumber}, QStringLiteral("会员信息表"));
+    rs.moveFirst();
+    m_member->setText(ctx.currentMemberNumber);
+    m_name->setText(rs.eof() ? QString() : rs.text(QStringLiteral("姓名")));
+    m_identity->setText(rs.eof() ? QString() : rs.text(QStringLiteral("当前身份")));
+    m_base->setText(NumberText(rs.eof() ? 0.0 : rs.real(QStringLiteral("会费计算基数"))));
+    m_rate->setText(NumberText(rs.eof() ? 0.0 : rs.real(QStringLiteral("会费计算比例"))));
+    m_monthlyDues->setText(NumberText(rs.eof() ? 0.0 : rs.real(QStringLiteral("每月应缴会费"))));
+}
+
+void DuesHistoryWindow::LoadPaymentHeaders() {
+    m_list->clear();
+    QList<PaymentListItem> items;
+    ReadPaymentList(*appContext().sharedConnection, appContext().currentMemberNumber, items);
+    for (const PaymentListItem& p : items) {
+        auto* item = new QListWidgetItem(p.itemText(), m_list);
+        item->setData(Qt::UserRole, p.number);
+    }
+    if (m_list->count() == 0) {
+        m_selectedPaymentNumber.clear();
+        return;
+    }
+    m_list->setCurrentRow(m_list->count() - 1);
+    SelectPayment();
+}
+
+void DuesHistoryWindow::SelectPayment() {
+    const QListWidgetItem* item = m_list->currentItem();
+    m_selectedPaymentNumber = item ? item->data(Qt::UserRole).toString() : QString();
+    ShowPaymentHeader();
+    LoadPaymentDetails();
+}
+
+void DuesHistoryWindow::ShowPaymentHeader() {
+    Recordset rs;
+    appContext().sharedConnection->query(
+        rs,
+        QStringLiteral("SELECT \"发生时间\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", "
+                       "\"收款人\", \"备注\" FROM \"收费登记表\" WHERE \"总账编号\" = ?"),
+        {m_selectedPaymentNumber}, QStringLiteral("收费登记表"));
+    rs.moveFirst();
+    const bool found = !rs.eof();
+    m_occurredAt = found ? rs.dateTime(QStringLiteral("发生时间")) : QDateTime();
+    m_occurredText->setText(found ? LongDateText(rs.value(QStringLiteral("发生时间"))) : QString());
+    m_startMonth->setText(found ? rs.text(QStringLiteral("起始年月")) : QString());
+    m_endMonth->setText(found ? rs.text(QStringLiteral("截止年月")) : QString());
+    m_months->setText(found ? QString::number(rs.integer(QStringLiteral("缴费月数"))) : QString());
+    m_monthly->setText(numberTextOrEmpty(rs, QStringLiteral("月缴金额")));
+    m_total->setText(numberTextOrEmpty(rs, QStringLiteral("合计金额")));
+    m_collector->setText(found ? rs.text(QStringLiteral("收款人")) : QString());
+    m_remark->setText(found ? rs.text(QStringLiteral("备注")) : QString());
+}
+
+void DuesHistoryWindow::LoadPaymentDetails() {
+    m_details->close();
+    if (!m_selectedPaymentNumber.isEmpty())
+        appContext().sharedConnection->query(
+            *m_details,
+            QStringLiteral("SELECT \"明细编号\", \"缴费年月\", \"应缴金额\", \"实缴金额\" FROM \"收费明细表\" "
+                           "WHERE \"总账编号\" = ? ORDER BY \"明细编号\""),
+            {m_selectedPaymentNumber}, QStringLiteral("收费明细表"));
+    if (!m_details->isOpen()) {
+        m_grid->setContents({}, {});
+        return;
+    }
+    m_details->moveFirst();
+    FillGridFromRecordset(*m_grid, {QStringLiteral("应缴金额"), QStringLiteral("实缴金额")}, *m_details, true);
+}
+
+void DuesHistoryWindow::DeletePayment() {
+    if (m_list->count() == 0) {
+        prompter().information(this, QStringLiteral("当前没有可删除的数据！"));
+        return;
+    }
+    if (!prompter().question(this, QStringLiteral("确定要删除当前所选的数据么？"))) return;
+    if (!lumetra::DeletePayment(*appContext().sharedConnection, m_member->text(), m_selectedPaymentNumber)) {
+        prompter().information(this, QStringLiteral("删除账目失败！"));
+        return;
+    }
+    LoadPaymentHeaders();
+    LoadPaymentDetails();
+}
+
+void DuesHistoryWindow::DeleteCheckedDetails() {
+    ApplicationContext& ctx = appContext();
+    ctx.tickedPaymentDetailNumbers.clear();
+    // Data rows only: the last row is the 合计 row whenever there are months.
+    for (int r = 1; r < m_grid->rowCount() - 1; ++r)
+        if (m_grid->isChecked(r, 0)) ctx.tickedPaymentDetailNumbers << m_grid->text(r, kDetailNumberColumn);
+    if (ctx.tickedPaymentDetailNumbers.isEmpty()) {
+        prompter().information(this, QStringLiteral("请勾选要删除的数据！"));
+        return;
+    }
+    if (!prompter().question(this, QStringLiteral("确定要删除当前所选择的明细么？"))) return;
+    if (!DeletePaymentDetails(*ctx.sharedConnection, m_member->text(), m_selectedPaymentNumber,
+                              ctx.tickedPaymentDetailNumbers)) {
+        prompter().information(this, QStringLiteral("删除账目失败！"));
+        return;
+    }
+    LoadPaymentHeaders();
+    LoadPaymentDetails();
+    if (m_grid->rowCount() > 1) m_total->setText(m_grid->text(m_grid->rowCount() - 1, kPaidColumn));
+}
+
+void DuesHistoryWindow::ReprintPaymentReceipt() {
+    DuesReceipt receipt;
+    receipt.period = m_startMonth->text() + QStringLiteral("至") + m_endMonth->text();
+    receipt.occurredAt = m_occurredAt;
+    receipt.occurredText = m_occurredText->text();
+    receipt.payerName = m_name->text();
+    receipt.collectorName = m_collector->text();
+    receipt.paymentNumber = m_selectedPaymentNumber;
+    receipt.amount = PlainNumber(m_total->text());
+    PrintReceipt(this, receipt);
+}
+
+void DuesHistoryWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    LayOutDuesHistoryWindow();
+}
+
+void DuesHistoryWindow::LayOutDuesHistoryWindow() {
+    // The layouts place the groups; the grid's columns follow its new width.
+    if (m_grid->colCount() > 0) FitGridColumns(*m_grid);
+}
+
+}  // namespace lumetra

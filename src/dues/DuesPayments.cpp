@@ -1,0 +1,230 @@
+#include "dues/DuesPayments.h"
+
+#include <QHash>
+
+#include "platform/Recordset.h"
+#include "reference/MemberNumbering.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+QString placeholders(qsizetype n) {
+    QStringList marks;
+    marks.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// Both engines take far more bound values than a ticked list holds; longer lists go in parts.
+constexpr qsizetype kValuesPerQuery = 30000;
+
+ExecResult failed(const QString& error) {
+    ExecResult r;
+    r.error = error;
+    return r;
+}
+
+bool paidMonths(Connection& c, const QString& member, const QStringList& months, QStringList& paid) {
+    paid.clear();
+    if (months.isEmpty()) return true;
+    QVariantList params{member};
+    for (const QString& m : months) params << m;
+    Recordset rs;
+    if (!c.query(rs,
+                 QStringLiteral("SELECT DISTINCT \"缴费年月\" FROM \"收费明细表\" WHERE \"人员编号\" = ? AND "
+                                "\"缴费年月\" IN (%1)")
+                     .arg(placeholders(months.size())),
+                 params, QStringLiteral("收费明细表")))
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) paid << rs.text(QStringLiteral("缴费年月"));
+    return true;
+}
+
+}  // namespace
+
+QString NextPaymentNumber(Connection& connection, int year) {
+    const QString prefix = QStringLiteral("ZZ") + QString::number(year);
+    Recordset rs;
+    QStringList numbers;
+    if (connection.query(rs,
+                         QStringLiteral("SELECT \"总账编号\" FROM \"收费登记表\" WHERE substr(\"总账编号\", 1, %1) = ?")
+                             .arg(prefix.size()),
+                         {prefix}))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("总账编号"));
+    return MakeSerialNumber(prefix, 2, HighestSequence(numbers, prefix, 2));
+}
+
+QString PaymentDetailNumber(const QString& paymentNumber, int position) {
+    return paymentNumber + QStringLiteral("MX") + QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+}
+
+QStringList PaidMonths(Connection& connection, const QString& memberNumber, const QStringList& months) {
+    QStringList paid;
+    paidMonths(connection, memberNumber, months, paid);
+    return paid;
+}
+
+PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, const QStringList& months, int savingYear) {
+    PaymentSaveResult result;
+    QStringList paid;
+    {
+        TransactionGuard tx(c);
+        if (!tx.active()) {
+            result.error = c.lastError();
+            return result;
+        }
+        if (c.engine() == Engine::Server) {
+            const ExecResult lock = c.execute(QStringLiteral("LOCK TABLE \"收费登记表\" IN EXCLUSIVE MODE"));
+            if (!lock) {
+                result.error = lock.error;
+                return result;
+            }
+        }
+        if (!paidMonths(c, p.memberNumber, months, paid)) {
+            result.error = c.lastError();
+            return result;
+        }
+        if (!paid.isEmpty()) {
+            result.outcome = PaymentSaveOutcome::Duplicate;
+            return result;
+        }
+        const QString number = NextPaymentNumber(c, savingYear);
+        const double monthly = centsToAmount(p.monthlyCents);
+        const double owed = centsToAmount(WholeCents(p.memberMonthlyDues));
+        ExecResult r = requireRows(c.execute(
+            QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
+                           "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(), p.monthCount, monthly,
+             centsToAmount(p.totalCents), p.collector, p.remark}));
+        if (r) {
+            QList<QVariantList> rows;
+            rows.reserve(months.size());
+            for (int j = 0; j < months.size(); ++j) {
+                const QString& m = months.at(j);
+                rows << QVariantList{PaymentDetailNumber(number, j + 1),
+                                     number,
+                                     p.memberNumber,
+                                     p.occurredAt,
+                                     p.memberName,
+                                     YearTextOfMonth(m),
+                                     HalfYearText(m),
+                                     QuarterText(m),
+                                     m,
+                                     owed,
+                                     monthly,
+                                     p.collector};
+            }
+            r = c.executeEach(
+                QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
+                               "\"姓名\", \"年度\", \"半年\", \"季度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", "
+                               "\"收款人\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                rows);
+        }
+        if (r && tx.commit()) {
+            result.outcome = PaymentSaveOutcome::Saved;
+            result.number = number;
+            return result;
+        }
+        result.error = r ? c.lastError() : r.error;
+    }
+    // Rolled back. A month that another workstation paid meanwhile fails the insert on the
+    // one-payment-per-month key: that is the duplicate, not a fault.
+    if (paidMonths(c, p.memberNumber, months, paid) && !paid.isEmpty()) result.outcome = PaymentSaveOutcome::Duplicate;
+    return result;
+}
+
+bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<PaymentListItem>& items) {
+    items.clear();
+    Recordset rs;
+    if (!connection.query(
+            rs,
+            QStringLiteral("SELECT \"总账编号\", \"起始年月\", \"截止年月\" FROM \"收费登记表\" "
+                           "WHERE \"人员编号\" = ? ORDER BY \"发生时间\", length(\"总账编号\"), \"总账编号\""),
+            {memberNumber}, QStringLiteral("收费登记表")))
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        items << PaymentListItem{rs.text(QStringLiteral("总账编号")), rs.text(QStringLiteral("起始年月")),
+                                 rs.text(QStringLiteral("截止年月"))};
+    return true;
+}
+
+ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QString& paymentNumber) {
+    TransactionGuard tx(c);
+    if (!tx.active()) return failed(c.lastError());
+    ExecResult r = c.execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = ?"), {paymentNumber});
+    if (!r) return r;
+    r = requireRows(c.execute(QStringLiteral("DELETE FROM \"收费登记表\" WHERE \"人员编号\" = ? AND \"总账编号\" = ?"),
+                              {memberNumber, paymentNumber}));
+    if (!r) return r;
+    if (!tx.commit()) return failed(c.lastError());
+    return r;
+}
+
+ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, const QString& paymentNumber,
+                                const QStringList& detailNumbers) {
+    TransactionGuard tx(c);
+    if (!tx.active()) return failed(c.lastError());
+    QList<QVariantList> rows;
+    for (const QString& d : detailNumbers) rows << QVariantList{d, paymentNumber};
+    ExecResult r =
+        c.executeEach(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = ? AND \"总账编号\" = ?"), rows);
+    if (!r) return r;
+    const QString limit = c.dialect().limitClause(1);
+    const QString months = QStringLiteral("FROM \"收费明细表\" WHERE \"总账编号\" = ?");
+    // The total is summed on whole cents, in the database, from the months left.
+    r = requireRows(
+        c.execute(QStringLiteral("UPDATE \"收费登记表\" SET "
+                                 "\"合计金额\" = (SELECT SUM(CAST(ROUND(\"实缴金额\" * 100) AS BIGINT)) / 100.0 %1), "
+                                 "\"缴费月数\" = (SELECT COUNT(*) %1), "
+                                 "\"起始年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\"%2), "
+                                 "\"截止年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\" DESC%2) "
+                                 "WHERE \"人员编号\" = ? AND \"总账编号\" = ?")
+                      .arg(months, limit),
+                  {paymentNumber, paymentNumber, paymentNumber, paymentNumber, memberNumber, paymentNumber}));
+    if (!r) return r;
+    if (!tx.commit()) return failed(c.lastError());
+    return r;
+}
+
+ExecResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, const DuesPeriod& period,
+                               int monthCount) {
+    TransactionGuard tx(c);
+    if (!tx.active()) return failed(c.lastError());
+    ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
+    if (!r) return r;
+    QHash<QString, double> dues;
+    for (qsizetype from = 0; from < memberNumbers.size(); from += kValuesPerQuery) {
+        const QStringList part = memberNumbers.mid(from, kValuesPerQuery);
+        QVariantList params;
+        for (const QString& n : part) params << n;
+        Recordset rs;
+        if (!c.query(
+                rs,
+                QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE \"会员编号\" IN (%1)")
+                    .arg(placeholders(part.size())),
+                params, QStringLiteral("会员信息表")))
+            return failed(c.lastError());
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString n = rs.text(QStringLiteral("会员编号"));
+            if (!dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
+        }
+    }
+    QList<QVariantList> rows;
+    rows.reserve(memberNumbers.size());
+    for (const QString& n : memberNumbers) {
+        const qint64 monthly = WholeCents(dues.value(n));
+        rows << QVariantList{n,          period.startText(),     period.endText(),
+                             monthCount, centsToAmount(monthly), centsToAmount(monthly * monthCount)};
+    }
+    r = c.executeEach(QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
+                                     "\"缴费月数\", \"月缴标准\", \"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)"),
+                      rows);
+    if (!r) return r;
+    if (!tx.commit()) return failed(c.lastError());
+    return r;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "dues/DuesPeriod.h"
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// One dues payment as the payment window hands it over. Amounts are whole cents.
+struct DuesPaymentInput {
+    QString memberNumber;
+    QString memberName;
+    QDateTime occurredAt;  // the moment the window opened
+    DuesPeriod period;
+    int monthCount = 0;
+    qint64 monthlyCents = 0;
+    qint64 totalCents = 0;         // as typed; may differ from months × monthly
+    double memberMonthlyDues = 0;  // 每月应缴会费 when the window opened
+    QString collector;
+    QString remark;
+};
+
+enum class PaymentSaveOutcome { Saved, Duplicate, Failed };
+
+struct PaymentSaveResult {
+    PaymentSaveOutcome outcome = PaymentSaveOutcome::Failed;
+    QString number;  // the payment's 总账编号 when saved
+    QString error;
+};
+
+// "ZZ" and the year followed by one more than the numeric maximum of that year's sequences,
+// at least two digits (ZZ2016100 follows ZZ201699).
+QString NextPaymentNumber(Connection& connection, int year);
+
+// The detail number of the month at position (from 1) of a payment: the payment number, "MX",
+// two digits.
+QString PaymentDetailNumber(const QString& paymentNumber, int position);
+
+// Saves the payment of those months in one transaction: the member's months already paid refuse
+// it as a whole (Duplicate, also when another workstation's row turns up at insert); then the
+// number of the saving day's year, the header and one row per month. On PostgreSQL the header
+// table is locked first, so two workstations never take the same number. Nothing stays on failure.
+PaymentSaveResult SaveDuesPayment(Connection& connection, const DuesPaymentInput& payment, const QStringList& months,
+                                  int savingYear);
+
+// The months of the member already paid among those.
+QStringList PaidMonths(Connection& connection, const QString& memberNumber, const QStringList& months);
+
+// One payment of the history list.
+struct PaymentListItem {
+    QString number;
+    QString startMonth;
+    QString endMonth;
+    QString itemText() const {
+        return number + QLatin1Char('(') + startMonth + QLatin1Char('-') + endMonth + QLatin1Char(')');
+    }
+};
+
+// The member's payments in payment order (发生时间, then the number's sequence).
+bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<PaymentListItem>& items);
+
+// Deletes the payment's months and its header row of that member, together.
+ExecResult DeletePayment(Connection& connection, const QString& memberNumber, const QString& paymentNumber);
+
+// Deletes those months of the payment and recomputes its header from the months left (total on
+// cents, count, first and last month by detail number), together.
+ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNumber, const QString& paymentNumber,
+                                const QStringList& detailNumbers);
+
+// Rebuilds 会费预交信息表: every row deleted, then one row per member in list order with the range,
+// the month count and the member's monthly dues (read in one query; 0 for a member without a
+// row), all in one transaction.
+ExecResult GenerateDuesPresets(Connection& connection, const QStringList& memberNumbers, const DuesPeriod& period,
+                               int monthCount);
+
+// The amount of whole cents as stored.
+inline double centsToAmount(qint64 cents) {
+    return double(cents) / 100.0;
+}
+
+}  // namespace lumetra

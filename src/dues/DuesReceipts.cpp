@@ -1,0 +1,152 @@
+#include "dues/DuesReceipts.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "core/ApplicationContext.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ReportOutput.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+constexpr int kA4Mode = 3;
+
+const QString kDetailQuery = QStringLiteral(
+    "SELECT \"缴费年月\", \"实缴金额\" FROM \"收费明细表\" WHERE \"总账编号\" = ? ORDER BY \"明细编号\"");
+
+void setCopies(Report& report, const QString& box, const QString& text) {
+    for (int copy = 1; copy <= 3; ++copy) report.setBoxText(box + QString::number(copy), text);
+}
+
+void fillSingleReceiptBoxes(Report& report, const QString& periodText, const QString& timeText,
+                            const QString& payerName, const QString& collectorName, const QString& paymentNumber) {
+    const ApplicationContext& ctx = appContext();
+    report.setBoxText(QStringLiteral("票据标题"), ctx.receiptTitle);
+    report.setBoxText(QStringLiteral("票据编号"), QStringLiteral("编号：") + paymentNumber);
+    report.setBoxText(QStringLiteral("缴费时段"), QStringLiteral("时段：") + periodText);
+    report.setBoxText(QStringLiteral("交款人"), QStringLiteral("交款人：") + payerName);
+    report.setBoxText(QStringLiteral("交款时间"), QStringLiteral("时间：") + timeText);
+    report.setBoxText(QStringLiteral("收款人"), collectorName);
+    report.setBoxText(QStringLiteral("单位前缀"), QStringLiteral("收款单位"));
+    report.setBoxText(QStringLiteral("落款单位"), ctx.receiptIssuer);
+}
+
+}  // namespace
+
+QString ReceiptDateText(const QDateTime& occurredAt) {
+    const QDate d = occurredAt.date();
+    return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+QString ReceiptAmountText(double amount) {
+    const qint64 cents = WholeCents(amount);
+    const qint64 whole = (cents < 0 ? -cents : cents) / 100;
+    QString digits = QString::number(whole);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
+    return QStringLiteral("￥") + (cents < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') +
+           QStringLiteral("%1").arg((cents < 0 ? -cents : cents) % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString ReceiptTemplateName(int printMode) {
+    switch (printMode) {
+        case 1:
+            return QStringLiteral("cwpj1.grf");
+        case 2:
+            return QStringLiteral("cwpj2.grf");
+        case kA4Mode:
+            return QStringLiteral("dfsj.grf");
+        default:
+            return QStringLiteral("cwpj.grf");
+    }
+}
+
+void FillA4DuesReceipt(Report& report, const QString& itemText, const QString& dateText, const QString& payerName,
+                       const QString& collectorName, const QString& paymentNumber, double amount) {
+    const ApplicationContext& ctx = appContext();
+    setCopies(report, QStringLiteral("标题"), ctx.receiptTitle);
+    setCopies(report, QStringLiteral("编号"), QStringLiteral("NO：") + paymentNumber);
+    setCopies(report, QStringLiteral("收款日期"), dateText);
+    setCopies(report, QStringLiteral("交款人"), payerName);
+    setCopies(report, QStringLiteral("交款事由"), itemText);
+    setCopies(report, QStringLiteral("费用大写"), CapitalMoneyText(WholeCents(amount)));
+    setCopies(report, QStringLiteral("费用小写"), ReceiptAmountText(amount));
+    setCopies(report, QStringLiteral("收款人"), collectorName);
+    setCopies(report, QStringLiteral("收款单位"), ctx.receiptIssuer);
+    const bool stamps[] = {ctx.stubCopyStamp, ctx.accountingCopyStamp, ctx.receiptCopyStamp};
+    const QImage stamp = ctx.stampImagePath.isEmpty() ? QImage() : QImage(ctx.stampImagePath);
+    for (int copy = 1; copy <= 3; ++copy)
+        if (stamps[copy - 1] && !stamp.isNull()) report.setBoxPicture(QStringLiteral("图章%1").arg(copy), stamp);
+}
+
+void FillDuesReceipt(Report& report, Connection& connection, const QString& periodText, const QString& timeText,
+                     const QString& payerName, const QString& collectorName, const QString& paymentNumber) {
+    fillSingleReceiptBoxes(report, periodText, timeText, payerName, collectorName, paymentNumber);
+    report.setQuery(connection, kDetailQuery, {paymentNumber});
+}
+
+void PrintA4DuesReceipt(QWidget* parent, const QString& itemText, const QString& dateText, const QString& payerName,
+                        const QString& collectorName, const QString& paymentNumber, double amount) {
+    Report report;
+    if (report.load(ReceiptTemplateName(kA4Mode)))
+        FillA4DuesReceipt(report, itemText, dateText, payerName, collectorName, paymentNumber, amount);
+    ReportOutput::preview(report, parent);
+}
+
+void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString& timeText, const QString& payerName,
+                      const QString& collectorName, const QString& paymentNumber) {
+    const ApplicationContext& ctx = appContext();
+    Report report;
+    if (report.load(ReceiptTemplateName(ctx.receiptPrintMode)))
+        FillDuesReceipt(report, *ctx.sharedConnection, periodText, timeText, payerName, collectorName, paymentNumber);
+    if (ctx.receiptPreview) {
+        ReportOutput::preview(report, parent);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() == QDialog::Accepted) ReportOutput::print(report, printer);
+}
+
+void PrintReceipt(QWidget* parent, const DuesReceipt& r) {
+    if (appContext().receiptPrintMode == kA4Mode)
+        PrintA4DuesReceipt(parent, r.period + QStringLiteral("会费"), ReceiptDateText(r.occurredAt), r.payerName,
+                           r.collectorName, r.paymentNumber, r.amount);
+    else
+        PrintDuesReceipt(parent, r.period, r.occurredText, r.payerName, r.collectorName, r.paymentNumber);
+}
+
+QImage ReceiptSample(int printMode, const QSize& size) {
+    if (printMode < 0 || printMode > kA4Mode) return {};
+    Report report;
+    if (!report.load(ReceiptTemplateName(printMode))) return {};
+    const QString period = QStringLiteral("2016年1月至2016年3月");
+    if (printMode == kA4Mode) {
+        FillA4DuesReceipt(report, period + QStringLiteral("会费"), QStringLiteral("2016年3月5日"),
+                          QStringLiteral("张三"), QStringLiteral("admin"), QStringLiteral("ZZ201601"), 36);
+    } else {
+        fillSingleReceiptBoxes(report, period, QStringLiteral("2016年3月5日9时30分0秒"), QStringLiteral("张三"),
+                               QStringLiteral("admin"), QStringLiteral("ZZ201601"));
+        Recordset months;
+        months.reset({QStringLiteral("缴费年月"), QStringLiteral("实缴金额")}, {FieldKind::Text, FieldKind::Real},
+                     {{QStringLiteral("2016年1月"), 12.0},
+                      {QStringLiteral("2016年2月"), 12.0},
+                      {QStringLiteral("2016年3月"), 12.0}});
+        report.setRecordset(months);
+    }
+    const ReportPages pages = report.layout();
+    if (pages.pages.isEmpty()) return {};
+    const QSizeF paper = pages.pageSize;
+    const double scale = std::min(size.width() / paper.width(), size.height() / paper.height());
+    const QSize pixels(int(paper.width() * scale), int(paper.height() * scale));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintReportPage(painter, pages, 0, QSizeF(pixels));
+    return image;
+}
+
+}  // namespace lumetra

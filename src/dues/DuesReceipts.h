@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace lumetra {
+
+class Connection;
+class Report;
+
+// A payment as the calling window shows it, for its receipt.
+struct DuesReceipt {
+    QString period;        // "2016年1月至2016年3月"
+    QDateTime occurredAt;  // 发生时间
+    QString occurredText;  // 发生时间 as the window shows it
+    QString payerName;
+    QString collectorName;
+    QString paymentNumber;
+    double amount = 0;  // the A4 receipt's amount
+};
+
+// "2016年3月5日": the date of a payment as the A4 receipt prints it.
+QString ReceiptDateText(const QDateTime& occurredAt);
+// "￥1,234.50": two decimals and thousands separators, on whole cents.
+QString ReceiptAmountText(double amount);
+
+// Fills the loaded A4 template (three copies) from the arguments and the receipt settings of the
+// context; a stamp file that cannot be read leaves the copy's picture box as the template has it.
+void FillA4DuesReceipt(Report& report, const QString& itemText, const QString& dateText, const QString& payerName,
+                       const QString& collectorName, const QString& paymentNumber, double amount);
+// Fills the loaded single-receipt template and takes the payment's months, in detail-number order.
+void FillDuesReceipt(Report& report, Connection& connection, const QString& periodText, const QString& timeText,
+                     const QString& payerName, const QString& collectorName, const QString& paymentNumber);
+
+// The template of a print mode: 0 cwpj.grf, 1 cwpj1.grf, 2 cwpj2.grf, 3 dfsj.grf.
+QString ReceiptTemplateName(int printMode);
+
+// The A4 receipt always opens the preview; the single receipt previews when receiptPreview is
+// set and prints at once otherwise.
+void PrintA4DuesReceipt(QWidget* parent, const QString& itemText, const QString& dateText, const QString& payerName,
+                        const QString& collectorName, const QString& paymentNumber, double amount);
+void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString& timeText, const QString& payerName,
+                      const QString& collectorName, const QString& paymentNumber);
+
+// The template of the mode laid out with an example payment (2016年1月至2016年3月), its first page
+// drawn to fit the size; empty for a mode outside 0–3.
+QImage ReceiptSample(int printMode, const QSize& size);
+
+// The receipt of the print mode set now: mode 3 the A4 sheet, any other the single receipt.
+void PrintReceipt(QWidget* parent, const DuesReceipt& receipt);
+
+}  // namespace lumetra

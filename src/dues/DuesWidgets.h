@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace lumetra {
+
+// Controls built the same way across the dues windows.
+QLineEdit* duesBox(const QString& name, QWidget* parent, bool readOnly = false);
+QGroupBox* duesGroup(const QString& name, const QString& title, QWidget* parent);
+QPushButton* duesButton(const QString& name, const QString& caption, QWidget* parent);
+
+// A whole month count as typed (digits only); a money amount with up to two decimals.
+void acceptWholeNumbers(QLineEdit* box);
+void acceptMoney(QLineEdit* box);
+
+}  // namespace lumetra

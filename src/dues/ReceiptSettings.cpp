@@ -1,0 +1,61 @@
+#include "dues/ReceiptSettings.h"
+
+#include "core/ApplicationContext.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+
+namespace lumetra {
+
+namespace {
+QString flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+bool validMode(int mode) {
+    return mode >= 0 && mode <= 3;
+}
+}  // namespace
+
+QString receiptSettingsPath() {
+    return ProgramFolder::file(QStringLiteral("ini/sysdata.ini"));
+}
+
+bool WriteReceiptBasics(const QString& path, const ReceiptBasics& b) {
+    const QString section = QStringLiteral("票据基础");
+    return IniFile::write(path, section, QStringLiteral("票据标题"), b.title) &&
+           IniFile::write(path, section, QStringLiteral("票据落款"), b.issuer) &&
+           IniFile::write(path, section, QStringLiteral("图章路径"), b.stampPath);
+}
+
+bool WriteReceiptPrintMode(const QString& path, const ReceiptPrintMode& m) {
+    if (validMode(m.mode) &&
+        !IniFile::write(path, QStringLiteral("printmode"), QStringLiteral("modevalue"), QString::number(m.mode)))
+        return false;
+    if (m.mode == 3) {
+        const QString section = QStringLiteral("autosign");
+        if (!IniFile::write(path, section, QStringLiteral("cg"), flag(m.stubStamp)) ||
+            !IniFile::write(path, section, QStringLiteral("jz"), flag(m.accountingStamp)) ||
+            !IniFile::write(path, section, QStringLiteral("sj"), flag(m.receiptStamp)))
+            return false;
+    }
+    return IniFile::write(path, QStringLiteral("previewmode"), QStringLiteral("isview"), flag(m.preview));
+}
+
+void ApplyReceiptBasics(const ReceiptBasics& b) {
+    ApplicationContext& ctx = appContext();
+    ctx.receiptTitle = b.title;
+    ctx.receiptIssuer = b.issuer;
+    ctx.stampImagePath = b.stampPath;
+}
+
+void ApplyReceiptPrintMode(const ReceiptPrintMode& m) {
+    ApplicationContext& ctx = appContext();
+    if (validMode(m.mode)) ctx.receiptPrintMode = m.mode;
+    if (m.mode == 3) {
+        ctx.stubCopyStamp = m.stubStamp;
+        ctx.accountingCopyStamp = m.accountingStamp;
+        ctx.receiptCopyStamp = m.receiptStamp;
+    }
+    ctx.receiptPreview = m.preview;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,206 @@
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "dues/DuesHistoryWindow.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Prompter.h"
+#include "support/DuesSeed.h"
+#include "support/ModalScript.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+// The payment history: list, header, months and the two deletions, through the window.
+class DuesHistoryTest : public QObject {
+    Q_OBJECT
+    DuesSession session;
+    ScriptedPrompter& prompts = session.prompts;
+
+    Connection& c() { return session.c(); }
+    int count(const QString& table) { return session.count(table); }
+    static QStringList yearMonths(int year, int from, int to) {
+        QStringList m;
+        for (int i = from; i <= to; ++i) m << QStringLiteral("%1年%2月").arg(year).arg(i);
+        return m;
+    }
+    static QStringList items(const QListWidget& list) {
+        QStringList out;
+        for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
+        return out;
+    }
+    void tickMonths(DuesHistoryWindow& w, const QStringList& months) {
+        DataGrid& g = w.detailGrid();
+        for (int r = 1; r < g.rowCount() - 1; ++r)
+            if (months.contains(g.text(r, 3))) g.setChecked(r, 0, true);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(session.setUp(&error), qPrintable(error));
+    }
+    void init() {
+        QVERIFY(session.empty({"收费明细表", "收费登记表", "会员信息表"}));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M001"), QStringLiteral("张三"), 11.73, QStringLiteral("S02"), 3910,
+                               0.3));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M002"), QStringLiteral("李四"), 20));
+        // Payment order is by time, then by sequence: ZZ2016100 after ZZ201699 at the same moment.
+        const QDateTime early(QDate(2016, 1, 5), QTime(9, 0)), late(QDate(2016, 12, 20), QTime(15, 45, 30));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ2016100"), QStringLiteral("M001"), early, yearMonths(2015, 1, 3),
+                                10));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201699"), QStringLiteral("M001"), early, yearMonths(2015, 4, 6),
+                                10));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201601"), QStringLiteral("M001"), late, yearMonths(2016, 1, 12),
+                                11.73, QStringLiteral("收款员乙")));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201602"), QStringLiteral("M002"), late, yearMonths(2016, 1, 12),
+                                20));
+        prompts = ScriptedPrompter();
+        appContext().currentMemberNumber = QStringLiteral("M001");
+    }
+
+    void opening() {
+        DuesHistoryWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("个人会费缴纳记录"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("S02"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算基数")), QStringLiteral("3910"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算比例")), QStringLiteral("0.3"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("11.73"));
+        QCOMPARE(items(w.paymentList()), (QStringList{"ZZ201699(2015年4月-2015年6月)", "ZZ2016100(2015年1月-2015年3月)",
+                                                      "ZZ201601(2016年1月-2016年12月)"}));
+        // The last is selected and shown.
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ201601"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_发生时间")), QStringLiteral("2016年12月20日15时45分30秒"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2016年1月"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("12"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_月缴金额")), QStringLiteral("11.73"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_收款人")), QStringLiteral("收款员乙"));
+        DataGrid& g = w.detailGrid();
+        QCOMPARE(g.rowCount(), 1 + 12 + 1);
+        QCOMPARE(g.text(0, 2), QStringLiteral("明细编号"));
+        QCOMPARE(g.text(1, 2), QStringLiteral("ZZ201601MX01"));
+        QCOMPARE(g.text(13, 1), QStringLiteral("合计"));
+        QCOMPARE(g.text(13, 5), QStringLiteral("140.76"));
+
+        // Choosing an item shows that payment; its number comes from the item, not its text.
+        w.paymentList().setCurrentRow(1);
+        emit w.paymentList().itemClicked(w.paymentList().item(1));
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ2016100"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2015年1月"));
+        QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ2016100MX01"));
+    }
+
+    void deleteMonths_data() {
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("months");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("first and last of twelve")
+            << QStringList{"2016年1月", "2016年12月"} << "ZZ201601(2016年2月-2016年11月)"
+            << "10"
+            << "117.3" << 10;
+        QTest::newRow("all twelve") << yearMonths(2016, 1, 12) << "ZZ201601(-)"
+                                    << "0"
+                                    << "" << 0;
+    }
+    void deleteMonths() {
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, item);
+        QFETCH(QString, months);
+        QFETCH(QString, total);
+        QFETCH(int, rowsLeft);
+        DuesHistoryWindow w;
+        tickMonths(w, ticked);
+        click(w, QStringLiteral("按钮_删除所选明细"));
+        QCOMPARE(prompts.questions, QStringList{"确定要删除当前所选择的明细么？"});
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(w.paymentList().item(2)->text(), item);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), months);
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\" WHERE \"总账编号\" = 'ZZ201601'")).toInt(),
+            rowsLeft);
+        Recordset h;
+        QVERIFY(c().query(h, QStringLiteral("SELECT * FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'"), {},
+                          QStringLiteral("收费登记表")));
+        QCOMPARE(h.integer(QStringLiteral("缴费月数")), qint64(rowsLeft));
+        QCOMPARE(h.isNull(QStringLiteral("合计金额")), rowsLeft == 0);
+        if (rowsLeft > 0) QCOMPARE(h.real(QStringLiteral("合计金额")), 117.3);
+        QCOMPARE(h.real(QStringLiteral("月缴金额")), 11.73);  // stays
+        QCOMPARE(h.text(QStringLiteral("收款人")), QStringLiteral("收款员乙"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_合计金额")), total);
+        // The other payments and the other member are untouched.
+        QCOMPARE(count(QStringLiteral("收费明细表")), 3 + 3 + rowsLeft + 12);
+    }
+
+    void deleteMonthsRefusals() {
+        DuesHistoryWindow w;
+        click(w, QStringLiteral("按钮_删除所选明细"));
+        QCOMPARE(prompts.messages, QStringList{"请勾选要删除的数据！"});
+        // The 合计 row is never read as a month; Cancel deletes nothing.
+        w.detailGrid().setChecked(w.detailGrid().rowCount() - 1, 0, true);
+        tickMonths(w, {QStringLiteral("2016年5月")});
+        prompts.answers = {false};
+        click(w, QStringLiteral("按钮_删除所选明细"));
+        QCOMPARE(appContext().tickedPaymentDetailNumbers, QStringList{"ZZ201601MX05"});
+        QCOMPARE(count(QStringLiteral("收费明细表")), 30);
+        // A header that refuses its update keeps the months too.
+        {
+            RefusedWrites refused(c(), QStringLiteral("收费登记表"), QStringLiteral("UPDATE"));
+            QVERIFY(refused.active());
+            click(w, QStringLiteral("按钮_删除所选明细"));
+        }
+        QCOMPARE(prompts.messages.last(), QStringLiteral("删除账目失败！"));
+        QCOMPARE(count(QStringLiteral("收费明细表")), 30);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"缴费月数\" FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'"))
+                     .toInt(),
+                 12);
+    }
+
+    void deletePayment() {
+        DuesHistoryWindow w;
+        // A refused header delete keeps the months as well.
+        {
+            RefusedWrites refused(c(), QStringLiteral("收费登记表"), QStringLiteral("DELETE"));
+            QVERIFY(refused.active());
+            w.popupMenu().findChild<QAction*>(QStringLiteral("删除当前账目"))->trigger();
+        }
+        QCOMPARE(prompts.questions, QStringList{"确定要删除当前所选的数据么？"});
+        QCOMPARE(prompts.messages, QStringList{"删除账目失败！"});
+        QCOMPARE(count(QStringLiteral("收费明细表")), 30);
+        QCOMPARE(count(QStringLiteral("收费登记表")), 4);
+
+        prompts = ScriptedPrompter();
+        prompts.answers = {false};
+        w.DeletePayment();
+        QCOMPARE(count(QStringLiteral("收费登记表")), 4);
+
+        w.DeletePayment();
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(count(QStringLiteral("收费登记表")), 3);
+        QCOMPARE(count(QStringLiteral("收费明细表")), 18);
+        QCOMPARE(items(w.paymentList()),
+                 (QStringList{"ZZ201699(2015年4月-2015年6月)", "ZZ2016100(2015年1月-2015年3月)"}));
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ2016100"));
+        QCOMPARE(w.detailGrid().text(1, 3), QStringLiteral("2015年1月"));
+    }
+
+    void memberWithoutPayments() {
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M003"), QStringLiteral("王五"), 5));
+        appContext().currentMemberNumber = QStringLiteral("M003");
+        DuesHistoryWindow w;
+        QCOMPARE(w.paymentList().count(), 0);
+        QCOMPARE(w.detailGrid().rowCount() <= 1, true);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QString());
+        w.DeletePayment();
+        QCOMPARE(prompts.messages, QStringList{"当前没有可删除的数据！"});
+        QCOMPARE(prompts.questions, QStringList());
+        QCOMPARE(count(QStringLiteral("收费登记表")), 4);
+    }
+};
+
+QTEST_MAIN(DuesHistoryTest)
+#include "tst_db_dueshistory.moc"

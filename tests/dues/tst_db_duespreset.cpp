@@ -1,0 +1,119 @@
+#include <QComboBox>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "dues/DuesPresetWindow.h"
+#include "platform/Clock.h"
+#include "platform/ui/Prompter.h"
+#include "support/DuesSeed.h"
+#include "support/ModalScript.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+// The preset rebuild through its window.
+class DuesPresetTest : public QObject {
+    Q_OBJECT
+    DuesSession session;
+    ScriptedPrompter& prompts = session.prompts;
+
+    Connection& c() { return session.c(); }
+    QStringList presets() {
+        Recordset rs;
+        QStringList out;
+        if (c().query(rs, QStringLiteral("SELECT * FROM \"会费预交信息表\" ORDER BY \"会员编号\""), {},
+                      QStringLiteral("会费预交信息表")))
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                out << QStringList{rs.text(QStringLiteral("会员编号")),
+                                   rs.text(QStringLiteral("起始年月")),
+                                   rs.text(QStringLiteral("截止年月")),
+                                   QString::number(rs.integer(QStringLiteral("缴费月数"))),
+                                   QString::number(rs.real(QStringLiteral("月缴标准"))),
+                                   QString::number(rs.real(QStringLiteral("应缴会费")))}
+                           .join(QLatin1Char('|'));
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(session.setUp(&error), qPrintable(error));
+    }
+    void init() {
+        QVERIFY(session.empty({"会费预交信息表", "会员信息表"}));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M001"), QStringLiteral("张三"), 11.73));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M002"), QStringLiteral("李四"), 20));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M003"), QStringLiteral("王五"), 0));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M004"), QStringLiteral("赵六"), 8));
+        QVERIFY(c().execute(QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
+                                           "\"缴费月数\", \"月缴标准\", \"应缴会费\") VALUES ('M004', '2015年1月', "
+                                           "'2015年12月', 12, 8, 96)"))
+                    .ok);
+        prompts = ScriptedPrompter();
+        appContext().tickedMemberNumbers = {QStringLiteral("M002"), QStringLiteral("M001"), QStringLiteral("M003")};
+        Clock::set(QDateTime(QDate(2016, 5, 15), QTime(10, 0)));
+    }
+
+    void generate_data() {
+        QTest::addColumn<QString>("typedMonths");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("three ticked, the whole year")
+            << ""
+            << QStringList{"M001|2016年1月|2016年12月|12|11.73|140.76", "M002|2016年1月|2016年12月|12|20|240",
+                           "M003|2016年1月|2016年12月|12|0|0"};
+        QTest::newRow("typed 6 over twelve months")
+            << "6"
+            << QStringList{"M001|2016年1月|2016年12月|6|11.73|70.38", "M002|2016年1月|2016年12月|6|20|120",
+                           "M003|2016年1月|2016年12月|6|0|0"};
+    }
+    void generate() {
+        QFETCH(QString, typedMonths);
+        QFETCH(QStringList, rows);
+        DuesPresetWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("会费预置管理"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("5"));
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_截止月份"), QStringLiteral("12月")));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("12"));
+        if (!typedMonths.isEmpty()) setText(w, QStringLiteral("编辑框_缴费月数"), typedMonths);
+        w.show();
+        click(w, QStringLiteral("按钮_批量生成会费预交"));
+        QCOMPARE(prompts.messages, QStringList{"会费预交表生成完成。"});
+        QCOMPARE(presets(), rows);
+        QVERIFY(!w.isVisible());
+    }
+
+    void yearList() {
+        DuesPresetWindow w;
+        auto* year = w.findChild<QComboBox*>(QStringLiteral("组合框_起始年"));
+        year->showPopup();
+        year->hidePopup();
+        QCOMPARE(year->count(), 10);
+        QCOMPARE(year->itemText(0), QStringLiteral("2012年"));
+        QCOMPARE(year->itemText(9), QStringLiteral("2021年"));
+        QCOMPARE(year->currentText(), QStringLiteral("2016年"));
+    }
+
+    void refusals() {
+        DuesPresetWindow w;
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_起始月份"), QStringLiteral("6月")));
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_截止月份"), QStringLiteral("3月")));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("-2"));
+        click(w, QStringLiteral("按钮_批量生成会费预交"));
+        QCOMPARE(prompts.messages, QStringList{"缴费月数必须大于0"});
+        QCOMPARE(presets(), QStringList{"M004|2015年1月|2015年12月|12|8|96"});
+
+        // The third insert fails: the old generation stays whole, no success message.
+        prompts = ScriptedPrompter();
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_截止月份"), QStringLiteral("12月")));
+        {
+            RefusedWrites refused(c(), QStringLiteral("会费预交信息表"), QStringLiteral("INSERT"), 2);
+            QVERIFY(refused.active());
+            click(w, QStringLiteral("按钮_批量生成会费预交"));
+        }
+        QCOMPARE(prompts.messages, QStringList{"会费预交信息表初始化失败！"});
+        QCOMPARE(presets(), QStringList{"M004|2015年1月|2015年12月|12|8|96"});
+    }
+};
+
+QTEST_MAIN(DuesPresetTest)
+#include "tst_db_duespreset.moc"

@@ -1,0 +1,108 @@
+#include "support/DuesSeed.h"
+
+#include <QComboBox>
+
+#include "platform/Clock.h"
+#include "support/SharedSession.h"
+
+namespace lumetra::test {
+
+namespace {
+bool run(Connection& c, const QString& sql, const QVariantList& params = {}) {
+    return c.execute(sql, params).ok;
+}
+}  // namespace
+
+bool DuesSession::setUp(QString* error) {
+    if (!db.setUp(error)) return false;
+    shareFixtureConnection(db);
+    previous = setPrompter(&prompts);
+    return true;
+}
+
+DuesSession::~DuesSession() {
+    if (previous) setPrompter(previous);
+    Clock::set({});
+}
+
+bool DuesSession::empty(const QStringList& tables) {
+    for (const QString& table : tables)
+        if (!run(c(), QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(table)))) return false;
+    return true;
+}
+
+int DuesSession::count(const QString& table) {
+    return c().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlDialect::quote(table))).toInt();
+}
+
+bool chooseItem(QWidget& window, const QString& comboName, const QString& text) {
+    auto* box = window.findChild<QComboBox*>(comboName);
+    const int at = box ? box->findText(text) : -1;
+    if (at < 0) return false;
+    box->setCurrentIndex(at);
+    emit box->activated(at);
+    return true;
+}
+
+bool seedDuesMember(Connection& c, const QString& number, const QString& name, double monthlyDues,
+                    const QString& identity, double base, double rate) {
+    return run(c,
+               QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"当前身份\", \"每月应缴会费\", "
+                              "\"会费计算基数\", \"会费计算比例\", \"在册状态\") VALUES (?, ?, ?, ?, ?, ?, '在册')"),
+               {number, name, identity, monthlyDues, base, rate});
+}
+
+bool seedDuesPayment(Connection& c, const QString& number, const QString& member, const QDateTime& at,
+                     const QStringList& months, double monthly, const QString& collector) {
+    if (!run(c,
+             QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
+                            "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '')"),
+             {number, member, at, months.value(0), months.value(months.size() - 1), int(months.size()), monthly,
+              monthly * double(months.size()), collector}))
+        return false;
+    for (int i = 0; i < months.size(); ++i) {
+        const QString year = months.at(i).left(5);
+        if (!run(c,
+                 QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
+                                "\"年度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", \"收款人\") "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {number + QStringLiteral("MX%1").arg(i + 1, 2, 10, QLatin1Char('0')), number, member, at, year,
+                  months.at(i), monthly, monthly, collector}))
+            return false;
+    }
+    return true;
+}
+
+RefusedWrites::RefusedWrites(Connection& c, const QString& table, const QString& operation, int fromRows)
+    : m_c(c), m_table(table) {
+    const QString quoted = SqlDialect::quote(table);
+    const QString when = QStringLiteral("(SELECT COUNT(*) FROM %1) >= %2").arg(quoted).arg(fromRows);
+    QStringList statements;
+    if (c.engine() == Engine::Server)
+        statements = {
+            QStringLiteral(
+                "CREATE FUNCTION refuse_write() RETURNS trigger AS $$ BEGIN IF %1 THEN RAISE "
+                "EXCEPTION 'refused'; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$ "
+                "LANGUAGE plpgsql")
+                .arg(when),
+            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION refuse_write()")
+                .arg(operation, quoted)};
+    else
+        statements = {QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, "
+                                     "'refused'); END")
+                          .arg(operation, quoted, when)};
+    m_active = true;
+    for (const QString& s : statements) m_active = m_active && run(c, s);
+}
+
+RefusedWrites::~RefusedWrites() {
+    if (m_c.engine() == Engine::Server) {
+        run(m_c, QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(SqlDialect::quote(m_table)));
+        run(m_c, QStringLiteral("DROP FUNCTION IF EXISTS refuse_write()"));
+    } else {
+        run(m_c, QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+    }
+}
+
+}  // namespace lumetra::test
