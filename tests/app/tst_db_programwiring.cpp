@@ -27,8 +27,6 @@ struct StillDisabled {
 };
 const StillDisabled kStillDisabled[] = {
     // main window
-    {"票据模式设置", "dues subsystem not built yet"},
-    {"票据基础设置", "dues subsystem not built yet"},
     {"图形按钮2", "dues subsystem not built yet (dues statistics)"},
     {"图形按钮3", "finance subsystem not built yet"},
     {"从EXCEL导入会员", "statistics subsystem (import) not built yet"},
@@ -66,12 +64,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_帮扶记录", "records subsystem not built yet"},
     {"超级按钮_帮扶汇总", "records subsystem not built yet"},
     // hub: dues
-    {"超级按钮_会费历史1", "dues subsystem not built yet"},
-    {"超级按钮_会费历史", "dues subsystem not built yet"},
-    {"超级按钮_会费登记", "dues subsystem not built yet"},
-    {"超级按钮_会费登记1", "dues subsystem not built yet"},
-    {"超级按钮_会费预置", "dues subsystem not built yet"},
-    {"超级按钮_会费预置1", "dues subsystem not built yet"},
     {"超级按钮_其他费管理", "dues subsystem not built yet"},
     // hub: statistics, import and custom export
     {"超级按钮_会员统计表", "statistics subsystem not built yet"},
