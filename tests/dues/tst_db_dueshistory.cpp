@@ -9,6 +9,7 @@
 #include "platform/ui/Prompter.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
+#include "support/RefusingTable.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -149,9 +150,10 @@ private slots:
         QCOMPARE(count(QStringLiteral("收费明细表")), 30);
         // A header that refuses its update keeps the months too.
         {
-            RefusedWrites refused(c(), QStringLiteral("收费登记表"), QStringLiteral("UPDATE"));
-            QVERIFY(refused.active());
+            QVERIFY(refuseWrites(c(), QStringLiteral("收费登记表"), QStringLiteral("总账编号"),
+                                 QStringLiteral("ZZ201601")));
             click(w, QStringLiteral("按钮_删除所选明细"));
+            QVERIFY(allowWrites(c(), QStringLiteral("收费登记表")));
         }
         QCOMPARE(prompts.messages.last(), QStringLiteral("删除账目失败！"));
         QCOMPARE(count(QStringLiteral("收费明细表")), 30);
@@ -164,9 +166,10 @@ private slots:
         DuesHistoryWindow w;
         // A refused header delete keeps the months as well.
         {
-            RefusedWrites refused(c(), QStringLiteral("收费登记表"), QStringLiteral("DELETE"));
-            QVERIFY(refused.active());
+            QVERIFY(refuseWrites(c(), QStringLiteral("收费登记表"), QStringLiteral("总账编号"),
+                                 QStringLiteral("ZZ201601"), nullptr, true));
             w.popupMenu().findChild<QAction*>(QStringLiteral("删除当前账目"))->trigger();
+            QVERIFY(allowWrites(c(), QStringLiteral("收费登记表")));
         }
         QCOMPARE(prompts.questions, QStringList{"确定要删除当前所选的数据么？"});
         QCOMPARE(prompts.messages, QStringList{"删除账目失败！"});

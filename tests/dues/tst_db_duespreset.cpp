@@ -7,6 +7,7 @@
 #include "platform/ui/Prompter.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
+#include "support/RefusingTable.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -102,13 +103,14 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{"缴费月数必须大于0"});
         QCOMPARE(presets(), QStringList{"M004|2015年1月|2015年12月|12|8|96"});
 
-        // The third insert fails: the old generation stays whole, no success message.
+        // The last ticked member's insert fails: the old generation stays whole, no success message.
         prompts = ScriptedPrompter();
         QVERIFY(chooseItem(w, QStringLiteral("组合框_截止月份"), QStringLiteral("12月")));
         {
-            RefusedWrites refused(c(), QStringLiteral("会费预交信息表"), QStringLiteral("INSERT"), 2);
-            QVERIFY(refused.active());
+            QVERIFY(refuseWrites(c(), QStringLiteral("会费预交信息表"), QStringLiteral("会员编号"),
+                                 QStringLiteral("M003")));
             click(w, QStringLiteral("按钮_批量生成会费预交"));
+            QVERIFY(allowWrites(c(), QStringLiteral("会费预交信息表")));
         }
         QCOMPARE(prompts.messages, QStringList{"会费预交信息表初始化失败！"});
         QCOMPARE(presets(), QStringList{"M004|2015年1月|2015年12月|12|8|96"});

@@ -74,35 +74,4 @@ bool seedDuesPayment(Connection& c, const QString& number, const QString& member
     return true;
 }
 
-RefusedWrites::RefusedWrites(Connection& c, const QString& table, const QString& operation, int fromRows)
-    : m_c(c), m_table(table) {
-    const QString quoted = SqlDialect::quote(table);
-    const QString when = QStringLiteral("(SELECT COUNT(*) FROM %1) >= %2").arg(quoted).arg(fromRows);
-    QStringList statements;
-    if (c.engine() == Engine::Server)
-        statements = {
-            QStringLiteral(
-                "CREATE FUNCTION refuse_write() RETURNS trigger AS $$ BEGIN IF %1 THEN RAISE "
-                "EXCEPTION 'refused'; END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$ "
-                "LANGUAGE plpgsql")
-                .arg(when),
-            QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION refuse_write()")
-                .arg(operation, quoted)};
-    else
-        statements = {QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, "
-                                     "'refused'); END")
-                          .arg(operation, quoted, when)};
-    m_active = true;
-    for (const QString& s : statements) m_active = m_active && run(c, s);
-}
-
-RefusedWrites::~RefusedWrites() {
-    if (m_c.engine() == Engine::Server) {
-        run(m_c, QStringLiteral("DROP TRIGGER IF EXISTS refuse ON %1").arg(SqlDialect::quote(m_table)));
-        run(m_c, QStringLiteral("DROP FUNCTION IF EXISTS refuse_write()"));
-    } else {
-        run(m_c, QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
-    }
-}
-
 }  // namespace lumetra::test

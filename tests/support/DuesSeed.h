@@ -37,18 +37,4 @@ bool seedDuesMember(Connection& c, const QString& number, const QString& name, d
 bool seedDuesPayment(Connection& c, const QString& number, const QString& member, const QDateTime& at,
                      const QStringList& months, double monthly, const QString& collector = QStringLiteral("admin"));
 
-// Makes every `operation` ("INSERT", "UPDATE" or "DELETE") on the table fail once the table
-// holds `fromRows` rows or more (0: always), by a trigger of the engine, until destroyed.
-class RefusedWrites {
-public:
-    RefusedWrites(Connection& c, const QString& table, const QString& operation, int fromRows = 0);
-    ~RefusedWrites();
-    bool active() const { return m_active; }
-
-private:
-    Connection& m_c;
-    QString m_table;
-    bool m_active = false;
-};
-
 }  // namespace lumetra::test

@@ -19,34 +19,40 @@ bool run(Connection& c, const QString& sql, QString* error) {
 }
 }  // namespace
 
-bool refuseWrites(Connection& c, const QString& table, const QString& column, const QString& value, QString* error) {
+bool refuseWrites(Connection& c, const QString& table, const QString& column, const QString& value, QString* error,
+                  bool deletes) {
     const QString t = SqlDialect::quote(table);
     const QString col = SqlDialect::quote(column);
     if (c.engine() == Engine::Embedded) {
-        for (const char* event : {"INSERT", "UPDATE"})
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"}) {
+            const bool del = QLatin1String(event) == QLatin1String("DELETE");
+            if (del && !deletes) continue;
             if (!run(c,
-                     QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN NEW.%4 = %5 BEGIN SELECT RAISE(ABORT, "
+                     QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4.%5 = %6 BEGIN SELECT RAISE(ABORT, "
                                     "'refused'); END")
                          .arg(SqlDialect::quote(QStringLiteral("refuse_%1_%2").arg(table, QLatin1String(event))),
-                              QLatin1String(event), t, col, literal(value)),
+                              QLatin1String(event), t, del ? QStringLiteral("OLD") : QStringLiteral("NEW"), col,
+                              literal(value)),
                      error))
                 return false;
+        }
         return true;
     }
     return run(c,
-               QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.%2 = %3 THEN "
-                              "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+               QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF TG_OP = 'DELETE' THEN IF "
+                              "OLD.%2 = %3 THEN RAISE EXCEPTION 'refused'; END IF; RETURN OLD; END IF; IF NEW.%2 = %3 "
+                              "THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
                    .arg(triggerName(table), col, literal(value)),
                error) &&
            run(c,
-               QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
-                   .arg(triggerName(table), t),
+               QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT OR UPDATE%3 ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                   .arg(triggerName(table), t, deletes ? QStringLiteral(" OR DELETE") : QString()),
                error);
 }
 
 bool allowWrites(Connection& c, const QString& table) {
     if (c.engine() == Engine::Embedded) {
-        for (const char* event : {"INSERT", "UPDATE"})
+        for (const char* event : {"INSERT", "UPDATE", "DELETE"})
             if (!run(c,
                      QStringLiteral("DROP TRIGGER IF EXISTS %1")
                          .arg(SqlDialect::quote(QStringLiteral("refuse_%1_%2").arg(table, QLatin1String(event)))),

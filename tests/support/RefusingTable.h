@@ -7,10 +7,10 @@
 namespace lumetra::test {
 
 // Makes the table refuse every insert or update of a row whose column holds that value (a
-// trigger on either engine), so a test can let one write of several fail. Dropped again by
-// allowWrites.
+// trigger on either engine), so a test can let one write of several fail; with `deletes` the
+// deletion of such a row too. Dropped again by allowWrites.
 bool refuseWrites(Connection& c, const QString& table, const QString& column, const QString& value,
-                  QString* error = nullptr);
+                  QString* error = nullptr, bool deletes = false);
 bool allowWrites(Connection& c, const QString& table);
 
 }  // namespace lumetra::test
