@@ -131,18 +131,13 @@ DuesHistoryWindow::~DuesHistoryWindow() = default;
 
 void DuesHistoryWindow::LoadHistoryMember() {
     ApplicationContext& ctx = appContext();
-    Recordset rs;
-    ctx.sharedConnection->query(rs,
-                                QStringLiteral("SELECT \"姓名\", \"当前身份\", \"会费计算基数\", \"会费计算比例\", "
-                                               "\"每月应缴会费\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
-                                {ctx.currentMemberNumber}, QStringLiteral("会员信息表"));
-    rs.moveFirst();
+    const DuesMember member = ReadDuesMember(*ctx.sharedConnection, ctx.currentMemberNumber);
     m_member->setText(ctx.currentMemberNumber);
-    m_name->setText(rs.eof() ? QString() : rs.text(QStringLiteral("姓名")));
-    m_identity->setText(rs.eof() ? QString() : rs.text(QStringLiteral("当前身份")));
-    m_base->setText(NumberText(rs.eof() ? 0.0 : rs.real(QStringLiteral("会费计算基数"))));
-    m_rate->setText(NumberText(rs.eof() ? 0.0 : rs.real(QStringLiteral("会费计算比例"))));
-    m_monthlyDues->setText(NumberText(rs.eof() ? 0.0 : rs.real(QStringLiteral("每月应缴会费"))));
+    m_name->setText(member.name);
+    m_identity->setText(member.identity);
+    m_base->setText(NumberText(member.base));
+    m_rate->setText(NumberText(member.rate));
+    m_monthlyDues->setText(NumberText(member.monthlyDues));
 }
 
 void DuesHistoryWindow::LoadPaymentHeaders() {
@@ -170,11 +165,7 @@ void DuesHistoryWindow::SelectPayment() {
 
 void DuesHistoryWindow::ShowPaymentHeader() {
     Recordset rs;
-    appContext().sharedConnection->query(
-        rs,
-        QStringLiteral("SELECT \"发生时间\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", "
-                       "\"收款人\", \"备注\" FROM \"收费登记表\" WHERE \"总账编号\" = ?"),
-        {m_selectedPaymentNumber}, QStringLiteral("收费登记表"));
+    ReadPaymentHeader(*appContext().sharedConnection, m_selectedPaymentNumber, rs);
     rs.moveFirst();
     const bool found = !rs.eof();
     m_occurredAt = found ? rs.dateTime(QStringLiteral("发生时间")) : QDateTime();
@@ -191,11 +182,7 @@ void DuesHistoryWindow::ShowPaymentHeader() {
 void DuesHistoryWindow::LoadPaymentDetails() {
     m_details->close();
     if (!m_selectedPaymentNumber.isEmpty())
-        appContext().sharedConnection->query(
-            *m_details,
-            QStringLiteral("SELECT \"明细编号\", \"缴费年月\", \"应缴金额\", \"实缴金额\" FROM \"收费明细表\" "
-                           "WHERE \"总账编号\" = ? ORDER BY \"明细编号\""),
-            {m_selectedPaymentNumber}, QStringLiteral("收费明细表"));
+        ReadPaymentDetails(*appContext().sharedConnection, m_selectedPaymentNumber, *m_details);
     if (!m_details->isOpen()) {
         m_grid->setContents({}, {});
         return;

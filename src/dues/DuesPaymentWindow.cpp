@@ -16,7 +16,6 @@
 #include "dues/DuesWidgets.h"
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
-#include "platform/Recordset.h"
 #include "platform/ui/Prompter.h"
 #include "services/TextFormat.h"
 
@@ -91,18 +90,11 @@ DuesPaymentWindow::DuesPaymentWindow(QWidget* parent) : QDialog(parent) {
 
 void DuesPaymentWindow::LoadDuesMember() {
     ApplicationContext& ctx = appContext();
-    Recordset rs;
-    const bool found =
-        ctx.sharedConnection &&
-        ctx.sharedConnection->query(rs,
-                                    QStringLiteral("SELECT \"姓名\", \"当前身份\", \"每月应缴会费\" FROM "
-                                                   "\"会员信息表\" WHERE \"会员编号\" = ?"),
-                                    {ctx.currentMemberNumber}, QStringLiteral("会员信息表")) &&
-        !rs.eof();
-    m_memberMonthlyDues = found ? rs.real(QStringLiteral("每月应缴会费")) : 0.0;
+    const DuesMember member = ReadDuesMember(*ctx.sharedConnection, ctx.currentMemberNumber);
+    m_memberMonthlyDues = member.monthlyDues;
     m_member->setText(ctx.currentMemberNumber);
-    m_name->setText(found ? rs.text(QStringLiteral("姓名")) : QString());
-    m_identity->setText(found ? rs.text(QStringLiteral("当前身份")) : QString());
+    m_name->setText(member.name);
+    m_identity->setText(member.identity);
     m_monthly->setText(NumberText(centsToAmount(WholeCents(m_memberMonthlyDues))));
 }
 

@@ -136,6 +136,41 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
     return result;
 }
 
+DuesMember ReadDuesMember(Connection& connection, const QString& memberNumber) {
+    DuesMember m;
+    Recordset rs;
+    if (!connection.query(
+            rs,
+            QStringLiteral("SELECT \"姓名\", \"当前身份\", \"每月应缴会费\", \"会费计算基数\", \"会费计算比例\" "
+                           "FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+            {memberNumber}, QStringLiteral("会员信息表")))
+        return m;
+    rs.moveFirst();
+    if (rs.eof()) return m;
+    m.found = true;
+    m.name = rs.text(QStringLiteral("姓名"));
+    m.identity = rs.text(QStringLiteral("当前身份"));
+    m.monthlyDues = rs.real(QStringLiteral("每月应缴会费"));
+    m.base = rs.real(QStringLiteral("会费计算基数"));
+    m.rate = rs.real(QStringLiteral("会费计算比例"));
+    return m;
+}
+
+bool ReadPaymentHeader(Connection& connection, const QString& paymentNumber, Recordset& rs) {
+    return connection.query(
+        rs,
+        QStringLiteral("SELECT \"发生时间\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", "
+                       "\"收款人\", \"备注\" FROM \"收费登记表\" WHERE \"总账编号\" = ?"),
+        {paymentNumber}, QStringLiteral("收费登记表"));
+}
+
+bool ReadPaymentDetails(Connection& connection, const QString& paymentNumber, Recordset& rs) {
+    return connection.query(rs,
+                            QStringLiteral("SELECT \"明细编号\", \"缴费年月\", \"应缴金额\", \"实缴金额\" FROM "
+                                           "\"收费明细表\" WHERE \"总账编号\" = ? ORDER BY \"明细编号\""),
+                            {paymentNumber}, QStringLiteral("收费明细表"));
+}
+
 bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<PaymentListItem>& items) {
     items.clear();
     Recordset rs;

@@ -50,6 +50,21 @@ PaymentSaveResult SaveDuesPayment(Connection& connection, const DuesPaymentInput
 // The months of the member already paid among those.
 QStringList PaidMonths(Connection& connection, const QString& memberNumber, const QStringList& months);
 
+// The dues particulars of a member as the dues windows show them; all empty and 0 without a row.
+struct DuesMember {
+    bool found = false;
+    QString name;
+    QString identity;
+    double monthlyDues = 0;
+    double base = 0;
+    double rate = 0;
+};
+DuesMember ReadDuesMember(Connection& connection, const QString& memberNumber);
+
+// The header row of a payment; the months of a payment in detail-number order.
+bool ReadPaymentHeader(Connection& connection, const QString& paymentNumber, Recordset& rs);
+bool ReadPaymentDetails(Connection& connection, const QString& paymentNumber, Recordset& rs);
+
 // One payment of the history list.
 struct PaymentListItem {
     QString number;
