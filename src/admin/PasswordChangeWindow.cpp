@@ -33,6 +33,8 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
 
+    // Enter in the old-password box unlocks the new boxes, and does not press 确定 as well.
+    m_ok->setAutoDefault(false);
     connect(m_old, &QLineEdit::returnPressed, this, &PasswordChangeWindow::VerifyOldPassword);
     connect(m_ok, &QPushButton::clicked, this, &PasswordChangeWindow::ChangePassword);
     setUnlocked(false);

@@ -142,10 +142,24 @@ bool Connection::open(const ConnectionTarget& target) {
     m_filePath.clear();
     m_fileOnly = false;
     if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); })) return true;
-    bool reachable = false;
-    const bool exists = serverDatabaseExists(target, name, reachable);
-    m_failure = (reachable && !exists) ? OpenFailure::Missing : OpenFailure::Refused;
+    // Told from the first answer: another attempt would cost an unreachable server a second time-out.
+    m_failure = m_lastError.contains(QStringLiteral("database \"%1\" does not exist").arg(name)) ? OpenFailure::Missing
+                                                                                                 : OpenFailure::Refused;
     return false;
+}
+
+bool Connection::serverSaysMissing() {
+    if (m_failure != OpenFailure::Refused || m_fileOnly || m_target.isEmbedded())
+        return m_failure == OpenFailure::Missing;
+    // Nothing answered at all: asking again would only wait again.
+    static const char* const unanswered[] = {"timeout expired", "Connection refused", "could not translate host name",
+                                             "No route to host", "Network is unreachable"};
+    for (const char* text : unanswered)
+        if (m_lastError.contains(QLatin1String(text))) return false;
+    const QString name = m_target.database.isEmpty() ? mainDatabaseName() : m_target.database;
+    bool reachable = false;
+    if (!serverDatabaseExists(m_target, name, reachable) && reachable) m_failure = OpenFailure::Missing;
+    return m_failure == OpenFailure::Missing;
 }
 
 bool Connection::openFile(const QString& path, bool create) {

@@ -55,7 +55,11 @@ public:
     bool isOpen() const;
     // After a failed open: whether the database itself is missing (the server or the
     // folder answered) or the engine refused or could not be reached.
+    // The server's own answer tells a missing database; other failures read as Refused.
     OpenFailure lastOpenFailure() const { return m_failure; }
+    // After a failed open that did not say: asks the server's maintenance database whether the
+    // database is missing (one more attempt, so only where creation is offered).
+    bool serverSaysMissing();
     QString lastError() const { return m_lastError; }
 
     Engine engine() const { return m_dialect.engine(); }

@@ -101,7 +101,7 @@ void ConnectionSettingsWindow::ToggleHelp() {
 
 bool ConnectionSettingsWindow::createMissingDatabase() {
     Connection& shared = *appContext().sharedConnection;
-    if (shared.lastOpenFailure() != OpenFailure::Missing) {
+    if (!shared.serverSaysMissing()) {
         prompter().information(this, QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！"));
         return false;
     }

@@ -55,6 +55,9 @@ LoginWindow::LoginWindow(QWidget* parent) : StartUpDialog(parent, Qt::FramelessW
     settings->setObjectName(QStringLiteral("按钮_数据库重置"));
     settings->setGeometry(470, 300, 120, 30);
 
+    // Enter logs in from the password box only, and once: no button takes Enter as well.
+    for (QPushButton* b : {login, cancel, settings}) b->setAutoDefault(false);
+
     connect(m_userList, &RefillingComboBox::aboutToShowPopup, this, &LoginWindow::FillLoginUserList);
     connect(m_userList, &QComboBox::textActivated, m_userName, &QLineEdit::setText);
     connect(m_password, &QLineEdit::returnPressed, this, &LoginWindow::LogIn);
@@ -98,7 +101,8 @@ void LoginWindow::FillLoginUserList() {
     if (const std::optional<QStringList> entries =
             LoginStore(*ctx.sharedConnection, *ctx.sharedRecordset).operatorEntries())
         ctx.loginUserEntries = *entries;
-    for (const QString& entry : ctx.loginUserEntries) m_userList->addItem(entry.section(QLatin1Char('|'), 1));
+    // The number never holds "|"; the name after it is shown whole, "|" and all.
+    for (const QString& entry : ctx.loginUserEntries) m_userList->addItem(entry.section(QLatin1Char('|'), 1, -1));
     m_userName->setText(typed);
 }
 

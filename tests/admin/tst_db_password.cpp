@@ -134,6 +134,24 @@ private slots:
         QCOMPARE(hashOf(QStringLiteral("李四")), liBefore);
     }
 
+    // Enter in the shown window unlocks the new boxes and presses nothing else.
+    void enterUnlocksOnly() {
+        appContext().currentUserName = QStringLiteral("admin");
+        QVERIFY(WritePassword(*db.connection, QStringLiteral("admin"), QStringLiteral("admin")).ok);
+        const QString before = hashOf(QStringLiteral("admin"));
+        PasswordChangeWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* old = w.findChild<QLineEdit*>(QStringLiteral("编辑框_输入原密码"));
+        old->setFocus();
+        setText(w, QStringLiteral("编辑框_输入原密码"), QStringLiteral("admin"));
+        QTest::keyClick(old, Qt::Key_Return);
+        QVERIFY(enabled(w, QStringLiteral("按钮_确定")));
+        QTest::keyClick(old, Qt::Key_Return);
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(hashOf(QStringLiteral("admin")), before);
+    }
+
     void adminLogsInWithTheNewPassword() {
         appContext().currentUserName = QStringLiteral("admin");
         {

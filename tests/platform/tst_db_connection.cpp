@@ -156,6 +156,7 @@ private slots:
         Connection c;
         QVERIFY(!c.open(t));
         QCOMPARE(c.lastOpenFailure(), OpenFailure::Missing);
+        QVERIFY(c.serverSaysMissing());
         if (testEngine() == Engine::Embedded)
             QVERIFY(!QFile::exists(ProgramFolder::file(QStringLiteral("data/lumetra_absent_db.db"))));
         else {
@@ -186,6 +187,7 @@ private slots:
         Connection c;
         QVERIFY(!c.open(t));
         QCOMPARE(c.lastOpenFailure(), OpenFailure::Refused);
+        QVERIFY(!c.serverSaysMissing());
     }
 
     void failingScriptLeavesNoDatabase() {

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -104,6 +105,51 @@ private slots:
         QVERIFY(again.startUp());
         QCOMPARE(second.opened, QStringList{kLogin});
         QCOMPARE(remembered, QStringLiteral("admin"));
+    }
+
+    // Enter in the password box logs in once; Enter in the name box does not log in; a name
+    // holding "|" is listed whole.
+    void enterLogsInOnce() {
+        QVERIFY(folder->createDatabase());
+        Connection c;
+        QVERIFY(folder->open(c));
+        QVERIFY(
+            c.execute(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\") "
+                                     "VALUES (?, ?, ?)"),
+                      {QStringLiteral("YH001"), QStringLiteral("张|三"), PasswordHash::hash(QStringLiteral("Secret"))})
+                .ok);
+        QStringList listed;
+        int resultAfterNameEnter = -1;
+        QStringList messagesAfterWrongPassword;
+        ModalScript script;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) {
+            auto* users = d.findChild<QComboBox*>(QStringLiteral("组合框_用户名称"));
+            users->showPopup();
+            for (int i = 0; i < users->count(); ++i) listed << users->itemText(i);
+            users->hidePopup();
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("编辑框_用户名称"));
+            auto* password = d.findChild<QLineEdit*>(QStringLiteral("编辑框_登录密码"));
+            name->setText(QStringLiteral("张|三"));
+            password->setText(QStringLiteral("wrong"));
+            QTest::keyClick(password, Qt::Key_Return);
+            messagesAfterWrongPassword = prompts.messages;
+            password->setText(QStringLiteral("Secret"));
+            QTest::keyClick(name, Qt::Key_Return);
+            resultAfterNameEnter = d.result();
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        MainWindow w(entries);
+        QVERIFY(w.startUp());
+        QVERIFY(!script.unexpected);
+        QCOMPARE(listed, (QStringList{"admin", "张|三"}));
+        QCOMPARE(messagesAfterWrongPassword, QStringList{"密码不正确，请重新输入！"});
+        QCOMPARE(resultAfterNameEnter, int(QDialog::Rejected));
+        QCOMPARE(prompts.messages, QStringList{"密码不正确，请重新输入！"});
+        QCOMPARE(appContext().currentUserName, QStringLiteral("张|三"));
     }
 
     void loginRefusals_data() {
