@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/ProgramWiring.h"
+#include "platform/ui/StandardTranslations.h"
 #include "services/ExcelExport.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
+    lumetra::LoadStandardTranslations();
     lumetra::RemoveOldExportWorkbooks();
     lumetra::HubOpenerTable hubOpeners = lumetra::makeHubOpenerTable();
     lumetra::EntryTable entries = lumetra::makeEntryTable();
