@@ -200,7 +200,7 @@ private slots:
                 for (int c = 0; c < 3; ++c) writer.writeText(r, c, text(r, c), XlsxWriter::CellFormat::Text);
             QVERIFY(writer.close());
         }
-        const long before = peakMemoryKiB();
+        [[maybe_unused]] const long before = peakMemoryKiB();
         WorkbookReader reader;
         QVERIFY(reader.open(path));
         const auto table = reader.readRange(reader.sheetNames().value(0));
@@ -208,7 +208,9 @@ private slots:
         QCOMPARE(table->rows.size(), rows - 1);
         QCOMPARE(table->titles[2], text(0, 2));
         QCOMPARE(table->rows.last()[1].toString(), text(rows - 1, 1));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
         QVERIFY2(peakMemoryKiB() - before < 256 * 1024, qPrintable(QString::number(peakMemoryKiB() - before)));
+#endif
     }
 
     void badFilesGiveClearErrors_data() {
