@@ -1,8 +1,7 @@
 #include "dues/DuesReceipts.h"
 
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <algorithm>
 
 #include "core/ApplicationContext.h"
 #include "platform/report/Report.h"
@@ -13,6 +12,7 @@ namespace lumetra {
 
 namespace {
 
+constexpr int kTicketMode = 0;
 constexpr int kA4Mode = 3;
 
 const QString kDetailQuery = QStringLiteral(
@@ -36,6 +36,28 @@ void fillSingleReceiptBoxes(Report& report, const QString& periodText, const QSt
 }
 
 }  // namespace
+
+void FitReceiptToContent(Report& report) {
+    // Laid out once on a long strip to find where the last line ends.
+    const ReportTemplate& t = report.layoutTemplate();
+    const QSizeF paper = t.pageSize;
+    constexpr double stripCm = 500;
+    report.setPaperSize(QSizeF(paper.width(), stripCm), false);
+    const ReportPages strip = report.layout();
+    double bottomMm = 0;
+    if (!strip.pages.isEmpty())
+        for (const ReportItem& item : strip.pages.first().items) bottomMm = std::max(bottomMm, item.rect.bottom());
+    if (bottomMm <= 0) {
+        report.setPaperSize(paper, false);
+        return;
+    }
+    // The last band may reach a little below its last box: grow by millimetres until one page holds it.
+    double heightCm = bottomMm / 10.0 + t.margins.bottom();
+    for (int step = 0; step < 50; ++step, heightCm += 0.1) {
+        report.setPaperSize(QSizeF(paper.width(), heightCm), false);
+        if (report.layout().pages.size() <= 1) return;
+    }
+}
 
 QString ReceiptDateText(const QDateTime& occurredAt) {
     const QDate d = occurredAt.date();
@@ -102,13 +124,11 @@ void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString&
     Report report;
     if (report.load(ReceiptTemplateName(ctx.receiptPrintMode)))
         FillDuesReceipt(report, *ctx.sharedConnection, periodText, timeText, payerName, collectorName, paymentNumber);
-    if (ctx.receiptPreview) {
+    if (ctx.receiptPrintMode == kTicketMode) FitReceiptToContent(report);
+    if (ctx.receiptPreview)
         ReportOutput::preview(report, parent);
-        return;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() == QDialog::Accepted) ReportOutput::print(report, printer);
+    else
+        ReportOutput::print(report, parent);
 }
 
 void PrintReceipt(QWidget* parent, const DuesReceipt& r) {
@@ -136,6 +156,7 @@ QImage ReceiptSample(int printMode, const QSize& size) {
                       {QStringLiteral("2016年2月"), 12.0},
                       {QStringLiteral("2016年3月"), 12.0}});
         report.setRecordset(months);
+        if (printMode == kTicketMode) FitReceiptToContent(report);
     }
     const ReportPages pages = report.layout();
     if (pages.pages.isEmpty()) return {};

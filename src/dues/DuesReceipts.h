@@ -36,6 +36,9 @@ void FillA4DuesReceipt(Report& report, const QString& itemText, const QString& d
 void FillDuesReceipt(Report& report, Connection& connection, const QString& periodText, const QString& timeText,
                      const QString& payerName, const QString& collectorName, const QString& paymentNumber);
 
+// Sets the paper of a loaded and filled small ticket as long as its content (it comes off a roll).
+void FitReceiptToContent(Report& report);
+
 // The template of a print mode: 0 cwpj.grf, 1 cwpj1.grf, 2 cwpj2.grf, 3 dfsj.grf.
 QString ReceiptTemplateName(int printMode);
 
