@@ -3,6 +3,7 @@
 #include "admin/AdministrationEntries.h"
 #include "dues/DuesEntries.h"
 #include "members/MemberEntries.h"
+#include "members/MemberPrints.h"
 #include "records/RecordHubOpeners.h"
 #include "reference/ReferenceDataEntries.h"
 
@@ -14,6 +15,7 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerAdministrationEntries(entries);
     registerReferenceDataEntries(entries);
     registerRecordHubOpeners(hubOpeners);
+    registerMemberPrintHubOpeners(hubOpeners);
     registerMemberEntries(entries, hubOpeners);
     registerDuesEntries(entries);
     registerDuesHubOpeners(hubOpeners);

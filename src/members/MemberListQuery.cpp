@@ -86,13 +86,21 @@ QStringList hubColumnsFromSetting(const QString& value) {
 }
 
 BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today) {
+    return buildMemberListQuery(filter, dialect, today, hubColumnsFromSetting(filter.columns.join(QLatin1Char(','))),
+                                true);
+}
+
+BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today,
+                                const QStringList& chosen, bool withManager) {
     BoundQuery q;
     const QString like = QLatin1Char(' ') + dialect.likeOperator() + QStringLiteral(" ?") + dialect.likeEscapeClause();
 
     // Field list: checked names only, 年龄 computed, 管理人 last for those who see it.
-    QStringList columns = hubColumnsFromSetting(filter.columns.join(QLatin1Char(',')));
-    columns.removeOne(kManager);
-    if (filter.scope.all) columns << kManager;
+    QStringList columns;
+    for (const QString& c : chosen)
+        if (c != kManager && !columns.contains(c) && (c == kAge || ColumnCatalogue::hasColumn(kMemberTable, c)))
+            columns << c;
+    if (withManager && filter.scope.all) columns << kManager;
     QStringList fields;
     for (const QString& c : columns) {
         if (c == kAge) {

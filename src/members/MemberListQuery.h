@@ -26,5 +26,10 @@ const QStringList& hubPeriodColumns();
 
 // The member-list statement with its bound values; `today` dates the 年龄 column.
 BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today);
+// The same rows in the same order with the caller's columns, in their order: names of
+// 会员信息表 and 年龄 (computed) kept, others dropped; 管理人 after them only with `withManager`
+// and for an operator who sees every member. The data scope applies either way.
+BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today,
+                                const QStringList& columns, bool withManager);
 
 }  // namespace lumetra
