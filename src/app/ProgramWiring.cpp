@@ -2,6 +2,7 @@
 
 #include "admin/AdministrationEntries.h"
 #include "dues/DuesEntries.h"
+#include "finance/FinanceEntries.h"
 #include "members/MemberEntries.h"
 #include "members/MemberPrints.h"
 #include "records/RecordHubOpeners.h"
@@ -19,6 +20,7 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerMemberEntries(entries, hubOpeners);
     registerDuesEntries(entries);
     registerDuesHubOpeners(hubOpeners);
+    registerFinanceEntries(entries);
     hubOpeners.set(QStringLiteral("超级按钮_指派管理人"), [](QWidget* hub, bool) { openAssignManager(hub); });
 }
 

@@ -33,21 +33,31 @@ QString centsOf(const QString& column) {
     return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100) AS BIGINT)").arg(q(column));
 }
 
-BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
+QStringList LedgerColumns(LedgerView view) {
     QStringList columns{QStringLiteral("财务编号"), QStringLiteral("发生时间"), QStringLiteral("收支类别"),
                         QStringLiteral("经费类别"), QStringLiteral("收支摘要"), QStringLiteral("经手人")};
+    switch (view) {
+        case LedgerView::All:
+            return columns << QStringLiteral("收入") << QStringLiteral("支出") << QStringLiteral("余额");
+        case LedgerView::Income:
+            return columns << QStringLiteral("收入");
+        case LedgerView::Expense:
+            return columns << QStringLiteral("支出");
+    }
+    return columns;
+}
+
+BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
+    const QStringList columns = LedgerColumns(view);
     QStringList where;
     switch (view) {
         case LedgerView::All:
-            columns << QStringLiteral("收入") << QStringLiteral("支出") << QStringLiteral("余额");
             where << QStringLiteral("(%1 <> 0 OR %2 <> 0)").arg(q(QStringLiteral("收入")), q(QStringLiteral("支出")));
             break;
         case LedgerView::Income:
-            columns << QStringLiteral("收入");
             where << QStringLiteral("%1 <> 0").arg(q(QStringLiteral("收入")));
             break;
         case LedgerView::Expense:
-            columns << QStringLiteral("支出");
             where << QStringLiteral("%1 <> 0").arg(q(QStringLiteral("支出")));
             break;
     }

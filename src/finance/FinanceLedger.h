@@ -26,6 +26,9 @@ struct LedgerFilter {
     QDate end;
 };
 
+// The fields the view lists, in order.
+QStringList LedgerColumns(LedgerView view);
+
 // An amount column as whole cents, an empty amount counting as 0.
 QString centsOf(const QString& column);
 

@@ -51,14 +51,16 @@ NamedOptionsWindow::NamedOptionsWindow(const NamedOptionList& list, QWidget* par
 
     ApplicationContext& ctx = appContext();
     // The archive list is opened from the member editor, whose work may have dropped the link.
-    if (list.browseStates && ctx.sharedConnection && !ReconnectDatabase(*ctx.sharedConnection))
+    if (list.browseStates && list.database == NamedOptionList::Database::Main && ctx.sharedConnection &&
+        !ReconnectDatabase(*ctx.sharedConnection))
         ReconnectDatabase(*ctx.sharedConnection);
     if (list.browseStates) setEditing(false);
     RefreshOptionList();
 }
 
 Connection& NamedOptionsWindow::connection() const {
-    return *appContext().sharedConnection;
+    const ApplicationContext& ctx = appContext();
+    return m_list.database == NamedOptionList::Database::Finance ? *ctx.financeConnection : *ctx.sharedConnection;
 }
 
 void NamedOptionsWindow::setEditing(bool editing) {
@@ -77,7 +79,7 @@ void NamedOptionsWindow::RefreshOptionList() {
     const QSignalBlocker block(m_items);
     m_items->clear();
     m_items->addItems(names);
-    if (!m_list.browseStates) {
+    if (!m_list.browseStates || !m_list.chooseLastAfterRefill) {
         m_chosen.clear();
         return;
     }

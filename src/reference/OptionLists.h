@@ -16,8 +16,13 @@ struct NamedOptionList {
     QString groupCaption;  // caption of the group around the list
     QString editBox;       // object name of the edit box
     // Browse and edit states with a 修改 button, the last item chosen after each refill,
-    // and a reconnect when the window opens.
+    // and a reconnect of the main database when the window opens.
     bool browseStates = false;
+    // The database that holds the table: the main one or the finance file.
+    enum class Database { Main, Finance };
+    Database database = Database::Main;
+    // With browse states: whether a refill chooses the last item (else none is chosen).
+    bool chooseLastAfterRefill = true;
 };
 
 const NamedOptionList& archiveLocationOptions();

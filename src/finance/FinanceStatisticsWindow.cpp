@@ -1,0 +1,292 @@
+#include "finance/FinanceStatisticsWindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ControlBuilder.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateField.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/ReportOutput.h"
+#include "services/GridFill.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+const QColor kOlive(128, 128, 0);
+}
+
+FinanceStatisticsWindow::FinanceStatisticsWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FinanceStatisticsWindow"));
+    setWindowTitle(QStringLiteral("党建财务统计分析"));
+    resize(1100, 700);
+
+    auto* layout = new QVBoxLayout(this);
+    const ControlBuilder make(this);
+
+    QGroupBox* queryStrip = make.group(QStringLiteral("分组框1"));
+    auto* queryRow = new QHBoxLayout(queryStrip);
+    const ControlBuilder inQuery(queryStrip, queryRow);
+    inQuery.label(QStringLiteral("标签_统计角度"), QStringLiteral("统计角度"));
+    m_angle =
+        inQuery.combo(QStringLiteral("组合框_统计角度"), financeStatisticsAngles(), financeStatisticsAngles().at(1));
+    m_amountKind = inQuery.combo(QStringLiteral("组合框_统计类别"),
+                                 {QStringLiteral("收入统计"), QStringLiteral("支出统计")}, QStringLiteral("支出统计"));
+    inQuery.label(QStringLiteral("标签_查询字段"), QStringLiteral("查询字段"));
+    m_keywordColumn = inQuery.combo(QStringLiteral("组合框_查询字段"), financeStatisticsKeywordColumns());
+    inQuery.label(QStringLiteral("标签_关键词"), QStringLiteral("关键词"));
+    m_keyword = inQuery.box(QStringLiteral("编辑框_关键词"));
+    QPushButton* keyword = inQuery.button(QStringLiteral("按钮_关键词查询"), QStringLiteral("关键词查询"));
+    QPushButton* run = inQuery.button(QStringLiteral("按钮_执行统计"), QStringLiteral("执行统计"));
+    queryRow->addStretch(1);
+    layout->addWidget(queryStrip);
+
+    QGroupBox* periodStrip = make.group(QStringLiteral("分组框6"), QStringLiteral("按日期段条件统计"));
+    auto* periodRow = new QHBoxLayout(periodStrip);
+    const ControlBuilder inPeriod(periodStrip, periodRow);
+    inPeriod.label(QStringLiteral("标签_日期类别"), QStringLiteral("日期类别"));
+    inPeriod.combo(QStringLiteral("组合框_日期类别"), {QStringLiteral("发生时间")});
+    inPeriod.label(QStringLiteral("标签_起始日期"), QStringLiteral("起始日期："));
+    m_startBox = new DateField(QStringLiteral("起始日期"), QStringLiteral("起始日期"), periodStrip);
+    periodRow->addWidget(m_startBox);
+    inPeriod.label(QStringLiteral("标签_终止日期"), QStringLiteral("--终止日期："));
+    m_endBox = new DateField(QStringLiteral("终止日期"), QStringLiteral("终止日期"), periodStrip);
+    periodRow->addWidget(m_endBox);
+    QPushButton* period = inPeriod.button(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"));
+    QPushButton* combined =
+        inPeriod.button(QStringLiteral("按钮_日期段和字段条件组合查询"), QStringLiteral("日期段和字段条件组合查询"));
+    QPushButton* clear = inPeriod.button(QStringLiteral("按钮_清除查询"), QStringLiteral("清除查询统计状态"));
+    periodRow->addStretch(1);
+    layout->addWidget(periodStrip);
+
+    auto* areas = new QHBoxLayout;
+    layout->addLayout(areas, 1);
+    QGroupBox* listArea = make.group(QStringLiteral("分组框2"), QStringLiteral("统计列表"));
+    auto* listLayout = new QVBoxLayout(listArea);
+    m_grid = new DataGrid(listArea);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->setReadOnly(true);
+    listLayout->addWidget(m_grid);
+    listArea->setFixedWidth(300);
+    areas->addWidget(listArea);
+
+    QGroupBox* chartArea = make.group(QStringLiteral("分组框3"));
+    auto* chartLayout = new QVBoxLayout(chartArea);
+    QGroupBox* kinds = ControlBuilder(chartArea).group(QStringLiteral("分组框4"));
+    auto* kindRow = new QHBoxLayout(kinds);
+    const auto radio = [kinds, kindRow](const QString& name, const QString& caption) {
+        auto* r = new QRadioButton(caption, kinds);
+        r->setObjectName(name);
+        kindRow->addWidget(r);
+        return r;
+    };
+    m_bar = radio(QStringLiteral("单选框_柱状图"), QStringLiteral("柱状图"));
+    m_pie = radio(QStringLiteral("单选框_饼形图"), QStringLiteral("饼形图"));
+    m_line = radio(QStringLiteral("单选框_曲线图"), QStringLiteral("曲线图"));
+    m_bar->setChecked(true);
+    kindRow->addStretch(1);
+    m_unitLabel = ControlBuilder(kinds, kindRow).label(QStringLiteral("标签_货币单位"), QString());
+    chartLayout->addWidget(kinds);
+    QGroupBox* frame = ControlBuilder(chartArea).group(QStringLiteral("分组框5"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    m_charts = new ChartPanel(frame);
+    frameLayout->addWidget(m_charts);
+    chartLayout->addWidget(frame, 1);
+    areas->addWidget(chartArea, 1);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("右健菜单"));
+    QAction* printChart = m_menu->addAction(QStringLiteral("打印当前统计图"));
+    QAction* exportChart = m_menu->addAction(QStringLiteral("导出当前统计图"));
+
+    connect(m_angle, &QComboBox::activated, this, &FinanceStatisticsWindow::RunFinanceStatistics);
+    connect(m_amountKind, &QComboBox::activated, this, &FinanceStatisticsWindow::RunFinanceStatistics);
+    for (QRadioButton* r : {m_bar, m_pie, m_line})
+        connect(r, &QRadioButton::clicked, this, &FinanceStatisticsWindow::RunFinanceStatistics);
+    connect(keyword, &QPushButton::clicked, this, &FinanceStatisticsWindow::keywordQuery);
+    connect(run, &QPushButton::clicked, this, &FinanceStatisticsWindow::RunFinanceStatistics);
+    connect(period, &QPushButton::clicked, this, &FinanceStatisticsWindow::periodQuery);
+    connect(combined, &QPushButton::clicked, this, &FinanceStatisticsWindow::combinedQuery);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_mode = 0;
+        RunFinanceStatistics();
+    });
+    connect(m_grid, &DataGrid::mouseReleased, this, [this](int, int, Qt::MouseButton button) {
+        if (button == Qt::LeftButton) ShowAmountInCapitals();
+    });
+    connect(m_charts, &ChartPanel::contextMenuRequested, this, [this](const QPoint& at) { m_menu->popup(at); });
+    connect(printChart, &QAction::triggered, this, &FinanceStatisticsWindow::PrintFinanceChart);
+    connect(exportChart, &QAction::triggered, this, &FinanceStatisticsWindow::ExportFinanceChart);
+
+    RunFinanceStatistics();
+}
+
+void FinanceStatisticsWindow::keywordQuery() {
+    if (m_keyword->text().isEmpty()) {
+        prompter().information(this, QStringLiteral("请输入关键词"));
+        return;
+    }
+    m_mode = 1;
+    RunFinanceStatistics();
+}
+
+bool FinanceStatisticsWindow::takePeriod() {
+    const TypedDate a = m_startBox->read(), b = m_endBox->read();
+    if (!a.isValid() || !b.isValid()) {
+        prompter().information(this, QStringLiteral("请选择起始日期和终止日期！"));
+        return false;
+    }
+    m_start = a.date;
+    m_end = b.date;
+    return true;
+}
+
+void FinanceStatisticsWindow::periodQuery() {
+    if (!takePeriod()) return;
+    m_mode = 2;
+    RunFinanceStatistics();
+}
+
+void FinanceStatisticsWindow::combinedQuery() {
+    if (m_keyword->text().isEmpty()) {
+        prompter().information(this, QStringLiteral("选择查询字段后请输入对应的关键词！"));
+        return;
+    }
+    if (!takePeriod()) return;
+    m_mode = 3;
+    RunFinanceStatistics();
+}
+
+ChartKind FinanceStatisticsWindow::chosenKind() const {
+    if (m_pie->isChecked()) return ChartKind::Pie;
+    if (m_line->isChecked()) return ChartKind::Line;
+    return ChartKind::Bar;
+}
+
+void FinanceStatisticsWindow::RunFinanceStatistics() {
+    const FinanceStatisticsRequest request{m_angle->currentText(),
+                                           m_amountKind->currentText().left(2),
+                                           m_mode,
+                                           m_keywordColumn->currentText(),
+                                           m_keyword->text(),
+                                           m_start,
+                                           m_end};
+    const BoundQuery query = FinanceStatisticsQuery(request);
+    Recordset rows;
+    Connection* c = appContext().financeConnection;
+    if (!c || !c->query(rows, query.sql, query.params, QStringLiteral("财务信息表"))) {
+        prompter().information(this, financeStatisticsFailure(request.angle));
+        // The run goes on with no rows, under the titles the query would have given.
+        rows.reset({financeStatisticsGroupName(request.angle), request.amountColumn},
+                   {FieldKind::Text, FieldKind::Real}, {});
+    }
+    m_rowCents.clear();
+    qint64 largest = 0;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        const qint64 cents = WholeCents(rows.valueAt(r, 1).toDouble());
+        m_rowCents << cents;
+        largest = qMax(largest, cents);
+    }
+    m_scale = FinanceChartScaleFor(largest);
+    m_unitLabel->setText(m_scale.unitLabel());
+    FillFinanceStatisticsGrid(rows);
+    ShowFinanceChart(rows);
+}
+
+void FinanceStatisticsWindow::FillFinanceStatisticsGrid(const Recordset& rows) {
+    QList<QList<QVariant>> cells;
+    qint64 total = 0;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        cells.append({rows.valueAt(r, 0).toString(), double(m_rowCents.at(r)) / 100.0});
+        total += m_rowCents.at(r);
+    }
+    cells.append({QStringLiteral("合计"), CurrencyText(double(total) / 100.0)});
+    m_rowCents << total;
+    m_grid->setContents(rows.fieldNames(), std::move(cells));
+    m_grid->setAlternateRowColors(Qt::white, QColor(192, 192, 192));
+    m_grid->setRowColor(m_grid->rowCount() - 1, kOlive);
+    m_grid->setColumnWidth(0, 140);
+    m_grid->setColumnWidth(1, 120);
+    m_grid->setCursorCell(1, 0);
+}
+
+void FinanceStatisticsWindow::ShowFinanceChart(const Recordset& rows) {
+    const ChartKind kind = chosenKind();
+    const QString amount = rows.fieldName(1);
+    ChartSettings settings;
+    settings.unitText = m_scale.unit();
+    settings.seriesName = amount;
+    settings.axisMaximum = m_scale.axisMaximum;
+    switch (kind) {
+        case ChartKind::Bar:
+            settings.title = QStringLiteral("柱状图");
+            break;
+        case ChartKind::Pie:
+            settings.title = QStringLiteral("饼状图");
+            break;
+        case ChartKind::Line:
+            settings.title = QStringLiteral("曲线图");
+            settings.axisCaption = QStringLiteral("月份");
+            break;
+    }
+    QList<QPair<QString, double>> items;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QString label = rows.valueAt(r, 0).toString();
+        if (kind == ChartKind::Pie) label += QStringLiteral(":") + amount + QStringLiteral("合计为：");
+        items.append({label, m_scale.chartValue(m_rowCents.at(r))});
+    }
+    m_charts->showChart(kind, settings, items);
+}
+
+void FinanceStatisticsWindow::ShowAmountInCapitals() {
+    const int row = m_grid->cursorRow();
+    if (row < 1 || row > m_rowCents.size()) return;
+    QToolTip::showText(QCursor::pos() + QPoint(20, -10), CapitalMoneyText(m_rowCents.at(row - 1)), m_grid);
+}
+
+namespace {
+QString chartFileName(ChartKind kind) {
+    switch (kind) {
+        case ChartKind::Bar:
+            return QStringLiteral("柱状统计图");
+        case ChartKind::Pie:
+            return QStringLiteral("饼形统计图");
+        case ChartKind::Line:
+            return QStringLiteral("曲线统计图");
+    }
+    return {};
+}
+}  // namespace
+
+void FinanceStatisticsWindow::ExportFinanceChart() {
+    const QImage picture = m_charts->picture();
+    const QString path =
+        Desktop::chooseSaveFile(this, QStringLiteral("保存统计图"), chartFileName(m_charts->currentKind()),
+                                QStringLiteral("JPG图片 (*.jpg)"), QStringLiteral("jpg"));
+    if (path.isEmpty()) return;
+    if (!picture.save(path, "JPG")) prompter().information(this, QStringLiteral("信息保存失败！"));
+}
+
+void FinanceStatisticsWindow::PrintFinanceChart() {
+    Report report;
+    if (!report.load(QStringLiteral("cwtjt.grf")) ||
+        !report.setBoxPicture(QStringLiteral("统计图"), m_charts->picture())) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
+    }
+    ReportOutput::print(report, this);  // a cancelled dialog prints nothing; a failure says so itself
+}
+
+}  // namespace lumetra

@@ -1,0 +1,570 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolTip>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "finance/FinanceEntries.h"
+#include "finance/FinanceLedgerWindow.h"
+#include "finance/FinanceMonthlyReportWindow.h"
+#include "finance/FinanceStatisticsWindow.h"
+#include "platform/Clock.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ChoiceField.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/RefillingComboBox.h"
+#include "platform/ui/ReportOutput.h"
+#include "shell/MainMenu.h"
+#include "support/FinanceSeed.h"
+#include "support/ModalScript.h"
+#include "support/PdfText.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+DataGrid& gridOf(QWidget& w) {
+    return *w.findChild<DataGrid*>(QStringLiteral("高级表格1"));
+}
+
+QStringList titles(DataGrid& g) {
+    QStringList t;
+    for (int c = 0; c < g.colCount(); ++c) t << g.text(0, c);
+    return t;
+}
+
+// 财务编号 of the data rows (before the totals row).
+QStringList listedNumbers(DataGrid& g) {
+    QStringList n;
+    for (int r = 1; r < g.rowCount() - 1; ++r) n << g.text(r, 2);
+    return n;
+}
+
+int ledgerRows(Connection& c) {
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"财务信息表\"")).toInt();
+}
+
+void choose(QWidget& w, const QString& combo, const QString& item) {
+    auto* c = w.findChild<QComboBox*>(combo);
+    QVERIFY2(c, qPrintable(combo));
+    const int i = c->findText(item);
+    QVERIFY2(i >= 0, qPrintable(item));
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+QStringList pageTexts(const Report& r) {
+    QStringList all;
+    for (const ReportPage& p : r.layout().pages) all << p.texts();
+    return all;
+}
+
+}  // namespace
+
+class FinanceWindowsTest : public QObject {
+    Q_OBJECT
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+    std::unique_ptr<TestProgramFolder> folder;
+    Connection db;  // the test's own look at the finance file
+
+    // Three entries: 500 on the 4th, 100 in and 30 out on the 5th.
+    void seed() {
+        QVERIFY(addLedgerRow(db, "CW20160001", "2016-03-04", 500, 0, "会费", "上级拨款", "张三"));
+        QVERIFY(addLedgerRow(db, "CW20160002", "2016-03-05", 100, 0, "会费", "春游集资", "李四"));
+        QVERIFY(addLedgerRow(db, "CW20160003", "2016-03-05", 0, 30, "活动费", "春游车费", "张三"));
+    }
+
+private slots:
+    void initTestCase() { previous = setPrompter(&prompts); }
+    void cleanupTestCase() { setPrompter(previous); }
+    void init() {
+        prompts = ScriptedPrompter();
+        resetApplicationContext();
+        folder = std::make_unique<TestProgramFolder>();
+        FinanceFixture maker;  // makes the file
+        QString error;
+        QVERIFY2(maker.setUp(&error), qPrintable(error));
+        QVERIFY(db.openFile(folder->file(QStringLiteral("data/cw.db"))));
+    }
+    void cleanup() {
+        db.close();
+        folder.reset();
+        Clock::set({});
+        ReportOutput::setPdfFolder({});
+        Desktop::setChooserHook({});
+    }
+
+    void pictureButtonOpensTheLedger() {
+        EntryTable entries = makeEntryTable();
+        registerFinanceEntries(entries);
+        QVERIFY(entries.has(QStringLiteral("图形按钮3")));
+        std::unique_ptr<QWidget> ledger(entries.opener(QStringLiteral("图形按钮3"))(nullptr));
+        QVERIFY(ledger);
+        QCOMPARE(ledger->windowTitle(), QStringLiteral("财务管理"));
+        QVERIFY(ledger->isWindow());
+        QVERIFY(ledger->testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(appContext().financeConnection && appContext().financeConnection->isOpen());
+        ledger.reset();
+        QVERIFY(!appContext().financeConnection);  // the connection lived with the window
+    }
+
+    void ledgerListsWithItsBalance() {
+        seed();
+        FinanceLedgerWindow w;
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：570"));
+        DataGrid& g = gridOf(w);
+        QCOMPARE(titles(g), (QStringList{"选择", "序号", "财务编号", "发生时间", "收支类别", "经费类别", "收支摘要",
+                                         "经手人", "收入", "支出", "余额"}));
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002", "CW20160003"}));
+        QCOMPARE(g.text(2, 10), QStringLiteral("570"));
+        QCOMPARE(g.text(3, 10), QStringLiteral("570"));
+        QCOMPARE(g.text(4, 1), QStringLiteral("合计"));
+        QCOMPARE(g.text(4, 8), QStringLiteral("600"));
+        QCOMPARE(g.text(4, 10), QString());  // no sum of the balance
+        QCOMPARE(g.textColor(1, 8), QColor(128, 160, 128));
+        QCOMPARE(g.textColor(3, 9), QColor(255, 0, 0));
+        QCOMPARE(g.textColor(4, 9), QColor());
+        QVERIFY(!g.isColumnReadOnly(0));
+        QVERIFY(g.isColumnReadOnly(2));
+
+        choose(w, "组合框_载入内容", "收入");
+        QCOMPARE(titles(g).mid(2),
+                 (QStringList{"财务编号", "发生时间", "收支类别", "经费类别", "收支摘要", "经手人", "收入"}));
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002"}));
+        QCOMPARE(g.text(3, 8), QStringLiteral("600"));
+    }
+
+    void ledgerQueries() {
+        seed();
+        FinanceLedgerWindow w;
+        DataGrid& g = gridOf(w);
+        click(w, "按钮_查询");
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请输入关键词！"));
+        choose(w, "组合框_查询字段", "收支摘要");
+        setText(w, "编辑框_关键词", "春游");
+        click(w, "按钮_查询");
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20160002", "CW20160003"}));
+        QCOMPARE(g.text(1, 10), QStringLiteral("570"));  // the balance of the whole ledger
+        // The keyword is kept; the column is read at every reload.
+        setText(w, "编辑框_关键词", "ignored until a query button");
+        choose(w, "组合框_查询字段", "经手人");
+        click(w, "按钮_刷新账目");
+        QVERIFY(listedNumbers(g).isEmpty());
+        choose(w, "组合框_查询字段", "收支摘要");
+        click(w, "按钮_清除查询");
+        QCOMPARE(listedNumbers(g).size(), 3);
+
+        click(w, "按钮_执行日期段查询");
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请选择好起始日期、终止日期！"));
+        setText(w, "编辑框_起始日期", "2016年3月5日");
+        setText(w, "编辑框_终止日期", "2016年13月5日");
+        click(w, "按钮_执行日期段查询");
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请选择好起始日期、终止日期！"));
+        setText(w, "编辑框_终止日期", "2016年3月5日");
+        click(w, "按钮_执行日期段查询");
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20160002", "CW20160003"}));
+
+        setText(w, "编辑框_关键词", "");
+        click(w, "按钮_日期段和字段条件组合查询");
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请输入关键词！"));
+        setText(w, "编辑框_关键词", "车费");
+        setText(w, "编辑框_起始日期", "");
+        click(w, "按钮_日期段和字段条件组合查询");
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("组合查询要求关键词、起始日期、终止日期等均设置好！"));
+        setText(w, "编辑框_起始日期", "2016年3月1日");
+        click(w, "按钮_日期段和字段条件组合查询");
+        QCOMPARE(listedNumbers(g), QStringList{"CW20160003"});
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void selectionAndModifyWithoutOne() {
+        seed();
+        FinanceLedgerWindow w;
+        DataGrid& g = gridOf(w);
+        emit g.cursorMoved(2, 3);
+        QCOMPARE(appContext().selectedFinanceNumber, QStringLiteral("CW20160002"));
+        emit g.cursorMoved(4, 3);  // the totals row
+        QCOMPARE(appContext().selectedFinanceNumber, QString());
+        click(w, "按钮_账目修改");
+        QCOMPARE(prompts.messages, QStringList{"当前没有数据被选择，不能执行此操作！"});
+    }
+
+    void tickedDeleteIsWholeOrNothing() {
+        seed();
+        FinanceLedgerWindow w;
+        DataGrid& g = gridOf(w);
+        click(w, "按钮_删除账目");
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("目前不有账目被选择，请 勾选 要删除的账目！"));
+        g.setChecked(1, 0, true);
+        g.setChecked(2, 0, true);
+        QVERIFY(db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"财务信息表\" WHEN "
+                                          "OLD.\"财务编号\" = 'CW20160002' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok);
+        click(w, "按钮_删除账目");
+        QCOMPARE(prompts.questions.takeLast(), QStringLiteral("确定要删除当前选择的全部数据么？"));
+        QCOMPARE(prompts.messages.takeLast(), QStringLiteral("信息保存失败！"));
+        QCOMPARE(ledgerRows(db), 3);
+        QCOMPARE(listedNumbers(g).size(), 3);
+
+        QVERIFY(db.execute(QStringLiteral("DROP TRIGGER refuse")).ok);
+        g.setChecked(2, 0, true);
+        prompts.answers = {false};
+        click(w, "按钮_删除账目");
+        QCOMPARE(ledgerRows(db), 3);  // cancelled
+        // The pop-up menu's item deletes the ticked entries too.
+        g.setChecked(2, 0, true);
+        auto* menu = w.findChild<QMenu*>(QStringLiteral("右键菜单"));
+        QVERIFY(menu);
+        menu->actions().first()->trigger();
+        QCOMPARE(appContext().tickedFinanceNumbers, QStringList{"CW20160002"});
+        QCOMPARE(ledgerRows(db), 2);
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：470"));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void aFileThatIsNoDatabase() {
+        db.close();
+        QFile f(folder->file(QStringLiteral("data/cw.db")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        FinanceLedgerWindow w;
+        QCOMPARE(prompts.messages, QStringList{"财务数据库连接失败！"});
+        QCOMPARE(textOf(w, "透明标签_余额"), QString());
+        QCOMPARE(gridOf(w).rowCount(), 0);
+    }
+
+    void newEntriesAndASecondSave() {
+        Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
+        QVERIFY(addLedgerRow(db, "CW20160041", "2016-03-01", 10, 0));
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO \"经费类别表\" VALUES ('会费'), ('办公费')")).ok);
+        FinanceLedgerWindow w;
+        ModalScript script;
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160042"));
+            QVERIFY(e.findChild<QLineEdit*>("编辑框_财务编号")->isReadOnly());
+            QVERIFY(e.findChild<QLineEdit*>("编辑框_发生日期")->isReadOnly());
+            QVERIFY(!e.findChild<QPushButton*>("按钮_新增")->isEnabled());
+            auto* categories = e.findChild<QComboBox*>("组合框_经费类别");
+            QCOMPARE(categories->count(), 2);
+            QCOMPARE(categories->itemText(0), QStringLiteral("会费"));  // ascending
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("紫色的项目必须填写才能保存！"));
+            setText(e, "编辑框_发生日期", "2016年3月9日");
+            choose(e, "组合框_收支类别", "收入");
+            setText(e, "编辑框_经费类别", "会费");
+            setText(e, "编辑框_收支摘要", "三月会费");
+            setText(e, "编辑框_经手人", "王五");
+            for (const char* bad : {"", "0", "0.0000001"}) {
+                setText(e, "编辑框_发生金额", bad);
+                click(e, "按钮_保存");
+                QCOMPARE(prompts.messages.takeLast(), QStringLiteral("发生金额必须大于0"));
+            }
+            setText(e, "编辑框_发生金额", "0.01");
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+            QVERIFY(e.findChild<QPushButton*>("按钮_新增")->isEnabled());
+            // A second save changes the saved entry instead of adding it again.
+            setText(e, "编辑框_发生金额", "25.5");
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+            QCOMPARE(ledgerRows(db), 2);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT \"收入\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160042'"))
+                         .toDouble(),
+                     25.5);
+            // The pop-up lists offer each stored value once, the new one included.
+            auto* summaries = e.findChild<RefillingComboBox*>("组合框_收支摘要");
+            emit summaries->aboutToShowPopup();
+            QVERIFY(summaries->findText(QStringLiteral("三月会费")) >= 0);
+            click(e, "按钮_新增");
+            QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160043"));
+            QCOMPARE(textOf(e, "编辑框_发生金额"), QString());
+        });
+        click(w, "按钮_新账登记");
+        QVERIFY(!script.unexpected);
+        QCOMPARE(appContext().financeEntryMode, 0);
+        QCOMPARE(listedNumbers(gridOf(w)), (QStringList{"CW20160041", "CW20160042"}));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：35.5"));
+        QCOMPARE(
+            db.scalar(QStringLiteral("SELECT \"发生时间\" || '' FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160042'"))
+                .toString(),
+            QStringLiteral("2016-03-09 00:00:00"));
+    }
+
+    void modifyMovesTheAmountAndAVanishedEntryFails() {
+        seed();
+        FinanceLedgerWindow w;
+        emit gridOf(w).cursorMoved(2, 2);
+        ModalScript script;
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            QVERIFY(e.findChild<QPushButton*>("按钮_新增")->isHidden());
+            QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160002"));
+            QCOMPARE(textOf(e, "编辑框_发生日期"), QStringLiteral("2016年3月5日"));
+            QCOMPARE(textOf(e, "编辑框_收支类别"), QStringLiteral("收入"));
+            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100"));
+            choose(e, "组合框_收支类别", "支出");
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+        });
+        click(w, "按钮_账目修改");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"收入\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'"))
+                     .toDouble(),
+                 0.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"支出\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'"))
+                     .toDouble(),
+                 100.0);
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：370"));
+
+        // Another workstation deletes it meanwhile.
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            QVERIFY(db.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'")).ok);
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存失败！"));
+        });
+        click(w, "按钮_账目修改");
+        QVERIFY(!script.unexpected);
+        QCOMPARE(ledgerRows(db), 2);
+    }
+
+    void fundCategoriesLiveInTheFinanceFile() {
+        FinanceLedgerWindow w;
+        ModalScript script;
+        script.add("FundCategoryOptionsWindow", [&](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("经费类别设置"));
+            QVERIFY(!d.findChild<QLineEdit*>("编辑框_经费类别")->isEnabled());
+            click(d, "按钮_添加");
+            setText(d, "编辑框_经费类别", "办公费");
+            click(d, "按钮_保存");
+            auto* list = d.findChild<QListWidget*>("列表框1");
+            QCOMPARE(list->count(), 1);
+            list->setCurrentRow(0);
+            list->item(0)->setSelected(true);
+            click(d, "按钮_删除");
+            QCOMPARE(prompts.questions.takeLast(), QStringLiteral("确定要删除当前选中的信息么？"));
+            QCOMPARE(list->count(), 0);
+            click(d, "按钮_删除");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请先选中要删除的数据！"));
+        });
+        click(w, "按钮_经费类别设置");
+        QVERIFY(!script.unexpected);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"经费类别表\"")).toInt(), 0);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void monthlyReportDefaultsToThisMonth() {
+        Clock::set(QDateTime(QDate(2028, 2, 15), QTime(10, 0)));
+        FinanceLedgerWindow w;
+        ModalScript script;
+        script.add("FinanceMonthlyReportWindow", [&](QDialog& d) {
+            QCOMPARE(textOf(d, "编辑框_起始日期"), QStringLiteral("2028年2月1日"));
+            QCOMPARE(textOf(d, "编辑框_截止日期"), QStringLiteral("2028年2月29日"));
+            setText(d, "编辑框_截止日期", "");
+            click(d, "按钮_打印月报表");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请选择好起始日期、截止日期！"));
+        });
+        click(w, "按钮_生成月报表");
+        QVERIFY(!script.unexpected);
+    }
+
+    void monthlyReportPages_data() {
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("january") << QDate(2016, 1, 1) << QDate(2016, 1, 31) << "示范工会2016年1月财务报表"
+                                 << "上月余额：200"
+                                 << "本月余额：250" << QStringList{"CW20160001"};
+        QTest::newRow("march") << QDate(2016, 3, 1) << QDate(2016, 3, 31) << "示范工会2016年3月财务报表"
+                               << "上月余额：249.9"
+                               << "本月余额：229.4" << QStringList{"CW20160004", "CW20160003"};
+    }
+    void monthlyReportPages() {
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        QFETCH(QString, title);
+        QFETCH(QString, previous);
+        QFETCH(QString, current);
+        QFETCH(QStringList, numbers);
+        QVERIFY(db.execute(QStringLiteral("UPDATE \"用户单位信息\" SET \"单位名称\" = '示范工会'")).ok);
+        QVERIFY(addLedgerRow(db, "CW20150001", "2015-12-31", 200, 0));
+        QVERIFY(addLedgerRow(db, "CW20160001", "2016-01-31", 50, 0));
+        QVERIFY(addLedgerRow(db, "CW20160002", "2016-02-29", 0, 0.1));
+        QVERIFY(addLedgerRow(db, "CW20160003", "2016-03-31", 0, 20.5));  // the end date: in
+        QVERIFY(addLedgerRow(db, "CW20160005", "2016-04-01", 0, 99));    // the day after: out
+        QVERIFY(addLedgerRow(db, "CW20160004", "2016-03-01", 0, 0));
+        QVERIFY(db.execute(QStringLiteral("UPDATE \"财务信息表\" SET \"收入\" = 0.0 WHERE \"财务编号\" = 'CW20160004'"))
+                    .ok);
+        FinanceLedgerWindow w;  // the connection the report reads
+        Report r;
+        QVERIFY(FinanceMonthlyReportWindow::buildMonthlyReport(r, start, end));
+        QVERIFY2(r.errorText().isEmpty(), qPrintable(r.errorText()));
+        const QStringList texts = pageTexts(r);
+        QVERIFY2(texts.contains(title), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(QStringLiteral("填报单位：示范工会")));
+        QVERIFY(texts.contains(previous));
+        QVERIFY(texts.contains(current));
+        QStringList printed;
+        for (const QString& t : texts)
+            if (t.startsWith(QStringLiteral("CW"))) printed << t;
+        QCOMPARE(printed, numbers);
+        if (numbers.size() == 2) {
+            QVERIFY(texts.contains(QStringLiteral("2016-03-31")));
+            QVERIFY(texts.contains(QStringLiteral("229.40")));  // the balance on the end date
+            // 序号 by the order of entry: the entry dated first was entered last.
+            QCOMPARE(texts.at(texts.indexOf(QStringLiteral("CW20160004")) - 1), QStringLiteral("6"));
+        }
+    }
+
+    void ledgerPrintShowsTheListedRows() {
+        seed();
+        const QString pdfs = folder->file(QStringLiteral("tmp"));
+        ReportOutput::setPdfFolder(pdfs);
+        FinanceLedgerWindow w;
+        choose(w, "组合框_查询字段", "收支摘要");
+        setText(w, "编辑框_关键词", "春游");
+        click(w, "按钮_查询");
+        choose(w, "组合框_载入内容", "支出");
+        click(w, "按钮_打印明细");
+        QVERIFY(prompts.messages.isEmpty());
+        const QString text = pdfText(ReportOutput::lastPdf());
+        QVERIFY2(text.contains(QStringLiteral("CW20160003")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("CW20160002")));
+        QVERIFY(text.contains(QStringLiteral("春游车费")));
+        QVERIFY(text.contains(QStringLiteral("30.00")));
+        QVERIFY(!text.contains(QStringLiteral("余额")));
+    }
+
+    void statisticsInTenThousands() {
+        QVERIFY(addLedgerRow(db, "CW20160001", "2016-03-04", 123456, 0, "拨款"));
+        QVERIFY(addLedgerRow(db, "CW20160002", "2016-04-05", 1234.5, 0, "会费"));
+        QVERIFY(addLedgerRow(db, "CW20160003", "2016-04-06", 0, 8765.4, "活动费"));
+        FinanceLedgerWindow w;
+        ModalScript script;
+        script.add("FinanceStatisticsWindow", [&](QDialog& d) {
+            auto& s = static_cast<FinanceStatisticsWindow&>(d);
+            QCOMPARE(s.windowTitle(), QStringLiteral("党建财务统计分析"));
+            // Opens on expenses by fund category.
+            QCOMPARE(textOf(s, "组合框_统计角度"), QStringLiteral("按经费类别统计"));
+            QCOMPARE(textOf(s, "标签_货币单位"), QStringLiteral("当前统计图货币单位：元（人民币）"));
+            QCOMPARE(s.chartPanel()->settings(ChartKind::Bar).axisMaximum, 9000);
+            choose(s, "组合框_统计类别", "收入统计");
+            QCOMPARE(textOf(s, "标签_货币单位"), QStringLiteral("当前统计图货币单位：万元（人民币）"));
+            DataGrid& g = gridOf(s);
+            QCOMPARE(titles(g), (QStringList{"经费类别", "收入"}));
+            QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
+            QCOMPARE(g.text(3, 1), QStringLiteral("￥124,690.50"));
+            QCOMPARE(g.rowColor(3), QColor(128, 128, 0));
+            for (const char* radio : {"单选框_柱状图", "单选框_饼形图", "单选框_曲线图"}) {
+                s.findChild<QRadioButton*>(radio)->click();
+                const ChartKind kind = s.chartPanel()->currentKind();
+                const QList<ChartItem>& items = s.chartPanel()->items(kind);
+                QCOMPARE(items.size(), 2);
+                QCOMPARE(items.at(1).value, 12.3456);  // 拨款 after 会费
+                QCOMPARE(s.chartPanel()->settings(kind).unitText, QStringLiteral("万元"));
+                QCOMPARE(s.chartPanel()->settings(kind).axisMaximum, 10);
+            }
+            QCOMPARE(s.chartPanel()->items(ChartKind::Pie).at(0).label, QStringLiteral("会费:收入合计为："));
+            QCOMPARE(s.chartPanel()->settings(ChartKind::Line).axisCaption, QStringLiteral("月份"));
+            QCOMPARE(s.chartPanel()->settings(ChartKind::Line).seriesName, QStringLiteral("收入"));
+
+            // The balloon reads the row's own amount.
+            g.setCursorCell(1, 0);
+            s.ShowAmountInCapitals();
+            QCOMPARE(QToolTip::text(), QStringLiteral("壹仟贰佰叁拾肆元伍角"));
+
+            // Back below six digits: 元 again.
+            choose(s, "组合框_查询字段", "经费类别");
+            setText(s, "编辑框_关键词", "会");
+            click(s, "按钮_关键词查询");
+            QCOMPARE(textOf(s, "标签_货币单位"), QStringLiteral("当前统计图货币单位：元（人民币）"));
+            QCOMPARE(s.chartPanel()->items(ChartKind::Line).at(0).value, 1234.5);
+            click(s, "按钮_时段查询");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请选择起始日期和终止日期！"));
+            setText(s, "编辑框_关键词", "");
+            click(s, "按钮_日期段和字段条件组合查询");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("选择查询字段后请输入对应的关键词！"));
+            click(s, "按钮_关键词查询");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请输入关键词"));
+            setText(s, "编辑框_起始日期", "2016年4月5日");
+            setText(s, "编辑框_终止日期", "2016年4月6日");
+            choose(s, "组合框_统计角度", "按年月统计");
+            click(s, "按钮_时段查询");
+            QCOMPARE(g.text(1, 0), QStringLiteral("2016-04"));
+            QCOMPARE(g.rowCount(), 3);
+        });
+        click(w, "按钮_财务统计");
+        QVERIFY(!script.unexpected);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void chartPictureSavedAndPrinted() {
+        QVERIFY(addLedgerRow(db, "CW20160001", "2016-03-04", 0, 300, "活动费"));
+        FinanceLedgerWindow w;
+        FinanceStatisticsWindow s(&w);
+        s.findChild<QRadioButton*>("单选框_饼形图")->click();
+        QString proposed;
+        const QString target = folder->file(QStringLiteral("tmp/chart.jpg"));
+        Desktop::setChooserHook([&](const QString& kind, const QString& start) {
+            proposed = kind + QLatin1Char(':') + start;
+            return target;
+        });
+        s.ExportFinanceChart();
+        QCOMPARE(proposed, QStringLiteral("save:饼形统计图"));
+        QImage saved;
+        QVERIFY(saved.load(target, "JPG"));
+        QCOMPARE(saved.size(), QSize(1024, 768));
+        // Cancelled: nothing is written.
+        QFile::remove(target);
+        Desktop::setChooserHook([](const QString&, const QString&) { return QString(); });
+        s.ExportFinanceChart();
+        QVERIFY(!QFile::exists(target));
+
+        ReportOutput::setPdfFolder(folder->file(QStringLiteral("tmp")));
+        int dialogs = 0;
+        Desktop::setModalHook([&](QDialog& d) {
+            dialogs += qobject_cast<QPrintDialog*>(&d) ? 1 : 0;
+            return int(QDialog::Accepted);
+        });
+        s.PrintFinanceChart();
+        Desktop::setModalHook({});
+        QCOMPARE(dialogs, 1);
+        QVERIFY(ReportOutput::lastPdf().endsWith(QStringLiteral("print-0001.pdf")));
+        QVERIFY(QFileInfo(ReportOutput::lastPdf()).size() > 10000);  // holds the picture
+        QVERIFY(prompts.messages.isEmpty());
+        // The template puts one picture 2 cm in, 25.7 × 17 cm on landscape paper.
+        Report r;
+        QVERIFY(r.load(QStringLiteral("cwtjt.grf")));
+        QVERIFY(r.setBoxPicture(QStringLiteral("统计图"), s.chartPanel()->picture()));
+        const ReportPages pages = r.layout();
+        QCOMPARE(pages.pages.size(), 1);
+        QVERIFY(pages.pageSize.width() > pages.pageSize.height());
+        const ReportItem& picture = pages.pages.first().items.first();
+        QCOMPARE(picture.kind, ReportItem::Kind::Picture);
+        QCOMPARE(picture.rect.topLeft(), QPointF(20, 20));
+    }
+
+    void statisticsQueryFailure() {
+        FinanceLedgerWindow w;
+        appContext().financeConnection->close();
+        FinanceStatisticsWindow s(&w);
+        QCOMPARE(prompts.messages, QStringList{"按经费类别统计查询失败！"});
+        QCOMPARE(gridOf(s).rowCount(), 2);  // titles and 合计
+        QCOMPARE(gridOf(s).text(1, 1), QStringLiteral("￥0.00"));
+        QCOMPARE(s.scale().axisMaximum, 0);
+    }
+};
+
+QTEST_MAIN(FinanceWindowsTest)
+#include "tst_financewindows.moc"
