@@ -5,6 +5,7 @@
 #include "finance/FinanceLedger.h"
 #include "platform/Clock.h"
 #include "support/FinanceSeed.h"
+#include "support/RefusingTable.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -154,14 +155,12 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(addLedgerRow(db(), QStringLiteral("CW2016000%1").arg(i), "2016-03-01", i, 0));
         // The second delete is refused: the first is undone with it.
-        QVERIFY(
-            db().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"财务信息表\" WHEN "
-                                        "OLD.\"财务编号\" = 'CW20160002' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
-                .ok);
+        QVERIFY(refuseWrites(db(), QStringLiteral("财务信息表"), QStringLiteral("财务编号"),
+                             QStringLiteral("CW20160002"), nullptr, true));
         QVERIFY(!DeleteFinanceEntries(db(), {"CW20160001", "CW20160002"}).ok);
         QCOMPARE(rowCount(db()), 3);
         // A number that is gone fails too.
-        QVERIFY(db().execute(QStringLiteral("DROP TRIGGER refuse")).ok);
+        QVERIFY(allowWrites(db(), QStringLiteral("财务信息表")));
         QVERIFY(!DeleteFinanceEntries(db(), {"CW20160001", "CW20169999"}).ok);
         QCOMPARE(rowCount(db()), 3);
         const ExecResult r = DeleteFinanceEntries(db(), {"CW20160001", "CW20160003"});

@@ -25,6 +25,7 @@
 #include "support/FinanceSeed.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
+#include "support/RefusingTable.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -207,16 +208,15 @@ private slots:
         QCOMPARE(prompts.messages.takeLast(), QStringLiteral("目前不有账目被选择，请 勾选 要删除的账目！"));
         g.setChecked(1, 0, true);
         g.setChecked(2, 0, true);
-        QVERIFY(db.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON \"财务信息表\" WHEN "
-                                          "OLD.\"财务编号\" = 'CW20160002' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
-                    .ok);
+        QVERIFY(refuseWrites(db, QStringLiteral("财务信息表"), QStringLiteral("财务编号"), QStringLiteral("CW20160002"),
+                             nullptr, true));
         click(w, "按钮_删除账目");
         QCOMPARE(prompts.questions.takeLast(), QStringLiteral("确定要删除当前选择的全部数据么？"));
         QCOMPARE(prompts.messages.takeLast(), QStringLiteral("信息保存失败！"));
         QCOMPARE(ledgerRows(db), 3);
         QCOMPARE(listedNumbers(g).size(), 3);
 
-        QVERIFY(db.execute(QStringLiteral("DROP TRIGGER refuse")).ok);
+        QVERIFY(allowWrites(db, QStringLiteral("财务信息表")));
         g.setChecked(2, 0, true);
         prompts.answers = {false};
         click(w, "按钮_删除账目");
