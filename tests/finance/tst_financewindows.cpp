@@ -232,6 +232,16 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
     }
 
+    void anEmptyLedger() {
+        FinanceLedgerWindow w;
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：0"));
+        DataGrid& g = gridOf(w);
+        QCOMPARE(g.rowCount(), 2);  // the titles and an empty last row
+        QCOMPARE(g.text(1, 1), QString());
+        click(w, "按钮_删除账目");
+        QCOMPARE(prompts.messages, QStringList{"目前不有账目被选择，请 勾选 要删除的账目！"});
+    }
+
     void aFileThatIsNoDatabase() {
         db.close();
         QFile f(folder->file(QStringLiteral("data/cw.db")));

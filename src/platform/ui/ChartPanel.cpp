@@ -123,6 +123,7 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
             slice->setColor(item.color);
             slice->setLabelVisible(true);
         }
+        series->setPieSize(0.55);  // room for the labels beside the slices
         chart->addSeries(series);
         chart->legend()->setAlignment(Qt::AlignRight);
         return chart;
