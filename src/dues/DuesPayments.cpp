@@ -1,6 +1,7 @@
 #include "dues/DuesPayments.h"
 
 #include <QHash>
+#include <QSet>
 
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
@@ -17,8 +18,8 @@ QString placeholders(qsizetype n) {
     return marks.join(QStringLiteral(", "));
 }
 
-// Both engines take far more bound values than a ticked list holds; longer lists go in parts.
-constexpr qsizetype kValuesPerQuery = 30000;
+// The longest list of bound values a statement gets.
+constexpr qsizetype kValuesPerQuery = 500;
 
 ExecResult failed(const QString& error) {
     ExecResult r;
@@ -230,22 +231,24 @@ ExecResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, 
     if (!tx.active()) return failed(c.lastError());
     ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
     if (!r) return r;
+    // One query: the ticked members by a list of bound values, or, for a long list (the engine
+    // looks bound values up by position, so a long list costs its square), the whole register.
     QHash<QString, double> dues;
-    for (qsizetype from = 0; from < memberNumbers.size(); from += kValuesPerQuery) {
-        const QStringList part = memberNumbers.mid(from, kValuesPerQuery);
-        QVariantList params;
-        for (const QString& n : part) params << n;
-        Recordset rs;
-        if (!c.query(
-                rs,
-                QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE \"会员编号\" IN (%1)")
-                    .arg(placeholders(part.size())),
-                params, QStringLiteral("会员信息表")))
-            return failed(c.lastError());
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString n = rs.text(QStringLiteral("会员编号"));
-            if (!dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
-        }
+    const bool byList = memberNumbers.size() <= kValuesPerQuery;
+    QVariantList params;
+    if (byList)
+        for (const QString& n : memberNumbers) params << n;
+    const QSet<QString> wanted(memberNumbers.cbegin(), memberNumbers.cend());
+    Recordset rs;
+    if (!c.query(
+            rs,
+            QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\"") +
+                (byList ? QStringLiteral(" WHERE \"会员编号\" IN (%1)").arg(placeholders(params.size())) : QString()),
+            params, QStringLiteral("会员信息表")))
+        return failed(c.lastError());
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString n = rs.text(QStringLiteral("会员编号"));
+        if (wanted.contains(n) && !dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
     }
     QList<QVariantList> rows;
     rows.reserve(memberNumbers.size());

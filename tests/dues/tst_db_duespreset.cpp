@@ -83,6 +83,22 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void longTickedList() {
+        // A long list reads the register whole; members without a row get 0.
+        QStringList ticked;
+        for (int i = 0; i < 600; ++i) ticked << QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'));
+        ticked.insert(300, QStringLiteral("M002"));
+        appContext().tickedMemberNumbers = ticked;
+        DuesPresetWindow w;
+        click(w, QStringLiteral("按钮_批量生成会费预交"));
+        QCOMPARE(prompts.messages, QStringList{"会费预交表生成完成。"});
+        const QStringList rows = presets();
+        QCOMPARE(rows.size(), 601);
+        QVERIFY(rows.contains(QStringLiteral("M002|2016年1月|2016年5月|5|20|100")));
+        QVERIFY(rows.contains(QStringLiteral("X599|2016年1月|2016年5月|5|0|0")));
+        QVERIFY(!rows.join(QLatin1Char(',')).contains(QStringLiteral("M001")));
+    }
+
     void yearList() {
         DuesPresetWindow w;
         auto* year = w.findChild<QComboBox*>(QStringLiteral("组合框_起始年"));
