@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "BenchMedian.h"
+#include "BenchListLoad.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -83,69 +83,15 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
-struct Timing {
-    QList<double> bare, query, load;
-    int rows = 0;
-};
-
-double ms(QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, Timing& out) {
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-
-        // The statement run bare on the engine, every value read once.
-        t.start();
-        const BoundQuery bq = buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1));
-        QSqlQuery bare(c.database());
-        bare.setForwardOnly(true);
-        bare.prepare(bq.sql);
-        for (int k = 0; k < bq.params.size(); ++k) bare.bindValue(k, c.bindable(bq.params[k]));
-        if (!bare.exec()) {
-            std::fprintf(stderr, "%s\n", qPrintable(bare.lastError().text()));
-            return false;
-        }
-        int rows = 0;
-        const int fields = bare.record().count();
-        qsizetype touched = 0;
-        while (bare.next()) {
-            for (int f = 0; f < fields; ++f) touched += bare.value(f).isNull() ? 0 : 1;
-            ++rows;
-        }
-        out.bare << ms(t);
-        bare.finish();
-
-        // The hub's load: statement, recordset, grid.
-        t.restart();
-        const BoundQuery q = buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1));
-        Recordset rs;
-        if (!c.query(rs, q.sql, q.params, QStringLiteral("会员信息表"))) {
-            std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));
-            return false;
-        }
-        out.query << ms(t);
-        rs.moveFirst();
-        FillGridFromRecordset(grid, {}, rs, true);
-        out.load << ms(t);
-
-        if (rs.recordCount() != rows || grid.rowCount() != rows + 1 || touched == 0) {
-            std::fprintf(stderr, "rows differ: bare %d, recordset %d, grid %d\n", rows, rs.recordCount(),
-                         grid.rowCount());
-            return false;
-        }
-        out.rows = rows;
-    }
-    return true;
-}
-
-void report(const char* name, const Timing& t) {
-    const double bare = benchMedian(t.bare), query = benchMedian(t.query), load = benchMedian(t.load);
-    std::printf("%s: %d rows\n", name, t.rows);
-    std::printf("  bare QSqlQuery (median):          %8.1f ms\n", bare);
-    std::printf("  Connection::query (median):       %8.1f ms  (%.2fx bare)\n", query, query / bare);
-    std::printf("  query + grid fill (median):       %8.1f ms  (%.2fx bare)\n", load, load / bare);
+bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoadTiming& out) {
+    return timeListLoad(
+        c, kRuns, [&] { return buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1)); },
+        QStringLiteral("会员信息表"),
+        [&grid](const Recordset& rs, int rows) {
+            FillGridFromRecordset(grid, {}, rs, true);
+            return grid.rowCount() == rows + 1;
+        },
+        out);
 }
 
 }  // namespace
@@ -190,9 +136,9 @@ int main(int argc, char** argv) {
     branch.sortColumn = QStringLiteral("出生日期");
     branch.sortDirection = QStringLiteral("DESC");
 
-    Timing a, b;
+    ListLoadTiming a, b;
     if (!time(c, grid, admin, a) || !time(c, grid, branch, b)) return 1;
-    report("admin, all registered, 16 fields", a);
-    report("branch operator, category tab, keyword", b);
+    printListLoadTiming("admin, all registered, 16 fields", a);
+    printListLoadTiming("branch operator, category tab, keyword", b);
     return 0;
 }

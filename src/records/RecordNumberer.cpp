@@ -21,34 +21,48 @@ std::optional<QString> RecordNumberer::next(const RecordNumbering& form, const Q
     return numbers->first();
 }
 
+std::optional<qint64> RecordNumberer::highest(const QString& stem, int width, const QString& member) const {
+    // The stem's numbers lie in one range of the key's index: its top and greatest length tell
+    // the numeric maximum, unless odd numbers in it make the whole range worth reading.
+    QString where = QStringLiteral(" FROM %1 WHERE %2 >= ? AND %2 < ?")
+                        .arg(SqlDialect::quote(m_table), SqlDialect::quote(QStringLiteral("记录编号")));
+    QVariantList params{stem + QLatin1Char('0'), stem + QLatin1Char(':')};
+    if (!member.isNull()) {
+        where += QStringLiteral(" AND %1 = ?").arg(SqlDialect::quote(QStringLiteral("会员编号")));
+        params << member;
+    }
+    Recordset rs;
+    if (!m_connection.query(rs, QStringLiteral("SELECT max(\"记录编号\"), max(length(\"记录编号\"))") + where, params))
+        return std::nullopt;
+    rs.moveFirst();
+    const QString top = rs.value(0).toString();
+    qint64 value = 0;
+    if (top.isEmpty() || TopIsNumericMaximum(top, rs.value(1).toLongLong(), stem, width, value)) return value;
+    if (!m_connection.query(rs, QStringLiteral("SELECT \"记录编号\"") + where, params)) return std::nullopt;
+    QStringList numbers;
+    numbers.reserve(rs.recordCount());
+    for (const QList<QVariant>& row : rs.rows()) numbers << row.value(0).toString();
+    return HighestSequence(numbers, stem, width);
+}
+
 std::optional<QStringList> RecordNumberer::nextForMembers(const RecordNumbering& form,
                                                           const QStringList& members) const {
     const QDate today = Clock::today();
+    QStringList out;
+    if (!form.perMember || members.size() == 1) {
+        const QString stem = RecordNumberStem(form, members.value(0), today);
+        std::optional<qint64> last = highest(stem, form.width, form.perMember ? members.first() : QString());
+        if (!last) return std::nullopt;
+        for (qsizetype i = 0; i < members.size(); ++i) out << MakeSerialNumber(stem, form.width, (*last)++);
+        return out;
+    }
     const QString number = SqlDialect::quote(QStringLiteral("记录编号"));
     const QString member = SqlDialect::quote(QStringLiteral("会员编号"));
     Recordset rs;
-    QStringList out;
-    if (!form.perMember) {
-        const QString stem = RecordNumberStem(form, {}, today);
-        // substr rather than LIKE: the stem is compared as it stands.
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE substr(%1, 1, %3) = ?")
-                                .arg(number, SqlDialect::quote(m_table))
-                                .arg(stem.size());
-        if (!m_connection.query(rs, sql, {stem}, m_table)) return std::nullopt;
-        QStringList numbers;
-        numbers.reserve(rs.recordCount());
-        for (const QList<QVariant>& row : rs.rows()) numbers << row.value(0).toString();
-        qint64 last = HighestSequence(numbers, stem, form.width);
-        for (qsizetype i = 0; i < members.size(); ++i) out << MakeSerialNumber(stem, form.width, last++);
-        return out;
-    }
-    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(member, number, SqlDialect::quote(m_table));
-    QVariantList params;
-    if (members.size() == 1) {
-        sql += QStringLiteral(" WHERE %1 = ?").arg(member);
-        params << members.first();
-    }
-    if (!m_connection.query(rs, sql, params, m_table)) return std::nullopt;
+    // Each member's own numbers, read in one query.
+    if (!m_connection.query(rs, QStringLiteral("SELECT %1, %2 FROM %3").arg(member, number, SqlDialect::quote(m_table)),
+                            {}, m_table))
+        return std::nullopt;
     QHash<QString, QStringList> byMember;
     for (const QList<QVariant>& row : rs.rows()) byMember[row.value(0).toString()] << row.value(1).toString();
     QHash<QString, qint64> last;

@@ -30,6 +30,9 @@ public:
     std::optional<QStringList> nextForMembers(const RecordNumbering& form, const QStringList& members) const;
 
 private:
+    // The numeric maximum of the stem's sequences (of that member's rows when given).
+    std::optional<qint64> highest(const QString& stem, int width, const QString& member) const;
+
     Connection& m_connection;
     QString m_table;
 };

@@ -79,18 +79,25 @@ std::optional<QString> RecordStore::nextNumber(const QString& member, bool batch
         .next(batch ? m_spec.batchNumbering : m_spec.singleNumbering, member);
 }
 
-ExecResult RecordStore::insert(const QString& member, const QString& number, const RecordValues& values) const {
+QString RecordStore::insertStatement() const {
     QStringList columns{q(kNumber), q(kMember)};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
-    QVariantList params{number, member};
     for (const RecordField& f : m_spec.fields) {
         columns << q(f.column);
         marks << QStringLiteral("?");
-        params << m_connection.bindable(values.value(f.column));
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(q(m_spec.table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    return requireRows(m_connection.execute(sql, params));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(q(m_spec.table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+QVariantList RecordStore::insertValues(const QString& member, const QString& number, const RecordValues& values) const {
+    QVariantList params{number, member};
+    for (const RecordField& f : m_spec.fields) params << values.value(f.column);
+    return params;
+}
+
+ExecResult RecordStore::insert(const QString& member, const QString& number, const RecordValues& values) const {
+    return requireRows(m_connection.execute(insertStatement(), insertValues(member, number, values)));
 }
 
 bool RecordStore::numberTaken(const QString& number, bool& failed) const {
@@ -157,12 +164,11 @@ ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues&
     const std::optional<QStringList> given =
         RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
     if (!given) return ExecResult{false, 0, m_connection.lastError()};
-    ExecResult total{true, 0, {}};
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const ExecResult r = insert(members[i], given->at(i), values);
-        if (!r) return r;
-        total.rowsAffected += r.rowsAffected;
-    }
+    QList<QVariantList> rows;
+    rows.reserve(members.size());
+    for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(members[i], given->at(i), values);
+    const ExecResult total = m_connection.executeEach(insertStatement(), rows);
+    if (!total) return total;
     if (!tx.commit()) return ExecResult{false, 0, m_connection.lastError()};
     if (numbers) *numbers = *given;
     return total;

@@ -52,6 +52,8 @@ public:
     ExecResult addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers = nullptr) const;
 
 private:
+    QString insertStatement() const;
+    QVariantList insertValues(const QString& member, const QString& number, const RecordValues& values) const;
     ExecResult insert(const QString& member, const QString& number, const RecordValues& values) const;
     bool numberTaken(const QString& number, bool& failed) const;
 

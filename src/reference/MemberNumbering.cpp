@@ -51,6 +51,13 @@ qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digi
     return highest;
 }
 
+bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value) {
+    const int width = qMax(digits, 1);
+    const QString rest = top.mid(stem.size());
+    value = HighestSequence({top}, stem, digits);
+    return value > 0 && top.size() == longest && (rest.size() == width || rest[0] != QLatin1Char('0'));
+}
+
 namespace {
 // Every column that holds a member number: 会员编号 wherever it stands, and the dues tables'
 // own names for it.
@@ -102,12 +109,10 @@ QString NextMemberNumber(Connection& connection, const QString& prefix, const QS
     qint64 highest = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const QString top = rs.value(1).toString();
-        const QString rest = top.mid(stem.size());
         const qint64 longest = rs.value(2).toLongLong();
         if (top.isEmpty() || longest < stem.size() + width) continue;
-        const qint64 value = HighestSequence({top}, stem, digits);
-        const bool isMaximum =
-            value > 0 && top.size() == longest && (rest.size() == width || rest[0] != QLatin1Char('0'));
+        qint64 value = 0;
+        const bool isMaximum = TopIsNumericMaximum(top, longest, stem, digits, value);
         highest = qMax(
             highest,
             isMaximum ? value : highestOfRange(connection, ranges.value(rs.value(0).toInt()), bounds, stem, digits));

@@ -23,6 +23,13 @@ QString NumberingStem(const QString& prefix, const QString& datePart, const QDat
 // none is.
 qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digits);
 
+// Numbers that are the stem followed by a digit lie in [stem + "0", stem + ":") in byte order
+// (both engines compare text so), a range an index on the column serves. Given the text-highest
+// number of that range and the greatest length in it, whether that number is also the numeric
+// maximum (then its sequence goes into `value`): it must be the longest and its rest digits with
+// no leading zero past the width. Otherwise the range has to be read whole.
+bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value);
+
 // The next member number for the rule values, from today's date: one more than the highest
 // sequence of the stem among the member numbers of 会员信息表 and every number still carried by
 // records and payments, so that a purged member's number is not given out again. Writes nothing.

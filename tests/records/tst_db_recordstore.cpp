@@ -76,6 +76,9 @@ private slots:
                                                << QStringList{"M1", "M2"} << QStringList{"WJ201610000", "WJ201610001"};
         QTest::newRow("past 10000 in numeric order") << QStringList{"WJ20169999/M1", "WJ201610000/M2"} << false << "WJ"
                                                      << 4 << QStringList{"M1"} << QStringList{"WJ201610001"};
+        // The text-highest is not the numeric maximum: the whole range is read.
+        QTest::newRow("leading zeros past the width") << QStringList{"WJ201600012/M1", "WJ20160009/M2"} << false << "WJ"
+                                                      << 4 << QStringList{"M1"} << QStringList{"WJ20160013"};
         QTest::newRow("member past 999") << QStringList{"M1WJ999/M1", "M1WJ1000/M1"} << true << "WJ" << 3
                                          << QStringList{"M1"} << QStringList{"M1WJ1001"};
         QTest::newRow("other digits after the stem are not its form")

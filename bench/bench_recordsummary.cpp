@@ -1,0 +1,206 @@
+// Times the attendance and discipline summaries on 50,000 members with four attendance and two
+// discipline rows each, in a fresh embedded database: the statement run bare through QSqlQuery
+// beside the window's road (builder, Connection::query, grid fill); and a batch save for 5,000
+// ticked members beside the same rows inserted bare. Prints medians and ratios.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+
+#include "BenchListLoad.h"
+#include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/Recordset.h"
+#include "platform/ui/DataGrid.h"
+#include "records/AttendanceRecords.h"
+#include "records/DisciplineRecords.h"
+#include "records/RecordStore.h"
+#include "services/GridFill.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+
+namespace {
+
+constexpr int kMembers = 50000;
+constexpr int kBatch = 5000;
+constexpr int kRuns = 7;
+
+QString member(int i) {
+    return QStringLiteral("HY%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+bool insertAll(Connection& c, const QString& sql, int count, const std::function<QVariantList(int)>& values) {
+    QSqlQuery q(c.database());
+    if (!q.prepare(sql)) {
+        std::fprintf(stderr, "prepare: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    for (int i = 1; i <= count; ++i) {
+        const QVariantList v = values(i);
+        for (int k = 0; k < v.size(); ++k) q.bindValue(k, c.bindable(v[k]));
+        if (!q.exec()) {
+            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool seed(Connection& c) {
+    TransactionGuard tx(c);
+    const QStringList states = {"在册", "在册", "在册", "在册", "在册", "在册", "在册", "转出", "亡故"};
+    const QStringList types = {"迟到", "早退", "缺旷", "病假", "公假", "事假"};
+    const bool ok =
+        insertAll(
+            c,
+            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"性别\", \"工作单位\", \"当前身份\", "
+                           "\"在册状态\", \"出生日期\", \"民族\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            kMembers,
+            [&](int i) {
+                return QVariantList{member(i),
+                                    QStringLiteral("会员%1").arg(i),
+                                    i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+                                    QStringLiteral("单位%1").arg(i % 200),
+                                    QStringLiteral("S0%1").arg(1 + i % 4),
+                                    states[i % states.size()],
+                                    QDateTime(QDate(1960, 1, 1).addDays(i % 20000), QTime(0, 0)),
+                                    QStringLiteral("汉族")};
+            }) &&
+        insertAll(c,
+                  QStringLiteral("INSERT INTO \"考勤记录表\" (\"记录编号\", \"会员编号\", \"考勤时间\", \"考勤类型\", "
+                                 "\"次数\", \"备注\") VALUES (?, ?, ?, ?, ?, ?)"),
+                  kMembers * 4,
+                  [&](int i) {
+                      return QVariantList{QStringLiteral("KQ%1%2").arg(2015 + i % 2).arg(i, 6, 10, QLatin1Char('0')),
+                                          member(1 + (i - 1) / 4),
+                                          QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)),
+                                          types[i % types.size()],
+                                          1 + i % 3,
+                                          QString()};
+                  }) &&
+        insertAll(
+            c,
+            QStringLiteral("INSERT INTO \"违纪记录表\" (\"记录编号\", \"会员编号\", \"违纪时间\", \"违纪内容\") VALUES "
+                           "(?, ?, ?, ?)"),
+            kMembers * 2, [&](int i) {
+                const QString m = member(1 + (i - 1) / 2);
+                return QVariantList{m + QStringLiteral("WJ00%1").arg(1 + (i - 1) % 2), m,
+                                    QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)), QStringLiteral("迟到")};
+            });
+    return ok && tx.commit();
+}
+
+double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const SummaryQueryInput& input,
+          ListLoadTiming& out) {
+    return timeListLoad(
+        c, kRuns, [&] { return spec.build(c, input); }, {},
+        [&](const Recordset& rs, int rows) {
+            FillGridFromRecordset(grid, spec.totals, rs, false);
+            return grid.rowCount() == rows + 1 + (spec.totals.isEmpty() ? 0 : 1);
+        },
+        out);
+}
+
+// A batch for the first kBatch members: RecordStore::addBatch beside one prepared insert per row
+// in a transaction; the rows are removed after each run.
+bool timeBatch(Connection& c) {
+    QStringList members;
+    for (int i = 1; i <= kBatch; ++i) members << member(i);
+    const RecordValues values{{QStringLiteral("考勤时间"), QDate(2016, 3, 5).startOfDay()},
+                              {QStringLiteral("考勤类型"), QStringLiteral("迟到")},
+                              {QStringLiteral("次数"), 2},
+                              {QStringLiteral("备注"), QString()}};
+    const RecordStore store(c, attendanceKind());
+    QList<double> bare, batch;
+    const auto removeRun = [&c] {
+        c.execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE substr(\"记录编号\", 1, 6) = 'KQ2016' AND "
+                                 "\"考勤时间\" = ?"),
+                  {c.bindable(QDate(2016, 3, 5).startOfDay())});
+    };
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        {
+            TransactionGuard tx(c);
+            if (!insertAll(c,
+                           QStringLiteral("INSERT INTO \"考勤记录表\" (\"记录编号\", \"会员编号\", \"考勤时间\", "
+                                          "\"考勤类型\", \"次数\", \"备注\") VALUES (?, ?, ?, ?, ?, ?)"),
+                           kBatch,
+                           [&](int i) {
+                               return QVariantList{QStringLiteral("KQ2016B%1").arg(i, 5, 10, QLatin1Char('0')),
+                                                   members[i - 1],
+                                                   values.value(QStringLiteral("考勤时间")),
+                                                   values.value(QStringLiteral("考勤类型")),
+                                                   values.value(QStringLiteral("次数")),
+                                                   QString()};
+                           }) ||
+                !tx.commit())
+                return false;
+        }
+        bare << ms(t);
+        removeRun();
+        t.restart();
+        const ExecResult r = store.addBatch(members, values);
+        batch << ms(t);
+        if (!r || r.rowsAffected != kBatch) {
+            std::fprintf(stderr, "batch: %s\n", qPrintable(r.error));
+            return false;
+        }
+        removeRun();
+    }
+    const double b = benchMedian(bare), s = benchMedian(batch);
+    std::printf("batch save, %d members\n", kBatch);
+    std::printf("  bare prepared inserts (median):   %8.1f ms\n", b);
+    std::printf("  RecordStore::addBatch (median):   %8.1f ms  (%.2fx bare)\n", s, s / b);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+    QApplication app(argc, argv);
+    Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
+
+    test::TestProgramFolder folder;
+    QString error;
+    Connection c;
+    if (!folder.createDatabase(&error) || !folder.open(c)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return 1;
+    }
+    QElapsedTimer seedTime;
+    seedTime.start();
+    if (!seed(c)) return 1;
+    std::printf("bench_recordsummary: %d members, %d attendance and %d discipline rows seeded in %.0f ms, %d runs\n",
+                kMembers, kMembers * 4, kMembers * 2, seedTime.nsecsElapsed() / 1e6, kRuns);
+
+    DataGrid grid;
+    grid.resize(1200, 700);
+    grid.show();
+    QApplication::processEvents();
+
+    SummaryQueryInput all;
+    SummaryQueryInput both;
+    both.mode = 3;
+    both.keywordColumn = QStringLiteral("姓名");
+    both.keywordPattern = QStringLiteral("会员1");
+    both.periodStart = QDate(2015, 3, 1);
+    both.periodEnd = QDate(2015, 12, 31);
+    ListLoadTiming a0, a3, d0;
+    if (!time(c, grid, attendanceSummary(), all, a0) || !time(c, grid, attendanceSummary(), both, a3) ||
+        !time(c, grid, disciplineSummary(), all, d0))
+        return 1;
+    printListLoadTiming("attendance summary, mode 0", a0);
+    printListLoadTiming("attendance summary, mode 3 (keyword and period)", a3);
+    printListLoadTiming("discipline summary, mode 0", d0);
+    return timeBatch(c) ? 0 : 1;
+}
