@@ -110,7 +110,8 @@ bool RecordStore::numberTaken(const QString& number, bool& failed) const {
 RecordAddResult RecordStore::add(const QString& member, const QString& number, const RecordValues& values) const {
     RecordAddResult out;
     out.number = number;
-    TransactionGuard tx(m_connection);
+    // The table's write lock keeps the number check and the insert together.
+    TransactionGuard tx(m_connection, m_spec.table);
     if (!tx.active()) {
         out.result.error = m_connection.lastError();
         return out;
@@ -159,7 +160,7 @@ ExecResult RecordStore::remove(const QString& member, const QString& number) con
 }
 
 ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers) const {
-    TransactionGuard tx(m_connection);
+    TransactionGuard tx(m_connection, m_spec.table);
     if (!tx.active()) return ExecResult{false, 0, m_connection.lastError()};
     const std::optional<QStringList> given =
         RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
