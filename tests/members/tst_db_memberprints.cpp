@@ -195,8 +195,9 @@ private slots:
         QCOMPARE(itemsOf(page, QStringLiteral("家庭_出生时间"))[0]->text, QString());
         QCOMPARE(itemsOf(pages.pages.last(), QStringLiteral("页脚落款单位"))[0]->text, QStringLiteral("市总工会 制表"));
 
-        const QString pdf = qEnvironmentVariableIsSet("KEEP_SHEET_PDF") ? qEnvironmentVariable("KEEP_SHEET_PDF")
-                                                                        : fixture.db.folder->file(QStringLiteral("sheet.pdf"));
+        const QString pdf = qEnvironmentVariableIsSet("KEEP_SHEET_PDF")
+                                ? qEnvironmentVariable("KEEP_SHEET_PDF")
+                                : fixture.db.folder->file(QStringLiteral("sheet.pdf"));
         QVERIFY(ReportOutput::writePdf(r, pdf));
         const QString text = lumetra::test::pdfRawText(pdf);
         QVERIFY2(text.contains(QStringLiteral("师范大学，学习")) && text.contains(QStringLiteral("工会职务")),
