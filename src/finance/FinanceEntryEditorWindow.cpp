@@ -80,8 +80,8 @@ FinanceEntryEditorWindow::FinanceEntryEditorWindow(QWidget* parent)
     m_modify = row.button(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
     m_save = row.button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
 
-    m_summary->setRefill([this] { return LedgerColumnValues(connection(), QStringLiteral("收支摘要")); });
-    m_handler->setRefill([this] { return LedgerColumnValues(connection(), QStringLiteral("经手人")); });
+    m_summary->setRefill([this] { return store().columnValues(QStringLiteral("收支摘要")); });
+    m_handler->setRefill([this] { return store().columnValues(QStringLiteral("经手人")); });
     connect(m_kind, &ChoiceField::picked, this,
             [this](const QString& kind) { colourAmount(kind == QStringLiteral("收入"), true); });
     connect(m_new, &QPushButton::clicked, this, &FinanceEntryEditorWindow::StartNewFinanceEntry);
@@ -105,12 +105,12 @@ FinanceEntryEditorWindow::~FinanceEntryEditorWindow() {
     appContext().financeEntryMode = 0;
 }
 
-Connection& FinanceEntryEditorWindow::connection() const {
-    return *appContext().financeConnection;
+FinanceEntryStore FinanceEntryEditorWindow::store() const {
+    return FinanceEntryStore(*appContext().financeConnection);
 }
 
 void FinanceEntryEditorWindow::FillFundCategoryCombo() {
-    m_category->setItems(FundCategoryNames(connection()));
+    m_category->setItems(store().fundCategories());
 }
 
 void FinanceEntryEditorWindow::EnableFinanceEntryFields() {
@@ -131,7 +131,7 @@ void FinanceEntryEditorWindow::StartNewFinanceEntry() {
     m_modify->setEnabled(false);
     EnableFinanceEntryFields();
     ClearFinanceEntryFields();
-    m_number->setText(NextFinanceNumber(connection(), Clock::today().year()));
+    m_number->setText(store().NextFinanceNumber(Clock::today().year()));
     m_saved = false;
 }
 
@@ -143,7 +143,7 @@ void FinanceEntryEditorWindow::StartFinanceEntryEdit() {
 
 void FinanceEntryEditorWindow::LoadFinanceEntry() {
     FinanceEntry entry;
-    m_saved = lumetra::LoadFinanceEntry(connection(), appContext().selectedFinanceNumber, entry);
+    m_saved = store().load(appContext().selectedFinanceNumber, entry);
     m_number->setText(appContext().selectedFinanceNumber);
     if (entry.date.isValid()) {
         m_date->showStored(QDateTime(entry.date, QTime(0, 0)));
@@ -189,7 +189,7 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
     entry.handler = m_handler->text();
     // A new entry is inserted once; later saves of the same entry update it.
     const bool insert = m_newEntries && !m_saved;
-    const ExecResult r = insert ? InsertFinanceEntry(connection(), entry) : UpdateFinanceEntry(connection(), entry);
+    const ExecResult r = insert ? store().insert(entry) : store().update(entry);
     if (!r) {
         prompter().information(this, QStringLiteral("数据保存失败！"));
         return;

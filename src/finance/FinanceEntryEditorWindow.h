@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "finance/FinanceEntryStore.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -9,7 +11,6 @@ class QPushButton;
 namespace lumetra {
 
 class ChoiceField;
-class Connection;
 class DateField;
 
 // "财务信息编辑": adds a ledger entry (financeEntryMode 1) or changes the entry of
@@ -31,7 +32,7 @@ private:
     void ClearFinanceEntryFields();
     void FillFundCategoryCombo();
     void colourAmount(bool income, bool chosen);
-    Connection& connection() const;
+    FinanceEntryStore store() const;
 
     bool m_newEntries;     // opened for new entries
     bool m_saved = false;  // the entry shown is in the table

@@ -31,12 +31,12 @@ QStringList firstColumn(Connection& connection, const QString& sql, const QStrin
 
 }  // namespace
 
-QString NextFinanceNumber(Connection& connection, int year) {
+QString FinanceEntryStore::NextFinanceNumber(int year) const {
     const QString stem = QStringLiteral("CW") + QString::number(year);
     QStringList numbers;
     Recordset rs;
-    if (connection.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" WHERE \"财务编号\" LIKE ?"),
-                         {stem + QStringLiteral("%")}, kTable))
+    if (m_c.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" WHERE \"财务编号\" LIKE ?"),
+                  {stem + QStringLiteral("%")}, kTable))
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("财务编号"));
     return MakeSerialNumber(stem, 4, HighestSequence(numbers, stem, 4));
 }
@@ -45,13 +45,13 @@ qint64 FinanceAmountCents(const QString& text) {
     return WholeCents(PlainNumber(text));
 }
 
-bool LoadFinanceEntry(Connection& connection, const QString& number, FinanceEntry& entry) {
+bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
     entry = FinanceEntry();
     Recordset rs;
-    if (!connection.query(rs,
-                          QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", "
-                                         "\"经手人\", \"收入\", \"支出\" FROM \"财务信息表\" WHERE \"财务编号\" = ?"),
-                          {number}, kTable))
+    if (!m_c.query(rs,
+                   QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", "
+                                  "\"经手人\", \"收入\", \"支出\" FROM \"财务信息表\" WHERE \"财务编号\" = ?"),
+                   {number}, kTable))
         return false;
     rs.moveFirst();
     if (rs.eof()) return false;
@@ -66,31 +66,31 @@ bool LoadFinanceEntry(Connection& connection, const QString& number, FinanceEntr
     return true;
 }
 
-ExecResult InsertFinanceEntry(Connection& connection, const FinanceEntry& entry) {
-    return requireRows(connection.execute(
+ExecResult FinanceEntryStore::insert(const FinanceEntry& entry) const {
+    return requireRows(m_c.execute(
         QStringLiteral(
             "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
             "\"收入\", \"支出\", \"财务编号\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         entryValues(entry) << entry.number));
 }
 
-ExecResult UpdateFinanceEntry(Connection& connection, const FinanceEntry& entry) {
-    return requireRows(connection.execute(
+ExecResult FinanceEntryStore::update(const FinanceEntry& entry) const {
+    return requireRows(m_c.execute(
         QStringLiteral(
             "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "
             "\"经手人\" = ?, \"收入\" = ?, \"支出\" = ? WHERE \"财务编号\" = ?"),
         entryValues(entry) << entry.number));
 }
 
-QStringList FundCategoryNames(Connection& connection) {
-    return firstColumn(connection, QStringLiteral("SELECT \"经费类别\" FROM \"经费类别表\" ORDER BY \"经费类别\""),
+QStringList FinanceEntryStore::fundCategories() const {
+    return firstColumn(m_c, QStringLiteral("SELECT \"经费类别\" FROM \"经费类别表\" ORDER BY \"经费类别\""),
                        QStringLiteral("经费类别"));
 }
 
-QStringList LedgerColumnValues(Connection& connection, const QString& column) {
+QStringList FinanceEntryStore::columnValues(const QString& column) const {
     if (column != QStringLiteral("收支摘要") && column != QStringLiteral("经手人")) return {};
     const QString c = SqlDialect::quote(column);
-    return firstColumn(connection, QStringLiteral("SELECT %1 FROM \"财务信息表\" GROUP BY %1").arg(c), column);
+    return firstColumn(m_c, QStringLiteral("SELECT %1 FROM \"财务信息表\" GROUP BY %1").arg(c), column);
 }
 
 }  // namespace lumetra

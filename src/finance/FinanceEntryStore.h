@@ -20,22 +20,29 @@ struct FinanceEntry {
     qint64 amountCents = 0;
 };
 
-// "CW" + the year + one more than the numeric maximum of that year's sequences, at least four
-// digits: CW20160042 follows CW20160041, CW201610000 follows CW20169999.
-QString NextFinanceNumber(Connection& connection, int year);
-
 // The typed amount in whole cents; 0 for a text that is no number or rounds below one fen.
 qint64 FinanceAmountCents(const QString& text);
 
-// The entry of that number; false when the read fails or finds no row.
-bool LoadFinanceEntry(Connection& connection, const QString& number, FinanceEntry& entry);
-// A success wrote exactly one row.
-ExecResult InsertFinanceEntry(Connection& connection, const FinanceEntry& entry);
-ExecResult UpdateFinanceEntry(Connection& connection, const FinanceEntry& entry);
+// Reads and writes of ledger entries on the finance connection.
+class FinanceEntryStore {
+public:
+    explicit FinanceEntryStore(Connection& connection) : m_c(connection) {}
 
-// The fund category names in ascending order.
-QStringList FundCategoryNames(Connection& connection);
-// The distinct values of 收支摘要 or 经手人 of the ledger.
-QStringList LedgerColumnValues(Connection& connection, const QString& column);
+    // "CW" + the year + one more than the numeric maximum of that year's sequences, at least four
+    // digits: CW20160042 follows CW20160041, CW201610000 follows CW20169999.
+    QString NextFinanceNumber(int year) const;
+    // The entry of that number; false when the read fails or finds no row.
+    bool load(const QString& number, FinanceEntry& entry) const;
+    // A success wrote exactly one row.
+    ExecResult insert(const FinanceEntry& entry) const;
+    ExecResult update(const FinanceEntry& entry) const;
+    // The fund category names in ascending order.
+    QStringList fundCategories() const;
+    // The distinct values of 收支摘要 or 经手人 of the ledger.
+    QStringList columnValues(const QString& column) const;
+
+private:
+    Connection& m_c;
+};
 
 }  // namespace lumetra

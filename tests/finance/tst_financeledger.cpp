@@ -186,7 +186,7 @@ private slots:
         QFETCH(int, year);
         QFETCH(QString, next);
         for (const QString& n : existing) QVERIFY(addLedgerRow(db(), n, "2016-03-01", 1, 0));
-        QCOMPARE(NextFinanceNumber(db(), year), next);
+        QCOMPARE(FinanceEntryStore(db()).NextFinanceNumber(year), next);
     }
 
     void amountsInCents_data() {
@@ -207,10 +207,10 @@ private slots:
 
     void saveLoadAndMoveBetweenKinds() {
         FinanceEntry e{"CW20160001", QDate(2016, 3, 5), "收入", "会费", "三月会费", "李四", 123450};
-        QVERIFY(InsertFinanceEntry(db(), e).ok);
-        QVERIFY(!InsertFinanceEntry(db(), e).ok);  // the number is taken
+        QVERIFY(FinanceEntryStore(db()).insert(e).ok);
+        QVERIFY(!FinanceEntryStore(db()).insert(e).ok);  // the number is taken
         FinanceEntry loaded;
-        QVERIFY(LoadFinanceEntry(db(), "CW20160001", loaded));
+        QVERIFY(FinanceEntryStore(db()).load("CW20160001", loaded));
         QCOMPARE(loaded.date, QDate(2016, 3, 5));
         QCOMPARE(loaded.amountCents, qint64(123450));
         QCOMPARE(loaded.handler, QStringLiteral("李四"));
@@ -219,30 +219,30 @@ private slots:
 
         e.kind = QStringLiteral("支出");
         e.amountCents = 2000;
-        QVERIFY(UpdateFinanceEntry(db(), e).ok);
+        QVERIFY(FinanceEntryStore(db()).update(e).ok);
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"收入\" FROM \"财务信息表\"")).toDouble(), 0.0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"支出\" FROM \"财务信息表\"")).toDouble(), 20.0);
         // Another typed kind counts as an expense and is kept as typed.
         e.kind = QStringLiteral("其他");
-        QVERIFY(UpdateFinanceEntry(db(), e).ok);
-        QVERIFY(LoadFinanceEntry(db(), "CW20160001", loaded));
+        QVERIFY(FinanceEntryStore(db()).update(e).ok);
+        QVERIFY(FinanceEntryStore(db()).load("CW20160001", loaded));
         QCOMPARE(loaded.kind, QStringLiteral("其他"));
         QCOMPARE(loaded.amountCents, qint64(2000));
 
         e.number = QStringLiteral("CW20169999");  // vanished meanwhile
-        QVERIFY(!UpdateFinanceEntry(db(), e).ok);
-        QVERIFY(!LoadFinanceEntry(db(), "CW20169999", loaded));
+        QVERIFY(!FinanceEntryStore(db()).update(e).ok);
+        QVERIFY(!FinanceEntryStore(db()).load("CW20169999", loaded));
         QCOMPARE(loaded.amountCents, qint64(0));
     }
 
     void listsForTheEditor() {
         QVERIFY(db().execute(QStringLiteral("INSERT INTO \"经费类别表\" VALUES ('会费'), ('办公费'), ('会费')")).ok);
-        QCOMPARE(FundCategoryNames(db()), (QStringList{"会费", "会费", "办公费"}));
+        QCOMPARE(FinanceEntryStore(db()).fundCategories(), (QStringList{"会费", "会费", "办公费"}));
         QVERIFY(addLedgerRow(db(), "CW20160001", "2016-03-01", 1, 0, "会费", "甲", "王五"));
         QVERIFY(addLedgerRow(db(), "CW20160002", "2016-03-02", 1, 0, "会费", "甲", "赵六"));
-        QCOMPARE(LedgerColumnValues(db(), QStringLiteral("收支摘要")), QStringList{"甲"});
-        QCOMPARE(LedgerColumnValues(db(), QStringLiteral("经手人")).size(), 2);
-        QVERIFY(LedgerColumnValues(db(), QStringLiteral("财务编号")).isEmpty());
+        QCOMPARE(FinanceEntryStore(db()).columnValues(QStringLiteral("收支摘要")), QStringList{"甲"});
+        QCOMPARE(FinanceEntryStore(db()).columnValues(QStringLiteral("经手人")).size(), 2);
+        QVERIFY(FinanceEntryStore(db()).columnValues(QStringLiteral("财务编号")).isEmpty());
     }
 };
 
