@@ -15,6 +15,7 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "records/GridFitting.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
 #include "services/GridFill.h"
@@ -46,6 +47,7 @@ SummaryWindow::SummaryWindow(const SummaryKindSpec& spec, Connection& connection
     auto* end = new DateField(QStringLiteral("终止日期"), QStringLiteral("终止日期"), query);
     m_start = start->edit();
     m_end = end->edit();
+    for (DateField* f : {start, end}) f->setMinimumWidth(150);
     const auto button = [&make](const char* name, const char* caption) {
         return make.button(QString::fromUtf8(name), QString::fromUtf8(caption));
     };
@@ -81,6 +83,7 @@ SummaryWindow::SummaryWindow(const SummaryKindSpec& spec, Connection& connection
     m_grid = new DataGrid(results);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setReadOnly(true);
+    KeepGridColumnsFitted(*m_grid);
     m_count = new QLabel(results);
     m_count->setObjectName(QStringLiteral("透明标签1"));
     auto* r = new QVBoxLayout(results);
