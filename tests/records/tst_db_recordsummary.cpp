@@ -224,7 +224,7 @@ private slots:
         QVERIFY(seedRecord(c(), QStringLiteral("考勤记录表"), QStringLiteral("KQ20160099"), QStringLiteral("A9"),
                            {{QStringLiteral("考勤类型"), QStringLiteral("迟到")}, {QStringLiteral("次数"), 1}})
                     .ok);
-        for (int width = 900; width < 960; width += 20) w.resize(width, 600);
+        for (int width = 1300; width < 1360; width += 20) w.resize(width, 700);
         QCOMPARE(w.grid().rowCount(), 4);
         QTRY_COMPARE(w.grid().rowCount(), 5);
         c().execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE \"会员编号\" = 'A9'"));
