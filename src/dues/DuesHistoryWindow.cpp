@@ -1,5 +1,6 @@
 #include "dues/DuesHistoryWindow.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -77,6 +78,7 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     QGroupBox* right = duesGroup(QStringLiteral("分组框3"), QString(), this);
     QGroupBox* header = duesGroup(QStringLiteral("分组框4"), QString(), right);
     m_occurredText = duesBox(QStringLiteral("编辑框_发生时间"), header, true);
+    m_occurredText->setMinimumWidth(170);
     m_startMonth = duesBox(QStringLiteral("编辑框_起始年月"), header, true);
     m_endMonth = duesBox(QStringLiteral("编辑框_截止年月"), header, true);
     m_months = duesBox(QStringLiteral("编辑框_缴费月数"), header, true);
@@ -103,6 +105,7 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     QGroupBox* details = duesGroup(QStringLiteral("分组框5"), QStringLiteral("缴费明细列表"), right);
     m_grid = new DataGrid(details);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->installEventFilter(this);
     auto* detailsLayout = new QVBoxLayout(details);
     detailsLayout->addWidget(m_grid);
     auto* rightLayout = new QVBoxLayout(right);
@@ -238,13 +241,14 @@ void DuesHistoryWindow::ReprintPaymentReceipt() {
     PrintReceipt(this, receipt);
 }
 
-void DuesHistoryWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    LayOutDuesHistoryWindow();
+bool DuesHistoryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::Resize) LayOutDuesHistoryWindow();
+    return QDialog::eventFilter(watched, event);
 }
 
 void DuesHistoryWindow::LayOutDuesHistoryWindow() {
-    // The layouts place the groups; the grid's columns follow its new width.
+    // The layouts place the groups as the window's size changes; the grid's columns follow the
+    // grid's new width.
     if (m_grid->colCount() > 0) FitGridColumns(*m_grid);
 }
 

@@ -36,7 +36,7 @@ public:
     QMenu& popupMenu() const { return *m_menu; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void LayOutDuesHistoryWindow();
