@@ -1,6 +1,11 @@
 #include "members/MemberPrints.h"
 
+#include <QPointer>
+#include <QTabBar>
+
 #include "core/ApplicationContext.h"
+#include "members/MemberColumnWindows.h"
+#include "members/MemberHubWindow.h"
 #include "members/MemberListQuery.h"
 #include "members/MemberTable.h"
 #include "platform/Clock.h"
@@ -9,6 +14,7 @@
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/ReportOutput.h"
 
 namespace lumetra {
@@ -168,6 +174,26 @@ void registerMemberPrintHubOpeners(HubOpenerTable& openers) {
     openers.set(QStringLiteral("打印会员证牌"), [](QWidget* parent, bool) { PrintMemberBadges(parent); });
     openers.set(QStringLiteral("超级按钮_人个信息表"),
                 [](QWidget* parent, bool) { PrintPersonalInfoSheet(appContext().currentMemberNumber, parent); });
+    openers.set(QStringLiteral("打印会员名册"), [](QWidget* parent, bool) {
+        RosterFieldPickerWindow window(parent);
+        Desktop::runModal(window);
+    });
+    openers.set(QStringLiteral("超级按钮_表项配置"), [](QWidget* parent, bool) {
+        QPointer<MemberHubWindow> hub = qobject_cast<MemberHubWindow*>(parent);
+        const auto tabs = [hub] {
+            QStringList captions;
+            if (auto* bar = hub ? hub->findChild<QTabBar*>(QStringLiteral("高级选择夹_会员信息管理")) : nullptr)
+                for (int i = 0; i < bar->count(); ++i) captions << bar->tabText(i);
+            return captions;
+        };
+        HubColumnConfigWindow window(
+            tabs,
+            [hub] {
+                if (hub) hub->RefreshMemberHub();
+            },
+            parent);
+        Desktop::runModal(window);
+    });
 }
 
 }  // namespace lumetra

@@ -34,7 +34,7 @@ bool buildPersonalInfoSheet(Report& report, Connection& connection, const QStrin
 // 个人信息表 for that member, in a preview.
 void PrintPersonalInfoSheet(const QString& memberNumber, QWidget* parent = nullptr);
 
-// The hub's 打印会员证牌 and 个人信息表.
+// The hub's 打印会员证牌, 个人信息表, 打印会员名册 and 表项配置.
 void registerMemberPrintHubOpeners(HubOpenerTable& openers);
 
 }  // namespace lumetra

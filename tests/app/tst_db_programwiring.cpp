@@ -36,11 +36,9 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_所属工会调整", "union reassignment not built yet"},
     {"超级按钮_修改会员", "member editor not built yet"},
     {"超级按钮_添加会员", "member editor not built yet"},
-    {"超级按钮_表项配置", "hub column configuration not built yet"},
     {"超级按钮_从数据库导出", "hub exports not built yet"},
     {"超级按钮_表单选择导出", "hub exports not built yet"},
     {"超级按钮_导出学生", "hub exports not built yet"},
-    {"打印会员名册", "roster print not built yet"},
     {"查看当前会员详情", "member detail view not built yet"},
     // hub: records
     {"超级按钮_家庭成员", "records subsystem not built yet"},
