@@ -6,10 +6,9 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <cstdio>
 
-#include "BenchMedian.h"
+#include "BenchListLoad.h"
 #include "finance/FinanceLedger.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -58,30 +57,6 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
-double ms(QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
-// Runs the statement through QSqlQuery, every value read once; the number of rows.
-int runBare(Connection& c, const QString& sql, const QVariantList& params) {
-    QSqlQuery bare(c.database());
-    bare.setForwardOnly(true);
-    bare.prepare(sql);
-    for (int k = 0; k < params.size(); ++k) bare.bindValue(k, c.bindable(params[k]));
-    if (!bare.exec()) {
-        std::fprintf(stderr, "%s\n", qPrintable(bare.lastError().text()));
-        return -1;
-    }
-    int rows = 0;
-    const int fields = bare.record().count();
-    qsizetype touched = 0;
-    while (bare.next()) {
-        for (int f = 0; f < fields; ++f) touched += bare.value(f).isNull() ? 0 : 1;
-        ++rows;
-    }
-    return touched > 0 ? rows : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,45 +82,32 @@ int main(int argc, char** argv) {
     grid.show();
     QApplication::processEvents();
 
-    const BoundQuery ledger = LedgerStatement(LedgerView::All, {});
-    const QString plain = QStringLiteral(
-        "SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", \"收入\", \"支出\" "
-        "FROM \"财务信息表\" WHERE (\"收入\" <> 0 OR \"支出\" <> 0) ORDER BY \"发生时间\", \"ID\"");
-    QList<double> bare, bareNoBalance, query, load;
-    int rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        const int n = runBare(c, plain, {});
-        bareNoBalance << ms(t);
-
-        t.restart();
-        rows = runBare(c, ledger.sql, ledger.params);
-        bare << ms(t);
-
-        // The ledger's load: statement, recordset, grid.
-        t.restart();
-        const BoundQuery q = LedgerStatement(LedgerView::All, {});
-        Recordset rs;
-        if (!c.query(rs, q.sql, q.params, QStringLiteral("财务信息表"))) {
-            std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));
-            return 1;
-        }
-        query << ms(t);
-        rs.moveFirst();
-        FillGridFromRecordset(grid, {QStringLiteral("收入"), QStringLiteral("支出")}, rs, true);
-        load << ms(t);
-        if (n != rows || rs.recordCount() != rows || grid.rowCount() != rows + 2) {
-            std::fprintf(stderr, "rows differ: plain %d, bare %d, recordset %d, grid %d\n", n, rows, rs.recordCount(),
-                         grid.rowCount());
-            return 1;
-        }
+    // The ledger's load: statement, recordset, grid with its totals row.
+    ListLoadTiming ledger, plain;
+    const bool ok = timeListLoad(
+        c, kRuns, [] { return LedgerStatement(LedgerView::All, {}); }, QStringLiteral("财务信息表"),
+        [&grid](const Recordset& rs, int rows) {
+            FillGridFromRecordset(grid, {QStringLiteral("收入"), QStringLiteral("支出")}, rs, true);
+            return grid.rowCount() == rows + 2;
+        },
+        ledger);
+    // The same rows without the running balance, read bare.
+    const auto plainSelect = [] {
+        return BoundQuery{QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", "
+                                         "\"经手人\", \"收入\", \"支出\" FROM \"财务信息表\" WHERE (\"收入\" <> 0 OR "
+                                         "\"支出\" <> 0) ORDER BY \"发生时间\", \"ID\""),
+                          {}};
+    };
+    if (!ok ||
+        !timeListLoad(
+            c, kRuns, plainSelect, QStringLiteral("财务信息表"), [](const Recordset&, int) { return true; }, plain))
+        return 1;
+    if (plain.rows != ledger.rows) {
+        std::fprintf(stderr, "rows differ: plain %d, ledger %d\n", plain.rows, ledger.rows);
+        return 1;
     }
-    const double b = benchMedian(bare), p = benchMedian(bareNoBalance), qm = benchMedian(query), l = benchMedian(load);
-    std::printf("view 全部: %d rows\n", rows);
-    std::printf("  bare SELECT without the balance (median): %8.1f ms\n", p);
-    std::printf("  bare ledger statement (median):           %8.1f ms  (%.2fx the plain SELECT)\n", b, b / p);
-    std::printf("  Connection::query (median):               %8.1f ms  (%.2fx bare)\n", qm, qm / b);
-    std::printf("  query + grid fill (median):               %8.1f ms  (%.2fx bare)\n", l, l / b);
+    printListLoadTiming("view 全部, with the running balance", ledger);
+    const double p = benchMedian(plain.bare), b = benchMedian(ledger.bare);
+    std::printf("  bare SELECT without the balance:  %8.1f ms  (the bare ledger statement %.2fx that)\n", p, b / p);
     return 0;
 }
