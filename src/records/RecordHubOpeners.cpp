@@ -4,6 +4,7 @@
 #include "records/DisciplineRecords.h"
 #include "records/SingleRecordWindow.h"
 #include "records/SummaryWindow.h"
+#include "records/TrainingRecords.h"
 
 namespace lumetra {
 
@@ -19,6 +20,7 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     summary("超级按钮_考勤汇总", attendanceSummary());
     records("超级按钮_违纪记录", disciplineKind());
     summary("超级按钮_违纪汇总", disciplineSummary());
+    records("超级按钮_培训记录", trainingKind());
 }
 
 }  // namespace lumetra

@@ -44,7 +44,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_家庭成员", "records subsystem not built yet"},
     {"超级按钮_简历管理", "records subsystem not built yet"},
     {"超级按钮_转出管理", "records subsystem not built yet"},
-    {"超级按钮_培训记录", "records subsystem not built yet"},
     {"超级按钮_任职记录", "records subsystem not built yet"},
     {"超级按钮_考评记录", "records subsystem not built yet"},
     {"超级按钮_考评汇总", "records subsystem not built yet"},

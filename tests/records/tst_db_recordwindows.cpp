@@ -12,6 +12,7 @@
 #include "members/tst_db_memberhub_seed.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "platform/SqlDialect.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
@@ -20,6 +21,7 @@
 #include "records/DisciplineRecords.h"
 #include "records/RecordHubOpeners.h"
 #include "records/SingleRecordWindow.h"
+#include "records/TrainingRecords.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
 #include "support/RefusingTable.h"
@@ -76,7 +78,8 @@ private slots:
         Clock::set({});
     }
     void init() {
-        emptyTables(c(), {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("会员信息表")});
+        emptyTables(c(), {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("培训记录表"),
+                          QStringLiteral("会员信息表")});
         QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M2"), QStringLiteral("李四"), QStringLiteral("S03")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M3"), QStringLiteral("王五")).ok);
@@ -313,6 +316,37 @@ private slots:
         QCOMPARE(rows, (QStringList{"WJ20160005/M3", "WJ20160006/M1", "WJ20160007/M2"}));
     }
 
+    // Each kind's batch: its numbers in tick order and its completion message.
+    void batchByKind_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QString>("message");
+        const QString standard = QStringLiteral("批量保存完成！如要修改已录入的信息，请进入单人记录管理界面。");
+        QTest::newRow("attendance") << &attendanceKind() << QStringList{"KQ20160001", "KQ20160002"} << standard;
+        QTest::newRow("discipline") << &disciplineKind() << QStringList{"WJ20160001", "WJ20160002"} << standard;
+        QTest::newRow("training") << &trainingKind() << QStringList{"PX20160001", "PX20160002"}
+                                  << QStringLiteral(
+                                         "批量保存完成！如要修改已录入的信息，请选择一条数据进入培训记录管理。");
+    }
+    void batchByKind() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(QStringList, numbers);
+        QFETCH(QString, message);
+        emptyTables(c(), {spec->table});
+        appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M1")};
+        BatchRecordWindow w(*spec, c());
+        QCOMPARE(w.windowTitle(), spec->batchTitle);
+        fillRequired(w, *spec);
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{message});
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"记录编号\", \"会员编号\" FROM %1 ORDER BY \"记录编号\"")
+                                  .arg(SqlDialect::quote(spec->table))));
+        QStringList rows;
+        for (const QList<QVariant>& r : rs.rows()) rows << r[0].toString() + QLatin1Char('/') + r[1].toString();
+        QCOMPARE(rows, (QStringList{numbers[0] + QStringLiteral("/M2"), numbers[1] + QStringLiteral("/M1")}));
+    }
+
     // The hub's 违纪记录 with none, one and three members ticked.
     void hubRoad() {
         hubtest::reseed(c());
@@ -327,7 +361,7 @@ private slots:
         QVERIFY(button && button->isEnabled());
         QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_考勤记录"))->isVisible());
         QVERIFY(hub.findChild<QWidget*>(QStringLiteral("超级按钮_违纪汇总"))->isEnabled());
-        QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_培训记录"))->isEnabled());
+        QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_考评记录"))->isEnabled());
         const auto runButton = [&hub] { click(hub, QStringLiteral("超级按钮_违纪记录")); };
         DataGrid& g = hub.memberGrid();
         const auto tick = [&g](const QStringList& members) {
