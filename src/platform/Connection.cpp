@@ -1,12 +1,16 @@
 #include "platform/Connection.h"
 
+#include <sqlite3.h>
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 #include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
@@ -262,11 +266,244 @@ ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>
     return r;
 }
 
+namespace {
+
+// Kinds from the catalogue (the table hint first), and dates turned into date-times once per
+// distinct stored text.
+class RowReader {
+public:
+    RowReader(const QStringList& names, const QString& tableHint) : m_builder(static_cast<int>(names.size())) {
+        for (const QString& name : names) {
+            std::optional<FieldKind> k = ColumnCatalogue::kindOf(tableHint, name);
+            if (!k && !tableHint.isEmpty()) k = ColumnCatalogue::kindOf(name);
+            m_known << k;
+            m_isDate.push_back(k == FieldKind::DateTime);
+        }
+    }
+    RecordsetBuilder& builder() { return m_builder; }
+    bool isDate(int field) const { return m_isDate[static_cast<size_t>(field)]; }
+
+    // A stored date text: a local date-time costs a time-zone lookup, and lists repeat few dates.
+    void addDateText(const char* utf8, qsizetype length) {
+        const QByteArray key = QByteArray::fromRawData(utf8, length);
+        auto it = m_dates.constFind(key);
+        if (it == m_dates.constEnd()) {
+            const QString text = QString::fromUtf8(utf8, length);
+            const QDateTime dt = toDateTime(text);
+            it =
+                m_dates.insert(QByteArray(utf8, length), m_builder.share(dt.isValid() ? QVariant(dt) : QVariant(text)));
+        }
+        m_builder.addShared(*it);
+    }
+    // Any other value of a date field that is not NULL.
+    void addDateValue(const QVariant& v) {
+        const QDateTime dt = toDateTime(v);
+        m_builder.addValue(dt.isValid() ? QVariant(dt) : v);
+    }
+    void addValue(int field, const QVariant& v) {
+        if (isDate(field) && v.typeId() == QMetaType::QString) {
+            const QByteArray u = v.toString().toUtf8();
+            addDateText(u.constData(), u.size());
+        } else if (isDate(field) && !v.isNull()) {
+            addDateValue(v);
+        } else {
+            m_builder.addValue(v);
+        }
+    }
+
+    // Fields outside the catalogue take the kind of their first value, or, without rows, of
+    // the type the engine gives the column.
+    void finish(Recordset& rs, QStringList names, const std::function<int(int)>& declaredType) {
+        QList<FieldKind> kinds;
+        const bool empty = m_builder.rowCount() == 0;
+        for (int i = 0; i < m_known.size(); ++i) {
+            if (m_known[i]) {
+                kinds << *m_known[i];
+                continue;
+            }
+            const int type = empty ? declaredType(i) : m_builder.firstValueType(i);
+            kinds << (type ? kindFromValue(QVariant(QMetaType(type))) : FieldKind::Text);
+        }
+        m_builder.finish(rs, std::move(names), std::move(kinds));
+    }
+
+private:
+    RecordsetBuilder m_builder;
+    QList<std::optional<FieldKind>> m_known;
+    std::vector<bool> m_isDate;
+    QHash<QByteArray, int> m_dates;
+};
+
+// A bound value that the drivers send as NULL.
+bool isNullValue(const QVariant& v) {
+    if (v.isNull()) return true;
+    switch (v.typeId()) {
+        case QMetaType::QString:
+            return v.toString().isNull();
+        case QMetaType::QByteArray:
+            return v.toByteArray().isNull();
+        case QMetaType::QDateTime:
+            return v.toDateTime().isNull();
+        case QMetaType::QDate:
+            return v.toDate().isNull();
+        case QMetaType::QTime:
+            return v.toTime().isNull();
+        default:
+            return false;
+    }
+}
+
+// The type the embedded driver gives a column of that declared type.
+int declaredEmbeddedType(const char* declared) {
+    const QByteArray t = QByteArray(declared ? declared : "").toLower();
+    if (t == "integer" || t == "int") return QMetaType::Int;
+    if (t == "double" || t == "float" || t == "real" || t.startsWith("numeric")) return QMetaType::Double;
+    if (t == "blob") return QMetaType::QByteArray;
+    if (t == "boolean" || t == "bool") return QMetaType::Bool;
+    return QMetaType::QString;
+}
+
+// Statements on the embedded file go straight to the engine through the driver's own handle:
+// each value is copied once from the engine into the recordset's cells (texts stay UTF-8),
+// with no QVariant per cell. Values, their types and NULLs are those the driver itself reads
+// (integers as 64-bit, reals as double, texts, blobs as bytes, NULL as a null text), and the
+// values are bound as the driver binds them.
+class EmbeddedStatement {
+public:
+    explicit EmbeddedStatement(sqlite3* db) : m_db(db) {}
+    ~EmbeddedStatement() {
+        if (m_stmt) sqlite3_finalize(m_stmt);
+    }
+    EmbeddedStatement(const EmbeddedStatement&) = delete;
+    EmbeddedStatement& operator=(const EmbeddedStatement&) = delete;
+
+    bool run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
+             Recordset& rs, QString& error) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+            error = failure(QStringLiteral("Unable to execute statement"));
+            return false;
+        }
+        if (!m_stmt) {  // no statement in the text
+            rs.reset({}, {}, {});
+            return true;
+        }
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        for (int i = 0; i < params.size() && i < count; ++i)
+            if (!bind(i + 1, c.bindable(params[i]))) {
+                error = failure(QStringLiteral("Unable to bind parameters"));
+                return false;
+            }
+        const int fields = sqlite3_column_count(m_stmt);
+        QStringList names;
+        for (int i = 0; i < fields; ++i) names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        RowReader reader(names, tableHint);
+        RecordsetBuilder& b = reader.builder();
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+            for (int i = 0; i < fields; ++i) {
+                switch (sqlite3_column_type(m_stmt, i)) {
+                    case SQLITE_NULL:
+                        b.addNull(QMetaType::QString);
+                        break;
+                    case SQLITE_INTEGER:
+                        if (reader.isDate(i))
+                            reader.addDateValue(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+                        else
+                            b.addInteger(sqlite3_column_int64(m_stmt, i));
+                        break;
+                    case SQLITE_FLOAT:
+                        if (reader.isDate(i))
+                            reader.addDateValue(sqlite3_column_double(m_stmt, i));
+                        else
+                            b.addReal(sqlite3_column_double(m_stmt, i));
+                        break;
+                    case SQLITE_BLOB: {
+                        const char* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
+                        const int n = sqlite3_column_bytes(m_stmt, i);
+                        if (reader.isDate(i))
+                            reader.addDateValue(QByteArray(p, n));
+                        else
+                            b.addBytes(p, n);
+                        break;
+                    }
+                    default: {
+                        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                        const int n = sqlite3_column_bytes(m_stmt, i);
+                        if (reader.isDate(i))
+                            reader.addDateText(p, n);
+                        else
+                            b.addUtf8(p, n);
+                        break;
+                    }
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            error = failure(QStringLiteral("Unable to fetch row"));
+            return false;
+        }
+        reader.finish(rs, names, [this](int i) { return declaredEmbeddedType(sqlite3_column_decltype(m_stmt, i)); });
+        return true;
+    }
+
+private:
+    QString failure(const QString& what) const { return QString::fromUtf8(sqlite3_errmsg(m_db)) + u' ' + what; }
+
+    bool bind(int at, const QVariant& v) {
+        if (isNullValue(v)) return sqlite3_bind_null(m_stmt, at) == SQLITE_OK;
+        switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray a = v.toByteArray();
+                return sqlite3_bind_blob(m_stmt, at, a.constData(), static_cast<int>(a.size()), SQLITE_TRANSIENT) ==
+                       SQLITE_OK;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                return sqlite3_bind_int(m_stmt, at, v.toInt()) == SQLITE_OK;
+            case QMetaType::Double:
+                return sqlite3_bind_double(m_stmt, at, v.toDouble()) == SQLITE_OK;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                return sqlite3_bind_int64(m_stmt, at, v.toLongLong()) == SQLITE_OK;
+            case QMetaType::QDateTime:
+                return bindText(at, v.toDateTime().toString(Qt::ISODateWithMs));
+            case QMetaType::QTime:
+                return bindText(at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+            default:
+                return bindText(at, v.toString());
+        }
+    }
+    bool bindText(int at, const QString& text) {
+        const QByteArray u = text.toUtf8();
+        return sqlite3_bind_text(m_stmt, at, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+sqlite3* embeddedHandle(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+}  // namespace
+
 bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& params, const QString& tableHint) {
     rs.close();
     if (!isOpen()) {
         m_lastError = QStringLiteral("connection closed");
         return false;
+    }
+    if (engine() == Engine::Embedded) {
+        if (sqlite3* handle = embeddedHandle(database())) {
+            EmbeddedStatement statement(handle);
+            if (statement.run(sql, params, *this, tableHint, rs, m_lastError)) return true;
+            rs.close();
+            return false;
+        }
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -277,52 +514,11 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     QStringList names;
-    QList<std::optional<FieldKind>> known;
-    for (int i = 0; i < n; ++i) {
-        names << rec.fieldName(i);
-        known << ColumnCatalogue::kindOf(tableHint, rec.fieldName(i));
-        if (!known.last() && !tableHint.isEmpty()) known.last() = ColumnCatalogue::kindOf(rec.fieldName(i));
-    }
-    QList<QList<QVariant>> rows;
-    QHash<QString, QVariant> dates;
-    while (q.next()) {
-        QList<QVariant> row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariant v = q.value(i);
-            if (known[i] == FieldKind::DateTime && v.typeId() == QMetaType::QString) {
-                // A local date-time costs a time-zone lookup; lists repeat few distinct dates.
-                const QString text = v.toString();
-                auto it = dates.constFind(text);
-                if (it == dates.constEnd()) {
-                    const QDateTime dt = toDateTime(v);
-                    it = dates.insert(text, dt.isValid() ? QVariant(dt) : v);
-                }
-                v = *it;
-            } else if (known[i] == FieldKind::DateTime && !v.isNull()) {
-                const QDateTime dt = toDateTime(v);
-                v = dt.isValid() ? QVariant(dt) : v;
-            }
-            row << v;
-        }
-        rows << row;
-    }
-    QList<FieldKind> kinds;
-    for (int i = 0; i < n; ++i) {
-        if (known[i]) {
-            kinds << *known[i];
-            continue;
-        }
-        FieldKind k = FieldKind::Text;
-        for (const auto& row : rows)
-            if (!row[i].isNull()) {
-                k = kindFromValue(row[i]);
-                break;
-            }
-        if (rows.isEmpty()) k = kindFromValue(QVariant(rec.field(i).metaType()));
-        kinds << k;
-    }
-    rs.reset(names, kinds, std::move(rows));
+    for (int i = 0; i < n; ++i) names << rec.fieldName(i);
+    RowReader reader(names, tableHint);
+    while (q.next())
+        for (int i = 0; i < n; ++i) reader.addValue(i, q.value(i));
+    reader.finish(rs, names, [&rec](int i) { return rec.field(i).metaType().id(); });
     return true;
 }
 

@@ -2,32 +2,39 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <vector>
 
 #include "platform/FieldKind.h"
 
 namespace lumetra {
 
+class RecordsetBuilder;
+
 // The rows of one query, fetched whole, with typed fields and a cursor.
 // Empty dates come back as the stored 1899-12-30; callers decide how to show them.
+//
+// Rows are held compactly: one 16-byte cell per field (numbers inline, texts as UTF-8 in one
+// buffer, dates and other values shared), and a QVariant is made only when a value is read.
+// Copies share the rows (they never change once read); each copy has its own cursor.
 class Recordset {
 public:
-    Recordset() = default;
+    Recordset();
 
     // Fields and rows as read by Connection::query.
     void reset(QStringList names, QList<FieldKind> kinds, QList<QList<QVariant>> rows);
     void close();
 
     bool isOpen() const { return m_open; }
-    int recordCount() const { return static_cast<int>(m_rows.size()); }
-    int fieldCount() const { return static_cast<int>(m_names.size()); }
-    QString fieldName(int index) const { return m_names.value(index); }
-    FieldKind fieldKind(int index) const { return m_kinds.value(index, FieldKind::Text); }
+    int recordCount() const;
+    int fieldCount() const;
+    QString fieldName(int index) const { return fieldNames().value(index); }
+    FieldKind fieldKind(int index) const;
     int fieldIndex(const QString& name) const;  // -1 when absent
-    const QStringList& fieldNames() const { return m_names; }
+    const QStringList& fieldNames() const;
 
     void moveFirst() { m_pos = 0; }
     void moveLast() { m_pos = recordCount() - 1; }
@@ -48,19 +55,51 @@ public:
     bool boolean(const QString& name) const;
     QByteArray bytes(const QString& name) const;
 
-    const QList<QList<QVariant>>& rows() const { return m_rows; }
+    // Whether a cell is NULL (or absent), without making its value.
+    bool isNullAt(int row, int field) const;
+    // Every row as values (a copy).
+    QList<QList<QVariant>> rows() const;
 
     // Plain text of a value as the system writes it into boxes: dates in canonical form,
     // reals in their shortest decimal text.
     static QString valueText(const QVariant& v);
 
+    struct Data;
+
 private:
+    friend class RecordsetBuilder;
     bool m_open = false;
-    QStringList m_names;
-    QList<FieldKind> m_kinds;
-    QHash<QString, int> m_index;
-    QList<QList<QVariant>> m_rows;
+    std::shared_ptr<const Data> m_data;
     int m_pos = -1;
+};
+
+// Collects the cells of a recordset row by row, field by field, in its compact form.
+class RecordsetBuilder {
+public:
+    explicit RecordsetBuilder(int fields);
+    ~RecordsetBuilder();
+    RecordsetBuilder(const RecordsetBuilder&) = delete;
+    RecordsetBuilder& operator=(const RecordsetBuilder&) = delete;
+
+    int fieldCount() const;
+    void addNull(int metaTypeId);                   // reads back as a null QVariant of that type (0: invalid)
+    void addInteger(qint64 v, bool asInt = false);  // LongLong, or Int
+    void addReal(double v);
+    void addBoolean(bool v);
+    void addUtf8(const char* text, qsizetype length);  // reads back as QString
+    void addBytes(const char* bytes, qsizetype length);
+    // A value shared by every cell that adds it (a date read once per distinct text).
+    int share(const QVariant& v);
+    void addShared(int index);
+    void addValue(const QVariant& v);
+    // The metatype of field's first non-null cell, or 0.
+    int firstValueType(int field) const;
+    int rowCount() const;
+    void finish(Recordset& rs, QStringList names, QList<FieldKind> kinds);
+
+private:
+    friend class Recordset;
+    std::shared_ptr<Recordset::Data> m_data;
 };
 
 }  // namespace lumetra
