@@ -381,6 +381,18 @@ private slots:
             setText(d, "编辑框_截止日期", "");
             click(d, "按钮_打印月报表");
             QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请选择好起始日期、截止日期！"));
+            setText(d, "编辑框_截止日期", "2028年2月30日");  // no such day
+            click(d, "按钮_打印月报表");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("请选择好起始日期、截止日期！"));
+            // Printed to the preview's PDF hook; the window stays for another print.
+            QVERIFY(addLedgerRow(db, "CW20280001", "2028-02-29", 12.5, 0, "会费", "闰日"));
+            ReportOutput::setPdfFolder(folder->file(QStringLiteral("tmp")));
+            setText(d, "编辑框_截止日期", "2028年2月29日");
+            click(d, "按钮_打印月报表");
+            const QString text = pdfText(ReportOutput::lastPdf());
+            QVERIFY2(text.contains(QStringLiteral("2028年2月财务报表")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("闰日")));
+            QVERIFY(text.contains(QStringLiteral("本月余额:12.5")));  // the text layer reads "：" as ":"
         });
         click(w, "按钮_生成月报表");
         QVERIFY(!script.unexpected);
