@@ -3,6 +3,7 @@
 #include "dues/DuesHistoryWindow.h"
 #include "dues/DuesPaymentWindow.h"
 #include "dues/DuesPresetWindow.h"
+#include "dues/OtherFeesWindow.h"
 #include "dues/ReceiptPrintModeWindow.h"
 #include "dues/ReceiptSettingsWindow.h"
 #include "platform/ui/Desktop.h"
@@ -34,6 +35,8 @@ void registerDuesHubOpeners(HubOpenerTable& openers) {
     openers.set(QStringLiteral("超级按钮_会费历史"),
                 [](QWidget* parent, bool) { runModal<DuesHistoryWindow>(parent); });
     openers.set(QStringLiteral("超级按钮_会费预置"), [](QWidget* parent, bool) { runModal<DuesPresetWindow>(parent); });
+    openers.set(QStringLiteral("超级按钮_其他费管理"),
+                [](QWidget* parent, bool) { runModal<OtherFeesWindow>(parent); });
 }
 
 }  // namespace lumetra

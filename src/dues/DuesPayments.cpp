@@ -45,16 +45,24 @@ bool paidMonths(Connection& c, const QString& member, const QStringList& months,
 
 }  // namespace
 
-QString NextPaymentNumber(Connection& connection, int year) {
-    const QString prefix = QStringLiteral("ZZ") + QString::number(year);
+QString NextNumberOfHead(Connection& connection, const QString& table, const QString& column, const QString& head,
+                         int digits) {
     Recordset rs;
     QStringList numbers;
+    const QString c = SqlDialect::quote(column);
+    // substr rather than LIKE: a head may hold "%" or "_".
     if (connection.query(rs,
-                         QStringLiteral("SELECT \"总账编号\" FROM \"收费登记表\" WHERE substr(\"总账编号\", 1, %1) = ?")
-                             .arg(prefix.size()),
-                         {prefix}))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("总账编号"));
-    return MakeSerialNumber(prefix, 2, HighestSequence(numbers, prefix, 2));
+                         QStringLiteral("SELECT %1 AS n FROM %2 WHERE substr(%1, 1, %3) = ?")
+                             .arg(c, SqlDialect::quote(table))
+                             .arg(head.size()),
+                         {head}))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("n"));
+    return MakeSerialNumber(head, digits, HighestSequence(numbers, head, digits));
+}
+
+QString NextPaymentNumber(Connection& connection, int year) {
+    return NextNumberOfHead(connection, QStringLiteral("收费登记表"), QStringLiteral("总账编号"),
+                            QStringLiteral("ZZ") + QString::number(year), 2);
 }
 
 QString PaymentDetailNumber(const QString& paymentNumber, int position) {

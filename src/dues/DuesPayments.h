@@ -32,6 +32,12 @@ struct PaymentSaveResult {
     QString error;
 };
 
+// The head followed by one more than the numeric maximum of the suffixes of the column's numbers
+// that start with the head, at least `digits` digits and never cut (D13). The table and column
+// are the system's own names.
+QString NextNumberOfHead(Connection& connection, const QString& table, const QString& column, const QString& head,
+                         int digits);
+
 // "ZZ" and the year followed by one more than the numeric maximum of that year's sequences,
 // at least two digits (ZZ2016100 follows ZZ201699).
 QString NextPaymentNumber(Connection& connection, int year);

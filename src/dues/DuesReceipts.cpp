@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/ApplicationContext.h"
+#include "dues/OtherFeeStore.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ReportOutput.h"
 #include "services/TextFormat.h"
@@ -168,6 +169,16 @@ QImage ReceiptSample(int printMode, const QSize& size) {
     QPainter painter(&image);
     paintReportPage(painter, pages, 0, QSizeF(pixels));
     return image;
+}
+
+void PrintOtherFeeReceipt(QWidget* parent, const QString& memberNumber, const QString& feeNumber) {
+    Report report;
+    Recordset row;
+    if (report.load(QStringLiteral("shouju.grf"))) {
+        ReadFeeReceiptRow(*appContext().sharedConnection, memberNumber, feeNumber, row);
+        report.setRecordset(row);
+    }
+    ReportOutput::preview(report, parent);
 }
 
 }  // namespace lumetra

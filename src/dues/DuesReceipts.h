@@ -53,6 +53,10 @@ void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString&
 // drawn to fit the size; empty for a mode outside 0–3.
 QImage ReceiptSample(int printMode, const QSize& size);
 
+// The receipt of the member's fee record of that number (shouju.grf), always previewed; the
+// receipt settings do not apply to it.
+void PrintOtherFeeReceipt(QWidget* parent, const QString& memberNumber, const QString& feeNumber);
+
 // The receipt of the print mode set now: mode 3 the A4 sheet, any other the single receipt.
 void PrintReceipt(QWidget* parent, const DuesReceipt& receipt);
 

@@ -58,7 +58,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_帮扶记录", "records subsystem not built yet"},
     {"超级按钮_帮扶汇总", "records subsystem not built yet"},
     // hub: dues
-    {"超级按钮_其他费管理", "dues subsystem not built yet"},
     // hub: statistics, import and custom export
     {"超级按钮_会员统计表", "statistics subsystem not built yet"},
     {"超级按钮_会员统计图", "statistics subsystem not built yet"},

@@ -1,0 +1,132 @@
+#include "dues/OtherFeeStore.h"
+
+#include "dues/DuesPayments.h"
+#include "platform/Recordset.h"
+#include "reference/MemberNumbering.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+FeeMember ReadFeeMember(Connection& c, const QString& memberNumber) {
+    FeeMember m;
+    Recordset rs;
+    if (c.query(
+            rs,
+            QStringLiteral("SELECT \"姓名\", \"所属工会\", \"移动电话\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+            {memberNumber}, QStringLiteral("会员信息表")) &&
+        !rs.eof())
+        m = {rs.text(QStringLiteral("姓名")), rs.text(QStringLiteral("所属工会")), rs.text(QStringLiteral("移动电话"))};
+    return m;
+}
+
+bool ReadMemberFeeRecords(Connection& c, const QString& memberNumber, Recordset& rs) {
+    return c.query(
+        rs,
+        QStringLiteral("SELECT r.\"缴费编号\", r.\"缴费时间\", r.\"交款人\", i.\"项目名称\", i.\"缴费周期\", "
+                       "r.\"起始周期\", r.\"截止周期\", r.\"缴费周期数\", r.\"周期缴费标准\", r.\"缴费金额\", "
+                       "r.\"缴费说明\" FROM \"会员缴费记录表\" r LEFT JOIN \"会员缴费项目表\" i ON "
+                       "i.\"项目编号\" = r.\"缴费项目\" WHERE r.\"缴费会员\" = ? ORDER BY r.\"缴费记录ID\""),
+        {memberNumber}, QStringLiteral("会员缴费记录表"));
+}
+
+bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& number, FeeRecord& r) {
+    Recordset rs;
+    if (!c.query(rs, QStringLiteral("SELECT * FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+                 {number, memberNumber}, QStringLiteral("会员缴费记录表")) ||
+        rs.eof())
+        return false;
+    r.number = rs.text(QStringLiteral("缴费编号"));
+    r.paidAt = rs.dateTime(QStringLiteral("缴费时间"));
+    r.payer = rs.text(QStringLiteral("交款人"));
+    r.collector = rs.text(QStringLiteral("收费员"));
+    r.item = rs.text(QStringLiteral("缴费项目"));
+    r.firstPeriod = rs.text(QStringLiteral("起始周期"));
+    r.lastPeriod = rs.text(QStringLiteral("截止周期"));
+    r.periods = int(rs.integer(QStringLiteral("缴费周期数")));
+    r.standard = rs.real(QStringLiteral("周期缴费标准"));
+    r.amount = rs.real(QStringLiteral("缴费金额"));
+    r.remark = rs.text(QStringLiteral("缴费说明"));
+    return true;
+}
+
+QList<FeeItem> ReadFeeItems(Connection& c) {
+    QList<FeeItem> items;
+    Recordset rs;
+    if (c.query(rs,
+                QStringLiteral("SELECT \"项目编号\", \"项目名称\", \"缴费周期\", \"缴费标准\" FROM \"会员缴费项目表\" "
+                               "ORDER BY \"项目编号\""),
+                {}, QStringLiteral("会员缴费项目表")))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            items << FeeItem{rs.text(QStringLiteral("项目编号")), rs.text(QStringLiteral("项目名称")),
+                             rs.text(QStringLiteral("缴费周期")), rs.real(QStringLiteral("缴费标准"))};
+    return items;
+}
+
+QString NextFeeNumber(Connection& c, const QDate& today) {
+    QString prefix = QStringLiteral("JF"), datePart = QStringLiteral("年月");
+    int digits = 4;
+    Recordset rule;
+    if (c.query(rule,
+                QStringLiteral("SELECT \"编号前缀\", \"前缀附加\", \"编号位数\" FROM \"数据自动编号规则表\" WHERE "
+                               "\"规则名称\" = '缴费编号'"),
+                {}, QStringLiteral("数据自动编号规则表")) &&
+        !rule.eof()) {
+        prefix = rule.text(QStringLiteral("编号前缀"));
+        datePart = rule.text(QStringLiteral("前缀附加"));
+        digits = int(rule.integer(QStringLiteral("编号位数")));
+    }
+    return NextNumberOfHead(c, QStringLiteral("会员缴费记录表"), QStringLiteral("缴费编号"),
+                            NumberingStem(prefix, datePart, today), digits);
+}
+
+namespace {
+QVariantList recordValues(const FeeRecord& r) {
+    return {r.paidAt,
+            r.payer,
+            r.collector,
+            r.item,
+            r.firstPeriod,
+            r.lastPeriod,
+            r.periods,
+            double(WholeCents(r.standard)) / 100.0,
+            double(WholeCents(r.amount)) / 100.0,
+            r.remark};
+}
+}  // namespace
+
+ExecResult InsertFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r) {
+    return requireRows(c.execute(
+        QStringLiteral(
+            "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
+            "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
+            "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        recordValues(r) + QVariantList{r.number, memberNumber}));
+}
+
+ExecResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r) {
+    return requireRows(c.execute(
+        QStringLiteral(
+            "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
+            "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
+            "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+        recordValues(r) + QVariantList{r.number, memberNumber}));
+}
+
+ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number) {
+    return requireRows(
+        c.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+                  {number, memberNumber}));
+}
+
+bool ReadFeeReceiptRow(Connection& c, const QString& memberNumber, const QString& number, Recordset& rs) {
+    return c.query(
+        rs,
+        QStringLiteral("SELECT r.\"缴费编号\", r.\"缴费时间\", m.\"姓名\" AS \"缴费会员\", r.\"交款人\", "
+                       "r.\"收费员\", i.\"项目名称\", r.\"起始周期\", r.\"截止周期\", r.\"缴费金额\", "
+                       "r.\"缴费说明\" FROM \"会员缴费记录表\" r LEFT JOIN \"会员信息表\" m ON m.\"会员编号\" = "
+                       "r.\"缴费会员\" LEFT JOIN \"会员缴费项目表\" i ON i.\"项目编号\" = r.\"缴费项目\" "
+                       "WHERE r.\"缴费编号\" = ? AND r.\"缴费会员\" = ?"),
+        {number, memberNumber}, QStringLiteral("会员缴费记录表"));
+}
+
+}  // namespace lumetra

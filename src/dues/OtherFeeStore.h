@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// One fee record of 会员缴费记录表 as the editor writes it.
+struct FeeRecord {
+    QString number;
+    QDateTime paidAt;
+    QString payer;
+    QString collector;
+    QString item;  // 项目编号
+    QString firstPeriod;
+    QString lastPeriod;
+    int periods = 0;
+    double standard = 0;
+    double amount = 0;
+    QString remark;
+};
+
+struct FeeItem {
+    QString code;
+    QString name;
+    QString period;
+    double standard = 0;
+};
+
+// 姓名, 所属工会, 移动电话 of the member; empty texts without a row.
+struct FeeMember {
+    QString name;
+    QString organisation;
+    QString phone;
+};
+FeeMember ReadFeeMember(Connection& c, const QString& memberNumber);
+
+// The member's fee records with their items' names and periods, in insertion order.
+bool ReadMemberFeeRecords(Connection& c, const QString& memberNumber, Recordset& rs);
+// The member's record of that number; false when the member has none of that number.
+bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& number, FeeRecord& record);
+QList<FeeItem> ReadFeeItems(Connection& c);
+
+// The head of today's date part followed by one more than the numeric maximum of the numbers of
+// that head (D13), never cut; the rule 缴费编号 of 数据自动编号规则表 (JF, 年月, 4 digits when the
+// rule is missing).
+QString NextFeeNumber(Connection& c, const QDate& today);
+
+// Writes of one member's records only; each changes exactly one row.
+ExecResult InsertFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record);
+ExecResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record);
+ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number);
+
+// The receipt row of the member's record: 缴费编号, 缴费时间, 缴费会员 (the name), 交款人, 收费员,
+// 项目名称, 起始周期, 截止周期, 缴费金额, 缴费说明.
+bool ReadFeeReceiptRow(Connection& c, const QString& memberNumber, const QString& number, Recordset& rs);
+
+}  // namespace lumetra

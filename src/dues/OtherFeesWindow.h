@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+class QLineEdit;
+
+namespace lumetra {
+
+class DataGrid;
+class Recordset;
+
+// 会员缴费管理: the current member's other fees; add, modify, delete and receipt one.
+class OtherFeesWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit OtherFeesWindow(QWidget* parent = nullptr);
+    ~OtherFeesWindow() override;
+
+    void ShowFeeMember();
+    void LoadMemberFeeRecords();
+    void DeleteFeeRecord();
+    void PrintFeeReceipt();
+
+    DataGrid& grid() const { return *m_grid; }
+
+private:
+    void openEditor(int addMode);
+    bool requireSelection();
+    void selectRow(int row);
+
+    std::unique_ptr<Recordset> m_records;
+    QLineEdit* m_name;
+    QLineEdit* m_phone;
+    QLineEdit* m_organisation;
+    DataGrid* m_grid;
+};
+
+}  // namespace lumetra

@@ -1,0 +1,200 @@
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "dues/OtherFeeEditorWindow.h"
+#include "dues/OtherFeeStore.h"
+#include "dues/OtherFeesWindow.h"
+#include "platform/Clock.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/ReportOutput.h"
+#include "support/DuesSeed.h"
+#include "support/ModalScript.h"
+#include "support/PdfText.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+// Other fees: the member's list, the editor's numbering, amount and saves, the receipt.
+class OtherFeesTest : public QObject {
+    Q_OBJECT
+    DuesSession session;
+    ScriptedPrompter& prompts = session.prompts;
+    QTemporaryDir out;
+
+    Connection& c() { return session.c(); }
+    bool addRecord(const QString& number, const QString& member, const QString& item = QStringLiteral("JF001")) {
+        return c()
+            .execute(QStringLiteral("INSERT INTO \"会员缴费记录表\" (\"缴费编号\", \"缴费会员\", \"缴费时间\", "
+                                    "\"交款人\", \"收费员\", \"缴费项目\", \"缴费周期数\", \"周期缴费标准\", "
+                                    "\"缴费金额\") VALUES (?, ?, ?, '本人', '甲', ?, 2, 12.5, 25)"),
+                     {number, member, QDateTime(QDate(2016, 2, 1), QTime(0, 0)), item})
+            .ok;
+    }
+    void openEditor(int mode, const std::function<void(OtherFeeEditorWindow&)>& step) {
+        appContext().feeEditAddMode = mode;
+        OtherFeeEditorWindow w;
+        step(w);
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(session.setUp(&error), qPrintable(error));
+        ReportOutput::setPdfFolder(out.path());
+    }
+    void cleanupTestCase() { ReportOutput::setPdfFolder({}); }
+    void init() {
+        QVERIFY(session.empty({"会员缴费记录表", "会员缴费项目表", "会员信息表"}));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M001"), QStringLiteral("张三"), 10));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M002"), QStringLiteral("李四"), 10));
+        QVERIFY(c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"所属工会\" = '总工会机关分会', \"移动电话\" = "
+                                           "'13800000001' WHERE \"会员编号\" = 'M001'"))
+                    .ok);
+        for (const auto& [code, name, period, standard] :
+             {std::tuple{"JF001", "工会活动费", "月", 12.5}, std::tuple{"JF002", "互助金", "年", 100.0}})
+            QVERIFY(c().execute(QStringLiteral("INSERT INTO \"会员缴费项目表\" VALUES (?, ?, ?, ?)"),
+                                {QString::fromUtf8(code), QString::fromUtf8(name), QString::fromUtf8(period), standard})
+                        .ok);
+        prompts = ScriptedPrompter();
+        appContext().currentMemberNumber = QStringLiteral("M001");
+        appContext().currentUserName = QStringLiteral("收款员甲");
+        Clock::set(QDateTime(QDate(2016, 3, 5), QTime(10, 0)));
+    }
+
+    void numbering_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("first of March after February") << QStringList{"JF2016020017"} << "JF2016030001";
+        QTest::newRow("continues the month") << QStringList{"JF2016030017", "JF2016020020"} << "JF2016030018";
+        QTest::newRow("past four digits") << QStringList{"JF2016030099"} << "JF2016030100";
+        QTest::newRow("numeric maximum, not the newest")
+            << QStringList{"JF2016030100", "JF2016030099"} << "JF2016030101";
+        QTest::newRow("another form does not reset it") << QStringList{"JF2016030005", "手写7"} << "JF2016030006";
+        QTest::newRow("empty table") << QStringList{} << "JF2016030001";
+    }
+    void numbering() {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, next);
+        for (const QString& n : existing) QVERIFY(addRecord(n, QStringLiteral("M002")));
+        QCOMPARE(NextFeeNumber(c(), Clock::today()), next);
+    }
+
+    void listAndSelection() {
+        QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
+        QVERIFY(addRecord(QStringLiteral("JF2016020002"), QStringLiteral("M001"), QStringLiteral("JF999")));
+        QVERIFY(addRecord(QStringLiteral("JF2016020003"), QStringLiteral("M002")));
+        appContext().selectedFeeRecordNumber = QStringLiteral("JF2016020003");  // left from another list
+        OtherFeesWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("会员缴费管理"));
+        QCOMPARE(appContext().selectedFeeRecordNumber, QString());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_所属工会")), QStringLiteral("总工会机关分会"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_联系电话")), QStringLiteral("13800000001"));
+        DataGrid& g = w.grid();
+        QCOMPARE(g.rowCount(), 1 + 2 + 1);
+        QCOMPARE(g.text(1, 1), QStringLiteral("JF2016020001"));
+        QCOMPARE(g.text(1, 4), QStringLiteral("工会活动费"));
+        QCOMPARE(g.text(2, 4), QString());  // an item no longer in the catalogue
+        QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
+        QCOMPARE(g.text(3, 10), QStringLiteral("50"));
+        // The other member's number is never acted on from this list.
+        click(w, QStringLiteral("按钮_删除记录"));
+        QCOMPARE(prompts.messages, QStringList{"没有数据被选中，不能执行此操作！"});
+        QCOMPARE(DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003")).ok, false);
+        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 3);
+        QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_打印缴费历史记录"))->isEnabled());
+
+        // Delete the selected one.
+        emit g.cursorMoved(2, 1);
+        QCOMPARE(appContext().selectedFeeRecordNumber, QStringLiteral("JF2016020002"));
+        click(w, QStringLiteral("按钮_删除记录"));
+        QCOMPARE(prompts.questions, QStringList{"确定要删除当前选择的记录么？"});
+        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 2);
+        QCOMPARE(w.grid().rowCount(), 1 + 1 + 1);
+        emit g.cursorMoved(2, 1);  // the 合计 row selects nothing
+        QCOMPARE(appContext().selectedFeeRecordNumber, QString());
+    }
+
+    void addThroughTheEditor() {
+        QVERIFY(addRecord(QStringLiteral("JF2016030004"), QStringLiteral("M002")));
+        openEditor(1, [this](OtherFeeEditorWindow& w) {
+            QCOMPARE(w.windowTitle(), QStringLiteral("缴费信息编辑"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030005"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_收费员")), QStringLiteral("收款员甲"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费周期数")), QStringLiteral("0"));
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages, QStringList{"请选择缴费项目！"});
+            QVERIFY(chooseItem(w, QStringLiteral("组合框_缴费项目"), QStringLiteral("JF001*工会活动费")));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费周期")), QStringLiteral("月"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_周期缴费标准")), QStringLiteral("12.5"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages.last(), QStringLiteral("请填写交款人！"));
+            setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("本人"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages.last(), QStringLiteral("缴费金额必须大于0"));
+            setText(w, QStringLiteral("编辑框_缴费周期数"), QStringLiteral("2.7"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("25"));
+            setText(w, QStringLiteral("编辑框_缴费周期数"), QStringLiteral("3"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("37.5"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages.size(), 3);
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            // The same number again (another workstation took it meanwhile) is refused.
+            click(w, QStringLiteral("按钮_新增"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030006"));
+            setText(w, QStringLiteral("编辑框_收款编号"), QStringLiteral("JF2016030005"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages.last(), QStringLiteral("数据保存失败！"));
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+        });
+        FeeRecord r;
+        QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016030005"), r));
+        QCOMPARE(r.item, QStringLiteral("JF001"));
+        QCOMPARE(r.periods, 3);
+        QCOMPARE(r.amount, 37.5);
+        QCOMPARE(r.paidAt, QDateTime(QDate(2016, 3, 5), QTime(0, 0)));
+        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 2);
+    }
+
+    void modifyThroughTheEditor() {
+        QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001"), QStringLiteral("JF002")));
+        QVERIFY(c().execute(QStringLiteral("UPDATE \"会员缴费记录表\" SET \"缴费金额\" = 99")).ok);
+        appContext().selectedFeeRecordNumber = QStringLiteral("JF2016020001");
+        openEditor(0, [this](OtherFeeEditorWindow& w) {
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_新增"))->isHidden());
+            QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_缴费项目"))->currentText(),
+                     QStringLiteral("JF002*互助金"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("25"));  // periods × standard
+            setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("家属"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages, QStringList());
+            // A record deleted meanwhile: the update changes nothing and says so.
+            QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员缴费记录表\"")).ok);
+            click(w, QStringLiteral("按钮_修改"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages, QStringList{"数据保存失败！"});
+        });
+    }
+
+    void receipt() {
+        QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
+        OtherFeesWindow w;
+        emit w.grid().cursorMoved(1, 1);
+        click(w, QStringLiteral("按钮_打印收据"));
+        QString text = pdfText(ReportOutput::lastPdf()).normalized(QString::NormalizationForm_KC);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const char* part : {"编号:JF2016020001", "缴费时间:2016年2月1日", "缴费会员:张三", "交款人:本人",
+                                 "缴费项目:工会活动费", "金额:¥25.00", "收费员:甲"})
+            QVERIFY2(text.contains(QString::fromUtf8(part)),
+                     qPrintable(QString::fromUtf8(part) + QStringLiteral(" in ") + text));
+    }
+};
+
+QTEST_MAIN(OtherFeesTest)
+#include "tst_db_otherfees.moc"
