@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 
+#include "platform/NumberText.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
 #include "services/TextFormat.h"
@@ -76,15 +78,32 @@ double amountOfCell(const QString& text) {
     return text.startsWith(kCurrencySign) ? ParseCurrencyText(text) : PlainNumber(text);
 }
 
-void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol) {
+// Whole cents of one cell as the grid shows it.
+qint64 centsOfCell(const QVariant& cell) {
+    return WholeCents(amountOfCell(cell.typeId() == QMetaType::Double ? NumberText(cell.toDouble()) : cell.toString()));
+}
+
+// Whole cents of field value v of that kind as its cell shows it; numbers and amounts below
+// the width of the currency text without making the text.
+qint64 centsOfField(FieldKind kind, const QVariant& v) {
+    if (v.isNull()) return 0;
+    if (kind == FieldKind::Currency && std::abs(v.toDouble()) < 1e12) return WholeCents(v.toDouble());
+    return centsOfCell(fieldCell(kind, v));
+}
+
+void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol, const Recordset& rs, int first,
+               const QList<FieldKind>& kinds) {
     const int totalsRow = grid.rowCount() - 1;
     const int lastDataRow = totalsRow - 1;
     grid.setText(totalsRow, rowNumberCol, kTotalsText);
     for (const QString& title : totalTitles) {
         for (int x = 0; x < grid.colCount(); ++x) {
             if (grid.text(0, x) != title) continue;
+            const int field = x - rowNumberCol - 1;
             qint64 cents = 0;
-            for (int r = 1; r <= lastDataRow; ++r) cents += WholeCents(amountOfCell(grid.text(r, x)));
+            for (int r = 1; r <= lastDataRow; ++r)
+                cents += field >= 0 ? centsOfField(kinds[field], rs.valueAt(first + r - 1, field))
+                                    : centsOfCell(grid.value(r, x));
             if (grid.text(lastDataRow, x).startsWith(kCurrencySign))
                 grid.setText(totalsRow, x, currencyTextOfCents(cents));
             else
@@ -120,16 +139,15 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
         kinds << recordset.fieldKind(k);
     }
 
-    QList<QList<QVariant>> rows;
-    rows.reserve(n + (withTotals ? 1 : 0));
-    for (int j = 0; j < n; ++j) {
-        QList<QVariant> cells(titles.size());
-        cells[c0] = j + 1;
-        for (int k = 0; k < fields; ++k) cells[c0 + 1 + k] = fieldCell(kinds[k], recordset.valueAt(first + j, k));
-        rows.append(std::move(cells));
-    }
-    if (withTotals) rows.append(QList<QVariant>());
-    grid.setContents(titles, std::move(rows));
+    // Cells are formatted when the grid asks for them (drawn or read), from the recordset the
+    // grid keeps (a copy sharing its rows); the totals row and ticks are cells set on top.
+    grid.setContents(titles, n + (withTotals ? 1 : 0),
+                     [rs = recordset, kinds, first, n, c0, tickColumn](int row, int col) -> QVariant {
+                         if (row > n) return {};
+                         if (tickColumn && col == 0) return 0;
+                         if (col == c0) return row;
+                         return fieldCell(kinds[col - c0 - 1], rs.valueAt(first + row - 1, col - c0 - 1));
+                     });
 
     if (tickColumn) grid.setColumnKind(0, DataGrid::CellKind::Check);
     grid.setColumnKind(c0, DataGrid::CellKind::Number);
@@ -139,7 +157,7 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
             grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Number);
     }
 
-    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0);
+    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0, recordset, first, kinds);
 
     grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
     for (int c = 1; c < grid.colCount(); ++c) grid.setColumnReadOnly(c, true);

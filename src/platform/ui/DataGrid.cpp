@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QBrush>
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,13 +28,23 @@ public:
     bool inRange(int row, int col) const { return row >= 0 && row < m_rows && col >= 0 && col < m_cols; }
     bool isDataCell(int row, int col) const { return row >= 1 && inRange(row, col); }
 
-    const QVariant& cell(int row, int col) const {
-        static const QVariant none;
-        return inRange(row, col) ? m_cells[pos(row, col)] : none;
+    QVariant cell(int row, int col) const {
+        if (!inRange(row, col)) return {};
+        if (!m_source || row == 0) return m_cells[pos(row, col)];
+        if (m_setColumns[static_cast<size_t>(col)]) {
+            const auto it = m_set.constFind(setKey(row, col));
+            if (it != m_set.constEnd()) return *it;
+        }
+        return m_source(row, col);
     }
     void setCell(int row, int col, const QVariant& value) {
         if (!inRange(row, col)) return;
-        m_cells[pos(row, col)] = value;
+        if (m_source && row > 0) {
+            m_set.insert(setKey(row, col), value);
+            m_setColumns[static_cast<size_t>(col)] = 1;
+        } else {
+            m_cells[pos(row, col)] = value;
+        }
         if (row == 0) {
             emit headerDataChanged(Qt::Horizontal, col, col);
         } else {
@@ -97,7 +108,18 @@ public:
             emit dataChanged(index(0, 0), index(rowCount() - 1, m_cols - 1), {Qt::BackgroundRole});
     }
 
+    // Every cell made and kept, as a filled grid holds them.
+    void materialize() {
+        if (!m_source) return;
+        std::vector<QVariant> cells(static_cast<size_t>(m_rows) * m_cols);
+        for (int r = 0; r < m_rows; ++r)
+            for (int c = 0; c < m_cols; ++c) cells[static_cast<size_t>(r) * m_cols + c] = cell(r, c);
+        m_cells.swap(cells);
+        dropSource();
+    }
+
     void resizeRows(int n) {
+        materialize();
         n = std::max(0, n);
         const int oldData = rowCount(), newData = std::max(0, n - 1);
         const bool titleToggles = (m_rows == 0) != (n == 0);
@@ -112,6 +134,7 @@ public:
     }
 
     void resizeCols(int n) {
+        materialize();
         n = std::max(0, n);
         if (n == m_cols) return;
         if (n > m_cols)
@@ -134,8 +157,22 @@ public:
             endRemoveColumns();
     }
 
+    void fill(const QStringList& titles, int dataRows, DataGrid::CellSource source) {
+        beginResetModel();
+        dropSource();
+        m_cols = static_cast<int>(titles.size());
+        m_rows = std::max(dataRows, 0) + 1;
+        // Only the title row is held; the data cells come from the source.
+        m_cells.assign(titles.begin(), titles.end());
+        m_source = std::move(source);
+        m_setColumns.assign(m_cols, 0);
+        resetColumnsAndRows();
+        endResetModel();
+    }
+
     void fill(const QStringList& titles, QList<QList<QVariant>>&& rows) {
         beginResetModel();
+        dropSource();
         m_cols = static_cast<int>(titles.size());
         m_rows = static_cast<int>(rows.size()) + 1;
         m_cells.assign(static_cast<size_t>(m_rows) * m_cols, QVariant());
@@ -145,10 +182,7 @@ public:
             const int n = std::min(m_cols, static_cast<int>(src.size()));
             for (int c = 0; c < n; ++c) m_cells[pos(r, c)] = std::move(src[c]);
         }
-        m_kinds.assign(m_cols, CellKind::Text);
-        m_colReadOnly.assign(m_cols, 0);
-        m_colText.assign(m_cols, ColumnTint());
-        m_rowColors.assign(m_rows, 0);
+        resetColumnsAndRows();
         endResetModel();
     }
 
@@ -209,13 +243,28 @@ public:
 
 private:
     size_t pos(int row, int col) const { return static_cast<size_t>(row) * m_cols + col; }
+    static quint64 setKey(int row, int col) { return (static_cast<quint64>(row) << 32) | static_cast<quint32>(col); }
+    void dropSource() {
+        m_source = nullptr;
+        m_set.clear();
+        m_setColumns.clear();
+    }
+    void resetColumnsAndRows() {
+        m_kinds.assign(m_cols, CellKind::Text);
+        m_colReadOnly.assign(m_cols, 0);
+        m_colText.assign(m_cols, ColumnTint());
+        m_rowColors.assign(m_rows, 0);
+    }
     void columnChanged(int col) {
         if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col));
     }
 
     int m_rows = 0;
     int m_cols = 0;
-    std::vector<QVariant> m_cells;  // row-major, title row first
+    std::vector<QVariant> m_cells;   // row-major, title row first; only the titles with a source
+    DataGrid::CellSource m_source;   // the data cells of a grid filled on demand
+    QHash<quint64, QVariant> m_set;  // data cells set since, with a source
+    std::vector<char> m_setColumns;  // columns holding such cells
     std::vector<CellKind> m_kinds;
     std::vector<char> m_colReadOnly;
     std::vector<QRgb> m_rowColors;  // per grid row; 0 = none
@@ -376,6 +425,11 @@ void DataGrid::setCursorCell(int row, int col) {
 void DataGrid::setContents(const QStringList& titles, QList<QList<QVariant>> rows) {
     const QScopedValueRollback silent(m_silent, true);
     m_model->fill(titles, std::move(rows));
+}
+
+void DataGrid::setContents(const QStringList& titles, int dataRows, CellSource source) {
+    const QScopedValueRollback silent(m_silent, true);
+    m_model->fill(titles, dataRows, std::move(source));
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
+#include <functional>
 
 namespace lumetra {
 
@@ -69,6 +70,11 @@ public:
     // titles become row 0 and give the column count; rows[i] becomes grid row i + 1, missing
     // cells empty, extra ones dropped. Tick-box cells take 1 or 0 as values.
     void setContents(const QStringList& titles, QList<QList<QVariant>> rows);
+    // The same with data cells made when asked for (drawn, read): data cell (row >= 1, col) reads
+    // source(row, col) until it is set. Setting a cell keeps the value set; changing the row or
+    // column count first makes every cell.
+    using CellSource = std::function<QVariant(int row, int col)>;
+    void setContents(const QStringList& titles, int dataRows, CellSource source);
     // Gives data rows 1..n the two colours in turn, row 1 the first.
     void setAlternateRowColors(const QColor& odd, const QColor& even);
 
