@@ -1,6 +1,5 @@
 #include "dues/DuesHistoryWindow.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -105,7 +104,7 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     QGroupBox* details = duesGroup(QStringLiteral("分组框5"), QStringLiteral("缴费明细列表"), right);
     m_grid = new DataGrid(details);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
-    m_grid->installEventFilter(this);
+    refitColumnsOnResize(m_grid);
     auto* detailsLayout = new QVBoxLayout(details);
     detailsLayout->addWidget(m_grid);
     auto* rightLayout = new QVBoxLayout(right);
@@ -239,17 +238,6 @@ void DuesHistoryWindow::ReprintPaymentReceipt() {
     receipt.paymentNumber = m_selectedPaymentNumber;
     receipt.amount = PlainNumber(m_total->text());
     PrintReceipt(this, receipt);
-}
-
-bool DuesHistoryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::Resize) LayOutDuesHistoryWindow();
-    return QDialog::eventFilter(watched, event);
-}
-
-void DuesHistoryWindow::LayOutDuesHistoryWindow() {
-    // The layouts place the groups as the window's size changes; the grid's columns follow the
-    // grid's new width.
-    if (m_grid->colCount() > 0) FitGridColumns(*m_grid);
 }
 
 }  // namespace lumetra

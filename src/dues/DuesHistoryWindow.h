@@ -35,12 +35,7 @@ public:
     DataGrid& detailGrid() const { return *m_grid; }
     QMenu& popupMenu() const { return *m_menu; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void LayOutDuesHistoryWindow();
-
     QString m_selectedPaymentNumber;
     QDateTime m_occurredAt;
     std::unique_ptr<Recordset> m_details;
