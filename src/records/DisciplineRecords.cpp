@@ -16,17 +16,12 @@ const RecordKindSpec& disciplineKind() {
         s.singleTitle = QStringLiteral("违纪记录管理");
         s.batchTitle = QStringLiteral("批量违纪记录");
         s.historyCaption = QStringLiteral("违纪记录");
-        const auto field = [](const char* column, bool required = false, RecordPicker picker = RecordPicker::None,
-                              bool typed = true) {
-            const QString c = QString::fromUtf8(column);
-            return recordField(c, c, c, required, picker, typed);
-        };
-        s.fields = {field("违纪时间", true, RecordPicker::Date, false),
-                    field("违纪地点"),
-                    field("违纪内容", true),
-                    field("受罚情况"),
-                    field("施罚单位", false, RecordPicker::UsedValues),
-                    field("其他说明")};
+        s.fields = {recordField("违纪时间", true, RecordPicker::Date, false),
+                    recordField("违纪地点"),
+                    recordField("违纪内容", true),
+                    recordField("受罚情况"),
+                    recordField("施罚单位", false, RecordPicker::UsedValues),
+                    recordField("其他说明")};
         s.singleNumbering = {true, QStringLiteral("WJ"), 3};
         s.batchNumbering = {false, QStringLiteral("WJ"), 4};
         return s;

@@ -4,6 +4,7 @@
 #include "records/DisciplineRecords.h"
 #include "records/SingleRecordWindow.h"
 #include "records/SummaryWindow.h"
+#include "records/TalkRecords.h"
 #include "records/TrainingRecords.h"
 
 namespace lumetra {
@@ -21,6 +22,7 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     records("超级按钮_违纪记录", disciplineKind());
     summary("超级按钮_违纪汇总", disciplineSummary());
     records("超级按钮_培训记录", trainingKind());
+    records("超级按钮_被谈话记录", talkKind());
 }
 
 }  // namespace lumetra

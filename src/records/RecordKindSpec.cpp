@@ -16,6 +16,11 @@ RecordField recordField(const QString& column, const QString& control, const QSt
     return f;
 }
 
+RecordField recordField(const char* name, bool required, RecordPicker picker, bool typed) {
+    const QString n = QString::fromUtf8(name);
+    return recordField(n, n, n, required, picker, typed);
+}
+
 const RecordField* RecordKindSpec::field(const QString& column) const {
     for (const RecordField& f : fields)
         if (f.column == column) return &f;

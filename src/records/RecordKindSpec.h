@@ -44,6 +44,10 @@ struct RecordField {
 RecordField recordField(const QString& column, const QString& control, const QString& label, bool required = false,
                         RecordPicker picker = RecordPicker::None, bool typed = true);
 
+// The same for a field whose column, control and label are one name.
+RecordField recordField(const char* name, bool required = false, RecordPicker picker = RecordPicker::None,
+                        bool typed = true);
+
 // A record number form: yearly (letters + the current year + width digits, over the whole
 // table) or per member (会员编号 + letters + width digits, over that member's rows).
 struct RecordNumbering {

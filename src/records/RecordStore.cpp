@@ -59,7 +59,9 @@ QStringList RecordStore::usedValues(const QString& column) const {
     Recordset rs;
     if (m_connection.query(rs, QStringLiteral("SELECT %1 FROM %2 GROUP BY %1").arg(q(column), q(m_spec.table)), {},
                            m_spec.table))
-        for (const QList<QVariant>& row : rs.rows()) out << row.value(0).toString();
+        for (const QList<QVariant>& row : rs.rows())
+            // NULL and the empty text are one item.
+            if (!out.contains(row.value(0).toString())) out << row.value(0).toString();
     return out;
 }
 

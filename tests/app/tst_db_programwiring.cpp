@@ -51,7 +51,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_奖惩汇总", "records subsystem not built yet"},
     {"超级按钮_考察记录", "records subsystem not built yet"},
     {"超级按钮_政审管理", "records subsystem not built yet"},
-    {"超级按钮_被谈话记录", "records subsystem not built yet"},
     {"超级按钮_当前家庭状况", "records subsystem not built yet"},
     {"超级按钮_慰问记录", "records subsystem not built yet"},
     {"超级按钮_慰问汇总", "records subsystem not built yet"},

@@ -14,13 +14,16 @@
 #include "platform/DateText.h"
 #include "platform/SqlDialect.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
+#include "platform/xlsx/WorkbookReader.h"
 #include "records/AttendanceRecords.h"
 #include "records/BatchRecordWindow.h"
 #include "records/DisciplineRecords.h"
 #include "records/RecordHubOpeners.h"
 #include "records/SingleRecordWindow.h"
+#include "records/TalkRecords.h"
 #include "records/TrainingRecords.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
@@ -284,6 +287,75 @@ private slots:
             emit combo->activated(combo->findText(QStringLiteral("车间")));
             QCOMPARE(textOf(*w, QStringLiteral("编辑框_施罚单位")), QStringLiteral("车间"));
         }
+    }
+
+    // A talk saved in one member's window: its 谈话人 is offered once in another member's window
+    // and in the batch window, and the place left empty is an item as well.
+    void talkValuesAcrossWindows() {
+        emptyTables(c(), {QStringLiteral("被谈话记录表")});
+        for (const char* member : {"M1", "M3"}) {
+            appContext().currentMemberNumber = QString::fromLatin1(member);
+            SingleRecordWindow w(talkKind(), c());
+            press(w, QStringLiteral("按钮_新增"));
+            setText(w, QStringLiteral("编辑框_谈话时间"), QStringLiteral("2016-5-4"));
+            setText(w, QStringLiteral("编辑框_谈话人"), QStringLiteral("王书记"));
+            setText(w, QStringLiteral("编辑框_谈话内容"), QStringLiteral("谈心"));
+            press(w, QStringLiteral("按钮_保存"));
+        }
+        QCOMPARE(prompts.messages, QStringList());
+        appContext().currentMemberNumber = QStringLiteral("M2");
+        SingleRecordWindow single(talkKind(), c());
+        BatchRecordWindow batch(talkKind(), c());
+        for (QWidget* w : {static_cast<QWidget*>(&single), static_cast<QWidget*>(&batch)}) {
+            const auto items = [w](const char* combo) {
+                auto* c = w->findChild<RefillingComboBox*>(QStringLiteral("组合框_") + QString::fromUtf8(combo));
+                if (!c) return QStringList{QStringLiteral("<none>")};
+                emit c->aboutToShowPopup();
+                QStringList out;
+                for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+                return out;
+            };
+            QCOMPARE(items("谈话人"), QStringList{QStringLiteral("王书记")});
+            QCOMPARE(items("谈话地点"), QStringList{QString()});
+        }
+    }
+
+    // The export holds every member's talks with the member's name, leaves out a talk without a
+    // member, and changes neither the state nor the inputs.
+    void exportAllTalks() {
+        emptyTables(c(), {QStringLiteral("被谈话记录表")});
+        QVERIFY(seedRecord(c(), QStringLiteral("被谈话记录表"), QStringLiteral("TH20160001"), QStringLiteral("M1"),
+                           {{QStringLiteral("谈话人"), QStringLiteral("甲")}})
+                    .ok);
+        QVERIFY(seedRecord(c(), QStringLiteral("被谈话记录表"), QStringLiteral("TH20160002"), QStringLiteral("M2"),
+                           {{QStringLiteral("谈话人"), QStringLiteral("乙")}})
+                    .ok);
+        QVERIFY(seedRecord(c(), QStringLiteral("被谈话记录表"), QStringLiteral("TH20160003"), QStringLiteral("M9"),
+                           {{QStringLiteral("谈话人"), QStringLiteral("丙")}})
+                    .ok);
+        QStringList opened;
+        Desktop::setOpenHook([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
+        SingleRecordWindow w(talkKind(), c());
+        press(w, QStringLiteral("按钮_新增"));
+        setText(w, QStringLiteral("编辑框_谈话内容"), QStringLiteral("未存"));
+        press(w, QStringLiteral("按钮_导出谈话记录"));
+        Desktop::setOpenHook({});
+        QVERIFY(w.isEditing());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_谈话内容")), QStringLiteral("未存"));
+        QCOMPARE(opened.size(), 1);
+        WorkbookReader reader;
+        QVERIFY2(reader.open(opened.first()), qPrintable(reader.errorText()));
+        const std::optional<WorkbookTable> table = reader.readRange(reader.sheetNames().value(0));
+        QVERIFY(table);
+        QCOMPARE(table->titles,
+                 (QStringList{"被谈话人", "谈话人", "谈话人职务", "谈话时间", "谈话地点", "谈话内容", "其他说明"}));
+        QStringList talks;
+        for (const QVariantList& row : table->rows) talks << row.value(0).toString() + row.value(1).toString();
+        talks.sort();
+        QCOMPARE(talks, (QStringList{"张三甲", "李四乙"}));
     }
 
     // Three ticked members in tick order; a failure at the second writes nothing and keeps the window.
