@@ -7,6 +7,7 @@
 #include "members/MemberPrints.h"
 #include "records/RecordHubOpeners.h"
 #include "reference/ReferenceDataEntries.h"
+#include "statistics/StatisticsHubOpeners.h"
 
 namespace lumetra {
 
@@ -21,6 +22,7 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerDuesEntries(entries);
     registerDuesHubOpeners(hubOpeners);
     registerFinanceEntries(entries);
+    registerStatisticsHubOpeners(hubOpeners);
     hubOpeners.set(QStringLiteral("超级按钮_指派管理人"), [](QWidget* hub, bool) { openAssignManager(hub); });
 }
 

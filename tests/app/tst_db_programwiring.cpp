@@ -59,7 +59,6 @@ const StillDisabled kStillDisabled[] = {
     // hub: dues
     // hub: statistics, import and custom export
     {"超级按钮_会员统计表", "statistics subsystem not built yet"},
-    {"超级按钮_会员统计图", "statistics subsystem not built yet"},
     {"超级按钮_导入更新数据", "statistics subsystem (import) not built yet"},
     {"超级按钮_导入会员", "statistics subsystem (import) not built yet"},
     {"超级按钮_自定义导出", "statistics subsystem (custom export) not built yet"},

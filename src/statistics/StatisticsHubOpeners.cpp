@@ -1,0 +1,15 @@
+#include "statistics/StatisticsHubOpeners.h"
+
+#include "platform/ui/Desktop.h"
+#include "statistics/MemberStatisticsChartWindow.h"
+
+namespace lumetra {
+
+void registerStatisticsHubOpeners(HubOpenerTable& hubOpeners) {
+    hubOpeners.set(QStringLiteral("超级按钮_会员统计图"), [](QWidget* hub, bool) {
+        MemberStatisticsChartWindow window(hub);
+        Desktop::runModal(window);
+    });
+}
+
+}  // namespace lumetra
