@@ -52,10 +52,7 @@ const SummaryKindSpec& attendanceSummary() {
         SummaryKindSpec s;
         s.windowName = QStringLiteral("AttendanceSummaryWindow");
         s.title = QStringLiteral("考勤汇总管理");
-        s.keywordColumns =
-            MemberColumnsAmong({QStringLiteral("姓名"), QStringLiteral("身份证号"), QStringLiteral("性别"),
-                                QStringLiteral("民族"), QStringLiteral("籍贯"), QStringLiteral("家庭住址"),
-                                QStringLiteral("联系电话"), QStringLiteral("备用电话"), QStringLiteral("毕业学校")});
+        s.keywordColumns = summaryKeywordColumns();
         s.dateColumns = QStringList{QStringLiteral("考勤时间")};
         s.dateColumn = s.dateColumns.first();
         s.rerunOnResize = true;

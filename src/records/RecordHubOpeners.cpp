@@ -2,6 +2,7 @@
 
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/RewardRecords.h"
 #include "records/SingleRecordWindow.h"
 #include "records/SummaryWindow.h"
 #include "records/TalkRecords.h"
@@ -23,6 +24,8 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     summary("超级按钮_违纪汇总", disciplineSummary());
     records("超级按钮_培训记录", trainingKind());
     records("超级按钮_被谈话记录", talkKind());
+    records("超级按钮_奖惩记录", rewardKind());
+    summary("超级按钮_奖惩汇总", rewardSummary());
 }
 
 }  // namespace lumetra

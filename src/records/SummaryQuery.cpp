@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
@@ -47,6 +48,61 @@ QStringList MemberColumnsAmong(const QStringList& items) {
     QStringList out;
     for (const QString& item : items)
         if (ColumnCatalogue::hasColumn(QStringLiteral("会员信息表"), item)) out << item;
+    return out;
+}
+
+const QStringList& summaryKeywordColumns() {
+    static const QStringList columns =
+        MemberColumnsAmong({QStringLiteral("姓名"), QStringLiteral("身份证号"), QStringLiteral("性别"),
+                            QStringLiteral("民族"), QStringLiteral("籍贯"), QStringLiteral("家庭住址"),
+                            QStringLiteral("联系电话"), QStringLiteral("备用电话"), QStringLiteral("毕业学校")});
+    return columns;
+}
+
+const QStringList& summaryMemberDateColumns() {
+    static const QStringList columns = [] {
+        QStringList out;
+        for (const QString& c : MemberColumnsAmong(
+                 {QStringLiteral("出生日期"), QStringLiteral("发生日期"), QStringLiteral("申请入党时间"),
+                  QStringLiteral("成为积极分子时间"), QStringLiteral("成为发展对象时间"),
+                  QStringLiteral("成为预备党员时间"), QStringLiteral("入党时间"), QStringLiteral("所属党组织")}))
+            if (ColumnCatalogue::kindOf(QStringLiteral("会员信息表"), c) == FieldKind::DateTime) out << c;
+        return out;
+    }();
+    return columns;
+}
+
+BoundQuery RegisteredMembersWithCounts(const Connection& connection, const SummaryQueryInput& input,
+                                       const QStringList& keywordColumns, const QStringList& dateColumns,
+                                       const BoundQuery& counts, const QStringList& countColumns) {
+    BoundQuery out;
+    const QString age =
+        QStringLiteral("CASE WHEN m.\"出生日期\" < ? THEN NULL ELSE %1 END AS \"年龄\"")
+            .arg(connection.dialect().yearsBetween(QStringLiteral("m.\"出生日期\""), QStringLiteral("?")));
+    out.params << connection.bindable(QDate(1900, 1, 1).startOfDay()) << connection.bindable(Clock::now());
+    out.params << counts.params;
+
+    SummaryConditions members(connection);
+    if (input.usesKeyword())
+        members.keyword(QStringLiteral("m"), input.keywordColumn, keywordColumns, input.keywordPattern, true);
+    if (input.usesPeriod()) {
+        if (dateColumns.contains(input.dateColumn))
+            members.period(QStringLiteral("m.") + SqlDialect::quote(input.dateColumn), input.periodStart,
+                           input.periodEnd);
+        else
+            members.add(QStringLiteral("1 = 0"));
+    }
+    members.add(QStringLiteral("m.\"在册状态\" = ?"), {QStringLiteral("在册")});
+    members.identity(QStringLiteral("m"), input.identityName);
+    out.params << members.params();
+
+    QStringList countSelect;
+    for (const QString& c : countColumns) countSelect << QStringLiteral("d.") + SqlDialect::quote(c);
+    out.sql = QStringLiteral(
+                  "SELECT m.\"会员编号\" AS \"编号\", m.\"姓名\", m.\"性别\", m.\"出生日期\", %1, m.\"民族\", "
+                  "m.\"工作单位\", m.\"当前身份\", %2 FROM \"会员信息表\" m JOIN (%3) d ON d.\"会员编号\" = "
+                  "m.\"会员编号\"%4")
+                  .arg(age, countSelect.join(QStringLiteral(", ")), counts.sql, members.where());
     return out;
 }
 

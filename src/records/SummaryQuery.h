@@ -53,4 +53,20 @@ private:
 // left out).
 QStringList MemberColumnsAmong(const QStringList& items);
 
+// The member columns a summary's keyword may search (those of 姓名, 身份证号, 性别, 民族, 籍贯,
+// 家庭住址, 联系电话, 备用电话, 毕业学校 that 会员信息表 has), and the member date columns a period
+// may bound (of 出生日期, 发生日期, 申请入党时间, 成为积极分子时间, 成为发展对象时间, 成为预备党员时间,
+// 入党时间, 所属党组织 those that are date columns of 会员信息表).
+const QStringList& summaryKeywordColumns();
+const QStringList& summaryMemberDateColumns();
+
+// Registered members with their particulars (编号, 姓名, 性别, 出生日期, 年龄 — empty for the
+// empty date —, 民族, 工作单位, 当前身份) and the count columns of `counts`, a statement of
+// 会员编号 and those columns grouped by member: only members it has a row for. The keyword
+// applies to a member column (trimmed), the period to a member date column; both must be among
+// the offered ones.
+BoundQuery RegisteredMembersWithCounts(const Connection& connection, const SummaryQueryInput& input,
+                                       const QStringList& keywordColumns, const QStringList& dateColumns,
+                                       const BoundQuery& counts, const QStringList& countColumns);
+
 }  // namespace lumetra

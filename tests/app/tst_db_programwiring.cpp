@@ -47,8 +47,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_任职记录", "records subsystem not built yet"},
     {"超级按钮_考评记录", "records subsystem not built yet"},
     {"超级按钮_考评汇总", "records subsystem not built yet"},
-    {"超级按钮_奖惩记录", "records subsystem not built yet"},
-    {"超级按钮_奖惩汇总", "records subsystem not built yet"},
     {"超级按钮_考察记录", "records subsystem not built yet"},
     {"超级按钮_政审管理", "records subsystem not built yet"},
     {"超级按钮_当前家庭状况", "records subsystem not built yet"},

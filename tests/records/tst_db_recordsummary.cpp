@@ -11,6 +11,7 @@
 #include "platform/ui/ReportOutput.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/RewardRecords.h"
 #include "records/SummaryWindow.h"
 #include "services/TextFormat.h"
 #include "support/ModalScript.h"
@@ -97,6 +98,13 @@ private slots:
         discipline("A3", 2);
         discipline("A4", 1);
         discipline("A6", 1);
+        int n = 0;
+        for (const auto& [m, type] :
+             {std::pair{"A1", "奖励"}, {"A1", "奖励"}, {"A1", "惩罚"}, {"A2", "惩罚"}, {"A4", "表扬"}, {"A3", "奖励"}})
+            QVERIFY(seedRecord(c(), QStringLiteral("会员奖惩记录表"),
+                               QStringLiteral("JC2016%1").arg(++n, 4, 10, QLatin1Char('0')), QString::fromLatin1(m),
+                               {{QStringLiteral("类型"), QString::fromUtf8(type)}})
+                        .ok);
     }
     void cleanupTestCase() {
         setPrompter(previous);
@@ -150,6 +158,17 @@ private slots:
                                                     << "1;性别;男;;;" << discipline;
         QTest::newRow("discipline: identity") << "discipline"
                                               << "0;姓名;;;;在职非会员" << QStringList{"A4|26|1"};
+        // Rows of another type count for neither column; the reward column is titled 获奖次数 in
+        // the search modes.
+        QTest::newRow("reward: registered with rows")
+            << "reward"
+            << "0;姓名;;;;" << QStringList{"A1|36|2|1", "A2||0|1", "A4|26|0|0"};
+        QTest::newRow("reward: keyword keeps the other title") << "reward"
+                                                               << "1;姓名;张;;;" << QStringList{"A1|36|2|1"};
+        QTest::newRow("reward: birth period") << "reward"
+                                              << "2;姓名;;1990-01-01;1990-01-01;" << QStringList{"A4|26|0|0"};
+        QTest::newRow("reward: identity") << "reward"
+                                          << "0;姓名;;;;离退休会员" << QStringList{"A2||0|1"};
         QTest::newRow("discipline: keyword and period") << "discipline"
                                                         << "3;姓名;王;1980-01-01;1980-12-31;" << QStringList{};
     }
@@ -166,6 +185,10 @@ private slots:
         if (attendance)
             QCOMPARE(rowsOf(c(), BuildAttendanceSummaryQuery(c(), in),
                             {"编号", "缺旷次数", "早退次数", "迟到次数", "事假次数", "病假次数", "公假次数"}),
+                     rows);
+        else if (kind == QStringLiteral("reward"))
+            QCOMPARE(rowsOf(c(), QueryRewardSummary(c(), in),
+                            {"编号", "年龄", in.mode == 0 ? "奖励次数" : "获奖次数", "受罚次数"}),
                      rows);
         else
             QCOMPARE(rowsOf(c(), BuildDisciplineSummaryQuery(c(), in), {"编号", "年龄", "违纪次数"}), rows);

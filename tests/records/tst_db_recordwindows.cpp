@@ -22,6 +22,7 @@
 #include "records/BatchRecordWindow.h"
 #include "records/DisciplineRecords.h"
 #include "records/RecordHubOpeners.h"
+#include "records/RewardRecords.h"
 #include "records/SingleRecordWindow.h"
 #include "records/TalkRecords.h"
 #include "records/TrainingRecords.h"
@@ -386,6 +387,29 @@ private slots:
         QStringList rows;
         for (const QList<QVariant>& r : rs.rows()) rows << r[0].toString() + QLatin1Char('/') + r[1].toString();
         QCOMPARE(rows, (QStringList{"WJ20160005/M3", "WJ20160006/M1", "WJ20160007/M2"}));
+    }
+
+    // The reward type's drop-down is never locked; single and batch numbers share one sequence.
+    void rewardTypeAndNumbers() {
+        QVERIFY(
+            seedRecord(c(), QStringLiteral("会员奖惩记录表"), QStringLiteral("JC20160003"), QStringLiteral("M1")).ok);
+        SingleRecordWindow w(rewardKind(), c());
+        QVERIFY(isEnabledControl(w, QStringLiteral("组合框_奖惩类型")));
+        QVERIFY(!isEnabledControl(w, QStringLiteral("编辑框_奖惩类型")));
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("JC20160004"));
+        appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
+        BatchRecordWindow batch(rewardKind(), c());
+        fillRequired(batch, rewardKind());
+        press(batch, QStringLiteral("按钮_保存"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT max(\"记录编号\") FROM \"会员奖惩记录表\"")).toString(),
+                 QStringLiteral("JC20160005"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages.last(), QStringLiteral("标红的信息必须录入，请录入后再保存！"));
+        fillRequired(w, rewardKind());
+        press(w, QStringLiteral("按钮_保存"));
+        // The number shown was taken by the batch: the record goes under the next one.
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("JC20160006"));
     }
 
     // Each kind's batch: its numbers in tick order and its completion message.
