@@ -1,9 +1,15 @@
 #pragma once
 
 // Times a list load the way a window does it (statement, Connection::query into a recordset,
-// grid fill) beside the same statement run bare through QSqlQuery, every value read once.
+// grid fill) beside the same statement run bare through QSqlQuery, every value read once, and
+// stepped through the engine's own C interface (sqlite3 or libpq), every value read as text:
+// the floor.
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,9 +22,81 @@
 #include "platform/Recordset.h"
 
 struct ListLoadTiming {
-    QList<double> bare, query, load;
+    QList<double> raw, bare, query, load;
     int rows = 0;
 };
+
+// "?" marks as the server's "$1", "$2"…, outside quoted names and texts.
+inline QByteArray numberedMarks(const QString& sql) {
+    QString out;
+    QChar quote;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'?') {
+            out += QStringLiteral("$%1").arg(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out.toUtf8();
+}
+
+// The statement through the engine's C interface, every value read as text; the row count,
+// or -1 when it fails.
+inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
+    const QVariant handle = c.database().driver()->handle();
+    QList<QByteArray> texts;
+    QList<QVariant> values;
+    for (const QVariant& v : q.params) {
+        values << c.bindable(v);
+        texts << lumetra::Recordset::valueText(values.last()).toUtf8();
+    }
+    int rows = 0;
+    qsizetype bytes = 0;
+    if (c.engine() == lumetra::Engine::Embedded) {
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = q.sql.toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
+        for (int i = 0; i < texts.size(); ++i) {
+            const int type = values[i].typeId();
+            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Bool)
+                sqlite3_bind_int64(st, i + 1, values[i].toLongLong());
+            else if (type == QMetaType::Double)
+                sqlite3_bind_double(st, i + 1, values[i].toDouble());
+            else
+                sqlite3_bind_text(st, i + 1, texts[i].constData(), static_cast<int>(texts[i].size()), SQLITE_STATIC);
+        }
+        const int fields = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int f = 0; f < fields; ++f)
+                if (sqlite3_column_text(st, f)) bytes += sqlite3_column_bytes(st, f);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        return bytes >= 0 ? rows : -1;
+    }
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    QList<const char*> marks;
+    for (const QByteArray& t : texts) marks << t.constData();
+    PGresult* res = PQexecParams(pg, numberedMarks(q.sql).constData(), static_cast<int>(marks.size()), nullptr,
+                                 marks.constData(), nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+        PQclear(res);
+        return -1;
+    }
+    rows = PQntuples(res);
+    const int fields = PQnfields(res);
+    for (int r = 0; r < rows; ++r)
+        for (int f = 0; f < fields; ++f) bytes += PQgetlength(res, r, f) + (*PQgetvalue(res, r, f) ? 0 : 1);
+    PQclear(res);
+    return bytes >= 0 ? rows : -1;
+}
 
 // `build` makes the statement, `fill` fills the grid from the recordset and says whether the
 // grid came out as expected for that many rows.
@@ -29,6 +107,10 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
+        const int rawRows = rawListRun(c, build());
+        out.raw << ms(t);
+
+        t.restart();
         const lumetra::BoundQuery bq = build();
         QSqlQuery bare(c.database());
         bare.setForwardOnly(true);
@@ -59,8 +141,8 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
         rs.moveFirst();
         const bool filled = fill(rs, rows);
         out.load << ms(t);
-        if (rs.recordCount() != rows || !filled || touched == 0) {
-            std::fprintf(stderr, "rows differ: bare %d, recordset %d\n", rows, rs.recordCount());
+        if (rs.recordCount() != rows || rawRows != rows || !filled || touched == 0) {
+            std::fprintf(stderr, "rows differ: raw %d, bare %d, recordset %d\n", rawRows, rows, rs.recordCount());
             return false;
         }
         out.rows = rows;
@@ -69,9 +151,13 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
 }
 
 inline void printListLoadTiming(const char* name, const ListLoadTiming& t) {
-    const double bare = benchMedian(t.bare), query = benchMedian(t.query), load = benchMedian(t.load);
+    const double raw = benchMedian(t.raw), bare = benchMedian(t.bare), query = benchMedian(t.query),
+                 load = benchMedian(t.load);
     std::printf("%s: %d rows\n", name, t.rows);
-    std::printf("  bare QSqlQuery (median):          %8.1f ms\n", bare);
-    std::printf("  Connection::query (median):       %8.1f ms  (%.2fx bare)\n", query, query / bare);
-    std::printf("  query + grid fill (median):       %8.1f ms  (%.2fx bare)\n", load, load / bare);
+    std::printf("  engine C interface (median):      %8.1f ms\n", raw);
+    std::printf("  bare QSqlQuery (median):          %8.1f ms  (%.2fx raw)\n", bare, bare / raw);
+    std::printf("  Connection::query (median):       %8.1f ms  (%.2fx raw, %.2fx bare)\n", query, query / raw,
+                query / bare);
+    std::printf("  query + grid fill (median):       %8.1f ms  (%.2fx raw, %.2fx bare)\n", load, load / raw,
+                load / bare);
 }

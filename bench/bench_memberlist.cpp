@@ -1,8 +1,13 @@
-// Times the hub's member-list load on 50,000 members in a fresh embedded database: the
-// statement, the query into a recordset and the grid fill, beside the same statement run bare
-// through QSqlQuery. Prints medians and the ratios.
+// Times the hub's member-list load on 50,000 members in a fresh database: the statement, the
+// query into a recordset and the grid fill (the first screen drawn), beside the same statement
+// through the engine's C interface and bare through QSqlQuery; a full scroll of the grid; the
+// peak memory. The embedded file always; the server too when LUMETRA_PG_HOST names one (the
+// private server of scripts/pg-test-server). Prints medians and the ratios.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -89,18 +94,46 @@ bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoa
         QStringLiteral("会员信息表"),
         [&grid](const Recordset& rs, int rows) {
             FillGridFromRecordset(grid, {}, rs, true);
+            grid.repaint();
             return grid.rowCount() == rows + 1;
         },
         out);
 }
 
-}  // namespace
+// The grid scrolled from top to bottom a page at a time, each page drawn; the median of three.
+double fullScroll(DataGrid& grid) {
+    QList<double> runs;
+    const int rows = grid.rowCount() - 1;
+    const int page = std::max(1, grid.viewport()->height() / std::max(1, grid.rowHeight(0)));
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        for (int r = 0; r < rows; r += page) {
+            grid.scrollTo(grid.model()->index(std::min(r + page - 1, rows - 1), 2));
+            grid.repaint();
+        }
+        runs << t.nsecsElapsed() / 1e6;
+        grid.scrollToTop();
+    }
+    return benchMedian(runs);
+}
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_TEST_ENGINE", "embedded");
-    QApplication app(argc, argv);
+long peakMemoryKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
 
+// The process's resident memory now.
+double residentMB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+}
+
+int run(const char* engine) {
+    qputenv("LUMETRA_TEST_ENGINE", engine);
     test::TestProgramFolder folder;
     QString error;
     Connection c;
@@ -111,8 +144,9 @@ int main(int argc, char** argv) {
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
-    std::printf("bench_memberlist: %d members seeded in %.0f ms (one transaction, prepared insert), %d runs\n",
-                kMembers, seedTime.nsecsElapsed() / 1e6, kRuns);
+    if (c.engine() == Engine::Server) c.execute(QStringLiteral("VACUUM ANALYZE"));
+    std::printf("bench_memberlist, %s: %d members seeded in %.0f ms (one transaction, prepared insert), %d runs\n",
+                engine, kMembers, seedTime.nsecsElapsed() / 1e6, kRuns);
 
     DataGrid grid;
     grid.resize(1200, 700);
@@ -140,5 +174,30 @@ int main(int argc, char** argv) {
     if (!time(c, grid, admin, a) || !time(c, grid, branch, b)) return 1;
     printListLoadTiming("admin, all registered, 16 fields", a);
     printListLoadTiming("branch operator, category tab, keyword", b);
+
+    // One more admin load, left in the grid: its full scroll, and what the process peaked at.
+    grid.setContents({}, {});
+    const double before = residentMB();
+    const BoundQuery q = buildMemberListQuery(admin, c.dialect(), QDate(2024, 6, 1));
+    Recordset rs;
+    if (!c.query(rs, q.sql, q.params, QStringLiteral("会员信息表"))) return 1;
+    FillGridFromRecordset(grid, {}, rs, true);
+    std::printf("  a %d x %d recordset and its grid hold %.1f MB (resident before %.1f MB, after %.1f MB)\n",
+                rs.recordCount(), rs.fieldCount(), residentMB() - before, before, residentMB());
+    const int page = std::max(1, grid.viewport()->height() / std::max(1, grid.rowHeight(0)));
+    const double scroll = fullScroll(grid);
+    std::printf("  full scroll, %d pages of %d rows each drawn (median of 3): %.0f ms, %.1f ms a page\n",
+                (rs.recordCount() + page - 1) / page, page, scroll, scroll / ((rs.recordCount() + page - 1) / page));
+    std::printf("  process peak memory %.1f MB\n", peakMemoryKiB() / 1024.0);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int rc = run("embedded");
+    if (!qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) rc |= run("server");
+    return rc;
 }
