@@ -118,6 +118,31 @@ private slots:
         QCOMPARE(itemsOf(pages.pages[0], QStringLiteral("照片"))[0]->picture.size(), QSize(60, 80));
     }
 
+    // A record's photo is decoded once per report, at the size its box prints it (150 dpi).
+    void photosDecodedOnceAtTheirBoxSize() {
+        QImage big(1200, 1600, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        big.save(&buffer, "JPEG");
+        Report r;
+        QVERIFY(r.loadFile(example(QStringLiteral("badges.grf"))));
+        const auto rows = [&] {
+            return recordset({"会员编号", "姓名", "所属工会", "照片"},
+                             {FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::Bytes},
+                             {{"HY1", "甲", "工会", bytes}});
+        };
+        r.setRecordset(rows());
+        const QImage first = itemOf(r.layout().pages[0], QStringLiteral("照片"))->picture;
+        // The box is 3.2 x 4.2 cm: 189 x 248 pixels at 150 dpi, proportions kept.
+        QCOMPARE(first.size(), QSize(186, 248));
+        QCOMPARE(first.pixelColor(90, 120).green() > 80, true);
+        QCOMPARE(itemOf(r.layout().pages[0], QStringLiteral("照片"))->picture.cacheKey(), first.cacheKey());
+        r.setRecordset(rows());
+        QVERIFY(itemOf(r.layout().pages[0], QStringLiteral("照片"))->picture.cacheKey() != first.cacheKey());
+    }
+
     // A record that would cross the page foot starts the next page whole, however it is set out.
     void recordThatWouldSplitMovesWhole_data() {
         QTest::addColumn<QByteArray>("band");

@@ -1,10 +1,12 @@
 #include "platform/report/Report.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImageReader>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -58,6 +60,24 @@ QString dataText(QString value) {
     value.remove(QChar(kPageMark));
     value.remove(QChar(kPagesMark));
     return value;
+}
+
+// Pictures of records are kept at this resolution: enough for print, small in memory.
+constexpr double kPictureDpi = 150;
+
+QImage decodePicture(const QByteArray& bytes, const QSizeF& boxMm) {
+    if (bytes.isEmpty()) return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    const QSize box = (boxMm * kPictureDpi / 25.4).toSize().expandedTo(QSize(1, 1));
+    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
+    QImage picture = reader.read();
+    if (picture.format() == QImage::Format_RGB32) picture.convertTo(QImage::Format_RGB888);
+    return picture;
 }
 
 // Replaces each {name} that resolve gives a value for; other names stay as written.
@@ -130,8 +150,9 @@ bool isPageName(const QString& name) {
 // Lays out one report; positions in millimetres.
 class Layout {
 public:
-    Layout(const ReportTemplate& t, const Recordset& rows, const QHash<QString, QString>& params, QSizeF pageMm)
-        : m_t(t), m_rows(rows), m_params(params) {
+    Layout(const ReportTemplate& t, const Recordset& rows, const QHash<QString, QString>& params, QSizeF pageMm,
+           ReportPictureCache* pictures)
+        : m_t(t), m_rows(rows), m_params(params), m_pictures(pictures) {
         m_out.pageSize = pageMm;
         m_left = t.margins.left() * kMmPerCm;
         m_top = t.margins.top() * kMmPerCm;
@@ -390,10 +411,7 @@ private:
                 case ReportBoxKind::Picture:
                     item.kind = ReportItem::Kind::Picture;
                     item.picture = b.picture;
-                    if (!b.field.isEmpty() && s.row >= 0) {
-                        const QByteArray bytes = m_rows.valueAt(s.row, fieldRef(b.field).index).toByteArray();
-                        item.picture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
-                    }
+                    if (!b.field.isEmpty() && s.row >= 0) item.picture = fieldPicture(s.row, b, item.rect.size());
                     if (item.picture.isNull()) continue;
                     break;
                 case ReportBoxKind::RichText: {
@@ -444,6 +462,18 @@ private:
             height += extra;
         }
         return pieces;
+    }
+
+    // A record's picture, decoded once per report and kept at the box's size.
+    QImage fieldPicture(int row, const ReportBox& box, const QSizeF& sizeMm) {
+        const std::pair<int, QString> key{row, box.name};
+        if (m_pictures) {
+            const auto it = m_pictures->constFind(key);
+            if (it != m_pictures->constEnd()) return *it;
+        }
+        const QImage picture = decodePicture(m_rows.valueAt(row, fieldRef(box.field).index).toByteArray(), sizeMm);
+        if (m_pictures) m_pictures->insert(key, picture);
+        return picture;
     }
 
     static bool hasGrowth(const ReportBand& band) {
@@ -808,6 +838,7 @@ private:
     const ReportTemplate& m_t;
     const Recordset& m_rows;
     const QHash<QString, QString>& m_params;
+    ReportPictureCache* m_pictures;
     ReportPages m_out;
     double m_left = 0, m_top = 0, m_bottom = 0, m_width = 0, m_footerTop = 0;
     double m_y = 0;
@@ -879,6 +910,7 @@ bool Report::load(const QString& name) {
 bool Report::loadFile(const QString& path) {
     m_template = ReportTemplate();
     m_rows = Recordset();
+    m_pictures.clear();
     m_loaded = false;
     m_error.clear();
     QFile f(path);
@@ -1010,6 +1042,7 @@ ReportField* Report::field(const QString& name) {
 }
 
 bool Report::setQuery(Connection& connection, const QString& sql, const QVariantList& params) {
+    m_pictures.clear();
     if (!connection.query(m_rows, sql, params)) {
         m_rows = Recordset();
         return fail(QStringLiteral("报表数据查询失败：%1").arg(connection.lastError()));
@@ -1019,13 +1052,14 @@ bool Report::setQuery(Connection& connection, const QString& sql, const QVariant
 
 void Report::setRecordset(const Recordset& rows) {
     m_rows = rows;
+    m_pictures.clear();
 }
 
 ReportPages Report::layout(std::optional<QSizeF> pageSizeMm) const {
     QHash<QString, QString> params;
     for (const ReportParameter& p : m_template.parameters) params.insert(p.name, parameterText(p.value));
     const QSizeF page = pageSizeMm.value_or(m_template.orientedPageSize() * kMmPerCm);
-    return Layout(m_template, m_rows, params, page).run();
+    return Layout(m_template, m_rows, params, page, &m_pictures).run();
 }
 
 QString Report::valueText(const QVariant& value, FieldKind kind, const QString& format) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,9 @@
 namespace lumetra {
 
 class Connection;
+
+// Pictures of records decoded for a report, by record and box.
+using ReportPictureCache = QHash<std::pair<int, QString>, QImage>;
 
 // The report object: a template loaded by name from report/, its parameters and named boxes
 // set by the caller, the detail grid's columns and fields rebuilt at run time and its rows
@@ -74,6 +78,7 @@ private:
 
     ReportTemplate m_template;
     Recordset m_rows;
+    mutable ReportPictureCache m_pictures;  // filled by layout(), emptied with new rows
     bool m_loaded = false;
     QString m_error;
 };
