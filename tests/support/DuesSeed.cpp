@@ -63,12 +63,16 @@ bool seedDuesPayment(Connection& c, const QString& number, const QString& member
         return false;
     for (int i = 0; i < months.size(); ++i) {
         const QString year = months.at(i).left(5);
+        const int month = months.at(i).mid(5).chopped(1).toInt();
+        static const char* const quarters[] = {"第一季度", "第二季度", "第三季度", "第四季度"};
+        const QString half = year + (month <= 6 ? QStringLiteral("上半年") : QStringLiteral("下半年"));
+        const QString quarter = year + QString::fromUtf8(quarters[qBound(0, (month - 1) / 3, 3)]);
         if (!run(c,
                  QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
-                                "\"年度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", \"收款人\") "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {number + QStringLiteral("MX%1").arg(i + 1, 2, 10, QLatin1Char('0')), number, member, at, year,
-                  months.at(i), monthly, monthly, collector}))
+                                "\"年度\", \"半年\", \"季度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", \"收款人\") "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {number + QStringLiteral("MX%1").arg(i + 1, 2, 10, QLatin1Char('0')), number, member, at, year, half,
+                  quarter, months.at(i), monthly, monthly, collector}))
             return false;
     }
     return true;
