@@ -1,5 +1,6 @@
 #include "records/RecordHubOpeners.h"
 
+#include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/RewardRecords.h"
@@ -26,6 +27,8 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     records("超级按钮_被谈话记录", talkKind());
     records("超级按钮_奖惩记录", rewardKind());
     summary("超级按钮_奖惩汇总", rewardSummary());
+    records("超级按钮_帮扶记录", assistanceKind());
+    summary("超级按钮_帮扶汇总", assistanceSummary());
 }
 
 }  // namespace lumetra

@@ -52,8 +52,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_当前家庭状况", "records subsystem not built yet"},
     {"超级按钮_慰问记录", "records subsystem not built yet"},
     {"超级按钮_慰问汇总", "records subsystem not built yet"},
-    {"超级按钮_帮扶记录", "records subsystem not built yet"},
-    {"超级按钮_帮扶汇总", "records subsystem not built yet"},
     // hub: dues
     // hub: statistics, import and custom export
     {"超级按钮_会员统计表", "member statistics table window not built yet"},

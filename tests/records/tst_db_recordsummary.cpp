@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
+#include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/RewardRecords.h"
@@ -98,6 +99,10 @@ private slots:
         discipline("A3", 2);
         discipline("A4", 1);
         discipline("A6", 1);
+        for (const auto& [m, number] :
+             {std::pair{"A1", "A1BF001"}, {"A1", "BF20160001"}, {"A4", "A4BF001"}, {"A6", "A6BF001"}})
+            QVERIFY(
+                seedRecord(c(), QStringLiteral("帮扶记录表"), QString::fromLatin1(number), QString::fromLatin1(m)).ok);
         int n = 0;
         for (const auto& [m, type] :
              {std::pair{"A1", "奖励"}, {"A1", "奖励"}, {"A1", "惩罚"}, {"A2", "惩罚"}, {"A4", "表扬"}, {"A3", "奖励"}})
@@ -169,6 +174,10 @@ private slots:
                                               << "2;姓名;;1990-01-01;1990-01-01;" << QStringList{"A4|26|0|0"};
         QTest::newRow("reward: identity") << "reward"
                                           << "0;姓名;;;;离退休会员" << QStringList{"A2||0|1"};
+        QTest::newRow("assistance: registered with rows") << "assistance"
+                                                          << "0;姓名;;;;" << QStringList{"A1|36|2", "A4|26|1"};
+        QTest::newRow("assistance: identity") << "assistance"
+                                              << "0;姓名;;;;在职非会员" << QStringList{"A4|26|1"};
         QTest::newRow("discipline: keyword and period") << "discipline"
                                                         << "3;姓名;王;1980-01-01;1980-12-31;" << QStringList{};
     }
@@ -186,6 +195,8 @@ private slots:
             QCOMPARE(rowsOf(c(), BuildAttendanceSummaryQuery(c(), in),
                             {"编号", "缺旷次数", "早退次数", "迟到次数", "事假次数", "病假次数", "公假次数"}),
                      rows);
+        else if (kind == QStringLiteral("assistance"))
+            QCOMPARE(rowsOf(c(), QueryAssistanceSummary(c(), in), {"编号", "年龄", "帮扶次数"}), rows);
         else if (kind == QStringLiteral("reward"))
             QCOMPARE(rowsOf(c(), QueryRewardSummary(c(), in),
                             {"编号", "年龄", in.mode == 0 ? "奖励次数" : "获奖次数", "受罚次数"}),
@@ -252,6 +263,18 @@ private slots:
         QTRY_COMPARE(w.grid().rowCount(), 5);
         c().execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE \"会员编号\" = 'A9'"));
         c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'A9'"));
+    }
+
+    // 帮扶次数 with its 合计 over the rows shown.
+    void assistanceWindow() {
+        SummaryWindow w(assistanceSummary(), c());
+        QCOMPARE(w.windowTitle(), QStringLiteral("会员帮扶汇总管理"));
+        QCOMPARE(w.grid().text(3, 0), QStringLiteral("合计"));
+        QCOMPARE(w.grid().text(3, 9), QStringLiteral("3"));
+        setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("王"));
+        click(w, QStringLiteral("按钮_关键词查询"));
+        QCOMPARE(w.grid().text(2, 0), QStringLiteral("合计"));
+        QCOMPARE(w.grid().text(2, 9), QStringLiteral("1"));
     }
 
     // 违纪次数 with its totals row; none when no row is shown.

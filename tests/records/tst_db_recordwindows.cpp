@@ -18,6 +18,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "platform/xlsx/WorkbookReader.h"
+#include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/BatchRecordWindow.h"
 #include "records/DisciplineRecords.h"
@@ -83,7 +84,8 @@ private slots:
     }
     void init() {
         emptyTables(c(), {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("培训记录表"),
-                          QStringLiteral("会员信息表")});
+                          QStringLiteral("被谈话记录表"), QStringLiteral("会员奖惩记录表"),
+                          QStringLiteral("帮扶记录表"), QStringLiteral("会员信息表")});
         QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M2"), QStringLiteral("李四"), QStringLiteral("S03")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M3"), QStringLiteral("王五")).ok);
@@ -420,6 +422,8 @@ private slots:
         const QString standard = QStringLiteral("批量保存完成！如要修改已录入的信息，请进入单人记录管理界面。");
         QTest::newRow("attendance") << &attendanceKind() << QStringList{"KQ20160001", "KQ20160002"} << standard;
         QTest::newRow("discipline") << &disciplineKind() << QStringList{"WJ20160001", "WJ20160002"} << standard;
+        QTest::newRow("assistance: yearly batch numbers")
+            << &assistanceKind() << QStringList{"BF20160001", "BF20160002"} << standard;
         QTest::newRow("training") << &trainingKind() << QStringList{"PX20160001", "PX20160002"}
                                   << QStringLiteral(
                                          "批量保存完成！如要修改已录入的信息，请选择一条数据进入培训记录管理。");
