@@ -34,6 +34,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
 #include "reference/OrganisationPathDropDown.h"
 #include "reference/OrganisationTree.h"
@@ -153,19 +154,17 @@ QGroupBox* MemberHubWindow::buildQueryPanel() {
     m_sortField = inTop.combo(QStringLiteral("组合框_排序字段"), hubSortColumns(), QStringLiteral("会员编号"));
     m_dateKind = inTop.combo(QStringLiteral("组合框_日期类型"), hubPeriodColumns(), QStringLiteral("出生日期"));
 
-    // A date box shows only its button beside the read-only edit box it feeds.
-    const auto periodBox = [&inTop](const QString& editName, const QString& boxName) {
-        QLineEdit* edit = inTop.box(editName);
-        edit->setReadOnly(true);
-        edit->setMinimumWidth(110);
-        QDateEdit* box = inTop.dateBox(boxName, Clock::today());
-        box->setFixedWidth(22);
-        connect(box, &QDateEdit::dateChanged, edit,
-                [edit](const QDate& d) { edit->setText(LongDateText(QDateTime(d, QTime(0, 0)))); });
-        return edit;
+    // A date box shows only its button beside the read-only edit box it feeds; today and the
+    // date already shown can be chosen as well.
+    const auto periodBox = [this, top](const QString& name) {
+        auto* field = new DateField(name, name, m_queryPanel);
+        field->edit()->setReadOnly(true);
+        field->edit()->setMinimumWidth(110);
+        top->addWidget(field);
+        return field->edit();
     };
-    m_periodStart = periodBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"));
-    m_periodEnd = periodBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"));
+    m_periodStart = periodBox(QStringLiteral("起始日期"));
+    m_periodEnd = periodBox(QStringLiteral("终止日期"));
     QHash<QString, QPushButton*> searchButtons;
     for (const HubSearch& s : hubSearches()) searchButtons.insert(s.control, panel.button(s.control, s.caption));
     top->addWidget(searchButtons.value(QStringLiteral("按钮_时段查询")));

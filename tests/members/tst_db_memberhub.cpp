@@ -1,3 +1,4 @@
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -421,11 +422,25 @@ private slots:
 
     void tickAllAndClearAll() {
         MemberHubWindow hub(hubOpeners);
+        const QStringList everyone = numbers({"M001", "M002", "M003", "M007", "M008"});
+        QCOMPARE(listed(hub), everyone);
         click(hub, QStringLiteral("按钮_执行全选"));
-        DataGrid& g = hub.memberGrid();
-        for (int r = 1; r < g.rowCount(); ++r) QVERIFY(g.isChecked(r, 0));
+        QCOMPARE(CollectCheckedMembers(hub.memberGrid()), everyone);
         click(hub, QStringLiteral("按钮_清除全选"));
-        for (int r = 1; r < g.rowCount(); ++r) QVERIFY(!g.isChecked(r, 0));
+        QCOMPARE(CollectCheckedMembers(hub.memberGrid()), QStringList());
+    }
+
+    // The calendar's day that is already shown (today at first) can be chosen.
+    void periodBoxesTakeToday() {
+        MemberHubWindow hub(hubOpeners);
+        auto* start = child<QDateEdit>(hub, QStringLiteral("日期框_起始日期"));
+        QCOMPARE(start->date(), Clock::today());
+        emit start->calendarWidget()->clicked(Clock::today());
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_起始日期")), QStringLiteral("2026年6月1日"));
+        auto* end = child<QDateEdit>(hub, QStringLiteral("日期框_终止日期"));
+        end->setDate(QDate(2026, 6, 3));
+        emit end->calendarWidget()->clicked(QDate(2026, 6, 3));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_终止日期")), QStringLiteral("2026年6月3日"));
     }
 
     void controlsStartAsTheFormSays_data() {

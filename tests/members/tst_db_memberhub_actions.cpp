@@ -443,6 +443,20 @@ private slots:
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
     }
 
+    // After a load the cursor stands on a row without making it current; clicking that very
+    // cell does.
+    void clickOnTheCursorCellMakesItsMemberCurrent() {
+        MemberHubWindow hub(hubOpeners);
+        hub.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        DataGrid& g = hub.memberGrid();
+        QCOMPARE(g.cursorRow(), 1);
+        QCOMPARE(appContext().currentMemberNumber, QString());
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 1));
+        QCOMPARE(appContext().currentMemberNumber, g.text(1, 2));
+        QVERIFY(!appContext().currentMemberNumber.isEmpty());
+    }
+
     void openerForAControlThatDoesNotExistFailsLoudly() {
         HubOpenerTable table = makeHubOpenerTable();
         const HubOpener none = [](QWidget*, bool) {};

@@ -116,6 +116,32 @@ private slots:
             QCOMPARE(spy.at(0), (QVariantList{2, 0, true}));
             QCOMPARE(spy.at(1), (QVariantList{2, 0, false}));
         }
+
+        // Space toggles the tick box under the cursor as a click does; on a text cell nothing.
+        g.grid.setCursorCell(3, 0);
+        QTest::keyClick(&g.grid, Qt::Key_Space);
+        QCOMPARE(g.grid.isChecked(3, 0), toggles);
+        QTest::keyClick(&g.grid, Qt::Key_Space);
+        QCOMPARE(g.grid.isChecked(3, 0), false);
+        g.grid.setCursorCell(3, 2);
+        QTest::keyClick(&g.grid, Qt::Key_Space);
+        QCOMPARE(spy.size(), toggles ? 4 : 0);
+        if (toggles) QCOMPARE(spy.at(2), (QVariantList{3, 0, true}));
+    }
+
+    // The program put the cursor on a cell: clicking that very cell is the operator's choice.
+    void clickOnTheCursorCellReportsIt() {
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        QSignalSpy spy(&g.grid, &DataGrid::cursorMoved);
+        g.grid.setCursorCell(2, 1);
+        g.click(2, 1);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0), (QVariantList{2, 1}));
+        g.click(3, 2);
+        g.click(3, 2);
+        QCOMPARE(spy.size(), 3);
+        QCOMPARE(spy.at(2), (QVariantList{3, 2}));
     }
 
     void programTicksAreSilent() {

@@ -439,7 +439,25 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 void DataGrid::mousePressEvent(QMouseEvent* event) {
     m_pressed = indexAt(event->position().toPoint());
+    m_pressedCurrent = m_pressed.isValid() && m_pressed == currentIndex();
     QTableView::mousePressEvent(event);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex at = currentIndex();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && at.isValid() &&
+        m_model->kind(at.column()) == CellKind::Check && m_model->editable(at.column())) {
+        toggleByOperator(at);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::toggleByOperator(const QModelIndex& at) {
+    const int row = at.row() + 1;
+    const bool checked = !isChecked(row, at.column());
+    setChecked(row, at.column(), checked);
+    emit cellCheckChanged(row, at.column(), checked);
 }
 
 void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
@@ -447,13 +465,14 @@ void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
     QTableView::mouseReleaseEvent(event);
     // A click anywhere in a tick-box cell toggles it; a drag from another cell does not.
     if (event->button() == Qt::LeftButton && at.isValid() && at == m_pressed &&
-        m_model->kind(at.column()) == CellKind::Check && m_model->editable(at.column())) {
-        const int row = at.row() + 1;
-        const bool checked = !isChecked(row, at.column());
-        setChecked(row, at.column(), checked);
-        emit cellCheckChanged(row, at.column(), checked);
-    }
+        m_model->kind(at.column()) == CellKind::Check && m_model->editable(at.column()))
+        toggleByOperator(at);
+    // Clicking the cell the cursor already stands on (placed there by the program) is the
+    // operator choosing it: the view itself reports no move.
+    if (event->button() == Qt::LeftButton && m_pressedCurrent && at == m_pressed)
+        emit cursorMoved(at.row() + 1, at.column());
     m_pressed = QPersistentModelIndex();
+    m_pressedCurrent = false;
     emit mouseReleased(at.isValid() ? at.row() + 1 : 0, at.isValid() ? at.column() : -1, event->button());
 }
 

@@ -79,7 +79,7 @@ public:
     void setAlternateRowColors(const QColor& odd, const QColor& even);
 
 signals:
-    // The operator moved the cursor onto a cell (a click or a key).
+    // The operator moved the cursor onto a cell (a click or a key), or clicked the cursor cell.
     void cursorMoved(int row, int col);
     // The operator ticked or unticked a tick box.
     void cellCheckChanged(int row, int col, bool checked);
@@ -91,10 +91,15 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Space toggles the tick box under the cursor.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void toggleByOperator(const QModelIndex& at);
+
     DataGridModel* m_model;
     QPersistentModelIndex m_pressed;
+    bool m_pressedCurrent = false;  // the press was on the cursor cell
     bool m_silent = false;
 };
 
