@@ -153,6 +153,8 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
                             t);
         if (!r) return r;
     }
+    // A backup holds every member's data: readable by its owner only.
+    QFile::setPermissions(staged.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!staged.moveTo(target, false)) return failed(QStringLiteral("cannot move to ") + target);
     return {true, {}};
 }

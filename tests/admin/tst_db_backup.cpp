@@ -89,6 +89,9 @@ private slots:
         QCOMPARE(backUpInto(folder.path()), kBackupDone);
         backupFile = folder.filePath(QStringLiteral("dozadevar2026年3月5日8时5分0秒.bak"));
         QCOMPARE(filesIn(folder.path()), QStringList{QFileInfo(backupFile).fileName()});
+        QCOMPARE(QFile::permissions(backupFile) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::Permissions());
     }
     void cleanupTestCase() {
         setPrompter(previous);
