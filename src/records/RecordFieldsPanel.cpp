@@ -64,6 +64,15 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
             input = date;
             break;
         }
+        case RecordPicker::DropDown: {
+            auto* choice = new ChoiceField(QString(), QStringLiteral("组合框_") + f.control, this);
+            choice->setItems(f.items);
+            if (f.itemSource) choice->setRefill(f.itemSource);
+            edit = choice->combo()->lineEdit();
+            m_pickers.append({choice->combo(), false});
+            input = choice;
+            break;
+        }
         default: {
             auto* choice = new ChoiceField(editName, QStringLiteral("组合框_") + f.control, this);
             if (f.picker == RecordPicker::FixedItems) choice->setItems(f.items);
@@ -90,6 +99,11 @@ RecordTexts RecordFieldsPanel::texts() const {
 void RecordFieldsPanel::showValues(const RecordValues& values) {
     for (const RecordField& f : m_spec.fields)
         m_edits.value(f.column)->setText(RecordBoxText(values.value(f.column), m_spec.kindOf(f)));
+}
+
+void RecordFieldsPanel::showTexts(const RecordTexts& texts) {
+    for (auto it = texts.begin(); it != texts.end(); ++it)
+        if (QLineEdit* e = m_edits.value(it.key())) e->setText(it.value());
 }
 
 void RecordFieldsPanel::clear() {

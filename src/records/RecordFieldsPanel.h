@@ -23,6 +23,8 @@ public:
 
     RecordTexts texts() const;
     void showValues(const RecordValues& values);
+    // Shows texts as they are; inputs without a text are left alone.
+    void showTexts(const RecordTexts& texts);
     void clear();
     // Enables or disables the inputs, their pickers (unless never locked) and the number box.
     void setInputsEnabled(bool enabled);

@@ -3,6 +3,9 @@
 #include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/FamilyMemberRecords.h"
+#include "records/FamilyStatusWindow.h"
+#include "records/ResumeRecords.h"
 #include "records/RewardRecords.h"
 #include "records/SingleRecordWindow.h"
 #include "records/SummaryWindow.h"
@@ -29,6 +32,14 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     summary("超级按钮_奖惩汇总", rewardSummary());
     records("超级按钮_帮扶记录", assistanceKind());
     summary("超级按钮_帮扶汇总", assistanceSummary());
+    // Kinds without a batch window open their single window for either press.
+    const auto single = [&openers](const char* control, const RecordKindSpec& spec) {
+        openers.set(QString::fromUtf8(control),
+                    [&spec](QWidget* parent, bool) { OpenRecordWindow(spec, parent, false); });
+    };
+    single("超级按钮_家庭成员", familyMemberKind());
+    single("超级按钮_简历管理", resumeKind());
+    openers.set(QStringLiteral("超级按钮_当前家庭状况"), [](QWidget* parent, bool) { OpenFamilyStatusWindow(parent); });
 }
 
 }  // namespace lumetra

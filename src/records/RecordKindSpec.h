@@ -22,6 +22,8 @@ enum class RecordPicker {
     FixedItems,   // a drop-down of the field's items
     UsedValues,   // a drop-down of the values the column already holds, refilled as it opens
     OptionTable,  // a drop-down of one column of an option table, refilled as it opens
+    DropDown,     // no edit box: an editable drop-down of the items (or of itemSource, refilled
+                  // as it opens) is the input itself
 };
 
 // One input of a record kind: the column it writes, the controls that show it and how it
@@ -36,7 +38,8 @@ struct RecordField {
     QStringList items;  // fixed items
     QString optionTable;
     QString optionColumn;
-    bool pickerAlwaysEnabled = false;  // the drop-down is never locked with the fields
+    bool pickerAlwaysEnabled = false;         // the drop-down is never locked with the fields
+    std::function<QStringList()> itemSource;  // a drop-down's items read each time it opens
 };
 
 // A field typed in its edit box; a picker, when given, lies beside it and `typed` false makes
@@ -82,6 +85,11 @@ struct RecordKindSpec {
     bool addEnabledWhileEditing = false;
     bool modifyEnabledWhileEditing = false;
     bool deleteEnabledWhileEditing = false;
+    // Header, history and number queries survive a dropped connection (five attempts, the
+    // shared connection reconnected before the last three), and a save reconnects a closed one.
+    bool retryQueries = false;
+    // A history row click shows the grid's cells (by history column) instead of reading the row.
+    bool rowFromGridCells = false;
     QString nothingToModifyMessage = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
     QString batchDoneMessage = QStringLiteral("批量保存完成！如要修改已录入的信息，请进入单人记录管理界面。");
     // The kind's own buttons of the single window, added after the four standard ones; the

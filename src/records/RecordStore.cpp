@@ -1,5 +1,6 @@
 #include "records/RecordStore.h"
 
+#include "core/DatabaseSession.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SqlDialect.h"
 #include "records/RecordNumberer.h"
@@ -15,11 +16,15 @@ QString q(const QString& name) {
 }
 }  // namespace
 
+bool RecordStore::read(Recordset& rs, const QString& sql, const QVariantList& params, const QString& table) const {
+    if (!m_spec.retryQueries) return m_connection.query(rs, sql, params, table);
+    return m_connection.queryWithRetries(rs, sql, params, table, [](Connection& c) { return ReconnectDatabase(c); });
+}
+
 bool RecordStore::header(const QString& member, RecordMemberHeader& header) const {
     Recordset rs;
-    const bool ok = m_connection.query(
-        rs, QStringLiteral("SELECT \"姓名\", \"当前身份\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {member},
-        QStringLiteral("会员信息表"));
+    const bool ok = read(rs, QStringLiteral("SELECT \"姓名\", \"当前身份\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                         {member}, QStringLiteral("会员信息表"));
     header = {};
     if (!ok) return false;
     rs.moveFirst();
@@ -36,7 +41,7 @@ bool RecordStore::history(const QString& member, Recordset& rows) const {
     for (const QString& c : columns) quoted << q(c);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
                             .arg(quoted.join(QStringLiteral(", ")), q(m_spec.table), q(kMember), q(kNumber));
-    return m_connection.query(rows, sql, {member}, m_spec.table);
+    return read(rows, sql, {member}, m_spec.table);
 }
 
 bool RecordStore::record(const QString& member, const QString& number, RecordValues& values) const {
@@ -77,8 +82,14 @@ QStringList RecordStore::optionValues(const RecordField& field) const {
 }
 
 std::optional<QString> RecordStore::nextNumber(const QString& member, bool batch) const {
-    return RecordNumberer(m_connection, m_spec.table)
-        .next(batch ? m_spec.batchNumbering : m_spec.singleNumbering, member);
+    const RecordNumberer numberer(m_connection, m_spec.table);
+    const RecordNumbering& form = batch ? m_spec.batchNumbering : m_spec.singleNumbering;
+    const int attempts = m_spec.retryQueries ? 5 : 1;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        if (attempt >= 3) ReconnectDatabase(m_connection);
+        if (std::optional<QString> number = numberer.next(form, member)) return number;
+    }
+    return std::nullopt;
 }
 
 QString RecordStore::insertStatement() const {

@@ -52,6 +52,9 @@ public:
     ExecResult addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers = nullptr) const;
 
 private:
+    // A read of the header, the history or a number: retried with reconnection when the kind
+    // asks for it.
+    bool read(Recordset& rs, const QString& sql, const QVariantList& params, const QString& table) const;
     QString insertStatement() const;
     QVariantList insertValues(const QString& member, const QString& number, const RecordValues& values) const;
     ExecResult insert(const QString& member, const QString& number, const RecordValues& values) const;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
+#include "core/DatabaseSession.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
@@ -16,6 +17,7 @@
 #include "records/BatchRecordWindow.h"
 #include "records/GridFitting.h"
 #include "records/RecordFieldsPanel.h"
+#include "records/RecordHeaderBox.h"
 #include "services/GridFill.h"
 
 namespace lumetra {
@@ -32,12 +34,8 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
 
     auto* header = new QGroupBox(QStringLiteral("基本信息"), this);
     auto* headerLayout = new QHBoxLayout(header);
-    const ControlBuilder headerBoxes(header, headerLayout);
     const auto headerBox = [&](const QString& label, const QString& name) {
-        headerLayout->addWidget(new QLabel(label, header));
-        QLineEdit* box = headerBoxes.box(name);
-        box->setReadOnly(true);
-        return box;
+        return addRecordHeaderBox(header, headerLayout, label, name);
     };
     m_headerNumber = headerBox(spec.headerNumberLabel, spec.headerNumberBox);
     m_headerName = headerBox(QStringLiteral("姓名"), QStringLiteral("编辑框_姓名"));
@@ -143,6 +141,7 @@ void SingleRecordWindow::SaveRecord() {
         prompter().information(this, QStringLiteral("标红的信息必须录入，请录入后再保存！"));
         return;
     }
+    if (m_spec.retryQueries && !m_connection.isOpen()) ReconnectDatabase(m_connection);
     const ParsedRecord parsed = ParseRecordTexts(m_spec, texts);
     if (!parsed.ok()) {
         prompter().information(this, parsed.error);
@@ -179,7 +178,19 @@ void SingleRecordWindow::DeleteRecord() {
 
 void SingleRecordWindow::LoadRecord(int row) {
     if (row < 1) return;
-    const QString number = m_grid->text(row, m_spec.historyTicks ? 2 : 1);
+    const int first = m_spec.historyTicks ? 2 : 1;
+    const QString number = m_grid->text(row, first);
+    if (m_spec.rowFromGridCells) {
+        if (number.isEmpty()) return;
+        RecordTexts texts;
+        for (qsizetype i = 0; i < m_spec.historyColumns.size(); ++i)
+            texts.insert(m_spec.historyColumns[i], m_grid->text(row, first + static_cast<int>(i)));
+        m_selected = number;
+        m_fields->setNumber(number);
+        m_fields->showTexts(texts);
+        if (m_editing) m_addMode = false;
+        return;
+    }
     RecordValues values;
     if (number.isEmpty() || !m_store.record(m_member, number, values)) return;
     m_selected = number;

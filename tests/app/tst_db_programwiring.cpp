@@ -41,15 +41,12 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_导出学生", "hub exports not built yet"},
     {"查看当前会员详情", "member detail view not built yet"},
     // hub: records
-    {"超级按钮_家庭成员", "records subsystem not built yet"},
-    {"超级按钮_简历管理", "records subsystem not built yet"},
     {"超级按钮_转出管理", "records subsystem not built yet"},
     {"超级按钮_任职记录", "records subsystem not built yet"},
     {"超级按钮_考评记录", "records subsystem not built yet"},
     {"超级按钮_考评汇总", "records subsystem not built yet"},
     {"超级按钮_考察记录", "records subsystem not built yet"},
     {"超级按钮_政审管理", "records subsystem not built yet"},
-    {"超级按钮_当前家庭状况", "records subsystem not built yet"},
     {"超级按钮_慰问记录", "records subsystem not built yet"},
     {"超级按钮_慰问汇总", "records subsystem not built yet"},
     // hub: dues

@@ -43,6 +43,13 @@ void click(QWidget& window, const QString& objectName) {
     b->click();
 }
 
+void pressEnabled(QWidget& window, const QString& objectName) {
+    auto* b = window.findChild<QAbstractButton*>(objectName);
+    QVERIFY2(b, qPrintable(objectName));
+    QVERIFY2(b->isEnabled(), qPrintable(objectName + QStringLiteral(" disabled")));
+    b->click();
+}
+
 void setText(QWidget& window, const QString& objectName, const QString& text) {
     auto* e = window.findChild<QLineEdit*>(objectName);
     QVERIFY2(e, qPrintable(objectName));

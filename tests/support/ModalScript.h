@@ -26,6 +26,8 @@ private:
 // Finds a child by object name and clicks it when it is a button.
 void click(QWidget& window, const QString& objectName);
 void setText(QWidget& window, const QString& objectName, const QString& text);
+// Clicks the named push button; a missing or disabled one fails the calling test.
+void pressEnabled(QWidget& window, const QString& objectName);
 QString textOf(QWidget& window, const QString& objectName);
 
 }  // namespace lumetra::test

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+namespace lumetra {
+
+// The ethnic groups of ini/minzu.ini in the program folder (key 民族 of section 民族列表, split
+// at "|"), in their order; empty when the file lacks them.
+QStringList FillEthnicityList();
+
+}  // namespace lumetra

@@ -1,0 +1,59 @@
+// The per-capita income as the family status window computes it.
+
+#include <QtTest>
+
+#include "records/PerCapitaIncome.h"
+
+using namespace lumetra;
+
+class PerCapitaIncomeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void quotient_data() {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("persons");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("900/3") << "900"
+                               << "3"
+                               << "300";
+        QTest::newRow("600/4") << "600"
+                               << "4"
+                               << "150";
+        QTest::newRow("100/3 to cents") << "100"
+                                        << "3"
+                                        << "33.33";
+        QTest::newRow("200/3 rounds up") << "200"
+                                         << "3"
+                                         << "66.67";
+        QTest::newRow("decimal total") << "1000.5"
+                                       << "2"
+                                       << "500.25";
+        QTest::newRow("persons 0") << "900"
+                                   << "0"
+                                   << "";
+        QTest::newRow("persons empty") << "900"
+                                       << ""
+                                       << "";
+        QTest::newRow("persons abc") << "900"
+                                     << "abc"
+                                     << "";
+        QTest::newRow("persons not whole") << "900"
+                                           << "2.5"
+                                           << "";
+        QTest::newRow("persons negative") << "900"
+                                          << "-3"
+                                          << "";
+        QTest::newRow("total empty") << ""
+                                     << "3"
+                                     << "0";
+    }
+    void quotient() {
+        QFETCH(QString, total);
+        QFETCH(QString, persons);
+        QFETCH(QString, expected);
+        QCOMPARE(ComputePerCapitaIncome(total, persons), expected);
+    }
+};
+
+QTEST_MAIN(PerCapitaIncomeTest)
+#include "tst_percapitaincome.moc"
