@@ -19,6 +19,7 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerRecordHubOpeners(hubOpeners);
     registerMemberPrintHubOpeners(hubOpeners);
     registerMemberEntries(entries, hubOpeners);
+    registerMemberEditorHubOpeners(hubOpeners);
     registerDuesEntries(entries);
     registerDuesHubOpeners(hubOpeners);
     registerFinanceEntries(entries);

@@ -1,6 +1,9 @@
 #include "members/MemberEntries.h"
 
+#include "members/MemberDetailWindow.h"
+#include "members/MemberEditorWindow.h"
 #include "members/MemberHubWindow.h"
+#include "platform/ui/Desktop.h"
 
 namespace lumetra {
 
@@ -11,6 +14,19 @@ void registerMemberEntries(EntryTable& entries, const HubOpenerTable& hubOpeners
         auto* hub = new MemberHubWindow(hubOpeners, parent);
         hub->setAttribute(Qt::WA_DeleteOnClose);
         return hub;
+    });
+}
+
+void registerMemberEditorHubOpeners(HubOpenerTable& hubOpeners) {
+    const HubOpener editor = [](QWidget* hub, bool) {
+        MemberEditorWindow window(hub);
+        Desktop::runModal(window);
+    };
+    hubOpeners.set(QStringLiteral("超级按钮_添加会员"), editor);
+    hubOpeners.set(QStringLiteral("超级按钮_修改会员"), editor);
+    hubOpeners.set(QStringLiteral("查看当前会员详情"), [](QWidget* hub, bool) {
+        MemberDetailWindow window(hub);
+        Desktop::runModal(window);
     });
 }
 

@@ -71,17 +71,25 @@ QString MemberTable::identityName(const QString& identityCode) const {
         .toString();
 }
 
+namespace {
+// Every name a column of the table the engine does not number (and not `also`).
+bool writableColumns(const QHash<QString, QVariant>& values, const QString& also, QString* error) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == QStringLiteral("会员ID") || it.key() == also || !ColumnCatalogue::hasColumn(kTable, it.key())) {
+            setError(error, QStringLiteral("not a writable column: ") + it.key());
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error) {
     if (values.value(kNumber).toString().isEmpty()) {
         setError(error, QStringLiteral("会员编号 is empty"));
         return false;
     }
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key() == QStringLiteral("会员ID") || !ColumnCatalogue::hasColumn(kTable, it.key())) {
-            setError(error, QStringLiteral("not a writable column: ") + it.key());
-            return false;
-        }
-    }
+    if (!writableColumns(values, QString(), error)) return false;
     // Columns in table order, so one map always gives the same statement.
     QStringList names;
     QStringList marks;
@@ -99,6 +107,24 @@ bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error)
     const ExecResult checked = requireRows(r);
     if (!checked.ok) setError(error, checked.error);
     return checked.ok;
+}
+
+bool MemberTable::update(const QString& memberNumber, const QHash<QString, QVariant>& values, QString* error) {
+    if (values.isEmpty() || !writableColumns(values, kNumber, error)) return false;
+    QStringList assignments;
+    QVariantList bound;
+    for (const QString& c : ColumnCatalogue::columns(kTable)) {
+        if (!values.contains(c)) continue;
+        assignments << q(c) + QStringLiteral(" = ?");
+        bound << values.value(c);
+    }
+    bound << memberNumber;
+    const ExecResult r =
+        requireRows(m_c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                    .arg(q(kTable), assignments.join(QStringLiteral(", ")), q(kNumber)),
+                                bound));
+    if (!r.ok) setError(error, r.error);
+    return r.ok;
 }
 
 bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,

@@ -51,6 +51,10 @@ public:
     // Inserts one row from column -> value. Refused (false, nothing written) when a name is no
     // column of the table, names 会员ID (the engine numbers rows) or 会员编号 is empty.
     bool insert(const QHash<QString, QVariant>& values, QString* error = nullptr);
+    // Sets the given columns of the member's row; succeeds only when exactly that one row was
+    // written. Refused like insert for a name that is no column, and for 会员ID and 会员编号.
+    // Runs in the caller's transaction, if any.
+    bool update(const QString& memberNumber, const QHash<QString, QVariant>& values, QString* error = nullptr);
 
     // 删除状态 := "已删除".
     bool softDelete(const QStringList& memberNumbers, QString* error = nullptr);

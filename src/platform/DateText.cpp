@@ -122,4 +122,19 @@ QString LongDateText(const QVariant& value) {
     return QString(reinterpret_cast<const QChar*>(buf), out - buf);
 }
 
+QDateTime TypedDate::storedValue() const {
+    return state == State::Valid ? QDateTime(date, QTime(0, 0)) : emptyDate();
+}
+
+TypedDate readTypedDate(const QString& text) {
+    if (text.trimmed().isEmpty()) return {};
+    const QDateTime dt = parseDateTimeText(text);
+    if (!dt.isValid()) return {TypedDate::State::Invalid, {}};
+    return {TypedDate::State::Valid, dt.date()};
+}
+
+QString invalidDateMessage(const QString& label) {
+    return label + QStringLiteral("不是有效的日期，请重新录入！");
+}
+
 }  // namespace lumetra

@@ -20,4 +20,23 @@ bool isEmptyDate(const QVariant& v);
 // value that is no date, of the year 1899 or earlier, or a text beginning with "100".
 QString LongDateText(const QVariant& value);
 
+// What the text of a date box denotes: nothing (empty or blank), a date, or no readable date.
+struct TypedDate {
+    enum class State { Empty, Valid, Invalid };
+    State state = State::Empty;
+    QDate date;  // the date part only; valid exactly when state is Valid
+
+    bool isEmpty() const { return state == State::Empty; }
+    bool isValid() const { return state == State::Valid; }
+    // The value to bind: the date at 00:00:00, or the stored empty date (1899-12-30) for an
+    // empty text. Only meaningful when the text is not Invalid.
+    QDateTime storedValue() const;
+};
+
+// Reads a typed date: long date text ("2016年3月5日", time of day allowed and dropped),
+// "2016-3-5", "2016/03/05" and the stored forms. Blanks alone read as Empty.
+TypedDate readTypedDate(const QString& text);
+// The refusal for an unreadable date: "<label>不是有效的日期，请重新录入！".
+QString invalidDateMessage(const QString& label);
+
 }  // namespace lumetra

@@ -46,6 +46,7 @@ void OrganisationPathDropDown::toggle() {
         Recordset local;
         ApplicationContext& ctx = appContext();
         FillOrgTree(*m_tree, ctx.sharedRecordset ? *ctx.sharedRecordset : local, m_rootText);
+        m_tree->expandAll();
     } else {
         close();
     }

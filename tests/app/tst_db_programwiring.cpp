@@ -34,12 +34,9 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_批量修改", "batch field update not built yet"},
     {"超级按钮_亡故登记", "death registration not built yet"},
     {"超级按钮_所属工会调整", "union reassignment not built yet"},
-    {"超级按钮_修改会员", "member editor not built yet"},
-    {"超级按钮_添加会员", "member editor not built yet"},
     {"超级按钮_从数据库导出", "hub exports not built yet"},
     {"超级按钮_表单选择导出", "hub exports not built yet"},
     {"超级按钮_导出学生", "hub exports not built yet"},
-    {"查看当前会员详情", "member detail view not built yet"},
     // hub: records
     {"超级按钮_转出管理", "records subsystem not built yet"},
     {"超级按钮_任职记录", "records subsystem not built yet"},

@@ -10,6 +10,7 @@
 namespace lumetra {
 
 ChoiceField::ChoiceField(const QString& editName, const QString& comboName, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_combo = new RefillingComboBox(this);
     m_combo->setObjectName(comboName);
     auto* row = new QHBoxLayout(this);

@@ -12,23 +12,9 @@
 
 namespace lumetra {
 
-QDateTime TypedDate::storedValue() const {
-    return state == State::Valid ? QDateTime(date, QTime(0, 0)) : emptyDate();
-}
-
-TypedDate readTypedDate(const QString& text) {
-    if (text.trimmed().isEmpty()) return {};
-    const QDateTime dt = parseDateTimeText(text);
-    if (!dt.isValid()) return {TypedDate::State::Invalid, {}};
-    return {TypedDate::State::Valid, dt.date()};
-}
-
-QString invalidDateMessage(const QString& label) {
-    return label + QStringLiteral("不是有效的日期，请重新录入！");
-}
-
 DateField::DateField(const QString& column, const QString& label, QWidget* parent)
     : QWidget(parent), m_column(column), m_label(label) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("编辑框_") + column);
     m_dateBox = new QDateEdit(Clock::today(), this);

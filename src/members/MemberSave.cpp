@@ -1,0 +1,176 @@
+#include "members/MemberSave.h"
+
+#include "members/MemberEditorFields.h"
+#include "members/MemberTable.h"
+#include "platform/Clock.h"
+#include "platform/Connection.h"
+#include "platform/DateText.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+#include "reference/MemberNumbering.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+const QString kPhoto = QStringLiteral("照片");
+const QString kDestination = QStringLiteral("去向工会");
+const QString kTransferDate = QStringLiteral("转出时间");
+
+MemberSaveResult refused(const QString& message, const QString& column = {}) {
+    MemberSaveResult r;
+    r.kind = MemberSaveResult::Kind::Refused;
+    r.message = message;
+    r.column = column;
+    return r;
+}
+
+MemberSaveResult failed(const QString& error) {
+    MemberSaveResult r;
+    r.kind = MemberSaveResult::Kind::Failed;
+    r.message = QStringLiteral("数据保存失败！");
+    r.error = error;
+    return r;
+}
+
+bool sameDate(const QDateTime& loaded, const QDateTime& saved) {
+    const bool loadedEmpty = isEmptyDate(loaded), savedEmpty = isEmptyDate(saved);
+    if (loadedEmpty || savedEmpty) return loadedEmpty == savedEmpty;
+    return loaded.date() == saved.date();
+}
+
+qint64 trailingNumber(const QString& number) {
+    qsizetype start = number.size();
+    while (start > 0 && number[start - 1] >= QLatin1Char('0') && number[start - 1] <= QLatin1Char('9')) --start;
+    return number.mid(start).toLongLong();
+}
+
+}  // namespace
+
+QString latestRecordNumber(const QStringList& numbers) {
+    QString best;
+    qint64 bestValue = -1;
+    for (const QString& n : numbers) {
+        const qint64 v = trailingNumber(n);
+        if (v > bestValue || (v == bestValue && n > best)) {
+            bestValue = v;
+            best = n;
+        }
+    }
+    return best;
+}
+
+bool SaveMember::columnValues(const MemberForm& form, QHash<QString, QVariant>& values, QString& message,
+                              QString& column) {
+    const QString name = form.texts.value(QStringLiteral("姓名"));
+    const QString identity = form.texts.value(QStringLiteral("当前身份"));
+    if (name.trimmed().isEmpty() || identity.trimmed().isEmpty()) {
+        message = QStringLiteral("姓名 和 当前身份 必须填写才能保存！");
+        column = name.trimmed().isEmpty() ? QStringLiteral("姓名") : QStringLiteral("当前身份");
+        return false;
+    }
+    // Identities whose text holds "非" are non-members and need no date of joining.
+    if (!identity.contains(QStringLiteral("非")) && form.texts.value(QStringLiteral("入会时间")).trimmed().isEmpty()) {
+        message = QStringLiteral("当前所编辑处理的人员为会员身份，需填写入会时间！");
+        column = QStringLiteral("入会时间");
+        return false;
+    }
+    values.clear();
+    for (const EditorField& f : memberEditorFields()) {
+        const QString text = form.texts.value(f.column);
+        switch (f.control) {
+            case EditorControl::Date: {
+                const TypedDate d = readTypedDate(text);
+                if (d.state == TypedDate::State::Invalid) {
+                    message = invalidDateMessage(f.label);
+                    column = f.column;
+                    return false;
+                }
+                values.insert(f.column, d.storedValue());
+                break;
+            }
+            case EditorControl::Integer:
+                values.insert(f.column, text.trimmed().toLongLong());
+                break;
+            case EditorControl::Money:
+                values.insert(f.column, double(WholeCents(PlainNumber(text))) / 100.0);
+                break;
+            case EditorControl::Rate:
+                values.insert(f.column, PlainNumber(text));
+                break;
+            case EditorControl::Check:
+                values.insert(f.column, text == QStringLiteral("是") ? QStringLiteral("是") : QStringLiteral("否"));
+                break;
+            default:
+                values.insert(f.column, f.column == QStringLiteral("当前身份") ? identityCodeOf(text) : text);
+        }
+    }
+    if (!form.photo.isEmpty()) values.insert(kPhoto, form.photo);
+    return true;
+}
+
+MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefix, const QString& datePart, int digits,
+                                    const QString& operatorName) {
+    QHash<QString, QVariant> values;
+    QString message, column;
+    if (!columnValues(form, values, message, column)) return refused(message, column);
+    TransactionGuard tx(m_c);
+    if (!tx.active()) return failed(m_c.lastError());
+    // Taken inside the transaction: another workstation may have saved a member since.
+    const QString number = NextMemberNumber(m_c, prefix, datePart, digits);
+    if (afterNumberTaken) afterNumberTaken(number);
+    values.insert(QStringLiteral("会员编号"), number);
+    values.insert(QStringLiteral("登记时间"), QDateTime(Clock::today(), QTime(0, 0)));
+    values.insert(QStringLiteral("在册状态"), QStringLiteral("在册"));
+    values.insert(QStringLiteral("管理人"), operatorName);
+    values.insert(QStringLiteral("删除状态"), QString());
+    QString error;
+    if (!MemberTable(m_c).insert(values, &error)) return failed(error);
+    if (!tx.commit()) return failed(m_c.lastError());
+    MemberSaveResult r;
+    r.kind = MemberSaveResult::Kind::Saved;
+    r.number = number;
+    r.transfer = {values.value(kDestination).toString(), values.value(kTransferDate).toDateTime()};
+    return r;
+}
+
+MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberForm& form, const TransferValues& loaded) {
+    QHash<QString, QVariant> values;
+    QString message, column;
+    if (!columnValues(form, values, message, column)) return refused(message, column);
+    const TransferValues saved{values.value(kDestination).toString(), values.value(kTransferDate).toDateTime()};
+    TransactionGuard tx(m_c);
+    if (!tx.active()) return failed(m_c.lastError());
+    QString error;
+    if (!MemberTable(m_c).update(memberNumber, values, &error)) return failed(error);
+    if (saved.destination != loaded.destination || !sameDate(loaded.date, saved.date)) {
+        const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
+        const QString number = SqlDialect::quote(QStringLiteral("会员编号"));
+        const QString record = SqlDialect::quote(QStringLiteral("记录编号"));
+        Recordset rs;
+        if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(record, table, number), {memberNumber},
+                       QStringLiteral("会员转出记录表")))
+            return failed(m_c.lastError());
+        QStringList records;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) records << rs.text(QStringLiteral("记录编号"));
+        const QString latest = latestRecordNumber(records);
+        if (!latest.isEmpty()) {
+            const ExecResult w =
+                requireRows(m_c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ?")
+                                            .arg(table, SqlDialect::quote(kTransferDate),
+                                                 SqlDialect::quote(QStringLiteral("接收组织名称")), number, record),
+                                        {saved.date, saved.destination, memberNumber, latest}),
+                            false);
+            if (!w.ok) return failed(w.error);
+        }
+    }
+    if (!tx.commit()) return failed(m_c.lastError());
+    MemberSaveResult r;
+    r.kind = MemberSaveResult::Kind::Saved;
+    r.number = memberNumber;
+    r.transfer = saved;
+    return r;
+}
+
+}  // namespace lumetra
