@@ -339,31 +339,29 @@ MemberForm MemberEditorWindow::form() const {
 }
 
 void MemberEditorWindow::FillIdentityCombo() {
-    QStringList items;
+    QStringList names, codes, items;
     ApplicationContext& ctx = appContext();
     Recordset local;
-    Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
-    if (ctx.sharedConnection &&
-        ctx.sharedConnection->query(rs, QStringLiteral("SELECT * FROM \"会员身份选项表\" ORDER BY \"身份编号\"")))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            items << rs.text(QStringLiteral("身份编号")) + QLatin1Char('*') + rs.text(QStringLiteral("身份名称"));
-    rs.close();
+    if (ctx.sharedConnection)
+        ReadCodedOptionNames(*ctx.sharedConnection, ctx.sharedRecordset ? *ctx.sharedRecordset : local,
+                             memberIdentityOptions(), names, &codes);
+    for (qsizetype i = 0; i < names.size(); ++i) items << codes[i] + QLatin1Char('*') + names[i];
     m_choices.value(kIdentity)->setItems(items);
 }
 
 void MemberEditorWindow::FillCategoryList() {
     m_categoryList->clear();
+    QStringList names;
     ApplicationContext& ctx = appContext();
     Recordset local;
-    Recordset& rs = ctx.sharedRecordset ? *ctx.sharedRecordset : local;
-    if (ctx.sharedConnection &&
-        ctx.sharedConnection->query(rs, QStringLiteral("SELECT * FROM \"会员类别表\" ORDER BY \"类别编号\"")))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            auto* item = new QListWidgetItem(rs.text(QStringLiteral("类别名称")), m_categoryList);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-    rs.close();
+    if (ctx.sharedConnection)
+        ReadCodedOptionNames(*ctx.sharedConnection, ctx.sharedRecordset ? *ctx.sharedRecordset : local,
+                             memberCategoryOptions(), names);
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(name, m_categoryList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
 }
 
 void MemberEditorWindow::UnlockMemberFields() {

@@ -195,11 +195,16 @@ QString CodedOptionQuery(const CodedOptionList& list) {
         .arg(columns.join(QStringLiteral(", ")), q(list.table), q(list.codeColumn));
 }
 
-bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOptionList& list, QStringList& names) {
+bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOptionList& list, QStringList& names,
+                          QStringList* codes) {
     names.clear();
+    if (codes) codes->clear();
     const bool ok = connection.query(rs, CodedOptionQuery(list));
     if (ok)
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) names << rs.text(list.nameColumn);
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            names << rs.text(list.nameColumn);
+            if (codes) *codes << rs.text(list.codeColumn);
+        }
     rs.close();
     return ok;
 }

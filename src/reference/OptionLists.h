@@ -67,8 +67,9 @@ const QStringList& feePeriodUnits();
 
 // The grid's statement: code, name and the further fields, in code order.
 QString CodedOptionQuery(const CodedOptionList& list);
-// The names of a coded list in code order.
-bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOptionList& list, QStringList& names);
+// The names of a coded list in code order (and their codes, when asked for).
+bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOptionList& list, QStringList& names,
+                          QStringList* codes = nullptr);
 // The prefix followed by one more than the highest number among the codes of that form,
 // padded to the width and never cut.
 QString NextOptionCode(Connection& connection, const CodedOptionList& list);
