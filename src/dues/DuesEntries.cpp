@@ -3,6 +3,7 @@
 #include "dues/DuesHistoryWindow.h"
 #include "dues/DuesPaymentWindow.h"
 #include "dues/DuesPresetWindow.h"
+#include "dues/DuesStatisticsWindow.h"
 #include "dues/OtherFeesWindow.h"
 #include "dues/ReceiptPrintModeWindow.h"
 #include "dues/ReceiptSettingsWindow.h"
@@ -19,6 +20,11 @@ void runModal(QWidget* parent) {
 }  // namespace
 
 void registerDuesEntries(EntryTable& entries) {
+    entries.set(QStringLiteral("图形按钮2"), [](QWidget* parent) -> QWidget* {
+        auto* statistics = new DuesStatisticsWindow(parent);
+        statistics->setAttribute(Qt::WA_DeleteOnClose);
+        return statistics;
+    });
     entries.set(QStringLiteral("票据模式设置"), [](QWidget* parent) -> QWidget* {
         runModal<ReceiptPrintModeWindow>(parent);
         return nullptr;

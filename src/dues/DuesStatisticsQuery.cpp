@@ -22,17 +22,6 @@ QString q(const char* name) {
     return SqlDialect::quote(QString::fromUtf8(name));
 }
 
-// An ordering key that puts the angle's texts in calendar order ("2016年9月" before "2016年10月",
-// 第一季度 … 第四季度).
-QString calendarOrder(const QString& angle, const QString& column) {
-    if (angle == QStringLiteral("季度"))
-        return QStringLiteral(
-                   "substr(%1,1,4), CASE substr(%1,7,1) WHEN '一' THEN 1 WHEN '二' THEN 2 WHEN '三' THEN 3 ELSE 4 END")
-            .arg(column);
-    if (angle == QStringLiteral("缴费年月")) return QStringLiteral("substr(%1,1,4), length(%1), %1").arg(column);
-    return column;
-}
-
 // Collects the conditions and their values in statement order.
 struct Conditions {
     const SqlDialect& dialect;
@@ -87,7 +76,7 @@ BoundQuery summary(const DuesStatisticsRequest& r, const SqlDialect& d) {
     const QString angle = q(r.angle);
     return {QStringLiteral("SELECT %1 AS %1, COUNT(%2) AS %3, SUM(%4) AS %5 FROM %6%7 GROUP BY %1 ORDER BY %8")
                 .arg(angle, q("明细编号"), q("总笔数"), q("实缴金额"), q("缴费合计"), q("收费明细表"), c.clause(),
-                     calendarOrder(r.angle, angle)),
+                     duesCalendarOrder(r.angle, angle)),
             c.params};
 }
 
@@ -152,6 +141,15 @@ BoundQuery otherFees(const DuesStatisticsRequest& r, const SqlDialect& d) {
 }
 
 }  // namespace
+
+QString duesCalendarOrder(const QString& angle, const QString& column) {
+    if (angle == QStringLiteral("季度"))
+        return QStringLiteral(
+                   "substr(%1,1,4), CASE substr(%1,7,1) WHEN '一' THEN 1 WHEN '二' THEN 2 WHEN '三' THEN 3 ELSE 4 END")
+            .arg(column);
+    if (angle == QStringLiteral("缴费年月")) return QStringLiteral("substr(%1,1,4), length(%1), %1").arg(column);
+    return column;
+}
 
 const QStringList& duesStatisticsAngles() {
     static const QStringList list = names({"年度", "半年", "季度", "缴费年月"});

@@ -24,6 +24,10 @@ QString duesStatisticsField(DuesStatisticsTab tab, const QString& kept);
 // The date types of the period condition.
 const QStringList& duesStatisticsDateTypes();
 
+// An ORDER BY key that puts an angle column's texts in calendar order ("2016年9月" before
+// "2016年10月", 第一季度 … 第四季度).
+QString duesCalendarOrder(const QString& angle, const QString& column);
+
 // One run of the statistics window. Keywords are taken as typed; they match literally.
 struct DuesStatisticsRequest {
     DuesStatisticsTab tab = DuesStatisticsTab::Summary;

@@ -27,7 +27,6 @@ struct StillDisabled {
 };
 const StillDisabled kStillDisabled[] = {
     // main window
-    {"图形按钮2", "dues subsystem not built yet (dues statistics)"},
     {"从EXCEL导入会员", "statistics subsystem (import) not built yet"},
     {"查看已删除会员", "deleted-members window not built yet"},
     // hub: member register

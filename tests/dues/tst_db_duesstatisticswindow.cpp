@@ -1,0 +1,162 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "dues/DuesStatisticsWindow.h"
+#include "platform/Clock.h"
+#include "platform/ui/DataGrid.h"
+#include "support/DuesSeed.h"
+#include "support/ModalScript.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+// The dues statistics window: opening, the query buttons, tabs and the operator's scope.
+class DuesStatisticsWindowTest : public QObject {
+    Q_OBJECT
+    DuesSession session;
+    ScriptedPrompter& prompts = session.prompts;
+    Connection& c() { return session.c(); }
+
+    // A column's cells below the titles (the 合计 row's title is in column 0).
+    static QStringList column(DataGrid& grid, int col) {
+        QStringList out;
+        for (int row = 1; row < grid.rowCount(); ++row) out << grid.text(row, col);
+        return out;
+    }
+    static DataGrid& grid(QWidget& w) { return *w.findChild<DataGrid*>(QStringLiteral("高级表格1")); }
+    static QString label(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("透明标签_汇总显示"))->text(); }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(session.setUp(&error), qPrintable(error));
+        Clock::set(QDateTime(QDate(2016, 5, 15), QTime(9, 0)));
+        QVERIFY(session.empty({"收费明细表", "收费登记表", "会费预交信息表", "会员信息表"}));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M001"), QStringLiteral("张三"), 10));
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M002"), QStringLiteral("李四"), 20));
+        QVERIFY(c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = CASE WHEN \"会员编号\" = 'M001' "
+                                           "THEN '甲' ELSE '乙' END"))
+                    .ok);
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201601"), QStringLiteral("M001"),
+                                QDateTime(QDate(2016, 3, 5), QTime(10, 0)),
+                                {QStringLiteral("2016年9月"), QStringLiteral("2016年10月")}, 10));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201602"), QStringLiteral("M002"),
+                                QDateTime(QDate(2016, 3, 6), QTime(12, 0)), {QStringLiteral("2016年1月")}, 20));
+        QVERIFY(
+            c().execute(QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
+                                       "\"缴费月数\", \"应缴会费\") VALUES ('M002', '2016年2月', '2016年4月', 3, 60)"))
+                .ok);
+    }
+    void init() {
+        appContext().currentUserName = QStringLiteral("admin");
+        prompts.messages.clear();
+    }
+
+    void opening() {
+        DuesStatisticsWindow w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("会费统计"));
+        QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_缴费年度"))->currentText(), QStringLiteral("2016年"));
+        QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_统计条件"))->currentText(),
+                 QStringLiteral("2016年1月"));
+        QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_起始年"))->currentText(), QStringLiteral("2016年"));
+        QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_起始月份"))->currentText(), QStringLiteral("2月"));
+        QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_截止月份"))->currentText(), QStringLiteral("4月"));
+        QCOMPARE(column(grid(w), 1), (QStringList{"2016年1月", "2016年9月", "2016年10月", ""}));
+        QCOMPARE(grid(w).text(4, 3), QStringLiteral("40"));
+        QCOMPARE(label(w), QStringLiteral("当前记录共有3条"));
+    }
+
+    void angleFillsConditions() {
+        DuesStatisticsWindow w;
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
+        auto* conditions = w.findChild<QComboBox*>(QStringLiteral("组合框_统计条件"));
+        QCOMPARE(conditions->count(), 1);
+        QCOMPARE(conditions->currentText(), QStringLiteral("2016年"));
+        QCOMPARE(column(grid(w), 2), (QStringList{"3", ""}));  // 总笔数 has no sum in the 合计 row
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("keyword empty") << "按钮_查询"
+                                       << ""
+                                       << ""
+                                       << "请输入要查询的关键词！";
+        QTest::newRow("double, first empty") << "按钮_查询2"
+                                             << ""
+                                             << ""
+                                             << "请输入第一个要查询的关键词！";
+        QTest::newRow("double, second empty") << "按钮_查询2"
+                                              << "M"
+                                              << ""
+                                              << "请输入第二个要查询的关键词！";
+        QTest::newRow("period empty") << "按钮_时段查询"
+                                      << ""
+                                      << ""
+                                      << "请选择好起始日期、截止日期！";
+        QTest::newRow("period unreadable") << "按钮_时段查询"
+                                           << ""
+                                           << "2016年13月40日"
+                                           << "请选择好起始日期、截止日期！";
+        QTest::newRow("combined, keyword first") << "按钮_时段和关键词组合查询"
+                                                 << ""
+                                                 << ""
+                                                 << "请输入要查询的关键词！";
+        QTest::newRow("combined, then dates") << "按钮_时段和关键词组合查询"
+                                              << "M"
+                                              << ""
+                                              << "请选择好起始日期、截止日期！";
+    }
+    void refusals() {
+        QFETCH(QString, button);
+        QFETCH(QString, keyword);
+        QFETCH(QString, from);
+        QFETCH(QString, message);
+        DuesStatisticsWindow w;
+        const QStringList before = column(grid(w), 1);
+        setText(w, QStringLiteral("编辑框_关键词"), keyword);
+        setText(w, QStringLiteral("编辑框_起始日期"), from);
+        setText(w, QStringLiteral("编辑框_终止日期"), from);
+        click(w, button);
+        QCOMPARE(prompts.messages, QStringList{message});
+        QCOMPARE(column(grid(w), 1), before);
+    }
+
+    void queries() {
+        DuesStatisticsWindow w;
+        setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("M002"));
+        click(w, QStringLiteral("按钮_查询"));
+        QCOMPARE(column(grid(w), 1), (QStringList{"2016年1月", ""}));
+        // The kept keyword also filters the next tab, on its first column (人员编号 is not offered there).
+        w.findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        QCOMPARE(column(grid(w), 1), (QStringList{"M002", ""}));
+        setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("2016年3月5日"));
+        setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("2016年3月5日"));
+        w.findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(0);
+        click(w, QStringLiteral("按钮_时段查询"));
+        QCOMPARE(column(grid(w), 1), (QStringList{"2016年9月", "2016年10月", ""}));
+        click(w, QStringLiteral("按钮_刷新"));
+        QCOMPARE(label(w), QStringLiteral("当前记录共有3条"));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void unpaidAndScope() {
+        DuesStatisticsWindow w;
+        w.findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(2);
+        QCOMPARE(column(grid(w), 1), (QStringList{"M002", ""}));
+        appContext().currentUserName = QStringLiteral("甲");
+        DuesStatisticsWindow mine;
+        QCOMPARE(column(grid(mine), 1), (QStringList{"2016年9月", "2016年10月", ""}));
+        mine.findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(2);
+        QCOMPARE(label(mine), QStringLiteral("当前记录共有0条"));
+    }
+};
+
+QTEST_MAIN(DuesStatisticsWindowTest)
+#include "tst_db_duesstatisticswindow.moc"
