@@ -47,7 +47,6 @@ const StillDisabled kStillDisabled[] = {
     {"超级按钮_慰问汇总", "records subsystem not built yet"},
     // hub: dues
     // hub: statistics, import and custom export
-    {"超级按钮_会员统计表", "member statistics table window not built yet"},
     {"超级按钮_导入更新数据", "statistics subsystem (import) not built yet"},
     {"超级按钮_导入会员", "statistics subsystem (import) not built yet"},
     {"超级按钮_自定义导出", "statistics subsystem (custom export) not built yet"},
