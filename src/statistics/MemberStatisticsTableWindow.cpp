@@ -12,8 +12,10 @@
 #include "core/ApplicationContext.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
+#include "platform/report/Report.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ReportOutput.h"
 #include "reference/OrganisationTree.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
@@ -39,6 +41,7 @@ MemberStatisticsTableWindow::MemberStatisticsTableWindow(QWidget* parent) : QDia
     m_attributes.first()->setChecked(true);
     QPushButton* refresh = inStrip.button(QStringLiteral("按钮_刷新统计"), QStringLiteral("刷新统计"));
     QPushButton* toExcel = inStrip.button(QStringLiteral("按钮_导出到EXCEL"), QStringLiteral("导出到EXCEL"));
+    QPushButton* print = inStrip.button(QStringLiteral("按钮_生成报表"), QStringLiteral("生成报表"));
     stripRow->addStretch(1);
 
     auto* areas = new QHBoxLayout;
@@ -67,6 +70,7 @@ MemberStatisticsTableWindow::MemberStatisticsTableWindow(QWidget* parent) : QDia
 
     connect(refresh, &QPushButton::clicked, this, &MemberStatisticsTableWindow::BuildOrganisationStatistics);
     connect(toExcel, &QPushButton::clicked, this, &MemberStatisticsTableWindow::exportToExcel);
+    connect(print, &QPushButton::clicked, this, &MemberStatisticsTableWindow::PrintOrganisationStatistics);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { ChooseStatisticsBranch(item); });
 
@@ -102,12 +106,41 @@ void MemberStatisticsTableWindow::BuildOrganisationStatistics() {
     request.branch = m_branch->text();
     for (qsizetype i = 0; i < m_attributes.size(); ++i)
         if (m_attributes[i]->isChecked()) request.attributes << organisationStatisticsAttributes()[i];
-    // A failed read is not reported: the grid shows only its titles.
+    m_last = request;
     Recordset table;
-    if (!OrganisationStatisticsStore(*ctx.sharedConnection).build(request, table))
+    buildTable(table);
+    FillGridFromRecordset(*m_grid, {}, table, false);
+}
+
+void MemberStatisticsTableWindow::buildTable(Recordset& table) const {
+    // A failed read is not reported: the table has only its titles.
+    if (!appContext().sharedConnection ||
+        !OrganisationStatisticsStore(*appContext().sharedConnection).build(m_last, table))
         table.reset({QStringLiteral("工会机构"), QStringLiteral("总人数")}, {FieldKind::Text, FieldKind::Integer}, {});
     table.moveFirst();
-    FillGridFromRecordset(*m_grid, {}, table, false);
+}
+
+void MemberStatisticsTableWindow::PrintOrganisationStatistics() {
+    Recordset table;
+    buildTable(table);
+    // Fields are named by position, so two columns of one title print their own values.
+    QStringList fields;
+    for (int k = 0; k < table.fieldCount(); ++k) fields << QStringLiteral("列%1").arg(k + 1);
+    QList<FieldKind> kinds;
+    for (int k = 0; k < table.fieldCount(); ++k) kinds << table.fieldKind(k);
+    Recordset rows;
+    rows.reset(fields, kinds, table.rows());
+    Report report;
+    // A missing template is not reported: the preview shows what the engine has.
+    if (report.load(QStringLiteral("hytjb.grf"))) {
+        report.clearColumns();
+        for (int k = 0; k < fields.size(); ++k) {
+            report.addField(fields[k], kinds[k]);
+            report.addColumn(fields[k], table.fieldName(k), fields[k], 2);
+        }
+        report.setRecordset(rows);
+    }
+    ReportOutput::preview(report, this);
 }
 
 void MemberStatisticsTableWindow::exportToExcel() {

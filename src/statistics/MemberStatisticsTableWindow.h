@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QList>
 
+#include "statistics/OrganisationStatisticsStore.h"
+
 class QCheckBox;
 class QLineEdit;
 class QTreeWidget;
@@ -11,9 +13,10 @@ class QTreeWidgetItem;
 namespace lumetra {
 
 class DataGrid;
+class Recordset;
 
 // 会员统计表: one row per organisation with member counts per ticked attribute, for the whole
-// tree or the branch chosen in the tree; exported to Excel from the grid.
+// tree or the branch chosen in the tree; exported to Excel from the grid, or printed.
 class MemberStatisticsTableWindow : public QDialog {
     Q_OBJECT
 public:
@@ -21,14 +24,18 @@ public:
 
     void BuildOrganisationStatistics();
     void ChooseStatisticsBranch(QTreeWidgetItem* item);
+    // Counts again what the grid was last built from and previews it through hytjb.grf.
+    void PrintOrganisationStatistics();
 
 private:
     void exportToExcel();
+    void buildTable(Recordset& table) const;
 
     QTreeWidget* m_tree = nullptr;
     QLineEdit* m_branch = nullptr;
     QList<QCheckBox*> m_attributes;  // in the order of organisationStatisticsAttributes()
     DataGrid* m_grid = nullptr;
+    OrganisationStatisticsRequest m_last;  // what the grid was last built from
 };
 
 }  // namespace lumetra

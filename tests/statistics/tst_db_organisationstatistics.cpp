@@ -6,9 +6,11 @@
 #include "core/ApplicationContext.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ReportOutput.h"
 #include "statistics/MemberStatisticsTableWindow.h"
 #include "statistics/OrganisationStatisticsStore.h"
 #include "support/ModalScript.h"
+#include "support/PdfText.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
@@ -132,6 +134,31 @@ private slots:
         QCOMPARE(gridRows(*grid).first(), QStringLiteral("工会机构|总人数|男性人数|女性人数"));
         click(w, QStringLiteral("按钮_刷新统计"));
         QCOMPARE(gridRows(*grid), (QStringList{"工会机构|总人数|职工代表数", ">分会|2|0"}));
+    }
+
+    // The print counts what the grid was last built from; two columns of one title print their
+    // own values.
+    void print() {
+        QTemporaryDir pdfs;
+        ReportOutput::setPdfFolder(pdfs.path());
+        {
+            MemberStatisticsTableWindow w;
+            w.findChild<QCheckBox*>(QStringLiteral("选择框_性别"))->setChecked(false);
+            w.findChild<QCheckBox*>(QStringLiteral("选择框_民族"))->setChecked(true);
+            w.findChild<QCheckBox*>(QStringLiteral("选择框_政治面貌"))->setChecked(true);
+            click(w, QStringLiteral("按钮_刷新统计"));
+            w.findChild<QCheckBox*>(QStringLiteral("选择框_性别"))->setChecked(true);
+            click(w, QStringLiteral("按钮_生成报表"));
+            const QString text = pdfText(ReportOutput::lastPdf());
+            QVERIFY2(text.contains(QStringLiteral("会员统计表")), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("男性人数")));
+            QCOMPARE(text.count(QStringLiteral("其他")), 2);
+            QStringList lines;
+            for (const QString& line : text.split(QLatin1Char('\n'))) lines << line.simplified();
+            QVERIFY2(lines.contains(QStringLiteral("工会AB 1 0 1 0 1")), qPrintable(text));
+            QVERIFY2(lines.contains(QStringLiteral("工会A 3 2 0 1 1")), qPrintable(text));
+        }
+        ReportOutput::setPdfFolder({});
     }
 };
 
