@@ -197,7 +197,7 @@ const QStringList& initialisedTables() {
         QStringLiteral("会员政审对象信息表"), QStringLiteral("会员转出记录表"), QStringLiteral("家庭成员表"),
         QStringLiteral("考察类别表"),         QStringLiteral("考勤记录表"),     QStringLiteral("培训记录表"),
         QStringLiteral("收费登记表"),         QStringLiteral("收费明细表"),     QStringLiteral("违纪记录表"),
-        QStringLiteral("组织机构信息表"),
+        QStringLiteral("组织机构信息表"),     QStringLiteral("已删除会员编号表"),
     };
     return tables;
 }

@@ -414,6 +414,12 @@ constexpr CatalogueColumn kChargePeriod[] = {
     {"时段名称", FieldKind::Text},
 };
 
+constexpr CatalogueColumn kPurgedMemberNumber[] = {
+    {"会员编号", FieldKind::Text},
+    {"删除时间", FieldKind::DateTime},
+    {"操作员", FieldKind::Text},
+};
+
 // The finance database, a file of its own.
 
 constexpr CatalogueColumn kFinanceEntry[] = {
@@ -481,6 +487,7 @@ const QList<CatalogueTable>& mainTables() {
         table("会费预交信息表", kDuesPreset),
         table("会员缴费记录表", kFeeRecord),
         table("收费时段表", kChargePeriod),
+        table("已删除会员编号表", kPurgedMemberNumber),
     };
     return tables;
 }

@@ -264,7 +264,8 @@ void TestColumnCatalogue::statementOrder() {
 void TestColumnCatalogue::tableList_data() {
     QTest::addColumn<QString>("database");
     QTest::addColumn<int>("tableCount");
-    QTest::newRow("main") << QStringLiteral("main") << 34;
+    // The 34 tables of the register and the log of purged member numbers.
+    QTest::newRow("main") << QStringLiteral("main") << 35;
     QTest::newRow("finance") << QStringLiteral("finance") << 3;
 }
 

@@ -1,0 +1,149 @@
+#include "members/DeletedMembersStore.h"
+
+#include <QFile>
+
+#include "platform/ColumnCatalogue.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+const QString kMembers = QStringLiteral("会员信息表");
+const QString kNumber = QStringLiteral("会员编号");
+const QString kDeleted = QStringLiteral("删除状态");
+const QString kPurgeLog = QStringLiteral("已删除会员编号表");
+const QString kPosts = QStringLiteral("会员任职记录表");
+const QString kAttachment = QStringLiteral("批文附件");
+
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
+
+ExecResult failed(const QString& error) {
+    ExecResult r;
+    r.error = error;
+    return r;
+}
+
+}  // namespace
+
+const QStringList& DeletedMembersStore::searchFields() {
+    // 学籍号 and 家庭住址 name no column and are not offered.
+    static const QStringList fields{QStringLiteral("姓名"), QStringLiteral("身份证号"), QStringLiteral("性别"),
+                                    QStringLiteral("民族"), QStringLiteral("联系电话")};
+    return fields;
+}
+
+const QStringList& DeletedMembersStore::purgedTables() {
+    static const QStringList tables{
+        QStringLiteral("会员简历表"),         QStringLiteral("会员任职记录表"), QStringLiteral("家庭成员表"),
+        QStringLiteral("考勤记录表"),         QStringLiteral("培训记录表"),     QStringLiteral("违纪记录表"),
+        QStringLiteral("会员奖惩记录表"),     QStringLiteral("会员考评记录表"), QStringLiteral("会员慰问记录表"),
+        QStringLiteral("会员考察记录表"),     QStringLiteral("帮扶记录表"),     QStringLiteral("被谈话记录表"),
+        QStringLiteral("会员政审对象信息表"), QStringLiteral("会员转出记录表"), QStringLiteral("会费预交信息表"),
+    };
+    return tables;
+}
+
+bool DeletedMembersStore::list(Recordset& rs, const QString& field, const QString& escapedKeyword) {
+    static const QStringList columns{kNumber,
+                                     QStringLiteral("姓名"),
+                                     QStringLiteral("性别"),
+                                     QStringLiteral("民族"),
+                                     QStringLiteral("政治面貌"),
+                                     QStringLiteral("移动电话"),
+                                     QStringLiteral("入会时间"),
+                                     QStringLiteral("所属工会"),
+                                     QStringLiteral("当前身份"),
+                                     QStringLiteral("备注")};
+    QStringList quoted;
+    for (const QString& c : columns) quoted << q(c);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(quoted.join(QStringLiteral(", ")), q(kMembers), q(kDeleted));
+    QVariantList params{QStringLiteral("已删除")};
+    if (!field.isEmpty()) {
+        if (!searchFields().contains(field) || !ColumnCatalogue::hasColumn(kMembers, field)) {
+            rs.close();
+            return false;
+        }
+        sql += QStringLiteral(" AND %1 %2 ?%3")
+                   .arg(q(field), m_c.dialect().likeOperator(), m_c.dialect().likeEscapeClause());
+        params << QStringLiteral("%") + escapedKeyword + QStringLiteral("%");
+    }
+    sql += QStringLiteral(" ORDER BY %1").arg(q(kNumber));
+    return m_c.query(rs, sql, params, kMembers);
+}
+
+ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QString& operatorName,
+                                      const QDateTime& at) {
+    QStringList attachments;
+    TransactionGuard tx(m_c);
+    if (!tx.active()) return failed(m_c.lastError());
+    ExecResult total;
+    for (const QString& number : memberNumbers) {
+        Recordset rs;
+        if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(kAttachment), q(kPosts), q(kNumber)),
+                       {number}, kPosts))
+            return failed(m_c.lastError());
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
+        for (const QString& table : purgedTables()) {
+            const ExecResult r =
+                m_c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(kNumber)), {number});
+            if (!r) return failed(number + QStringLiteral(": ") + r.error);
+            total.rowsAffected += r.rowsAffected;
+        }
+        // Only a member still in the bin: one restored or purged elsewhere meanwhile fails the purge.
+        const ExecResult member = requireRows(m_c.execute(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(kMembers), q(kNumber), q(kDeleted)),
+            {number, QStringLiteral("已删除")}));
+        if (!member) return failed(number + QStringLiteral(": ") + member.error);
+        total.rowsAffected += member.rowsAffected;
+        // A number logged before (a member imported under it again) keeps one row, the latest.
+        const ExecResult unlogged =
+            m_c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(kPurgeLog), q(kNumber)), {number});
+        if (!unlogged) return failed(number + QStringLiteral(": ") + unlogged.error);
+        const ExecResult logged = requireRows(
+            m_c.execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                            .arg(q(kPurgeLog), q(kNumber), q(QStringLiteral("删除时间")), q(QStringLiteral("操作员"))),
+                        {number, m_c.bindable(at), operatorName}));
+        if (!logged) return failed(number + QStringLiteral(": ") + logged.error);
+    }
+    if (!tx.commit()) return failed(m_c.lastError());
+    total.ok = true;
+    removeAttachments(attachments);
+    return total;
+}
+
+void DeletedMembersStore::removeAttachments(const QStringList& relativePaths) {
+    for (const QString& path : relativePaths) {
+        const QString name = AttachmentFile(path);
+        if (name.isEmpty()) continue;
+        // Post numbers are per member, so two members' documents can share a name: a file that a
+        // remaining post row still names stays.
+        Recordset rs;
+        if (!m_c.query(
+                rs,
+                QStringLiteral("SELECT %1 FROM %2 WHERE %1 %3 ?%4")
+                    .arg(q(kAttachment), q(kPosts), m_c.dialect().likeOperator(), m_c.dialect().likeEscapeClause()),
+                {QStringLiteral("%") + EscapeLikeKeyword(name)}, kPosts))
+            continue;
+        bool named = false;
+        for (rs.moveFirst(); !rs.eof() && !named; rs.moveNext()) named = AttachmentFile(rs.text(kAttachment)) == name;
+        if (!named) QFile::remove(ProgramFolder::file(QStringLiteral("data/rzfj/") + name));
+    }
+}
+
+QString AttachmentFile(const QString& relativePath) {
+    QString name = relativePath;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    name = name.section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return {};
+    return name;
+}
+
+}  // namespace lumetra
