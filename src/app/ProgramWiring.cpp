@@ -20,6 +20,7 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerMemberPrintHubOpeners(hubOpeners);
     registerMemberEntries(entries, hubOpeners);
     registerMemberEditorHubOpeners(hubOpeners);
+    registerMemberBulkHubOpeners(hubOpeners);
     registerDuesEntries(entries);
     registerDuesHubOpeners(hubOpeners);
     registerFinanceEntries(entries);

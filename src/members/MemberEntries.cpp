@@ -1,8 +1,13 @@
 #include "members/MemberEntries.h"
 
+#include "core/ApplicationContext.h"
+#include "members/BatchFieldUpdateWindow.h"
+#include "members/DeathRegistrationWindow.h"
+#include "members/DeletedMembersWindow.h"
 #include "members/MemberDetailWindow.h"
 #include "members/MemberEditorWindow.h"
 #include "members/MemberHubWindow.h"
+#include "members/UnionReassignmentWindow.h"
 #include "platform/ui/Desktop.h"
 
 namespace lumetra {
@@ -15,6 +20,11 @@ void registerMemberEntries(EntryTable& entries, const HubOpenerTable& hubOpeners
         hub->setAttribute(Qt::WA_DeleteOnClose);
         return hub;
     });
+    entries.set(QStringLiteral("查看已删除会员"), [](QWidget* parent) -> QWidget* {
+        auto* bin = new DeletedMembersWindow(parent);
+        bin->setAttribute(Qt::WA_DeleteOnClose);
+        return bin;
+    });
 }
 
 void registerMemberEditorHubOpeners(HubOpenerTable& hubOpeners) {
@@ -26,6 +36,24 @@ void registerMemberEditorHubOpeners(HubOpenerTable& hubOpeners) {
     hubOpeners.set(QStringLiteral("超级按钮_修改会员"), editor);
     hubOpeners.set(QStringLiteral("查看当前会员详情"), [](QWidget* hub, bool) {
         MemberDetailWindow window(hub);
+        Desktop::runModal(window);
+    });
+}
+
+void registerMemberBulkHubOpeners(HubOpenerTable& hubOpeners) {
+    hubOpeners.set(QStringLiteral("超级按钮_批量修改"), [](QWidget* hub, bool) {
+        BatchFieldUpdateWindow window(appContext().tickedMemberNumbers, hub);
+        // The hub's list follows every change while the window stays open.
+        if (auto* memberHub = qobject_cast<MemberHubWindow*>(hub))
+            QObject::connect(&window, &BatchFieldUpdateWindow::applied, memberHub, &MemberHubWindow::RefreshMemberHub);
+        Desktop::runModal(window);
+    });
+    hubOpeners.set(QStringLiteral("超级按钮_所属工会调整"), [](QWidget* hub, bool) {
+        UnionReassignmentWindow window(appContext().tickedMemberNumbers, hub);
+        Desktop::runModal(window);
+    });
+    hubOpeners.set(QStringLiteral("超级按钮_亡故登记"), [](QWidget* hub, bool) {
+        DeathRegistrationWindow window(appContext().tickedMemberNumbers, hub);
         Desktop::runModal(window);
     });
 }

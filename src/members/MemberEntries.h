@@ -9,5 +9,7 @@ namespace lumetra {
 void registerMemberEntries(EntryTable& entries, const HubOpenerTable& hubOpeners);
 // The hub's 添加会员 and 修改会员 (the member editor, modal) and 查看当前会员详情 (the detail view).
 void registerMemberEditorHubOpeners(HubOpenerTable& hubOpeners);
+// The hub's changes of every ticked member: 批量修改, 所属工会调整 and 亡故登记.
+void registerMemberBulkHubOpeners(HubOpenerTable& hubOpeners);
 
 }  // namespace lumetra

@@ -5,6 +5,7 @@
 #include "core/ApplicationContext.h"
 #include "core/Rights.h"
 #include "core/ui/RightsGate.h"
+#include "members/MemberHubExports.h"
 #include "members/MemberHubWindow.h"
 #include "members/MemberTable.h"
 #include "platform/ui/DataGrid.h"
@@ -203,6 +204,16 @@ void restoreTicked(MemberHubWindow& hub, const HubAction& a) {
     hub.RefreshMemberHub();
 }
 
+void exportGrid(MemberHubWindow& hub, const HubAction&) {
+    ExportHubGrid(hub);
+}
+void exportFromDatabase(MemberHubWindow& hub, const HubAction&) {
+    ExportMembersFromDatabase(hub);
+}
+void exportChecked(MemberHubWindow& hub, const HubAction&) {
+    ExportCheckedHubRows(hub);
+}
+
 QList<HubAction> buildActions() {
     const QString presetTab = QStringLiteral("只能对在册的在职在册会员进行缴费预置，请在下方选择相应的选项卡！");
     const QString presetQuestion =
@@ -222,8 +233,8 @@ QList<HubAction> buildActions() {
                      QStringLiteral("请在右侧的选择列对应选择要操作的学生！"),
                      QStringLiteral("确定要对当前所选全部学生进行批量修改么？")),
                  QStringLiteral("此操作须高度谨慎！只有admin用户可以执行批量修改！")),
-        row("主页", "超级按钮_亡故登记", "亡故登记", "亡故管理", &needsTicked, kTickMembers,
-            QStringLiteral("确定要将当前选择的全部会员标注为亡故状态么？")),
+        reloading(row("主页", "超级按钮_亡故登记", "亡故登记", "亡故管理", &needsTicked, kTickMembers,
+                      QStringLiteral("确定要将当前选择的全部会员标注为亡故状态么？"))),
         stopping(row("主页", "超级按钮_转出管理", "转出管理", "转出登记", &notDeceasedTab, kNoMember),
                  QStringLiteral("转出管理不能针对亡故会员！")),
         reloading(row("主页", "超级按钮_所属工会调整", "所属工会调整", "组织调整", &needsTicked,
@@ -241,11 +252,11 @@ QList<HubAction> buildActions() {
         handing(row("数据", "超级按钮_导入更新数据", "导入EXCEL数据", "导入会员", nullptr), HubHandOver::ImportValues),
         row("数据", "超级按钮_表项配置", "表项配置", "", nullptr),
         row("数据", "超级按钮_自定义导出", "自定义导出", "导出会员", nullptr),
-        row("数据", "超级按钮_从数据库导出", "从数据库导出", "导出会员", nullptr),
-        row("数据", "超级按钮_表单选择导出", "表单选择导出", "导出会员", nullptr),
+        direct(row("数据", "超级按钮_从数据库导出", "从数据库导出", "导出会员", nullptr), &exportFromDatabase),
+        direct(row("数据", "超级按钮_表单选择导出", "表单选择导出", "导出会员", nullptr), &exportChecked),
         row("数据", "超级按钮_人个信息表", "个人信息表", "", &needsCurrent,
             QStringLiteral("请先在表单中选中相应的会员！")),
-        row("数据", "超级按钮_导出学生", "导出表单", "导出会员", nullptr),
+        direct(row("数据", "超级按钮_导出学生", "导出表单", "导出会员", nullptr), &exportGrid),
         hidden(
             handing(row("数据", "超级按钮_导入会员", "追加导入会员", "导入会员", nullptr), HubHandOver::ImportValues)),
         // 表现

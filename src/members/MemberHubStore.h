@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/MemberScope.h"
 #include "platform/Connection.h"
 
 namespace lumetra {
@@ -23,6 +24,12 @@ public:
     bool duesPreset(Recordset& rs, const QString& memberNumber);
     // The member's payments, newest first: 缴费年月, 应缴, 实缴; `latest` > 0 keeps that many.
     bool paymentHistory(Recordset& rs, const QString& memberNumber, int latest);
+
+    // The member columns taken to Excel by 从数据库导出, in sheet order.
+    static const QStringList& exportColumns();
+    // Those columns of every member row within the scope, soft-deleted members included, by
+    // 会员编号.
+    bool exportMembers(Recordset& rs, const MemberScope& scope);
 
 private:
     Connection& m_c;

@@ -82,6 +82,17 @@ bool writableColumns(const QHash<QString, QVariant>& values, const QString& also
     }
     return true;
 }
+
+// "col = ?, ..." in table order, so one map always gives the same statement; the values go to `bound`.
+QString assignmentList(const QHash<QString, QVariant>& values, QVariantList& bound) {
+    QStringList assignments;
+    for (const QString& c : ColumnCatalogue::columns(kTable)) {
+        if (!values.contains(c)) continue;
+        assignments << q(c) + QStringLiteral(" = ?");
+        bound << values.value(c);
+    }
+    return assignments.join(QStringLiteral(", "));
+}
 }  // namespace
 
 bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error) {
@@ -111,42 +122,49 @@ bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error)
 
 bool MemberTable::update(const QString& memberNumber, const QHash<QString, QVariant>& values, QString* error) {
     if (values.isEmpty() || !writableColumns(values, kNumber, error)) return false;
-    QStringList assignments;
     QVariantList bound;
-    for (const QString& c : ColumnCatalogue::columns(kTable)) {
-        if (!values.contains(c)) continue;
-        assignments << q(c) + QStringLiteral(" = ?");
-        bound << values.value(c);
-    }
+    const QString assignments = assignmentList(values, bound);
     bound << memberNumber;
-    const ExecResult r =
-        requireRows(m_c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                    .arg(q(kTable), assignments.join(QStringLiteral(", ")), q(kNumber)),
-                                bound));
+    const ExecResult r = requireRows(
+        m_c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(kTable), assignments, q(kNumber)), bound));
     if (!r.ok) setError(error, r.error);
     return r.ok;
 }
 
 bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
-                             QString* error) {
+                             QString* error, const std::function<void(int, int)>& progress) {
     TransactionGuard tx(m_c);
     if (!tx.active()) {
         setError(error, m_c.lastError());
         return false;
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(kTable), assignments, q(kNumber));
-    for (const QString& number : memberNumbers) {
-        const ExecResult r = requireRows(m_c.execute(sql, QVariantList(values) << number));
+    // One prepared statement for a run of members; the progress moves between runs.
+    constexpr int kRun = 200;
+    const int total = int(memberNumbers.size());
+    for (int first = 0; first < total; first += kRun) {
+        QList<QVariantList> rows;
+        for (int i = first; i < qMin(total, first + kRun); ++i) rows << (QVariantList(values) << memberNumbers[i]);
+        const ExecResult r = m_c.executeEach(sql, rows);
         if (!r.ok) {
-            setError(error, number + QStringLiteral(": ") + r.error);
+            setError(error, r.error);
             return false;
         }
+        if (progress) progress(qMin(total, first + kRun), total);
     }
     if (!tx.commit()) {
         setError(error, m_c.lastError());
         return false;
     }
     return true;
+}
+
+bool MemberTable::setColumns(const QStringList& memberNumbers, const QHash<QString, QVariant>& values,
+                             const std::function<void(int, int)>& progress, QString* error) {
+    if (values.isEmpty() || !writableColumns(values, kNumber, error)) return false;
+    QVariantList bound;
+    const QString assignments = assignmentList(values, bound);
+    return updateEach(memberNumbers, assignments, bound, error, progress);
 }
 
 bool MemberTable::softDelete(const QStringList& memberNumbers, QString* error) {

@@ -56,6 +56,12 @@ public:
     // Runs in the caller's transaction, if any.
     bool update(const QString& memberNumber, const QHash<QString, QVariant>& values, QString* error = nullptr);
 
+    // Sets the same columns of every member's row, in one transaction: each row must be written
+    // (one row each), otherwise nothing changes. Refused like update for a name that is no
+    // column. `progress` hears how many members are done, now and then and at the end.
+    bool setColumns(const QStringList& memberNumbers, const QHash<QString, QVariant>& values,
+                    const std::function<void(int done, int total)>& progress = {}, QString* error = nullptr);
+
     // 删除状态 := "已删除".
     bool softDelete(const QStringList& memberNumbers, QString* error = nullptr);
     // 在册状态 := "在册" for every member, in one transaction. Each member's own state, read
@@ -69,7 +75,7 @@ public:
 
 private:
     bool updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
-                    QString* error);
+                    QString* error, const std::function<void(int, int)>& progress = {});
 
     Connection& m_c;
 };

@@ -106,6 +106,21 @@ void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& val
     }
 }
 
+// A data cell of the grid: numbers as numbers, tick boxes empty, the rest as its text.
+void writeGridCell(XlsxWriter& sheet, int sheetRow, int sheetColumn, const DataGrid& grid, int r, int c) {
+    const DataGrid::CellKind kind = grid.columnKind(c);
+    const QVariant v = grid.value(r, c);
+    const bool number = r > 0 && kind == DataGrid::CellKind::Number &&
+                        (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                         v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float);
+    if (kind == DataGrid::CellKind::Check)
+        sheet.writeBlank(sheetRow, sheetColumn, CellFormat::General);
+    else if (number)
+        sheet.writeNumber(sheetRow, sheetColumn, v.toDouble());
+    else
+        sheet.writeText(sheetRow, sheetColumn, grid.text(r, c), CellFormat::General);
+}
+
 }  // namespace
 
 bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
@@ -141,21 +156,32 @@ bool WriteGridWorkbook(const DataGrid& grid, const QString& path, QProgressBar* 
     for (int i = 1; i <= rows; ++i) {
         const int r = i - 1;
         for (int j = 1; j <= columns; ++j) {
-            const int c = j - 1;
-            const DataGrid::CellKind kind = grid.columnKind(c);
-            const QVariant v = grid.value(r, c);
-            const bool number = r > 0 && kind == DataGrid::CellKind::Number &&
-                                (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-                                 v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float);
-            if (kind == DataGrid::CellKind::Check)
-                sheet.writeBlank(i, c, CellFormat::General);
-            else if (number)
-                sheet.writeNumber(i, c, v.toDouble());
-            else
-                sheet.writeText(i, c, grid.text(r, c), CellFormat::General);
+            writeGridCell(sheet, i, j - 1, grid, r, j - 1);
             setBar(columnBar, static_cast<int>(j * (100.0 / columns)));
         }
         setBar(rowBar, static_cast<int>((100.0 / rows) * i));
+        repaint.maybe();
+    }
+    return sheet.close(error);
+}
+
+bool WriteCheckedRowsWorkbook(const DataGrid& grid, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                              QString* error) {
+    const auto workbook = startWorkbook(path, columnBar, rowBar, error);
+    if (!workbook) return false;
+    XlsxWriter& sheet = *workbook;
+    const int rows = grid.rowCount();
+    const int columns = grid.colCount();
+    for (int k = 0; k < columns; ++k) sheet.writeText(0, k, grid.text(0, k), CellFormat::General);
+    Repainter repaint;
+    for (int j = 1; j < rows; ++j) {
+        if (grid.isChecked(j, 0)) {
+            for (int k = 1; k <= columns; ++k) {
+                writeGridCell(sheet, j, k - 1, grid, j, k - 1);
+                setBar(columnBar, k * 100 / columns);
+            }
+        }
+        setBar(rowBar, j * 100 / rows);
         repaint.maybe();
     }
     return sheet.close(error);
@@ -166,6 +192,13 @@ ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBa
     return exportToTmp(
         [&](const QString& path, QString* error) { return WriteGridWorkbook(grid, path, columnBar, rowBar, error); },
         parent);
+}
+
+ExcelExportResult ExportCheckedRowsToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,
+                                           QWidget* parent) {
+    return exportToTmp([&](const QString& path,
+                           QString* error) { return WriteCheckedRowsWorkbook(grid, path, columnBar, rowBar, error); },
+                       parent);
 }
 
 int RemoveOldExportWorkbooks() {

@@ -39,6 +39,13 @@ bool WriteGridWorkbook(const DataGrid& grid, const QString& path, QProgressBar* 
 ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,
                                     QWidget* parent = nullptr);
 
+// Writes the titles of the grid into sheet row 1 and each ticked data row (tick box in column 0)
+// j into sheet row j + 1, so rows not ticked stay empty; every column, cells as WriteGridWorkbook.
+bool WriteCheckedRowsWorkbook(const DataGrid& grid, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
+                              QString* error = nullptr);
+ExcelExportResult ExportCheckedRowsToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,
+                                           QWidget* parent = nullptr);
+
 // A new workbook path in tmp/, named after the current time.
 QString NewExportWorkbookPath();
 // Removes the export workbooks in tmp/ last written more than a day ago (called at start);

@@ -28,14 +28,7 @@ struct StillDisabled {
 const StillDisabled kStillDisabled[] = {
     // main window
     {"从EXCEL导入会员", "statistics subsystem (import) not built yet"},
-    {"查看已删除会员", "deleted-members window not built yet"},
     // hub: member register
-    {"超级按钮_批量修改", "batch field update not built yet"},
-    {"超级按钮_亡故登记", "death registration not built yet"},
-    {"超级按钮_所属工会调整", "union reassignment not built yet"},
-    {"超级按钮_从数据库导出", "hub exports not built yet"},
-    {"超级按钮_表单选择导出", "hub exports not built yet"},
-    {"超级按钮_导出学生", "hub exports not built yet"},
     // hub: records
     {"超级按钮_转出管理", "records subsystem not built yet"},
     {"超级按钮_任职记录", "records subsystem not built yet"},

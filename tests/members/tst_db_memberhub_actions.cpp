@@ -439,7 +439,8 @@ private slots:
         // Enabled: what the hub does itself and what has an opener (here the test's stand-ins).
         QCOMPARE(enabled,
                  (QStringList{"超级按钮_会费历史1", "超级按钮_批量修改", "超级按钮_转出管理", "超级按钮_删除会员",
-                              "超级按钮_修改会员", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
+                              "超级按钮_修改会员", "超级按钮_从数据库导出", "超级按钮_表单选择导出",
+                              "超级按钮_导出学生", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
     }
 

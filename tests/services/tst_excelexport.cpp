@@ -265,6 +265,71 @@ private slots:
                  QVariantList({QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}));
     }
 
+    // Ticked rows 2 and 5 of a 30-column grid land in sheet rows 3 and 6, titles in row 1, the
+    // rows between empty; the tick column's cells are empty, numbers stay numbers, texts text.
+    void checkedRowsKeepTheirRows() {
+        QStringList titles{QStringLiteral("选择"), QStringLiteral("序号"), QStringLiteral("会员编号")};
+        for (int k = 3; k < 30; ++k) titles << QStringLiteral("列%1").arg(k + 1);
+        QList<QList<QVariant>> rows;
+        for (int r = 1; r <= 6; ++r) {
+            QList<QVariant> row{0, r, QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0'))};
+            for (int k = 3; k < 30; ++k) row << QStringLiteral("格%1-%2").arg(r).arg(k + 1);
+            rows << row;
+        }
+        DataGrid grid;
+        grid.setContents(titles, rows);
+        grid.setColumnKind(0, DataGrid::CellKind::Check);
+        grid.setColumnKind(1, DataGrid::CellKind::Number);
+        grid.setChecked(2, 0, true);
+        grid.setChecked(5, 0, true);
+        QProgressBar columns, bars;
+        const QString path = m_folder->file(QStringLiteral("tmp/checked.xlsx"));
+        QVERIFY(WriteCheckedRowsWorkbook(grid, path, &columns, &bars));
+        QCOMPARE(columns.value(), 100);
+        QCOMPARE(bars.value(), 6 * 100 / 7);
+
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const QString sheet = reader.sheetNames().first();
+        const auto all = reader.readRange(sheet);
+        QVERIFY(all.has_value());
+        QCOMPARE(all->titles, titles);
+        QCOMPARE(all->rows.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const int r = i == 0 ? 2 : 5;
+            QCOMPARE(all->rows[i].size(), 30);
+            QCOMPARE(all->rows[i][0], QVariant());
+            QCOMPARE(all->rows[i][1], QVariant(double(r)));
+            QCOMPARE(all->rows[i][2], QVariant(QStringLiteral("000%1").arg(r)));
+            QCOMPARE(all->rows[i][29], QVariant(QStringLiteral("格%1-30").arg(r)));
+        }
+        // Read from sheet row 2 (empty, so untitled): row 3 is grid row 2; from row 4 (empty):
+        // row 5 is empty too and row 6 is grid row 5.
+        const auto fromTwo = reader.readRange(sheet, {1, 2, 30, 0});
+        QCOMPARE(fromTwo->titles.first(), QStringLiteral("F1"));
+        QCOMPARE(fromTwo->titles.last(), QStringLiteral("F30"));
+        QCOMPARE(fromTwo->rows.first()[2], QVariant(QStringLiteral("0002")));
+        const auto fromFour = reader.readRange(sheet, {1, 4, 30, 0});
+        QCOMPARE(fromFour->titles.last(), QStringLiteral("F30"));
+        QCOMPARE(fromFour->rows.size(), 1);
+        QCOMPARE(fromFour->rows.first()[2], QVariant(QStringLiteral("0005")));
+        const auto rowFive = reader.readRange(sheet, {1, 5, 30, 5});
+        QCOMPARE(rowFive->titles.last(), QStringLiteral("F30"));
+    }
+
+    void noTickGivesTheTitleRowOnly() {
+        DataGrid grid;
+        grid.setContents({"选择", "序号", "姓名"}, {{0, 1, QStringLiteral("张三")}});
+        grid.setColumnKind(0, DataGrid::CellKind::Check);
+        const QString path = m_folder->file(QStringLiteral("tmp/checked-none.xlsx"));
+        QVERIFY(WriteCheckedRowsWorkbook(grid, path, nullptr, nullptr));
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto t = reader.readRange(reader.sheetNames().first());
+        QCOMPARE(t->titles, QStringList({"选择", "序号", "姓名"}));
+        QVERIFY(t->rows.isEmpty());
+    }
+
     void emptyGridGivesItsTitleRow() {
         DataGrid grid;
         grid.setContents({"序号", "记录编号"}, {});
