@@ -30,6 +30,7 @@ BatchFieldUpdateWindow::BatchFieldUpdateWindow(const QStringList& memberNumbers,
     QLineEdit* notice = make.box(QStringLiteral("编辑框1"));
     notice->setText(QStringLiteral("请务必确定要对当前所选会员作相同的修改！！"));
     notice->setReadOnly(true);
+    notice->setFocusPolicy(Qt::NoFocus);
 
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -40,6 +41,7 @@ BatchFieldUpdateWindow::BatchFieldUpdateWindow(const QStringList& memberNumbers,
     // One box for every column; its calendar button is the date picker of the date columns.
     m_value = new DateField(QStringLiteral("修改值"), QStringLiteral("拟输入的新内容"), this);
     m_value->dateBox()->setObjectName(QStringLiteral("日期框1"));
+    m_value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The number columns take a number only.
     m_numberOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this);
     form->addRow(QStringLiteral("拟输入的新内容"), m_value);

@@ -1,6 +1,7 @@
 #include "members/DeletedMembersWindow.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -75,6 +76,7 @@ DeletedMembersWindow::DeletedMembersWindow(QWidget* owner) : QWidget(owner, Qt::
     listLayout->setContentsMargins(4, 4, 4, 4);
     m_grid = new DataGrid(list);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->installEventFilter(this);
     listLayout->addWidget(m_grid);
     layout->addWidget(list, 1);
 
@@ -152,6 +154,12 @@ void DeletedMembersWindow::PurgeDeletedMembers() {
     if (!c || !DeletedMembersStore(*c).purge(numbers, appContext().currentUserName, Clock::now()))
         prompter().information(this, kSaveFailed);
     ListDeletedMembers();
+}
+
+bool DeletedMembersWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The widths share the grid's own width, known only once the layout has placed it.
+    if (watched == m_grid && event->type() == QEvent::Resize) ApplyListColumnWidths(*m_grid);
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace lumetra

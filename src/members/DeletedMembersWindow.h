@@ -25,6 +25,9 @@ public:
     void RestoreDeletedMembers();
     void PurgeDeletedMembers();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void searchByKeyword();
 

@@ -36,6 +36,7 @@ UnionReassignmentWindow::UnionReassignmentWindow(const QStringList& memberNumber
     const ControlBuilder inForm(this, form);
     QLineEdit* current = inForm.box(QStringLiteral("编辑框_当前所属工会"), QStringLiteral("当前所属工会"));
     current->setReadOnly(true);
+    current->setFocusPolicy(Qt::NoFocus);
     auto* targetRow = new QHBoxLayout;
     m_target = ControlBuilder(this, targetRow).box(QStringLiteral("编辑框_拟调至工会"));
     m_target->setReadOnly(true);
