@@ -80,39 +80,55 @@ bool DeletedMembersStore::list(Recordset& rs, const QString& field, const QStrin
 
 ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QString& operatorName,
                                       const QDateTime& at) {
-    QStringList attachments;
     TransactionGuard tx(m_c);
     if (!tx.active()) return failed(m_c.lastError());
-    ExecResult total;
+    QList<QVariantList> members, logged;
     for (const QString& number : memberNumbers) {
+        members << QVariantList{number};
+        logged << QVariantList{number, at, operatorName};
+    }
+    // The attachments named by the posts about to go, read in runs of numbers.
+    QStringList attachments;
+    constexpr int kRun = 500;
+    for (qsizetype first = 0; first < memberNumbers.size(); first += kRun) {
+        const QStringList run = memberNumbers.mid(first, kRun);
+        QVariantList params;
+        QStringList marks;
+        for (const QString& n : run) {
+            marks << QStringLiteral("?");
+            params << n;
+        }
         Recordset rs;
-        if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q(kAttachment), q(kPosts), q(kNumber)),
-                       {number}, kPosts))
+        if (!m_c.query(rs,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                           .arg(q(kAttachment), q(kPosts), q(kNumber), marks.join(QStringLiteral(", "))),
+                       params, kPosts))
             return failed(m_c.lastError());
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
-        for (const QString& table : purgedTables()) {
-            const ExecResult r =
-                m_c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(kNumber)), {number});
-            if (!r) return failed(number + QStringLiteral(": ") + r.error);
-            total.rowsAffected += r.rowsAffected;
-        }
-        // Only a member still in the bin: one restored or purged elsewhere meanwhile fails the purge.
-        const ExecResult member = requireRows(m_c.execute(
-            QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(kMembers), q(kNumber), q(kDeleted)),
-            {number, QStringLiteral("已删除")}));
-        if (!member) return failed(number + QStringLiteral(": ") + member.error);
-        total.rowsAffected += member.rowsAffected;
-        // A number logged before (a member imported under it again) keeps one row, the latest.
-        const ExecResult unlogged =
-            m_c.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(kPurgeLog), q(kNumber)), {number});
-        if (!unlogged) return failed(number + QStringLiteral(": ") + unlogged.error);
-        const ExecResult logged = requireRows(
-            m_c.execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                            .arg(q(kPurgeLog), q(kNumber), q(QStringLiteral("删除时间")), q(QStringLiteral("操作员"))),
-                        {number, m_c.bindable(at), operatorName}));
-        if (!logged) return failed(number + QStringLiteral(": ") + logged.error);
     }
+    ExecResult total;
+    for (const QString& table : purgedTables()) {
+        const ExecResult r =
+            m_c.executeEach(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(kNumber)), members, false);
+        if (!r) return failed(table + QStringLiteral(": ") + r.error);
+        total.rowsAffected += r.rowsAffected;
+    }
+    // Only members still in the bin: one restored or purged elsewhere meanwhile fails the purge.
+    const ExecResult gone = m_c.executeEach(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = '已删除'").arg(q(kMembers), q(kNumber), q(kDeleted)),
+        members);
+    if (!gone) return failed(kMembers + QStringLiteral(": ") + gone.error);
+    total.rowsAffected += gone.rowsAffected;
+    // A number logged before (a member imported under it again) keeps one row, the latest.
+    const ExecResult unlogged =
+        m_c.executeEach(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(kPurgeLog), q(kNumber)), members, false);
+    if (!unlogged) return failed(kPurgeLog + QStringLiteral(": ") + unlogged.error);
+    const ExecResult log =
+        m_c.executeEach(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                            .arg(q(kPurgeLog), q(kNumber), q(QStringLiteral("删除时间")), q(QStringLiteral("操作员"))),
+                        logged);
+    if (!log) return failed(kPurgeLog + QStringLiteral(": ") + log.error);
     if (!tx.commit()) return failed(m_c.lastError());
     total.ok = true;
     removeAttachments(attachments);
