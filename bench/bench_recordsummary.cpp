@@ -1,7 +1,8 @@
 // Times the attendance and discipline summaries on 50,000 members with four attendance and two
-// discipline rows each, in a fresh embedded database: the statement run bare through QSqlQuery
-// beside the window's road (builder, Connection::query, grid fill); and a batch save for 5,000
-// ticked members beside the same rows inserted bare. Prints medians and ratios.
+// discipline rows each, and the evaluation pivot over ten items with three evaluations each, in a
+// fresh embedded database: the statement run bare through QSqlQuery beside the window's road
+// (builder, Connection::query, fields renamed for the pivot, grid fill); and a batch save for
+// 5,000 ticked members beside the same rows inserted bare. Prints medians and ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -16,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/EvaluationRecords.h"
 #include "records/RecordStore.h"
 #include "services/GridFill.h"
 #include "support/TestSupport.h"
@@ -27,6 +29,8 @@ namespace {
 constexpr int kMembers = 50000;
 constexpr int kBatch = 5000;
 constexpr int kRuns = 7;
+constexpr int kItems = 10;
+constexpr int kEvaluations = 3;
 
 QString member(int i) {
     return QStringLiteral("HY%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -90,6 +94,29 @@ bool seed(Connection& c) {
                 return QVariantList{m + QStringLiteral("WJ00%1").arg(1 + (i - 1) % 2), m,
                                     QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)), QStringLiteral("迟到")};
             });
+    return ok && tx.commit();
+}
+
+// Ten items; each member evaluated three times on one day, on items in turn.
+bool seedEvaluations(Connection& c) {
+    TransactionGuard tx(c);
+    const bool ok =
+        insertAll(c, QStringLiteral("INSERT INTO \"会员考评项目表\" (\"考评项目\") VALUES (?)"), kItems,
+                  [](int i) { return QVariantList{QStringLiteral("考评项目%1").arg(i)}; }) &&
+        insertAll(c,
+                  QStringLiteral("INSERT INTO \"会员考评记录表\" (\"记录编号\", \"会员编号\", \"考评执行日期\", "
+                                 "\"考评起始日期\", \"考评截止日期\", \"考评项目\", \"考评得分\") VALUES "
+                                 "(?, ?, ?, ?, ?, ?, ?)"),
+                  kMembers * kEvaluations, [](int i) {
+                      const int m = 1 + (i - 1) / kEvaluations;
+                      return QVariantList{QStringLiteral("KP2016%1").arg(i, 6, 10, QLatin1Char('0')),
+                                          member(m),
+                                          QDateTime(QDate(2016, 1, 1).addDays(m % 300), QTime(0, 0)),
+                                          QDate(2015, 1, 1).startOfDay(),
+                                          QDate(2015, 12, 31).startOfDay(),
+                                          QStringLiteral("考评项目%1").arg(1 + i % kItems),
+                                          60.0 + i % 40 + 0.5};
+                  });
     return ok && tx.commit();
 }
 
@@ -202,5 +229,22 @@ int main(int argc, char** argv) {
     printListLoadTiming("attendance summary, mode 0", a0);
     printListLoadTiming("attendance summary, mode 3 (keyword and period)", a3);
     printListLoadTiming("discipline summary, mode 0", d0);
+
+    if (!seedEvaluations(c)) return 1;
+    ListLoadTiming e0;
+    const PositionalSummary pivot = BuildEvaluationSummaryQuery(c, all);
+    if (!timeListLoad(
+            c, kRuns, [&] { return BuildEvaluationSummaryQuery(c, all).query; }, {},
+            [&](const Recordset& rs, int rows) {
+                // The window's road: the fields renamed to the items, then the grid with 合计.
+                Recordset named = rs;
+                NamePositionalFields(named, pivot.fieldNames);
+                named.moveFirst();
+                FillGridFromRecordset(grid, pivot.totals, named, false);
+                return grid.rowCount() == rows + 2 && grid.text(0, 3) == QStringLiteral("考评项目1");
+            },
+            e0))
+        return 1;
+    printListLoadTiming("evaluation pivot, mode 0 (ten items)", e0);
     return timeBatch(c) ? 0 : 1;
 }

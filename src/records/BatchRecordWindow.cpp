@@ -20,6 +20,7 @@ BatchRecordWindow::BatchRecordWindow(const RecordKindSpec& spec, Connection& con
     m_fields = new RecordFieldsPanel(spec, m_store, false, this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    if (spec.batchButtons) spec.batchButtons(*this, *buttons);
     m_save = ControlBuilder(this, buttons).button(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_fields);

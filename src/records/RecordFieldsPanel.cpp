@@ -1,5 +1,6 @@
 #include "records/RecordFieldsPanel.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -76,6 +77,8 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
         default: {
             auto* choice = new ChoiceField(editName, QStringLiteral("组合框_") + f.control, this);
             if (f.picker == RecordPicker::FixedItems) choice->setItems(f.items);
+            if (f.itemSource) choice->setRefill(f.itemSource);
+            if (f.pickerClearedAtNew) m_clearedAtNew << choice->combo();
             if (f.picker == RecordPicker::UsedValues)
                 choice->setRefill([this, column = f.column] { return m_store.usedValues(column); });
             if (f.picker == RecordPicker::OptionTable) choice->setRefill([this, f] { return m_store.optionValues(f); });
@@ -109,6 +112,19 @@ void RecordFieldsPanel::showTexts(const RecordTexts& texts) {
 void RecordFieldsPanel::clear() {
     if (m_number) m_number->clear();
     for (QLineEdit* e : std::as_const(m_edits)) e->clear();
+    for (QComboBox* c : std::as_const(m_clearedAtNew)) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+}
+
+void RecordFieldsPanel::showNoRecord() {
+    if (m_number) m_number->clear();
+    for (const RecordField& f : m_spec.fields) {
+        const FieldKind kind = m_spec.kindOf(f);
+        const bool number = kind == FieldKind::Integer || kind == FieldKind::Real || kind == FieldKind::Currency;
+        m_edits.value(f.column)->setText(number ? QStringLiteral("0") : QString());
+    }
 }
 
 void RecordFieldsPanel::setInputsEnabled(bool enabled) {

@@ -6,6 +6,7 @@
 #include "records/RecordInput.h"
 #include "records/RecordKindSpec.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace lumetra {
@@ -25,7 +26,10 @@ public:
     void showValues(const RecordValues& values);
     // Shows texts as they are; inputs without a text are left alone.
     void showTexts(const RecordTexts& texts);
+    // Empties the number box and the inputs (and the drop-downs emptied at 新增).
     void clear();
+    // What a row that is no record shows: no number, empty texts and dates, numbers 0.
+    void showNoRecord();
     // Enables or disables the inputs, their pickers (unless never locked) and the number box.
     void setInputsEnabled(bool enabled);
 
@@ -41,6 +45,7 @@ private:
     QLineEdit* m_number = nullptr;
     QHash<QString, QLineEdit*> m_edits;
     QList<QPair<QWidget*, bool>> m_pickers;  // picker, never locked
+    QList<QComboBox*> m_clearedAtNew;
 };
 
 }  // namespace lumetra

@@ -3,8 +3,11 @@
 #include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/EvaluationRecords.h"
 #include "records/FamilyMemberRecords.h"
 #include "records/FamilyStatusWindow.h"
+#include "records/PoliticalReviewRecords.h"
+#include "records/PostRecords.h"
 #include "records/ResumeRecords.h"
 #include "records/RewardRecords.h"
 #include "records/SingleRecordWindow.h"
@@ -32,6 +35,8 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     summary("超级按钮_奖惩汇总", rewardSummary());
     records("超级按钮_帮扶记录", assistanceKind());
     summary("超级按钮_帮扶汇总", assistanceSummary());
+    records("超级按钮_考评记录", evaluationKind());
+    summary("超级按钮_考评汇总", evaluationSummary());
     // Kinds without a batch window open their single window for either press.
     const auto single = [&openers](const char* control, const RecordKindSpec& spec) {
         openers.set(QString::fromUtf8(control),
@@ -39,6 +44,8 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     };
     single("超级按钮_家庭成员", familyMemberKind());
     single("超级按钮_简历管理", resumeKind());
+    single("超级按钮_政审管理", politicalReviewKind());
+    single("超级按钮_任职记录", postKind());
     openers.set(QStringLiteral("超级按钮_当前家庭状况"), [](QWidget* parent, bool) { OpenFamilyStatusWindow(parent); });
 }
 

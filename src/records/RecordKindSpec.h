@@ -39,6 +39,8 @@ struct RecordField {
     QString optionTable;
     QString optionColumn;
     bool pickerAlwaysEnabled = false;         // the drop-down is never locked with the fields
+    bool pickerClearedAtNew = false;          // 新增 empties the drop-down's own text too
+    bool todayAtNew = false;                  // the single window's 新增 puts today's date text here
     std::function<QStringList()> itemSource;  // a drop-down's items read each time it opens
 };
 
@@ -73,6 +75,7 @@ struct RecordKindSpec {
     QString batchTitle;
     QString headerNumberBox = QStringLiteral("编辑框_会员编号");
     QString headerNumberLabel = QStringLiteral("编号");
+    QString headerCaption = QStringLiteral("基本信息");
     QString fieldsCaption;   // caption of the fields' group box (may be empty)
     QString historyCaption;  // caption of the history grid's group box
     QList<RecordField> fields;
@@ -90,11 +93,16 @@ struct RecordKindSpec {
     bool retryQueries = false;
     // A history row click shows the grid's cells (by history column) instead of reading the row.
     bool rowFromGridCells = false;
+    // A click on the history's 合计 row shows no record: no selection, the inputs empty and
+    // numbers 0.
+    bool totalRowShowsNoRecord = false;
     QString nothingToModifyMessage = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
     QString batchDoneMessage = QStringLiteral("批量保存完成！如要修改已录入的信息，请进入单人记录管理界面。");
     // The kind's own buttons of the single window, added after the four standard ones; the
     // framework never locks them.
     std::function<void(SingleRecordWindow& window, QBoxLayout& buttons)> extraButtons;
+    // The same for the batch window.
+    std::function<void(QWidget& window, QBoxLayout& buttons)> batchButtons;
     // Runs inside the single save's transaction after the record was written; a failure rolls
     // the record back too.
     std::function<ExecResult(Connection& connection, const QString& member, const RecordValues& values)> afterSave;

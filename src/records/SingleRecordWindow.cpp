@@ -10,6 +10,8 @@
 
 #include "core/ApplicationContext.h"
 #include "core/DatabaseSession.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
@@ -32,7 +34,7 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
     setWindowTitle(spec.singleTitle);
     resize(760, 560);
 
-    auto* header = new QGroupBox(QStringLiteral("基本信息"), this);
+    auto* header = new QGroupBox(spec.headerCaption, this);
     auto* headerLayout = new QHBoxLayout(header);
     const auto headerBox = [&](const QString& label, const QString& name) {
         return addRecordHeaderBox(header, headerLayout, label, name);
@@ -123,6 +125,8 @@ void SingleRecordWindow::NewRecord() {
         return;
     }
     m_fields->setNumber(*number);
+    for (const RecordField& f : m_spec.fields)
+        if (f.todayAtNew) m_fields->edit(f.column)->setText(LongDateText(Clock::today().startOfDay()));
     m_addMode = true;
 }
 
@@ -189,6 +193,11 @@ void SingleRecordWindow::LoadRecord(int row) {
         m_fields->setNumber(number);
         m_fields->showTexts(texts);
         if (m_editing) m_addMode = false;
+        return;
+    }
+    if (number.isEmpty() && m_spec.totalRowShowsNoRecord) {
+        m_selected.clear();
+        m_fields->showNoRecord();
         return;
     }
     RecordValues values;

@@ -23,6 +23,8 @@ struct SummaryKindSpec {
     QStringList totals;          // total column titles of the grid
     bool rerunOnResize = false;
     std::function<BoundQuery(const Connection& connection, const SummaryQueryInput& input)> build;
+    // In place of build: a statement with positional columns, whose names and totals it gives.
+    std::function<PositionalSummary(Connection& connection, const SummaryQueryInput& input)> buildPositional;
     // Prints the statement last run.
     std::function<void(QWidget* parent, Connection& connection, const BoundQuery& query)> print;
 };

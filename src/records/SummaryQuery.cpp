@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
+#include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 
 namespace lumetra {
@@ -104,6 +105,21 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
                   "m.\"会员编号\"%4")
                   .arg(age, countSelect.join(QStringLiteral(", ")), counts.sql, members.where());
     return out;
+}
+
+void NamePositionalFields(Recordset& rows, const QStringList& names) {
+    QList<FieldKind> kinds;
+    for (int i = 0; i < rows.fieldCount(); ++i) kinds << rows.fieldKind(i);
+    QStringList named = names;
+    while (named.size() < kinds.size()) named << rows.fieldName(static_cast<int>(named.size()));
+    named.resize(kinds.size());
+    rows.reset(named, kinds, rows.rows());
+}
+
+bool QueryPositionalSummary(Connection& connection, const PositionalSummary& summary, Recordset& rows) {
+    if (!connection.query(rows, summary.query.sql, summary.query.params)) return false;
+    NamePositionalFields(rows, summary.fieldNames);
+    return true;
 }
 
 }  // namespace lumetra

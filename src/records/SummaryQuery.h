@@ -10,6 +10,7 @@
 namespace lumetra {
 
 class Connection;
+class Recordset;
 
 // What a summary statement is built from: the mode and the keyword and period taken at the
 // last button press, the columns and the identity chosen when it runs.
@@ -68,5 +69,20 @@ const QStringList& summaryMemberDateColumns();
 BoundQuery RegisteredMembersWithCounts(const Connection& connection, const SummaryQueryInput& input,
                                        const QStringList& keywordColumns, const QStringList& dateColumns,
                                        const BoundQuery& counts, const QStringList& countColumns);
+
+// A summary statement whose result columns are named by position (c0, c1, …) so that any
+// title, however long or quoted, can head a column: the names the grid and the print show the
+// columns under, and the titles the grid totals.
+struct PositionalSummary {
+    BoundQuery query;
+    QStringList fieldNames;
+    QStringList totals;
+};
+
+// Gives the rows of a positional statement the summary's field names (fields beyond them keep
+// their own).
+void NamePositionalFields(Recordset& rows, const QStringList& names);
+// Runs a positional statement; its rows come back under the summary's field names.
+bool QueryPositionalSummary(Connection& connection, const PositionalSummary& summary, Recordset& rows);
 
 }  // namespace lumetra

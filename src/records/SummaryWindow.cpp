@@ -169,12 +169,20 @@ void SummaryWindow::RunSummaryQuery() {
     m_input.identityName = identity == summaryIdentityItems().first() ? QString() : identity;
     m_input.keywordColumn = m_keywordColumn->currentText();
     m_input.dateColumn = m_dateColumn->currentText();
-    m_query = m_spec.build(m_connection, m_input);
     Recordset rows;
-    if (!m_connection.query(rows, m_query.sql, m_query.params)) rows.close();
+    QStringList totals = m_spec.totals;
+    if (m_spec.buildPositional) {
+        m_positional = m_spec.buildPositional(m_connection, m_input);
+        m_query = m_positional.query;
+        totals = m_positional.totals;
+        if (!QueryPositionalSummary(m_connection, m_positional, rows)) rows.close();
+    } else {
+        m_query = m_spec.build(m_connection, m_input);
+        if (!m_connection.query(rows, m_query.sql, m_query.params)) rows.close();
+    }
     m_count->setText(QStringLiteral("当前显示记录数：") + QString::number(rows.recordCount()));
     rows.moveFirst();
-    FillGridFromRecordset(*m_grid, m_spec.totals, rows, false);
+    FillGridFromRecordset(*m_grid, totals, rows, false);
 }
 
 void SummaryWindow::ExportSummary() {
@@ -190,6 +198,13 @@ void SummaryWindow::PrintSummary() {
         return;
     }
     const ApplicationContext& ctx = appContext();
+    if (m_spec.buildPositional) {
+        // The print shows the columns under the names the grid shows.
+        Recordset rows;
+        if (!QueryPositionalSummary(m_connection, m_positional, rows)) rows.close();
+        PrintQueryListReport(ctx.listReportTitle, ctx.receiptIssuer, rows, this);
+        return;
+    }
     PrintQueryListReport(ctx.listReportTitle, ctx.receiptIssuer, m_connection, m_query.sql, m_query.params, this);
 }
 

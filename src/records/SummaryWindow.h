@@ -46,6 +46,7 @@ private:
     Connection& m_connection;
     SummaryQueryInput m_input;
     BoundQuery m_query;
+    PositionalSummary m_positional;
     QComboBox* m_identity;
     QComboBox* m_dateColumn;
     QComboBox* m_keywordColumn;

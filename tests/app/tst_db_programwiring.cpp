@@ -31,11 +31,7 @@ const StillDisabled kStillDisabled[] = {
     // hub: member register
     // hub: records
     {"超级按钮_转出管理", "records subsystem not built yet"},
-    {"超级按钮_任职记录", "records subsystem not built yet"},
-    {"超级按钮_考评记录", "records subsystem not built yet"},
-    {"超级按钮_考评汇总", "records subsystem not built yet"},
     {"超级按钮_考察记录", "records subsystem not built yet"},
-    {"超级按钮_政审管理", "records subsystem not built yet"},
     {"超级按钮_慰问记录", "records subsystem not built yet"},
     {"超级按钮_慰问汇总", "records subsystem not built yet"},
     // hub: dues

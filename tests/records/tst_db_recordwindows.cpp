@@ -461,7 +461,7 @@ private slots:
         QVERIFY(button && button->isEnabled());
         QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_考勤记录"))->isVisible());
         QVERIFY(hub.findChild<QWidget*>(QStringLiteral("超级按钮_违纪汇总"))->isEnabled());
-        QVERIFY(!hub.findChild<QWidget*>(QStringLiteral("超级按钮_考评记录"))->isEnabled());
+        QVERIFY(hub.findChild<QWidget*>(QStringLiteral("超级按钮_考评记录"))->isEnabled());
         const auto runButton = [&hub] { click(hub, QStringLiteral("超级按钮_违纪记录")); };
         DataGrid& g = hub.memberGrid();
         const auto tick = [&g](const QStringList& members) {
