@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "members/DeletedMembersStore.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ui/Desktop.h"
 
@@ -48,17 +49,16 @@ QString AttachmentPath(const QString& chosenFile, const QString& recordNumber, c
     return path;
 }
 
-QString AttachmentFile(const QString& storedPath) {
+QString AttachmentLocation(const QString& storedPath) {
     QString path = storedPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
-    if (!path.startsWith(kFolder + QLatin1Char('/'))) return {};
-    // Only a name of the form AttachmentPath makes: safe characters, no leading dot before the
-    // suffix's own.
-    const QString name = path.mid(kFolder.size() + 1);
+    // Only a name of the form AttachmentPath makes, directly in the folder: safe characters and
+    // no leading dot before the suffix's own.
+    const QString name = AttachmentFile(storedPath);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    if (name.isEmpty() || name == QStringLiteral(".") || base.startsWith(QLatin1Char('.')) ||
+    if (name.isEmpty() || path != kFolder + QLatin1Char('/') + name ||
+        (dot < 0 ? name : name.left(dot)).startsWith(QLatin1Char('.')) ||
         std::any_of(name.begin(), name.end(), unsafeCharacter))
         return {};
     const QString folder = attachmentFolder();
@@ -67,7 +67,7 @@ QString AttachmentFile(const QString& storedPath) {
 }
 
 bool UploadAttachment(const QString& sourceFile, const QString& storedPath) {
-    const QString target = AttachmentFile(storedPath);
+    const QString target = AttachmentLocation(storedPath);
     if (target.isEmpty() || sourceFile.isEmpty()) return false;
     const QFileInfo source(sourceFile);
     if (!source.isFile()) return false;
@@ -93,7 +93,7 @@ bool UploadAttachment(const QString& sourceFile, const QString& storedPath) {
 }
 
 bool OpenAttachment(const QString& storedPath) {
-    const QString file = AttachmentFile(storedPath);
+    const QString file = AttachmentLocation(storedPath);
     if (file.isEmpty()) return false;
     const QFileInfo info(file);
     if (!info.isFile() || info.isSymLink()) return false;

@@ -15,9 +15,10 @@ QString SafeAttachmentName(const QString& text);
 // safe + "." + the suffix of the chosen file's name (neither when the name has none).
 QString AttachmentPath(const QString& chosenFile, const QString& recordNumber, const QString& documentNumber);
 
-// The file a stored path names ("\" or "/" read as separators) when it is a plain name directly
-// inside the program folder's data/rzfj; empty for any other path.
-QString AttachmentFile(const QString& storedPath);
+// The full path of the file a stored path names ("\" or "/" read as separators) when it is a
+// plain name directly inside the program folder's data/rzfj; empty for any other path (unlike
+// AttachmentFile, which takes the last part of any path).
+QString AttachmentLocation(const QString& storedPath);
 
 // Copies the source file to the file the stored path names, replacing one of that name in one
 // step; false when the source is no readable file, the path lies outside data/rzfj, the folder

@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, stored);
         QCOMPARE(AttachmentPath(chosen, record, document), stored);
         // Whatever was typed, the path names a file directly inside data/rzfj.
-        const QString file = AttachmentFile(stored);
+        const QString file = AttachmentLocation(stored);
         QVERIFY(!file.isEmpty());
         QCOMPARE(QFileInfo(file).absolutePath(),
                  QFileInfo(home.filePath(QStringLiteral("data/rzfj"))).canonicalFilePath());
@@ -96,7 +96,7 @@ private slots:
     }
     void outsidePaths() {
         QFETCH(QString, stored);
-        QCOMPARE(AttachmentFile(stored), QString());
+        QCOMPARE(AttachmentLocation(stored), QString());
         const QString source = outside.filePath(QStringLiteral("s.pdf"));
         QVERIFY(writeFile(source, "doc"));
         QVERIFY(!UploadAttachment(source, stored));
