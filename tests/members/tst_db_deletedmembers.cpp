@@ -6,12 +6,14 @@
 #include "core/ApplicationContext.h"
 #include "members/DeletedMembersStore.h"
 #include "members/DeletedMembersWindow.h"
+#include "members/MemberEntries.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SqlDialect.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "reference/MemberNumbering.h"
+#include "shell/MainMenu.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
@@ -262,6 +264,21 @@ private slots:
         QCOMPARE(NextMemberNumber(c(), QStringLiteral("HY"), QStringLiteral("年月"), 4),
                  QStringLiteral("HY2026120004"));
         appContext().currentUserName = QStringLiteral("admin");
+    }
+
+    // The main window's entry: a top-level window owned by the main window, not modal.
+    void entryOpensTheBin() {
+        EntryTable entries = makeEntryTable();
+        const HubOpenerTable hubOpeners = makeHubOpenerTable();
+        registerMemberEntries(entries, hubOpeners);
+        QWidget owner;
+        QWidget* opened = entries.opener(QStringLiteral("查看已删除会员"))(&owner);
+        auto* bin = qobject_cast<DeletedMembersWindow*>(opened);
+        QVERIFY(bin);
+        QCOMPARE(bin->parentWidget(), &owner);
+        QVERIFY(bin->isWindow() && !bin->isModal());
+        QCOMPARE(bin->windowTitle(), QStringLiteral("已删除会员"));
+        delete bin;
     }
 
     void attachmentFileNames_data() {

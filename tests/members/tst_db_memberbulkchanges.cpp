@@ -2,6 +2,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -10,6 +11,8 @@
 #include "members/DeathRegistrationWindow.h"
 #include "members/DeletedMembersStore.h"
 #include "members/DeletedMembersWindow.h"
+#include "members/MemberEntries.h"
+#include "members/MemberHubWindow.h"
 #include "members/UnionReassignmentWindow.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
@@ -260,6 +263,37 @@ private slots:
             QCOMPARE(stored(n, QStringLiteral("亡故原因")).toString(), QStringLiteral("病故"));
         }
         QCOMPARE(stored(QStringLiteral("M002"), QStringLiteral("在册状态")).toString(), QStringLiteral("在册"));
+    }
+
+    // Through the hub: the batch window's 确定 reloads the hub's list while the window stays
+    // open (the ticks go with the reload); closing the death registration reloads it too.
+    void hubReloads() {
+        seed(false);
+        HubOpenerTable openers = makeHubOpenerTable();
+        registerMemberBulkHubOpeners(openers);
+        MemberHubWindow hub(openers);
+        const auto tickAndPress = [&](const QString& control) {
+            DataGrid& g = hub.memberGrid();
+            for (int r = 1; r < g.rowCount(); ++r) g.setChecked(r, 0, g.text(r, 2) == QStringLiteral("M001"));
+            hub.findChild<QToolButton*>(control)->click();
+        };
+        ModalScript modal;
+        bool reloadedWhileOpen = false;
+        modal.add(QStringLiteral("BatchFieldUpdateWindow"), [&](QDialog& w) {
+            setText(w, QStringLiteral("编辑框_修改值"), QStringLiteral("新单位"));
+            click(w, QStringLiteral("按钮_确定"));
+            reloadedWhileOpen = !CollectCheckedMembers(hub.memberGrid()).contains(QStringLiteral("M001"));
+        });
+        modal.add(QStringLiteral("DeathRegistrationWindow"), [](QDialog& w) { click(w, QStringLiteral("按钮_确定")); });
+        tickAndPress(QStringLiteral("超级按钮_批量修改"));
+        QVERIFY(reloadedWhileOpen);
+        QCOMPARE(stored(QStringLiteral("M001"), QStringLiteral("工作单位")).toString(), QStringLiteral("新单位"));
+        tickAndPress(QStringLiteral("超级按钮_亡故登记"));
+        QCOMPARE(modal.opened,
+                 (QStringList{QStringLiteral("BatchFieldUpdateWindow"), QStringLiteral("DeathRegistrationWindow")}));
+        QCOMPARE(stored(QStringLiteral("M001"), QStringLiteral("在册状态")).toString(), QStringLiteral("亡故"));
+        QVERIFY(!gridColumnTexts(hub.memberGrid(), 2).contains(QStringLiteral("M001")));
+        QVERIFY(gridColumnTexts(hub.memberGrid(), 2).contains(QStringLiteral("M002")));
     }
 };
 

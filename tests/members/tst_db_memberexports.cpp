@@ -88,6 +88,20 @@ private slots:
                  QVariant(QStringLiteral("138-M001")));
     }
 
+    // A statement that fails says so and writes no workbook.
+    void failedReadWritesNothing() {
+        MemberHubWindow hub(hubOpeners);
+        Connection& c = *fixture.db.connection;
+        // The member table renamed (the embedded engine would read a missing column's quoted
+        // name as a text).
+        const QString rename = QStringLiteral("ALTER TABLE %1 RENAME TO %2");
+        exec(c, rename.arg(QStringLiteral("\"会员信息表\""), QStringLiteral("\"会员信息表旧\"")));
+        press(hub, QStringLiteral("超级按钮_从数据库导出"));
+        exec(c, rename.arg(QStringLiteral("\"会员信息表旧\""), QStringLiteral("\"会员信息表\"")));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("数据读取失败！")});
+        QVERIFY(opened.isEmpty());
+    }
+
     void exportNeedsTheRight() {
         MemberHubWindow hub(hubOpeners);
         logInAs(QStringLiteral("分会"), QStringLiteral("总工会机关分会"));
