@@ -3,14 +3,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 #include "platform/ui/ChoiceField.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "records/RecordStore.h"
+#include "reference/OrganisationPathDropDown.h"
 
 namespace lumetra {
 
@@ -38,7 +41,7 @@ RecordFieldsPanel::RecordFieldsPanel(const RecordKindSpec& spec, const RecordSto
         m_number = new QLineEdit(this);
         m_number->setObjectName(QStringLiteral("编辑框_记录编号"));
         m_number->setReadOnly(true);
-        grid->addWidget(fieldLabel(QStringLiteral("记录编号"), false, this), row, 0);
+        grid->addWidget(fieldLabel(spec.numberLabel, false, this), row, 0);
         grid->addWidget(m_number, row++, 1);
     }
     for (const RecordField& f : spec.fields) {
@@ -63,6 +66,23 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
             edit = date->edit();
             m_pickers.append({date->dateBox(), f.pickerAlwaysEnabled});
             input = date;
+            break;
+        }
+        case RecordPicker::Organisation: {
+            input = new QWidget(this);
+            edit = new QLineEdit(input);
+            edit->setObjectName(editName);
+            // The tree floats over the window, under the box.
+            auto* orgs = new OrganisationPathDropDown(edit, parentWidget() ? parentWidget() : this,
+                                                      QStringLiteral("无"), OrgItemValue::RowId);
+            connect(orgs, &OrganisationPathDropDown::chosen, this,
+                    [this, column = f.valueColumn](const QString&, int value) {
+                        if (!column.isEmpty()) m_chosen.insert(column, value);
+                    });
+            auto* row = new QHBoxLayout(input);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(edit, 1);
+            row->addWidget(orgs->button());
             break;
         }
         case RecordPicker::DropDown: {
@@ -100,16 +120,19 @@ RecordTexts RecordFieldsPanel::texts() const {
 }
 
 void RecordFieldsPanel::showValues(const RecordValues& values) {
+    m_chosen.clear();
     for (const RecordField& f : m_spec.fields)
         m_edits.value(f.column)->setText(RecordBoxText(values.value(f.column), m_spec.kindOf(f)));
 }
 
 void RecordFieldsPanel::showTexts(const RecordTexts& texts) {
+    m_chosen.clear();
     for (auto it = texts.begin(); it != texts.end(); ++it)
         if (QLineEdit* e = m_edits.value(it.key())) e->setText(it.value());
 }
 
 void RecordFieldsPanel::clear() {
+    m_chosen.clear();
     if (m_number) m_number->clear();
     for (QLineEdit* e : std::as_const(m_edits)) e->clear();
     for (QComboBox* c : std::as_const(m_clearedAtNew)) {

@@ -15,7 +15,8 @@ class RecordStore;
 
 // The inputs of one record kind, shared by its single-member and batch windows: one edit box
 // per field (编辑框_ + control) under its label, required labels red, and the field's picker
-// beside it (a date field's 日期框_, a choice field's 组合框_).
+// beside it (a date field's 日期框_, a choice field's 组合框_, an organisation field's
+// 按钮_选择组织).
 class RecordFieldsPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
     RecordFieldsPanel(const RecordKindSpec& spec, const RecordStore& store, bool numberBox, QWidget* parent = nullptr);
 
     RecordTexts texts() const;
+    // The values picked for the fields' value columns since the boxes were last emptied or
+    // filled from a record.
+    const RecordValues& choices() const { return m_chosen; }
     void showValues(const RecordValues& values);
     // Shows texts as they are; inputs without a text are left alone.
     void showTexts(const RecordTexts& texts);
@@ -46,6 +50,7 @@ private:
     QHash<QString, QLineEdit*> m_edits;
     QList<QPair<QWidget*, bool>> m_pickers;  // picker, never locked
     QList<QComboBox*> m_clearedAtNew;
+    RecordValues m_chosen;
 };
 
 }  // namespace lumetra

@@ -14,6 +14,7 @@
 #include "records/SummaryWindow.h"
 #include "records/TalkRecords.h"
 #include "records/TrainingRecords.h"
+#include "records/TransferRecords.h"
 
 namespace lumetra {
 
@@ -46,6 +47,7 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     single("超级按钮_简历管理", resumeKind());
     single("超级按钮_政审管理", politicalReviewKind());
     single("超级按钮_任职记录", postKind());
+    single("超级按钮_转出管理", transferKind());
     openers.set(QStringLiteral("超级按钮_当前家庭状况"), [](QWidget* parent, bool) { OpenFamilyStatusWindow(parent); });
 }
 

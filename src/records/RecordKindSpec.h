@@ -18,12 +18,15 @@ namespace lumetra {
 // Where a field's value comes from besides typing.
 enum class RecordPicker {
     None,
-    Date,         // a date box beside the edit box
-    FixedItems,   // a drop-down of the field's items
-    UsedValues,   // a drop-down of the values the column already holds, refilled as it opens
-    OptionTable,  // a drop-down of one column of an option table, refilled as it opens
-    DropDown,     // no edit box: an editable drop-down of the items (or of itemSource, refilled
-                  // as it opens) is the input itself
+    Date,          // a date box beside the edit box
+    FixedItems,    // a drop-down of the field's items
+    UsedValues,    // a drop-down of the values the column already holds, refilled as it opens
+    OptionTable,   // a drop-down of one column of an option table, refilled as it opens
+    DropDown,      // no edit box: an editable drop-down of the items (or of itemSource, refilled
+                   // as it opens) is the input itself
+    Organisation,  // a read-only path box filled from the organisation tree (按钮_选择组织 with
+                   // 树型框1, root "无"); works in every state; the chosen row's ID goes to
+                   // valueColumn
 };
 
 // One input of a record kind: the column it writes, the controls that show it and how it
@@ -42,6 +45,10 @@ struct RecordField {
     bool pickerClearedAtNew = false;          // 新增 empties the drop-down's own text too
     bool todayAtNew = false;                  // the single window's 新增 puts today's date text here
     std::function<QStringList()> itemSource;  // a drop-down's items read each time it opens
+    // The column that takes the value of the item picked for this field. Written only when a
+    // pick filled the box since it was last emptied or shown from the record; otherwise the
+    // stored value stays.
+    QString valueColumn;
 };
 
 // A field typed in its edit box; a picker, when given, lies beside it and `typed` false makes
@@ -76,6 +83,7 @@ struct RecordKindSpec {
     QString headerNumberBox = QStringLiteral("编辑框_会员编号");
     QString headerNumberLabel = QStringLiteral("编号");
     QString headerCaption = QStringLiteral("基本信息");
+    QString numberLabel = QStringLiteral("记录编号");
     QString fieldsCaption;   // caption of the fields' group box (may be empty)
     QString historyCaption;  // caption of the history grid's group box
     QList<RecordField> fields;
@@ -96,6 +104,8 @@ struct RecordKindSpec {
     // A click on the history's 合计 row shows no record: no selection, the inputs empty and
     // numbers 0.
     bool totalRowShowsNoRecord = false;
+    // Every list load shows its first row; at opening 修改 is disabled while no record is shown.
+    bool showFirstRecord = false;
     QString nothingToModifyMessage = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
     QString batchDoneMessage = QStringLiteral("批量保存完成！如要修改已录入的信息，请进入单人记录管理界面。");
     // The kind's own buttons of the single window, added after the four standard ones; the
@@ -103,8 +113,8 @@ struct RecordKindSpec {
     std::function<void(SingleRecordWindow& window, QBoxLayout& buttons)> extraButtons;
     // The same for the batch window.
     std::function<void(QWidget& window, QBoxLayout& buttons)> batchButtons;
-    // Runs inside the single save's transaction after the record was written; a failure rolls
-    // the record back too.
+    // Runs inside the single save's transaction after the record was written (added or changed),
+    // with the values written; a failure rolls the record back too.
     std::function<ExecResult(Connection& connection, const QString& member, const RecordValues& values)> afterSave;
 
     const RecordField* field(const QString& column) const;

@@ -92,25 +92,37 @@ std::optional<QString> RecordStore::nextNumber(const QString& member, bool batch
     return std::nullopt;
 }
 
-QString RecordStore::insertStatement() const {
-    QStringList columns{q(kNumber), q(kMember)};
+QStringList RecordStore::writtenColumns(const RecordValues& values) const {
+    QStringList columns;
+    for (const RecordField& f : m_spec.fields) columns << f.column;
+    for (const RecordField& f : m_spec.fields)
+        if (!f.valueColumn.isEmpty() && values.contains(f.valueColumn) &&
+            ColumnCatalogue::hasColumn(m_spec.table, f.valueColumn))
+            columns << f.valueColumn;
+    return columns;
+}
+
+QString RecordStore::insertStatement(const QStringList& columns) const {
+    QStringList quoted{q(kNumber), q(kMember)};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
-    for (const RecordField& f : m_spec.fields) {
-        columns << q(f.column);
+    for (const QString& c : columns) {
+        quoted << q(c);
         marks << QStringLiteral("?");
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(q(m_spec.table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        .arg(q(m_spec.table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
-QVariantList RecordStore::insertValues(const QString& member, const QString& number, const RecordValues& values) const {
+QVariantList RecordStore::insertValues(const QStringList& columns, const QString& member, const QString& number,
+                                       const RecordValues& values) const {
     QVariantList params{number, member};
-    for (const RecordField& f : m_spec.fields) params << values.value(f.column);
+    for (const QString& c : columns) params << values.value(c);
     return params;
 }
 
 ExecResult RecordStore::insert(const QString& member, const QString& number, const RecordValues& values) const {
-    return requireRows(m_connection.execute(insertStatement(), insertValues(member, number, values)));
+    const QStringList columns = writtenColumns(values);
+    return requireRows(m_connection.execute(insertStatement(columns), insertValues(columns, member, number, values)));
 }
 
 bool RecordStore::numberTaken(const QString& number, bool& failed) const {
@@ -152,14 +164,15 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
 ExecResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values) const {
     QStringList sets;
     QVariantList params;
-    for (const RecordField& f : m_spec.fields) {
-        sets << q(f.column) + QStringLiteral(" = ?");
-        params << m_connection.bindable(values.value(f.column));
+    for (const QString& c : writtenColumns(values)) {
+        sets << q(c) + QStringLiteral(" = ?");
+        params << m_connection.bindable(values.value(c));
     }
     params << number << member;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
                             .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
     TransactionGuard tx(m_connection);
+    if (!tx.active()) return ExecResult{false, 0, m_connection.lastError()};
     ExecResult r = requireRows(m_connection.execute(sql, params));
     if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
     if (r && !tx.commit()) r = ExecResult{false, 0, m_connection.lastError()};
@@ -178,10 +191,11 @@ ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues&
     const std::optional<QStringList> given =
         RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
     if (!given) return ExecResult{false, 0, m_connection.lastError()};
+    const QStringList columns = writtenColumns(values);
     QList<QVariantList> rows;
     rows.reserve(members.size());
-    for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(members[i], given->at(i), values);
-    const ExecResult total = m_connection.executeEach(insertStatement(), rows);
+    for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(columns, members[i], given->at(i), values);
+    const ExecResult total = m_connection.executeEach(insertStatement(columns), rows);
     if (!total) return total;
     if (!tx.commit()) return ExecResult{false, 0, m_connection.lastError()};
     if (numbers) *numbers = *given;

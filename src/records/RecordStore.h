@@ -43,7 +43,8 @@ public:
     // Inserts under `number`; a number found taken is replaced once by the next one, inside the
     // same transaction, which also runs the kind's after-save hook.
     RecordAddResult add(const QString& member, const QString& number, const RecordValues& values) const;
-    // Updates the member's record of that number: exactly one row.
+    // Updates the member's record of that number: exactly one row, in one transaction with the
+    // kind's after-save hook.
     ExecResult change(const QString& member, const QString& number, const RecordValues& values) const;
     // Deletes the member's record of that number; finding none is no failure.
     ExecResult remove(const QString& member, const QString& number) const;
@@ -55,8 +56,11 @@ private:
     // A read of the header, the history or a number: retried with reconnection when the kind
     // asks for it.
     bool read(Recordset& rs, const QString& sql, const QVariantList& params, const QString& table) const;
-    QString insertStatement() const;
-    QVariantList insertValues(const QString& member, const QString& number, const RecordValues& values) const;
+    // The fields' columns, then the value columns that `values` holds.
+    QStringList writtenColumns(const RecordValues& values) const;
+    QString insertStatement(const QStringList& columns) const;
+    QVariantList insertValues(const QStringList& columns, const QString& member, const QString& number,
+                              const RecordValues& values) const;
     ExecResult insert(const QString& member, const QString& number, const RecordValues& values) const;
     bool numberTaken(const QString& number, bool& failed) const;
 

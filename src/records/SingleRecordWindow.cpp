@@ -77,6 +77,7 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
     LoadRecordHeader();
     LoadRecords();
     LockRecordFields();
+    if (spec.showFirstRecord && m_fields->number().isEmpty()) m_modify->setEnabled(false);
 }
 
 void SingleRecordWindow::LoadRecordHeader() {
@@ -92,6 +93,10 @@ void SingleRecordWindow::LoadRecords() {
     if (!m_store.history(m_member, rows)) rows.close();
     rows.moveFirst();
     FillGridFromRecordset(*m_grid, m_spec.historyTotals, rows, m_spec.historyTicks);
+    if (m_spec.showFirstRecord && m_grid->rowCount() > 1) {
+        m_grid->setCursorCell(1, 1);
+        LoadRecord(1);
+    }
 }
 
 void SingleRecordWindow::setEditing(bool editing) {
@@ -146,11 +151,12 @@ void SingleRecordWindow::SaveRecord() {
         return;
     }
     if (m_spec.retryQueries && !m_connection.isOpen()) ReconnectDatabase(m_connection);
-    const ParsedRecord parsed = ParseRecordTexts(m_spec, texts);
+    ParsedRecord parsed = ParseRecordTexts(m_spec, texts);
     if (!parsed.ok()) {
         prompter().information(this, parsed.error);
         return;
     }
+    parsed.values.insert(m_fields->choices());
     if (m_addMode) {
         const RecordAddResult r = m_store.add(m_member, m_fields->number(), parsed.values);
         if (!r.result) {

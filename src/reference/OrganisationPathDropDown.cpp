@@ -19,8 +19,9 @@ QString OrganisationPathOf(const QTreeWidgetItem* item) {
     return path;
 }
 
-OrganisationPathDropDown::OrganisationPathDropDown(QLineEdit* box, QWidget* window, const QString& rootText)
-    : QObject(window), m_box(box), m_window(window), m_rootText(rootText) {
+OrganisationPathDropDown::OrganisationPathDropDown(QLineEdit* box, QWidget* window, const QString& rootText,
+                                                   OrgItemValue value)
+    : QObject(window), m_box(box), m_window(window), m_rootText(rootText), m_value(value) {
     m_button = new QPushButton(kChoose, box->parentWidget());
     m_button->setObjectName(QStringLiteral("按钮_选择组织"));
     m_button->setAutoDefault(false);
@@ -45,7 +46,7 @@ void OrganisationPathDropDown::toggle() {
         m_tree->show();
         Recordset local;
         ApplicationContext& ctx = appContext();
-        FillOrgTree(*m_tree, ctx.sharedRecordset ? *ctx.sharedRecordset : local, m_rootText);
+        FillOrgTree(*m_tree, ctx.sharedRecordset ? *ctx.sharedRecordset : local, m_rootText, m_value);
         m_tree->expandAll();
     } else {
         close();
@@ -62,7 +63,7 @@ void OrganisationPathDropDown::choose(QTreeWidgetItem* item) {
     const QString path = OrganisationPathOf(item);
     m_box->setText(path);
     close();
-    emit chosen(path);
+    emit chosen(path, item->data(0, Qt::UserRole).toInt());
 }
 
 }  // namespace lumetra

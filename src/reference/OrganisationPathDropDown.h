@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "reference/OrganisationTree.h"
+
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -17,14 +19,16 @@ QString OrganisationPathOf(const QTreeWidgetItem* item);
 // The organisation drop-down of a read-only path box: the button "按钮_选择组织" ("选择") shows
 // the tree "树型框1" just under the box, filled by FillOrgTree with the root text given, and
 // turns into "关闭", which hides it again. Double-clicking a node writes its path into the box,
-// hides the tree and emits chosen(). The tree floats over the window, as wide as the box.
+// hides the tree and emits chosen() with the path and the item's value (本ID, or the row's ID
+// when asked for; the root item 0). The tree floats over the window, as wide as the box.
 //
 //   auto* orgs = new OrganisationPathDropDown(unionBox, window);   // or (box, window, "无")
 //   row->addWidget(unionBox); row->addWidget(orgs->button());
 class OrganisationPathDropDown : public QObject {
     Q_OBJECT
 public:
-    OrganisationPathDropDown(QLineEdit* box, QWidget* window, const QString& rootText = QString());
+    OrganisationPathDropDown(QLineEdit* box, QWidget* window, const QString& rootText = QString(),
+                             OrgItemValue value = OrgItemValue::NodeId);
 
     QPushButton* button() const { return m_button; }
     QTreeWidget* tree() const { return m_tree; }
@@ -33,7 +37,7 @@ public:
     void close();   // hides the tree and puts "选择" back
 
 signals:
-    void chosen(const QString& path);
+    void chosen(const QString& path, int value);
 
 private:
     void choose(QTreeWidgetItem* item);
@@ -42,6 +46,7 @@ private:
     QLineEdit* m_box;
     QWidget* m_window;
     QString m_rootText;
+    OrgItemValue m_value;
     QPushButton* m_button;
     QTreeWidget* m_tree;
 };

@@ -34,47 +34,41 @@ bool ReadOrganisations(Connection& connection, Recordset& rs, QList<Organisation
     return ok;
 }
 
-void FillOrgTreeFromRows(QTreeWidget& tree, QList<Organisation> rows, const QString& rootText) {
+void FillOrgTreeFromRows(QTreeWidget& tree, QList<Organisation> rows, const QString& rootText, OrgItemValue value) {
     // Code-unit order is the plain text order both engines use for TreeCode.
     std::stable_sort(rows.begin(), rows.end(),
                      [](const Organisation& a, const Organisation& b) { return a.treeCode < b.treeCode; });
     tree.clear();
-    QList<QTreeWidgetItem*> items;  // every item in the order it was added
-    const auto makeItem = [](const QString& text, int value) {
+    // Every item in the order it was added, with its node's 本ID (the root: 0).
+    QList<QPair<QTreeWidgetItem*, int>> items;
+    const auto makeItem = [&items](const QString& text, int itemValue, int nodeId) {
         auto* item = new QTreeWidgetItem(QStringList{text});
-        item->setData(0, Qt::UserRole, value);
+        item->setData(0, Qt::UserRole, itemValue);
+        items.append({item, nodeId});
         return item;
     };
-    if (!rootText.isEmpty()) {
-        items << makeItem(rootText, 0);
-        tree.addTopLevelItem(items.last());
-    }
+    if (!rootText.isEmpty()) tree.addTopLevelItem(makeItem(rootText, 0, 0));
     for (const Organisation& row : rows) {
-        if (row.parentId == 0 || items.isEmpty()) {
-            items << makeItem(row.name, row.id);
-            tree.addTopLevelItem(items.last());
-            continue;
-        }
-        const qsizetype shown = items.size();
+        const int itemValue = value == OrgItemValue::RowId ? row.rowId : row.id;
         bool placed = false;
-        for (qsizetype p = 0; p < shown; ++p) {
-            if (items[p]->data(0, Qt::UserRole).toInt() != row.parentId) continue;
-            items << makeItem(row.name, row.id);
-            items[p]->addChild(items.last());
-            placed = true;
+        if (row.parentId != 0) {
+            const qsizetype shown = items.size();
+            for (qsizetype p = 0; p < shown; ++p) {
+                if (items[p].second != row.parentId) continue;
+                QTreeWidgetItem* parent = items[p].first;
+                parent->addChild(makeItem(row.name, itemValue, row.id));
+                placed = true;
+            }
         }
-        if (!placed) {
-            items << makeItem(row.name, row.id);
-            tree.addTopLevelItem(items.last());
-        }
+        if (!placed) tree.addTopLevelItem(makeItem(row.name, itemValue, row.id));
     }
     if (!items.isEmpty()) tree.setCurrentItem(tree.topLevelItem(0));
 }
 
-void FillOrgTree(QTreeWidget& tree, Recordset& rs, const QString& rootText) {
+void FillOrgTree(QTreeWidget& tree, Recordset& rs, const QString& rootText, OrgItemValue value) {
     QList<Organisation> rows;
     if (Connection* c = appContext().sharedConnection) ReadOrganisations(*c, rs, rows);
-    FillOrgTreeFromRows(tree, rows, rootText);
+    FillOrgTreeFromRows(tree, rows, rootText, value);
 }
 
 }  // namespace lumetra

@@ -31,13 +31,17 @@ Organisation OrganisationFromRecord(const Recordset& rs);
 // False when the query fails; the recordset is left closed.
 bool ReadOrganisations(Connection& connection, Recordset& rs, QList<Organisation>& rows);
 
-// Clears the tree and shows the nodes: item text 机构名称, item value 本ID in Qt::UserRole.
-// A non-empty root text comes first as a top-level item of value 0. Rows are taken in the
-// text order of TreeCode; a row goes under every item already shown whose value is its 父ID,
-// or at the top level when 父ID is 0 or no item matches. The first item becomes current.
-void FillOrgTreeFromRows(QTreeWidget& tree, QList<Organisation> rows, const QString& rootText);
+// What a tree item carries as its value (Qt::UserRole): the node's 本ID or its row's ID.
+enum class OrgItemValue { NodeId, RowId };
+
+// Clears the tree and shows the nodes: item text 机构名称, item value 本ID (or ID) in
+// Qt::UserRole. A non-empty root text comes first as a top-level item of value 0. Rows are taken
+// in the text order of TreeCode; a row goes under every item already shown whose node's 本ID is
+// its 父ID, or at the top level when 父ID is 0 or no item matches. The first item becomes current.
+void FillOrgTreeFromRows(QTreeWidget& tree, QList<Organisation> rows, const QString& rootText,
+                         OrgItemValue value = OrgItemValue::NodeId);
 // The same from 组织机构信息表 through the shared connection; a failed query leaves the tree
 // with the root item only.
-void FillOrgTree(QTreeWidget& tree, Recordset& rs, const QString& rootText);
+void FillOrgTree(QTreeWidget& tree, Recordset& rs, const QString& rootText, OrgItemValue value = OrgItemValue::NodeId);
 
 }  // namespace lumetra

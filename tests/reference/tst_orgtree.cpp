@@ -87,6 +87,24 @@ private slots:
         QCOMPARE(dump(widget), tree);
         QCOMPARE(widget.currentItem(), widget.topLevelItem(0));
     }
+
+    // Items valued by the row's ID: parents are still found by 本ID, the root keeps 0.
+    void fillByRowId_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("nested") << "10 0 总工会 0>10; 40 10 一分会 0>10>40; 70 40 班组 0>10>40>70; 50 10 二分会 0>10>50"
+                                << "无=0, 总工会=1[一分会=2[班组=3], 二分会=4]";
+        // 父ID 2 names no node even though a row has ID 2.
+        QTest::newRow("a parent is no row ID") << "10 0 总工会 0>10; 20 0 离退休 0>20; 30 2 孤儿 0>2>30"
+                                               << "无=0, 总工会=1, 离退休=2, 孤儿=3";
+    }
+    void fillByRowId() {
+        QFETCH(QString, rows);
+        QFETCH(QString, tree);
+        QTreeWidget widget;
+        FillOrgTreeFromRows(widget, rowsFrom(rows), QStringLiteral("无"), OrgItemValue::RowId);
+        QCOMPARE(dump(widget), tree);
+    }
 };
 
 QTEST_MAIN(OrgTreeTest)

@@ -30,6 +30,26 @@ ExecResult seedRecord(Connection& c, const QString& table, const QString& number
         params);
 }
 
+int seedOrganisation(Connection& c, int nodeId, int parentId, const QString& name, const QString& treeCode,
+                     const QVariantMap& columns) {
+    QStringList names{QStringLiteral("\"本ID\""), QStringLiteral("\"父ID\""), QStringLiteral("\"机构名称\""),
+                      QStringLiteral("\"TreeCode\"")};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")};
+    QVariantList params{nodeId, parentId, name, treeCode};
+    for (auto it = columns.begin(); it != columns.end(); ++it) {
+        names << SqlDialect::quote(it.key());
+        marks << QStringLiteral("?");
+        params << it.value();
+    }
+    const QString table = QStringLiteral("组织机构信息表");
+    if (!c.execute(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(SqlDialect::quote(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            params))
+        return 0;
+    return c.scalar(QStringLiteral("SELECT \"ID\" FROM \"组织机构信息表\" WHERE \"本ID\" = ?"), {nodeId}).toInt();
+}
+
 QStringList gridColumnTexts(const DataGrid& grid, int col) {
     QStringList out;
     for (int r = 1; r < grid.rowCount(); ++r) out << grid.text(r, col);

@@ -21,6 +21,9 @@ ExecResult seedMember(Connection& c, const QString& number, const QString& name,
 // A row of a record table: 记录编号, 会员编号 and further columns (dates as QDateTime).
 ExecResult seedRecord(Connection& c, const QString& table, const QString& number, const QString& member,
                       const QVariantMap& columns = {});
+// A node of 组织机构信息表 with further columns (通讯地址 …); its row's ID, 0 when the insert fails.
+int seedOrganisation(Connection& c, int nodeId, int parentId, const QString& name, const QString& treeCode,
+                     const QVariantMap& columns = {});
 // The texts of a grid column, data rows from the top.
 QStringList gridColumnTexts(const DataGrid& grid, int col);
 // Empties the tables.
