@@ -399,6 +399,8 @@ private slots:
         for (const char* address : {"幸福路1号", "010-1234", "010-5678", "100001"})
             QVERIFY2(text.contains(QString::fromUtf8(address)) == withAddress, address);
         QVERIFY2(!text.contains(QLatin1Char('{')), qPrintable(text));
+        // Stub, body and receipt on one page (pdftotext ends each page with a form feed).
+        QCOMPARE(text.count(QLatin1Char('\f')), 1);
     }
 };
 
