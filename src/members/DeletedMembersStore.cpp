@@ -138,7 +138,11 @@ ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QS
 void DeletedMembersStore::removeAttachments(const QStringList& relativePaths) {
     for (const QString& path : relativePaths) {
         const QString name = AttachmentFile(path);
-        if (name.isEmpty()) continue;
+        // Only a file the row names directly in data/rzfj.
+        QString stored = path;
+        stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (stored.startsWith(QLatin1Char('/'))) stored.remove(0, 1);
+        if (name.isEmpty() || stored != QStringLiteral("data/rzfj/") + name) continue;
         // Post numbers are per member, so two members' documents can share a name: a file that a
         // remaining post row still names stays.
         Recordset rs;

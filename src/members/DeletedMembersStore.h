@@ -25,8 +25,8 @@ public:
 
     // Deletes the deleted members and their rows of purgedTables() in one transaction and logs
     // each number in 已删除会员编号表. A member that is gone or no longer deleted fails it all.
-    // After the commit the attachment files of the deleted post rows leave data/rzfj, unless
-    // another post row still names the file.
+    // After the commit the attachment files the deleted post rows name directly in data/rzfj
+    // leave it, unless another post row still names the file.
     ExecResult purge(const QStringList& memberNumbers, const QString& operatorName, const QDateTime& at);
 
 private:

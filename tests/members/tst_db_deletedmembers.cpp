@@ -213,12 +213,16 @@ private slots:
         QVERIFY(seedRecord(c(), QStringLiteral("会员任职记录表"), QStringLiteral("R03"), gone,
                            {{QStringLiteral("批文附件"), QStringLiteral("\\data\\rzfj\\R01批1号.pdf")}})
                     .ok);
+        // A path that does not lie directly in data/rzfj names no file the purge may remove.
+        QVERIFY(seedRecord(c(), QStringLiteral("会员任职记录表"), QStringLiteral("R05"), gone,
+                           {{QStringLiteral("批文附件"), QStringLiteral("\\data\\rzfj\\..\\R05批5号.pdf")}})
+                    .ok);
         // The member kept names the same file as one of the purged posts.
         QVERIFY(seedRecord(c(), QStringLiteral("会员任职记录表"), QStringLiteral("R04"), QStringLiteral("HY2026120002"),
                            {{QStringLiteral("批文附件"), QStringLiteral("\\data\\rzfj\\R01批1号.pdf")}})
                     .ok);
         QDir().mkpath(s.db.folder->file(QStringLiteral("data/rzfj")));
-        for (const char* name : {"R02批2号.pdf", "R01批1号.pdf"}) {
+        for (const char* name : {"R02批2号.pdf", "R01批1号.pdf", "R05批5号.pdf"}) {
             QFile f(s.db.folder->file(QStringLiteral("data/rzfj/") + QString::fromUtf8(name)));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("pdf");
@@ -257,6 +261,7 @@ private slots:
         QCOMPARE(log.value(QStringLiteral("删除时间")).toDateTime(), Clock::now());
         QVERIFY(!QFile::exists(s.db.folder->file(QStringLiteral("data/rzfj/R02批2号.pdf"))));
         QVERIFY(QFile::exists(s.db.folder->file(QStringLiteral("data/rzfj/R01批1号.pdf"))));
+        QVERIFY(QFile::exists(s.db.folder->file(QStringLiteral("data/rzfj/R05批5号.pdf"))));
 
         // The payments are purged too now: the log alone keeps the number from coming back.
         QVERIFY(
