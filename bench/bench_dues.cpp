@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchSql.h"
 #include "dues/DuesPayments.h"
 #include "platform/Connection.h"
 #include "support/TestSupport.h"
@@ -25,62 +26,47 @@ QString memberNumber(int i) {
     return QStringLiteral("HY%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
-bool prepared(QSqlQuery& q, const QString& sql) {
-    if (q.prepare(sql)) return true;
-    std::fprintf(stderr, "prepare: %s\n", qPrintable(q.lastError().text()));
-    return false;
-}
-
-bool exec(QSqlQuery& q, const Connection& c, const QVariantList& values) {
-    for (int k = 0; k < values.size(); ++k) q.bindValue(k, c.bindable(values[k]));
-    if (q.exec()) return true;
-    std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
-    return false;
-}
-
 // Members, one payment per member and year, and its twelve months.
 bool seed(Connection& c) {
     TransactionGuard tx(c);
     QSqlQuery member(c.database()), header(c.database()), detail(c.database());
     if (!tx.active() ||
-        !prepared(
+        !benchPrepared(
             member,
             QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"每月应缴会费\") VALUES (?, ?, ?)")) ||
-        !prepared(header, QStringLiteral(
-                              "INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
-                              "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\") VALUES (?, ?, ?, ?, "
-                              "?, 12, ?, ?, 'admin')")) ||
-        !prepared(detail, QStringLiteral(
-                              "INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
-                              "\"姓名\", \"年度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", \"收款人\") VALUES (?, ?, "
-                              "?, ?, ?, ?, ?, ?, ?, 'admin')")))
+        !benchPrepared(
+            header,
+            QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
+                           "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\") VALUES (?, ?, ?, ?, "
+                           "?, 12, ?, ?, 'admin')")) ||
+        !benchPrepared(
+            detail,
+            QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
+                           "\"姓名\", \"年度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", \"收款人\") VALUES (?, ?, "
+                           "?, ?, ?, ?, ?, ?, ?, 'admin')")))
         return false;
     int sequence = 0;
     for (int i = 1; i <= kMembers; ++i) {
         const double dues = 5 + i % 40 * 0.25;
-        if (!exec(member, c, {memberNumber(i), QStringLiteral("会员%1").arg(i), dues})) return false;
+        if (!benchExec(member, c, {memberNumber(i), QStringLiteral("会员%1").arg(i), dues})) return false;
         for (int y = 0; y < kYears; ++y) {
             const int year = 2020 + y;
             const QString number = QStringLiteral("ZZ%1%2").arg(year).arg(++sequence, 5, 10, QLatin1Char('0'));
             const QDateTime at(QDate(year, 1, 1 + i % 28), QTime(9, 0));
             const QString yearText = QString::number(year) + QStringLiteral("年");
-            if (!exec(header, c,
-                      {number, memberNumber(i), at, yearText + QStringLiteral("1月"), yearText + QStringLiteral("12月"),
-                       dues, dues * 12}))
+            if (!benchExec(header, c,
+                           {number, memberNumber(i), at, yearText + QStringLiteral("1月"),
+                            yearText + QStringLiteral("12月"), dues, dues * 12}))
                 return false;
             for (int m = 1; m <= 12; ++m)
-                if (!exec(detail, c,
-                          {number + QStringLiteral("MX%1").arg(m, 2, 10, QLatin1Char('0')), number, memberNumber(i), at,
-                           QStringLiteral("会员%1").arg(i), yearText,
-                           yearText + QString::number(m) + QStringLiteral("月"), dues, dues}))
+                if (!benchExec(detail, c,
+                               {number + QStringLiteral("MX%1").arg(m, 2, 10, QLatin1Char('0')), number,
+                                memberNumber(i), at, QStringLiteral("会员%1").arg(i), yearText,
+                                yearText + QString::number(m) + QStringLiteral("月"), dues, dues}))
                     return false;
         }
     }
     return tx.commit();
-}
-
-double ms(QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
 }
 
 }  // namespace
@@ -90,16 +76,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     test::TestProgramFolder folder;
     Connection c;
-    QString error;
-    if (!folder.createDatabase(&error) || !folder.open(c)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seeding;
     seeding.start();
     if (!seed(c)) return 1;
     const int details = c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt();
-    std::printf("seeded %d members, %d paid months in %.0f ms\n", kMembers, details, ms(seeding));
+    std::printf("seeded %d members, %d paid months in %.0f ms\n", kMembers, details, benchMs(seeding));
 
     QStringList ticked;
     for (int i = 1; i <= kMembers; ++i) ticked << memberNumber(i);
@@ -113,7 +95,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "preset: %s\n", qPrintable(c.lastError()));
             return 1;
         }
-        preset << ms(t);
+        preset << benchMs(t);
 
         // The bare loop: emptying the table and the same rows through one prepared insert.
         t.restart();
@@ -121,18 +103,18 @@ int main(int argc, char** argv) {
             TransactionGuard tx(c);
             QSqlQuery del(c.database()), ins(c.database());
             if (!tx.active() || !del.exec(QStringLiteral("DELETE FROM \"会费预交信息表\"")) ||
-                !prepared(ins,
-                          QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
-                                         "\"缴费月数\", \"月缴标准\", \"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)")))
+                !benchPrepared(
+                    ins, QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
+                                        "\"缴费月数\", \"月缴标准\", \"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)")))
                 return 1;
             for (int i = 1; i <= kMembers; ++i) {
                 const double dues = 5 + i % 40 * 0.25;
-                if (!exec(ins, c, {memberNumber(i), period.startText(), period.endText(), 12, dues, dues * 12}))
+                if (!benchExec(ins, c, {memberNumber(i), period.startText(), period.endText(), 12, dues, dues * 12}))
                     return 1;
             }
             if (!tx.commit()) return 1;
         }
-        bare << ms(t);
+        bare << benchMs(t);
 
         // One payment of five years for a member with three years paid.
         DuesPaymentInput p;
@@ -146,7 +128,7 @@ int main(int argc, char** argv) {
         const QStringList months = DuesMonthList(p.period);
         t.restart();
         const PaymentSaveResult saved = SaveDuesPayment(c, p, months, 2024);
-        payment << ms(t);
+        payment << benchMs(t);
         if (saved.outcome != PaymentSaveOutcome::Saved || months.size() != 60) {
             std::fprintf(stderr, "payment: %s\n", qPrintable(saved.error));
             return 1;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "platform/ChartAxis.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
 
@@ -149,6 +150,11 @@ QString duesCalendarOrder(const QString& angle, const QString& column) {
             .arg(column);
     if (angle == QStringLiteral("缴费年月")) return QStringLiteral("substr(%1,1,4), length(%1), %1").arg(column);
     return column;
+}
+
+qint64 duesAxisMaximum(qint64 largestCents) {
+    const qint64 cents = qMax<qint64>(0, largestCents);
+    return qMax<qint64>(5, roundToLeadingPlace(cents, wholePartDigits(cents)));
 }
 
 const QStringList& duesStatisticsAngles() {

@@ -45,6 +45,10 @@ struct DuesStatisticsRequest {
     QDate today;                   // the unpaid tab's 会龄 counts calendar years up to it
 };
 
+// The dues chart's axis maximum for the largest group sum (in cents): the sum rounded to the
+// leading place of its whole part, a half going upward, at least 5 (1234.5 gives 1000).
+qint64 duesAxisMaximum(qint64 largestCents);
+
 // The tab's statement with its bound values; empty when a name is none of the lists' or a period
 // mode lacks a valid date.
 BoundQuery buildDuesStatisticsQuery(const DuesStatisticsRequest& request, const SqlDialect& dialect);

@@ -10,13 +10,16 @@
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
+#include "dues/DuesChartWindow.h"
 #include "dues/DuesPeriodControls.h"
+#include "dues/DuesStatisticsPrints.h"
 #include "dues/DuesStatisticsStore.h"
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateField.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
@@ -50,11 +53,14 @@ DuesStatisticsWindow::DuesStatisticsWindow(QWidget* owner) : QWidget(owner, Qt::
     layout->addLayout(tools);
     const ControlBuilder inTools(this, tools);
     QPushButton* exportButton = inTools.button(QStringLiteral("按钮_导出数据"), QStringLiteral("导出数据"));
-    // The prints and the chart are not offered yet.
-    for (const auto& [name, caption] : {std::pair{"按钮_打印表单", "打印表单"}, std::pair{"按钮_图表分析", "图表分析"},
-                                        std::pair{"按钮_打印个人缴费统计报表", "打印个人缴费统计报表"}})
-        inTools.button(QString::fromUtf8(name), QString::fromUtf8(caption))->setEnabled(false);
+    QPushButton* print = inTools.button(QStringLiteral("按钮_打印表单"), QStringLiteral("打印表单"));
+    QPushButton* chart = inTools.button(QStringLiteral("按钮_图表分析"), QStringLiteral("图表分析"));
+    QPushButton* printMembers =
+        inTools.button(QStringLiteral("按钮_打印个人缴费统计报表"), QStringLiteral("打印个人缴费统计报表"));
     tools->addStretch(1);
+    // The grid has no tick boxes: nothing is bound to these two.
+    inTools.button(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"))->setEnabled(false);
+    inTools.button(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"))->setEnabled(false);
 
     QGroupBox* filters = make.group(QStringLiteral("分组框1"));
     auto* rows = new QVBoxLayout(filters);
@@ -141,6 +147,12 @@ DuesStatisticsWindow::DuesStatisticsWindow(QWidget* owner) : QWidget(owner, Qt::
         rerun();
     });
     connect(exportButton, &QPushButton::clicked, this, &DuesStatisticsWindow::exportRows);
+    connect(print, &QPushButton::clicked, this, [this] { PrintDuesStatistics(shown(), this); });
+    connect(printMembers, &QPushButton::clicked, this, [this] { PrintMemberDuesReport(shown(), this); });
+    connect(chart, &QPushButton::clicked, this, [this] {
+        DuesChartWindow window(this);
+        Desktop::runModal(window);
+    });
 
     // Centred on the owner.
     if (owner) move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
@@ -151,6 +163,10 @@ DuesStatisticsWindow::DuesStatisticsWindow(QWidget* owner) : QWidget(owner, Qt::
     m_filling = false;
     m_tabs->setCurrentIndex(0);
     RunDuesStatistics(0);
+}
+
+DuesStatisticsShown DuesStatisticsWindow::shown() const {
+    return {m_lastTab, m_last, m_angle->currentText(), m_condition->currentText()};
 }
 
 void DuesStatisticsWindow::LoadPresetPeriod() {
@@ -201,6 +217,7 @@ void DuesStatisticsWindow::RunDuesStatistics(int tab) {
     r.rangeEnd = m_endYear->currentText() + m_endMonth->currentText();
     r.today = Clock::today();
     m_last = buildDuesStatisticsQuery(r, connection().dialect());
+    m_lastTab = which;
 
     Recordset rs;
     DuesStatisticsStore(connection()).run(m_last, rs);

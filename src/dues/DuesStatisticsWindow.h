@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/MemberListFilter.h"
+#include "dues/DuesStatisticsPrints.h"
 #include "dues/DuesStatisticsQuery.h"
 
 class QComboBox;
@@ -24,6 +25,8 @@ public:
 
     // The statement that last filled the grid (the export runs it again).
     const BoundQuery& lastStatement() const { return m_last; }
+    // The last statement with its tab and the angle and condition shown (the prints).
+    DuesStatisticsShown shown() const;
 
     void LoadPresetPeriod();
     void FillDuesYears();
@@ -59,6 +62,7 @@ private:
 
     DuesStatisticsRequest m_request;  // mode, kept keywords and the last period
     BoundQuery m_last;
+    DuesStatisticsTab m_lastTab = DuesStatisticsTab::Summary;
     bool m_filling = false;
 };
 

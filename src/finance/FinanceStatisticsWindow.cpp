@@ -7,12 +7,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
 #include "platform/report/Report.h"
+#include "platform/ui/ChartArea.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateField.h"
@@ -82,28 +82,10 @@ FinanceStatisticsWindow::FinanceStatisticsWindow(QWidget* parent) : QDialog(pare
     listArea->setFixedWidth(300);
     areas->addWidget(listArea);
 
-    QGroupBox* chartArea = make.group(QStringLiteral("分组框3"));
-    auto* chartLayout = new QVBoxLayout(chartArea);
-    QGroupBox* kinds = ControlBuilder(chartArea).group(QStringLiteral("分组框4"));
-    auto* kindRow = new QHBoxLayout(kinds);
-    const auto radio = [kinds, kindRow](const QString& name, const QString& caption) {
-        auto* r = new QRadioButton(caption, kinds);
-        r->setObjectName(name);
-        kindRow->addWidget(r);
-        return r;
-    };
-    m_bar = radio(QStringLiteral("单选框_柱状图"), QStringLiteral("柱状图"));
-    m_pie = radio(QStringLiteral("单选框_饼形图"), QStringLiteral("饼形图"));
-    m_line = radio(QStringLiteral("单选框_曲线图"), QStringLiteral("曲线图"));
-    m_bar->setChecked(true);
-    kindRow->addStretch(1);
-    m_unitLabel = ControlBuilder(kinds, kindRow).label(QStringLiteral("标签_货币单位"), QString());
-    chartLayout->addWidget(kinds);
-    QGroupBox* frame = ControlBuilder(chartArea).group(QStringLiteral("分组框5"));
-    auto* frameLayout = new QVBoxLayout(frame);
-    m_charts = new ChartPanel(frame);
-    frameLayout->addWidget(m_charts);
-    chartLayout->addWidget(frame, 1);
+    auto* chartArea = new ChartArea(this);
+    m_unitLabel = chartArea->unitLabel();
+    m_charts = chartArea->charts();
+    m_chartArea = chartArea;
     areas->addWidget(chartArea, 1);
 
     m_menu = new QMenu(this);
@@ -113,8 +95,7 @@ FinanceStatisticsWindow::FinanceStatisticsWindow(QWidget* parent) : QDialog(pare
 
     connect(m_angle, &QComboBox::activated, this, &FinanceStatisticsWindow::RunFinanceStatistics);
     connect(m_amountKind, &QComboBox::activated, this, &FinanceStatisticsWindow::RunFinanceStatistics);
-    for (QRadioButton* r : {m_bar, m_pie, m_line})
-        connect(r, &QRadioButton::clicked, this, &FinanceStatisticsWindow::RunFinanceStatistics);
+    connect(chartArea, &ChartArea::kindClicked, this, &FinanceStatisticsWindow::RunFinanceStatistics);
     connect(keyword, &QPushButton::clicked, this, &FinanceStatisticsWindow::keywordQuery);
     connect(run, &QPushButton::clicked, this, &FinanceStatisticsWindow::RunFinanceStatistics);
     connect(period, &QPushButton::clicked, this, &FinanceStatisticsWindow::periodQuery);
@@ -170,9 +151,7 @@ void FinanceStatisticsWindow::combinedQuery() {
 }
 
 ChartKind FinanceStatisticsWindow::chosenKind() const {
-    if (m_pie->isChecked()) return ChartKind::Pie;
-    if (m_line->isChecked()) return ChartKind::Line;
-    return ChartKind::Bar;
+    return m_chartArea->chosenKind().value_or(ChartKind::Bar);
 }
 
 void FinanceStatisticsWindow::RunFinanceStatistics() {

@@ -10,10 +10,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QRadioButton;
 
 namespace lumetra {
 
+class ChartArea;
 class DataGrid;
 class DateField;
 
@@ -54,9 +54,7 @@ private:
     DateField* m_startBox;
     DateField* m_endBox;
     DataGrid* m_grid;
-    QRadioButton* m_bar;
-    QRadioButton* m_pie;
-    QRadioButton* m_line;
+    ChartArea* m_chartArea;
     QLabel* m_unitLabel;
     ChartPanel* m_charts;
     QMenu* m_menu;

@@ -1,0 +1,269 @@
+#include "dues/DuesChartWindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/ApplicationContext.h"
+#include "dues/DuesStatisticsStore.h"
+#include "platform/Clock.h"
+#include "platform/Recordset.h"
+#include "platform/ui/ChartArea.h"
+#include "platform/ui/ChartPanel.h"
+#include "platform/ui/ControlBuilder.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateField.h"
+#include "platform/ui/Prompter.h"
+#include "services/ExcelExport.h"
+#include "services/ExportProgressWindow.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+Connection& connection() {
+    return *appContext().sharedConnection;
+}
+
+const QString kSum = QStringLiteral("缴费合计");
+const QString kCount = QStringLiteral("总笔数");
+
+// A cell as the chart's grid shows it: reals (sums of money) to the cent, dates only when their
+// text begins with "2".
+QVariant chartCell(const QVariant& value, FieldKind kind) {
+    if (value.isNull()) return QString();
+    switch (kind) {
+        case FieldKind::Integer:
+            return value.toLongLong();
+        case FieldKind::Real:
+        case FieldKind::Currency:
+            return double(WholeCents(value.toDouble())) / 100.0;
+        case FieldKind::DateTime: {
+            const QString text = Recordset::valueText(value);
+            return text.startsWith(QLatin1Char('2')) ? text : QString();
+        }
+        default:
+            return Recordset::valueText(value);
+    }
+}
+
+}  // namespace
+
+DuesChartWindow::DuesChartWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DuesChartWindow"));
+    setWindowTitle(QStringLiteral("党费统计图"));
+    resize(1000, 640);
+
+    auto* layout = new QVBoxLayout(this);
+    const ControlBuilder make(this);
+
+    QGroupBox* keywordStrip = make.group(QStringLiteral("分组框1"));
+    auto* keywordRow = new QHBoxLayout(keywordStrip);
+    const ControlBuilder inKeyword(keywordStrip, keywordRow);
+    inKeyword.label(QStringLiteral("标签_缴费年度"), QStringLiteral("缴费年度"));
+    m_year = inKeyword.combo(QStringLiteral("组合框_缴费年度"));
+    inKeyword.label(QStringLiteral("标签_统计角度"), QStringLiteral("统计角度"));
+    m_angle = inKeyword.combo(QStringLiteral("组合框_统计角度"), duesStatisticsAngles(), QStringLiteral("季度"));
+    inKeyword.label(QStringLiteral("标签_查询字段"), QStringLiteral("查询字段"));
+    m_field = inKeyword.combo(QStringLiteral("组合框_查询字段"), duesStatisticsFields(DuesStatisticsTab::Summary),
+                              QStringLiteral("收款人"));
+    inKeyword.label(QStringLiteral("标签_关键词"), QStringLiteral("关键词"));
+    m_keyword = inKeyword.box(QStringLiteral("编辑框_关键词"));
+    QPushButton* keyword = inKeyword.button(QStringLiteral("按钮_关键词查询"), QStringLiteral("关键词查询"));
+    QPushButton* run = inKeyword.button(QStringLiteral("按钮_执行统计"), QStringLiteral("执行统计"));
+    keywordRow->addStretch(1);
+    layout->addWidget(keywordStrip);
+
+    QGroupBox* periodStrip = make.group(QStringLiteral("分组框6"));
+    auto* periodRow = new QHBoxLayout(periodStrip);
+    const ControlBuilder inPeriod(periodStrip, periodRow);
+    inPeriod.label(QStringLiteral("标签_日期类型"), QStringLiteral("日期类别"));
+    m_dateType = inPeriod.combo(QStringLiteral("组合框_日期类型"), duesStatisticsDateTypes());
+    inPeriod.label(QStringLiteral("标签_起始日期"), QStringLiteral("起始日期："));
+    m_from = new DateField(QStringLiteral("起始日期"), QStringLiteral("起始日期"), periodStrip);
+    periodRow->addWidget(m_from);
+    inPeriod.label(QStringLiteral("标签_终止日期"), QStringLiteral("--终止日期："));
+    m_to = new DateField(QStringLiteral("终止日期"), QStringLiteral("终止日期"), periodStrip);
+    periodRow->addWidget(m_to);
+    QPushButton* period = inPeriod.button(QStringLiteral("按钮_执行日期段查询"), QStringLiteral("执行查询"));
+    QPushButton* combined =
+        inPeriod.button(QStringLiteral("按钮_日期段和字段条件组合查询"), QStringLiteral("日期段和字段条件组合查询"));
+    QPushButton* clear = inPeriod.button(QStringLiteral("按钮_清除查询"), QStringLiteral("清除查询统计模式"));
+    periodRow->addStretch(1);
+    layout->addWidget(periodStrip);
+
+    auto* areas = new QHBoxLayout;
+    layout->addLayout(areas, 1);
+    QGroupBox* listArea = make.group(QStringLiteral("分组框2"), QStringLiteral("统计列表"));
+    auto* listLayout = new QVBoxLayout(listArea);
+    m_grid = new DataGrid(listArea);
+    m_grid->setObjectName(QStringLiteral("高级表格1"));
+    m_grid->setReadOnly(true);
+    listLayout->addWidget(m_grid, 1);
+    QPushButton* toExcel =
+        ControlBuilder(listArea, listLayout).button(QStringLiteral("按钮_导出到EXCEL"), QStringLiteral("导出到EXCEL"));
+    listArea->setFixedWidth(320);
+    areas->addWidget(listArea);
+
+    m_chartArea = new ChartArea(this, QStringLiteral("当前统计图货币单位：元（人民币）"));
+    m_charts = m_chartArea->charts();
+    areas->addWidget(m_chartArea, 1);
+
+    for (QComboBox* box : {m_year, m_angle}) connect(box, &QComboBox::activated, this, &DuesChartWindow::RunDuesChart);
+    connect(m_chartArea, &ChartArea::kindClicked, this, &DuesChartWindow::RunDuesChart);
+    connect(keyword, &QPushButton::clicked, this, &DuesChartWindow::keywordQuery);
+    connect(run, &QPushButton::clicked, this, &DuesChartWindow::RunDuesChart);
+    connect(period, &QPushButton::clicked, this, &DuesChartWindow::periodQuery);
+    connect(combined, &QPushButton::clicked, this, &DuesChartWindow::combinedQuery);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        m_request.mode = DuesQueryMode::All;
+        RunDuesChart();
+    });
+    connect(toExcel, &QPushButton::clicked, this, &DuesChartWindow::exportGrid);
+
+    FillChartYears();
+    m_request.mode = DuesQueryMode::All;
+    RunDuesChart();
+}
+
+void DuesChartWindow::FillChartYears() {
+    m_year->clear();
+    m_year->addItems(DuesStatisticsStore(connection()).ReadDuesYears());
+    const QString current = QString::number(Clock::today().year()) + QStringLiteral("年");
+    if (m_year->findText(current) < 0) m_year->addItem(current);
+    m_year->setCurrentIndex(m_year->findText(current));
+}
+
+void DuesChartWindow::RunDuesChart() {
+    DuesStatisticsRequest r = m_request;
+    r.tab = DuesStatisticsTab::Summary;
+    r.operatorName = appContext().currentUserName;
+    r.angle = m_angle->currentText();
+    r.year = m_year->currentText();
+    r.field1 = m_field->currentText();
+    r.keywordCount = 1;
+    r.dateType = m_dateType->currentText();
+    Recordset rows;
+    // A failed statement is not reported: the groups are none, under the titles it would have.
+    if (!DuesStatisticsStore(connection()).run(buildDuesStatisticsQuery(r, connection().dialect()), rows))
+        rows.reset({r.angle, kCount, kSum}, {FieldKind::Text, FieldKind::Integer, FieldKind::Real}, {});
+
+    qint64 largest = 0;
+    for (int row = 0; row < rows.recordCount(); ++row)
+        largest = qMax(largest, WholeCents(rows.valueAt(row, 2).toDouble()));
+    m_axisMaximum = duesAxisMaximum(largest);
+    m_seriesName = rows.fieldName(0);
+
+    FillChartGrid(*m_grid, rows);
+    m_grid->setColumnWidth(1, 50);
+    m_grid->setColumnWidth(2, 60);
+    DrawDuesChart(rows);
+}
+
+void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {
+    QList<QList<QVariant>> cells;
+    QList<qint64> totals(rows.fieldCount(), 0);  // cents for 缴费合计, a count for 总笔数
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        QList<QVariant> line;
+        for (int col = 0; col < rows.fieldCount(); ++col) {
+            const QVariant cell = chartCell(rows.valueAt(row, col), rows.fieldKind(col));
+            line << cell;
+            if (rows.fieldName(col) == kSum) totals[col] += WholeCents(cell.toDouble());
+            if (rows.fieldName(col) == kCount) totals[col] += cell.toLongLong();
+        }
+        cells << line;
+    }
+    QList<QVariant> total{QStringLiteral("合计")};
+    for (int col = 1; col < rows.fieldCount(); ++col) {
+        if (rows.fieldName(col) == kSum)
+            total << double(totals[col]) / 100.0;
+        else if (rows.fieldName(col) == kCount)
+            total << totals[col];
+        else
+            total << QString();
+    }
+    cells << total;
+    grid.setContents(rows.fieldNames(), std::move(cells));
+    grid.setAlternateRowColors(Qt::white, QColor(192, 192, 192));
+    grid.setRowColor(grid.rowCount() - 1, QColor(128, 128, 0));
+    const int count = qMax(1, rows.fieldCount());
+    for (int col = 0; col < rows.fieldCount(); ++col) grid.setColumnWidth(col, grid.width() / count);
+    grid.setColumnWidth(0, 180);
+    for (int col = 1; col <= 2 && col < rows.fieldCount(); ++col) grid.setColumnWidth(col, 50);
+    grid.setCursorCell(1, 0);
+}
+
+void DuesChartWindow::DrawDuesChart(const Recordset& rows) {
+    const std::optional<ChartKind> chosen = m_chartArea->chosenKind();
+    if (!chosen) return;
+    const ChartKind kind = *chosen;
+    ChartSettings settings;
+    settings.unitText = QStringLiteral("元");
+    settings.axisMaximum = m_axisMaximum;
+    settings.divisions = 10;
+    settings.seriesName = m_seriesName;
+    settings.title = kind == ChartKind::Bar   ? QStringLiteral("柱状图")
+                     : kind == ChartKind::Pie ? QStringLiteral("饼状图")
+                                              : QStringLiteral("曲线图");
+    QList<QPair<QString, double>> items;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        QString label = Recordset::valueText(rows.valueAt(row, 0));
+        if (kind == ChartKind::Pie) label += QStringLiteral(":合计为：");
+        items.append({label, double(WholeCents(rows.valueAt(row, 2).toDouble())) / 100.0});
+    }
+    m_charts->showChart(kind, settings, items);
+}
+
+void DuesChartWindow::keywordQuery() {
+    if (m_keyword->text().isEmpty()) {
+        prompter().information(this, QStringLiteral("请输入要查询的关键词"));
+        return;
+    }
+    m_request.keyword1 = m_keyword->text();
+    m_request.mode = DuesQueryMode::Keyword;
+    RunDuesChart();
+}
+
+// Reads both dates into the request; an empty or unreadable one is refused.
+bool DuesChartWindow::takePeriod() {
+    const TypedDate from = readTypedDate(m_from->text());
+    const TypedDate to = readTypedDate(m_to->text());
+    if (!from.isValid() || !to.isValid()) {
+        prompter().information(this, QStringLiteral("请选择起始日期和终止日期！"));
+        return false;
+    }
+    m_request.periodStart = from.date;
+    m_request.periodEnd = to.date;
+    return true;
+}
+
+void DuesChartWindow::periodQuery() {
+    if (!takePeriod()) return;
+    m_request.mode = DuesQueryMode::Period;
+    RunDuesChart();
+}
+
+void DuesChartWindow::combinedQuery() {
+    if (m_keyword->text().isEmpty()) {
+        prompter().information(this, QStringLiteral("选择查询字段后请输入对应的关键词！"));
+        return;
+    }
+    if (!takePeriod()) return;
+    m_request.keyword1 = m_keyword->text();
+    m_request.mode = DuesQueryMode::KeywordAndPeriod;
+    RunDuesChart();
+}
+
+void DuesChartWindow::exportGrid() {
+    ExportProgressWindow progress(this);
+    progress.show();
+    ExportGridToExcel(*m_grid, progress.columnBar(), progress.rowBar(), this);
+    progress.close();
+}
+
+}  // namespace lumetra
