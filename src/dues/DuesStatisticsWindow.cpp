@@ -14,6 +14,7 @@
 #include "dues/DuesPeriodControls.h"
 #include "dues/DuesStatisticsPrints.h"
 #include "dues/DuesStatisticsStore.h"
+#include "dues/DuesWidgets.h"
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ControlBuilder.h"
@@ -127,6 +128,8 @@ DuesStatisticsWindow::DuesStatisticsWindow(QWidget* owner) : QWidget(owner, Qt::
     areaLayout->addWidget(m_tabs);
     m_grid = new DataGrid(area);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
+    // Laid out anew on every resize: the columns share the grid's new width.
+    refitColumnsOnResize(m_grid);
     areaLayout->addWidget(m_grid, 1);
     m_count = ControlBuilder(area, areaLayout).label(QStringLiteral("透明标签_汇总显示"), QString());
     layout->addWidget(area, 1);
