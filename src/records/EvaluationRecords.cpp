@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+#include "core/ApplicationContext.h"
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
 #include "platform/ui/ControlBuilder.h"
@@ -38,9 +39,12 @@ const RecordKindSpec& evaluationKind() {
         s.historyCaption = QStringLiteral("历史考评记录");
         RecordField done = recordField("考评执行日期", false, RecordPicker::Date, false);
         done.todayAtNew = true;
-        RecordField item = recordField("考评项目", true, RecordPicker::OptionTable, false);
-        item.optionTable = QStringLiteral("会员考评项目表");
-        item.optionColumn = QStringLiteral("考评项目");
+        // The items in the order the summary's columns take them.
+        RecordField item = recordField("考评项目", true, RecordPicker::FixedItems, false);
+        item.itemSource = [] {
+            Connection* c = appContext().sharedConnection;
+            return c ? EvaluationItems(*c) : QStringList();
+        };
         s.fields = {done,
                     recordField(QStringLiteral("考评起始日期"), QStringLiteral("考评起始日期"),
                                 QStringLiteral("起始日期"), true, RecordPicker::Date, false),

@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/RefillingComboBox.h"
 #include "platform/ui/ReportOutput.h"
 #include "records/BatchRecordWindow.h"
 #include "records/EvaluationRecords.h"
@@ -181,6 +182,16 @@ private slots:
         appContext().currentMemberNumber = QStringLiteral("E3");
         SingleRecordWindow w(evaluationKind(), c());
         QCOMPARE(textOf(w, QStringLiteral("编辑框_党员编号")), QStringLiteral("E3"));
+        // No evaluations: the titles and one empty row, no 合计.
+        QCOMPARE(w.historyGrid().rowCount(), 2);
+        QCOMPARE(w.historyGrid().text(1, 1), QString());
+        // The items once each, in the list's order.
+        auto* items = w.findChild<RefillingComboBox*>(QStringLiteral("组合框_考评项目"));
+        QVERIFY(items);
+        emit items->aboutToShowPopup();
+        QStringList offered;
+        for (int i = 0; i < items->count(); ++i) offered << items->itemText(i);
+        QCOMPARE(offered, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), kQuoted, kLong}));
         click(w, QStringLiteral("按钮_新增"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KP20160008"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评执行日期")), QStringLiteral("2016年6月1日"));
