@@ -1,8 +1,9 @@
-// Times the attendance and discipline summaries on 50,000 members with four attendance and two
-// discipline rows each, and the evaluation pivot over ten items with three evaluations each, in a
-// fresh embedded database: the statement run bare through QSqlQuery beside the window's road
-// (builder, Connection::query, fields renamed for the pivot, grid fill); and a batch save for
-// 5,000 ticked members beside the same rows inserted bare. Prints medians and ratios.
+// Times the attendance, discipline, reward, condolence and assistance summaries on 50,000 members
+// with four attendance, two discipline, two reward, two condolence and one assistance row each,
+// and the evaluation pivot over ten items with three evaluations each, in a fresh embedded
+// database: the statement run bare through QSqlQuery beside the window's road (builder,
+// Connection::query, fields renamed for the pivot or day texts kept, grid fill); and a batch
+// save for 5,000 ticked members beside the same rows inserted bare. Prints medians and ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -15,10 +16,13 @@
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
+#include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
+#include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/EvaluationRecords.h"
 #include "records/RecordStore.h"
+#include "records/RewardRecords.h"
 #include "services/GridFill.h"
 #include "support/TestSupport.h"
 
@@ -89,11 +93,44 @@ bool seed(Connection& c) {
             c,
             QStringLiteral("INSERT INTO \"违纪记录表\" (\"记录编号\", \"会员编号\", \"违纪时间\", \"违纪内容\") VALUES "
                            "(?, ?, ?, ?)"),
-            kMembers * 2, [&](int i) {
+            kMembers * 2,
+            [&](int i) {
                 const QString m = member(1 + (i - 1) / 2);
                 return QVariantList{m + QStringLiteral("WJ00%1").arg(1 + (i - 1) % 2), m,
                                     QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)), QStringLiteral("迟到")};
-            });
+            }) &&
+        insertAll(c,
+                  QStringLiteral("INSERT INTO \"会员奖惩记录表\" (\"记录编号\", \"会员编号\", \"时间\", \"类型\", "
+                                 "\"实施单位\") VALUES (?, ?, ?, ?, ?)"),
+                  kMembers * 2,
+                  [&](int i) {
+                      return QVariantList{
+                          QStringLiteral("JC2016%1").arg(i, 6, 10, QLatin1Char('0')), member(1 + (i - 1) / 2),
+                          QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)),
+                          i % 3 ? QStringLiteral("奖励") : QStringLiteral("惩罚"), QStringLiteral("厂部")};
+                  }) &&
+        insertAll(c,
+                  QStringLiteral("INSERT INTO \"会员慰问记录表\" (\"记录编号\", \"会员编号\", \"慰问日期\", "
+                                 "\"慰问原因\", \"执行慰问人\", \"慰问礼品\", \"备注\") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  kMembers * 2,
+                  [&](int i) {
+                      const QString m = member(1 + (i - 1) / 2);
+                      return QVariantList{m + QStringLiteral("WW00%1").arg(1 + (i - 1) % 2),
+                                          m,
+                                          QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)),
+                                          QStringLiteral("生病住院"),
+                                          QStringLiteral("工会主席"),
+                                          QStringLiteral("水果"),
+                                          QString()};
+                  }) &&
+        insertAll(c,
+                  QStringLiteral("INSERT INTO \"帮扶记录表\" (\"记录编号\", \"会员编号\", \"起始时间\", "
+                                 "\"帮扶内容\") VALUES (?, ?, ?, ?)"),
+                  kMembers, [&](int i) {
+                      return QVariantList{member(i) + QStringLiteral("BF001"), member(i),
+                                          QDateTime(QDate(2015, 1, 1).addDays(i % 700), QTime(0, 0)),
+                                          QStringLiteral("助学")};
+                  });
     return ok && tx.commit();
 }
 
@@ -207,8 +244,11 @@ int main(int argc, char** argv) {
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
-    std::printf("bench_recordsummary: %d members, %d attendance and %d discipline rows seeded in %.0f ms, %d runs\n",
-                kMembers, kMembers * 4, kMembers * 2, seedTime.nsecsElapsed() / 1e6, kRuns);
+    std::printf(
+        "bench_recordsummary: %d members; %d attendance, %d discipline, %d reward, %d condolence and %d assistance "
+        "rows seeded in %.0f ms, %d runs\n",
+        kMembers, kMembers * 4, kMembers * 2, kMembers * 2, kMembers * 2, kMembers, seedTime.nsecsElapsed() / 1e6,
+        kRuns);
 
     DataGrid grid;
     grid.resize(1200, 700);
@@ -222,13 +262,24 @@ int main(int argc, char** argv) {
     both.keywordPattern = QStringLiteral("会员1");
     both.periodStart = QDate(2015, 3, 1);
     both.periodEnd = QDate(2015, 12, 31);
-    ListLoadTiming a0, a3, d0;
+    SummaryQueryInput visits;
+    visits.mode = 2;
+    visits.dateColumn = QStringLiteral("慰问日期");
+    visits.periodStart = QDate(2015, 3, 1);
+    visits.periodEnd = QDate(2015, 5, 31);
+    ListLoadTiming a0, a3, d0, r0, c0, c2, h0;
     if (!time(c, grid, attendanceSummary(), all, a0) || !time(c, grid, attendanceSummary(), both, a3) ||
-        !time(c, grid, disciplineSummary(), all, d0))
+        !time(c, grid, disciplineSummary(), all, d0) || !time(c, grid, rewardSummary(), all, r0) ||
+        !time(c, grid, condolenceSummary(), all, c0) || !time(c, grid, condolenceSummary(), visits, c2) ||
+        !time(c, grid, assistanceSummary(), all, h0))
         return 1;
     printListLoadTiming("attendance summary, mode 0", a0);
     printListLoadTiming("attendance summary, mode 3 (keyword and period)", a3);
     printListLoadTiming("discipline summary, mode 0", d0);
+    printListLoadTiming("reward summary, mode 0", r0);
+    printListLoadTiming("condolence summary, mode 0", c0);
+    printListLoadTiming("condolence summary, mode 2 (visit period)", c2);
+    printListLoadTiming("assistance summary, mode 0", h0);
 
     if (!seedEvaluations(c)) return 1;
     ListLoadTiming e0;

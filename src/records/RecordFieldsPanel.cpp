@@ -108,6 +108,10 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
         }
     }
     edit->setReadOnly(!f.typed);
+    if (f.tall) {
+        edit->setFixedHeight(2 * edit->sizeHint().height());
+        edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     restrictToNumbers(edit, m_spec.kindOf(f));
     m_edits.insert(f.column, edit);
     return input;

@@ -2,10 +2,12 @@
 
 #include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
+#include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/EvaluationRecords.h"
 #include "records/FamilyMemberRecords.h"
 #include "records/FamilyStatusWindow.h"
+#include "records/InspectionRecords.h"
 #include "records/PoliticalReviewRecords.h"
 #include "records/PostRecords.h"
 #include "records/ResumeRecords.h"
@@ -32,12 +34,15 @@ void registerRecordHubOpeners(HubOpenerTable& openers) {
     summary("超级按钮_违纪汇总", disciplineSummary());
     records("超级按钮_培训记录", trainingKind());
     records("超级按钮_被谈话记录", talkKind());
+    records("超级按钮_考察记录", inspectionKind());
     records("超级按钮_奖惩记录", rewardKind());
     summary("超级按钮_奖惩汇总", rewardSummary());
     records("超级按钮_帮扶记录", assistanceKind());
     summary("超级按钮_帮扶汇总", assistanceSummary());
     records("超级按钮_考评记录", evaluationKind());
     summary("超级按钮_考评汇总", evaluationSummary());
+    records("超级按钮_慰问记录", condolenceKind());
+    summary("超级按钮_慰问汇总", condolenceSummary());
     // Kinds without a batch window open their single window for either press.
     const auto single = [&openers](const char* control, const RecordKindSpec& spec) {
         openers.set(QString::fromUtf8(control),

@@ -44,6 +44,7 @@ struct RecordField {
     bool pickerAlwaysEnabled = false;         // the drop-down is never locked with the fields
     bool pickerClearedAtNew = false;          // 新增 empties the drop-down's own text too
     bool todayAtNew = false;                  // the single window's 新增 puts today's date text here
+    bool tall = false;                        // the edit box is twice the height of the others
     std::function<QStringList()> itemSource;  // a drop-down's items read each time it opens
     // The column that takes the value of the item picked for this field. Written only when a
     // pick filled the box since it was last emptied or shown from the record; otherwise the

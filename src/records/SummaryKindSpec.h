@@ -22,6 +22,8 @@ struct SummaryKindSpec {
     QString dateColumn;          // shown at first
     QStringList totals;          // total column titles of the grid
     bool rerunOnResize = false;
+    // Result fields the statement gives as day text (yyyy-mm-dd), kept as that text.
+    QStringList dayTextFields;
     std::function<BoundQuery(const Connection& connection, const SummaryQueryInput& input)> build;
     // In place of build: a statement with positional columns, whose names and totals it gives.
     std::function<PositionalSummary(Connection& connection, const SummaryQueryInput& input)> buildPositional;

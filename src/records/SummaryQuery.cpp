@@ -33,6 +33,15 @@ void SummaryConditions::period(const QString& expr, const QDate& start, const QD
         {m_connection.bindable(start.startOfDay()), m_connection.bindable(end.addDays(1).startOfDay())});
 }
 
+void SummaryConditions::offeredPeriod(const QString& tableAlias, const QString& column, const QStringList& offered,
+                                      const QDate& start, const QDate& end) {
+    if (!offered.contains(column)) {
+        add(QStringLiteral("1 = 0"));
+        return;
+    }
+    period(tableAlias + QLatin1Char('.') + SqlDialect::quote(column), start, end);
+}
+
 void SummaryConditions::identity(const QString& tableAlias, const QString& name) {
     if (name.isEmpty()) return;
     add(QStringLiteral("%1.\"当前身份\" IN (SELECT \"身份编号\" FROM \"会员身份选项表\" WHERE \"身份名称\" = ?)")
@@ -43,6 +52,29 @@ void SummaryConditions::identity(const QString& tableAlias, const QString& name)
 QString SummaryConditions::where() const {
     if (m_conditions.isEmpty()) return {};
     return QStringLiteral(" WHERE ") + m_conditions.join(QStringLiteral(" AND "));
+}
+
+bool RunSummaryStatement(Connection& connection, const BoundQuery& query, const QStringList& dayTextFields,
+                         Recordset& rows) {
+    if (!connection.query(rows, query.sql, query.params)) return false;
+    QList<int> days;
+    for (const QString& name : dayTextFields) {
+        const int k = rows.fieldIndex(name);
+        if (k >= 0 && rows.fieldKind(k) == FieldKind::DateTime) days << k;
+    }
+    if (days.isEmpty()) return true;
+    QList<FieldKind> kinds;
+    for (int k = 0; k < rows.fieldCount(); ++k) kinds << rows.fieldKind(k);
+    QList<QList<QVariant>> values = rows.rows();
+    for (QList<QVariant>& row : values)
+        for (const int k : days) {
+            const QVariant& v = row[k];
+            // A day text was read as that day at midnight; any other text was kept as it came.
+            if (v.typeId() == QMetaType::QDateTime) row[k] = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+        }
+    for (const int k : days) kinds[k] = FieldKind::Text;
+    rows.reset(rows.fieldNames(), kinds, std::move(values));
+    return true;
 }
 
 QStringList MemberColumnsAmong(const QStringList& items) {
@@ -86,13 +118,8 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
     SummaryConditions members(connection);
     if (input.usesKeyword())
         members.keyword(QStringLiteral("m"), input.keywordColumn, keywordColumns, input.keywordPattern, true);
-    if (input.usesPeriod()) {
-        if (dateColumns.contains(input.dateColumn))
-            members.period(QStringLiteral("m.") + SqlDialect::quote(input.dateColumn), input.periodStart,
-                           input.periodEnd);
-        else
-            members.add(QStringLiteral("1 = 0"));
-    }
+    if (input.usesPeriod())
+        members.offeredPeriod(QStringLiteral("m"), input.dateColumn, dateColumns, input.periodStart, input.periodEnd);
     members.add(QStringLiteral("m.\"在册状态\" = ?"), {QStringLiteral("在册")});
     members.identity(QStringLiteral("m"), input.identityName);
     out.params << members.params();

@@ -38,6 +38,9 @@ public:
     // expr lies on a day of the period: from the start day's beginning to before the day after
     // the end day.
     void period(const QString& expr, const QDate& start, const QDate& end);
+    // The column lies in the period; a column outside `offered` matches nothing.
+    void offeredPeriod(const QString& tableAlias, const QString& column, const QStringList& offered, const QDate& start,
+                       const QDate& end);
     // The member's 当前身份 is the code of the identity of that name.
     void identity(const QString& tableAlias, const QString& name);
 
@@ -49,6 +52,11 @@ private:
     QStringList m_conditions;
     QVariantList m_params;
 };
+
+// Runs a summary statement. A field named like a date column comes back as a date; those of
+// dayTextFields that the statement made day text (yyyy-mm-dd) are given back as that text.
+bool RunSummaryStatement(Connection& connection, const BoundQuery& query, const QStringList& dayTextFields,
+                         Recordset& rows);
 
 // The columns of 会员信息表 among the items, in their order (an item that names no column is
 // left out).

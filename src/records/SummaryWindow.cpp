@@ -178,7 +178,7 @@ void SummaryWindow::RunSummaryQuery() {
         if (!QueryPositionalSummary(m_connection, m_positional, rows)) rows.close();
     } else {
         m_query = m_spec.build(m_connection, m_input);
-        if (!m_connection.query(rows, m_query.sql, m_query.params)) rows.close();
+        if (!RunSummaryStatement(m_connection, m_query, m_spec.dayTextFields, rows)) rows.close();
     }
     m_count->setText(QStringLiteral("当前显示记录数：") + QString::number(rows.recordCount()));
     rows.moveFirst();

@@ -30,9 +30,6 @@ const StillDisabled kStillDisabled[] = {
     {"从EXCEL导入会员", "statistics subsystem (import) not built yet"},
     // hub: member register
     // hub: records
-    {"超级按钮_考察记录", "records subsystem not built yet"},
-    {"超级按钮_慰问记录", "records subsystem not built yet"},
-    {"超级按钮_慰问汇总", "records subsystem not built yet"},
     // hub: dues
     // hub: statistics, import and custom export
     {"超级按钮_导入更新数据", "statistics subsystem (import) not built yet"},

@@ -5,7 +5,9 @@
 
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
+#include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/RecordNumberer.h"
 #include "records/RecordStore.h"
@@ -16,6 +18,8 @@
 
 using namespace lumetra;
 using namespace lumetra::test;
+
+Q_DECLARE_METATYPE(const RecordKindSpec*)
 
 namespace {
 const QString kDiscipline = QStringLiteral("违纪记录表");
@@ -107,6 +111,58 @@ private slots:
         const std::optional<QString> first = numberer.next(form, members.first());
         QVERIFY(first);
         QCOMPARE(*first, expected.first());
+    }
+
+    // The two number forms of the condolence and assistance kinds over their own tables.
+    void kindNumbering_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<QStringList>("rows");  // 记录编号/会员编号
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QStringList>("expected");
+        const RecordKindSpec* ww = &condolenceKind();
+        const RecordKindSpec* bf = &assistanceKind();
+        const QStringList visits{"M1WW001/M1", "M1WW002/M1", "M1WW0012/M1", "M9WW0040/M9"};
+        QTest::newRow("condolence single: own numbers, batch ones included")
+            << ww << visits << false << QStringList{"M1"} << QStringList{"M1WW013"};
+        QTest::newRow("condolence batch: own four-digit numbers only")
+            << ww << visits << true << QStringList{"M1", "M2"} << QStringList{"M1WW0013", "M2WW0001"};
+        QTest::newRow("condolence single: only a batch number")
+            << ww << QStringList{"M1WW0012/M1"} << false << QStringList{"M1"} << QStringList{"M1WW013"};
+        QTest::newRow("condolence single past 999")
+            << ww << QStringList{"M1WW999/M1", "M1WW0005/M1"} << false << QStringList{"M1"} << QStringList{"M1WW1000"};
+        QTest::newRow("condolence single after 1000")
+            << ww << QStringList{"M1WW999/M1", "M1WW1000/M1"} << false << QStringList{"M1"} << QStringList{"M1WW1001"};
+        QTest::newRow("condolence batch past 9999")
+            << ww << QStringList{"M1WW9999/M1"} << true << QStringList{"M1"} << QStringList{"M1WW10000"};
+        // Member numbers that sort after (or begin like) "BF2016" do not disturb the yearly form.
+        const QStringList aid{"Z1BF004/Z1", "BF20160003/A1", "BF20161BF009/BF20161"};
+        QTest::newRow("assistance batch: member numbers sort after the year")
+            << bf << aid << true << QStringList{"Z1", "A1"} << QStringList{"BF20160004", "BF20160005"};
+        QTest::newRow("assistance single: the member's own")
+            << bf << aid << false << QStringList{"Z1"} << QStringList{"Z1BF005"};
+        QTest::newRow("assistance single: a member number like the year")
+            << bf << aid << false << QStringList{"BF20161"} << QStringList{"BF20161BF010"};
+    }
+    void kindNumbering() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, batch);
+        QFETCH(QStringList, members);
+        QFETCH(QStringList, expected);
+        emptyTables(c(), {spec->table});
+        for (const QString& r : rows) {
+            const QStringList parts = r.split(QLatin1Char('/'));
+            QVERIFY(seedRecord(c(), spec->table, parts[0], parts[1]).ok);
+        }
+        const RecordStore store(c(), *spec);
+        if (members.size() == 1) {
+            QCOMPARE(store.nextNumber(members.first(), batch), std::optional<QString>(expected.first()));
+            return;
+        }
+        const RecordNumberer numberer(c(), spec->table);
+        QCOMPARE(numberer.nextForMembers(batch ? spec->batchNumbering : spec->singleNumbering, members),
+                 std::optional<QStringList>(expected));
     }
 
     // A number taken meanwhile is replaced once by the next; a second clash fails.

@@ -1,16 +1,18 @@
-// The attendance and discipline summaries on a small register: statements across modes and
-// identities, and the windows' searches, counts, totals and reruns, on the test engine.
+// The record summaries on a small register: statements across modes and identities, and the
+// windows' searches, counts, totals, reruns and prints, on the test engine.
 
 #include <QComboBox>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
 #include "platform/Clock.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
 #include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
+#include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/RewardRecords.h"
 #include "records/SummaryWindow.h"
@@ -31,9 +33,9 @@ QDate date(const QString& text) {
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
 // The named fields of every row joined by "|", rows sorted.
-QStringList rowsOf(Connection& c, const BoundQuery& q, const QStringList& fields) {
+QStringList rowsOf(Connection& c, const BoundQuery& q, const QStringList& fields, const QStringList& dayTexts = {}) {
     Recordset rs;
-    if (!c.query(rs, q.sql, q.params)) return {QStringLiteral("failed: ") + c.lastError()};
+    if (!RunSummaryStatement(c, q, dayTexts, rs)) return {QStringLiteral("failed: ") + c.lastError()};
     QStringList out;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         QStringList cells;
@@ -103,6 +105,18 @@ private slots:
              {std::pair{"A1", "A1BF001"}, {"A1", "BF20160001"}, {"A4", "A4BF001"}, {"A6", "A6BF001"}})
             QVERIFY(
                 seedRecord(c(), QStringLiteral("帮扶记录表"), QString::fromLatin1(number), QString::fromLatin1(m)).ok);
+        // Visits of registered, transferred and deceased members; one late in its day.
+        for (const auto& [number, m, when] :
+             {std::tuple{"A1WW001", "A1", day(2016, 3, 5)}, std::tuple{"A1WW002", "A1", day(2016, 4, 10)},
+              std::tuple{"A3WW001", "A3", day(2016, 3, 5)}, std::tuple{"A6WW001", "A6", day(2016, 3, 6)},
+              std::tuple{"A4WW0001", "A4", QDateTime(QDate(2016, 3, 5), QTime(18, 30))}})
+            QVERIFY(seedRecord(c(), QStringLiteral("会员慰问记录表"), QString::fromLatin1(number),
+                               QString::fromLatin1(m),
+                               {{QStringLiteral("慰问日期"), when},
+                                {QStringLiteral("慰问原因"), QStringLiteral("生病住院")},
+                                {QStringLiteral("执行慰问人"), QStringLiteral("工会主席")},
+                                {QStringLiteral("慰问礼品"), QStringLiteral("水果")}})
+                        .ok);
         int n = 0;
         for (const auto& [m, type] :
              {std::pair{"A1", "奖励"}, {"A1", "奖励"}, {"A1", "惩罚"}, {"A2", "惩罚"}, {"A4", "表扬"}, {"A3", "奖励"}})
@@ -178,6 +192,25 @@ private slots:
                                                           << "0;姓名;;;;" << QStringList{"A1|36|2", "A4|26|1"};
         QTest::newRow("assistance: identity") << "assistance"
                                               << "0;姓名;;;;在职非会员" << QStringList{"A4|26|1"};
+        // One row per visit, members of every state; the visit day as yyyy-mm-dd text.
+        QTest::newRow("condolence: every visit")
+            << "condolence"
+            << "0;姓名;;;;"
+            << QStringList{"A1|2016-03-05", "A1|2016-04-10", "A3|2016-03-05", "A4|2016-03-05", "A6|2016-03-06"};
+        QTest::newRow("condolence: one day")
+            << "condolence"
+            << "2;姓名;;2016-03-05;2016-03-05;" << QStringList{"A1|2016-03-05", "A3|2016-03-05", "A4|2016-03-05"};
+        QTest::newRow("condolence: keyword") << "condolence"
+                                             << "1;姓名;钱;;;" << QStringList{"A3|2016-03-05"};
+        QTest::newRow("condolence: _ is itself") << "condolence"
+                                                 << "1;姓名;_;;;" << QStringList{"A4|2016-03-05"};
+        QTest::newRow("condolence: identity") << "condolence"
+                                              << "0;姓名;;;;在职非会员" << QStringList{"A4|2016-03-05"};
+        QTest::newRow("condolence: keyword, period, identity")
+            << "condolence"
+            << "3;姓名;张;2016-04-01;2016-04-30;在职会员" << QStringList{"A1|2016-04-10"};
+        QTest::newRow("condolence: keyword and period apart") << "condolence"
+                                                              << "3;姓名;钱;2016-04-01;2016-04-30;" << QStringList{};
         QTest::newRow("discipline: keyword and period") << "discipline"
                                                         << "3;姓名;王;1980-01-01;1980-12-31;" << QStringList{};
     }
@@ -187,14 +220,19 @@ private slots:
         QFETCH(QStringList, rows);
         const QStringList p = search.split(QLatin1Char(';'));
         const bool attendance = kind == QStringLiteral("attendance");
-        const SummaryQueryInput in{p[0].toInt(), EscapeLikeKeyword(p[2]),
-                                   p[1],         attendance ? QStringLiteral("考勤时间") : QStringLiteral("出生日期"),
-                                   date(p[3]),   date(p[4]),
+        const QString dateColumn = attendance                             ? QStringLiteral("考勤时间")
+                                   : kind == QStringLiteral("condolence") ? QStringLiteral("慰问日期")
+                                                                          : QStringLiteral("出生日期");
+        const SummaryQueryInput in{p[0].toInt(), EscapeLikeKeyword(p[2]), p[1], dateColumn, date(p[3]), date(p[4]),
                                    p[5]};
         if (attendance)
             QCOMPARE(rowsOf(c(), BuildAttendanceSummaryQuery(c(), in),
                             {"编号", "缺旷次数", "早退次数", "迟到次数", "事假次数", "病假次数", "公假次数"}),
                      rows);
+        else if (kind == QStringLiteral("condolence"))
+            QCOMPARE(
+                rowsOf(c(), QueryCondolenceSummary(c(), in), {"编号", "慰问日期"}, condolenceSummary().dayTextFields),
+                rows);
         else if (kind == QStringLiteral("assistance"))
             QCOMPARE(rowsOf(c(), QueryAssistanceSummary(c(), in), {"编号", "年龄", "帮扶次数"}), rows);
         else if (kind == QStringLiteral("reward"))
@@ -291,6 +329,67 @@ private slots:
         QVERIFY(!gridColumnTexts(g, 0).contains(QStringLiteral("合计")));
         QCOMPARE(gridColumnTexts(g, 1).join(QString()), QString());
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：0"));
+    }
+
+    // The condolence summary's window: its date kind, every visit counted, a one-day search.
+    void condolenceWindow() {
+        SummaryWindow w(condolenceSummary(), c());
+        QCOMPARE(w.windowTitle(), QStringLiteral("慰问情况汇总管理"));
+        QCOMPARE(textOf(w, QStringLiteral("组合框_日期类别")), QStringLiteral("慰问日期"));
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：5"));
+        setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("2016-3-6"));
+        setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("2016-3-6"));
+        click(w, QStringLiteral("按钮_时段查询"));
+        QCOMPARE(textOf(w, QStringLiteral("透明标签1")), QStringLiteral("当前显示记录数：1"));
+        QCOMPARE(gridColumnTexts(w.grid(), 1), QStringList{QStringLiteral("A6")});
+        QCOMPARE(w.grid().text(0, 6), QStringLiteral("慰问日期"));
+        QCOMPARE(gridColumnTexts(w.grid(), 6), QStringList{QStringLiteral("2016-03-06")});
+    }
+
+    // hzmxb: the title and one centred column per field of the statement, in its order, the
+    // three long texts wider and wrapping; the PDF shows the titles in that order.
+    void condolencePrint() {
+        const BoundQuery query = QueryCondolenceSummary(c(), SummaryQueryInput{});
+        Report report;
+        QVERIFY2(report.load(QStringLiteral("hzmxb.grf")), qPrintable(report.errorText()));
+        Recordset rows;
+        QVERIFY(RunSummaryStatement(c(), query, condolenceSummary().dayTextFields, rows));
+        BuildCondolenceSummaryReport(report, rows);
+        QCOMPARE(report.boxText(QStringLiteral("报表标题")), QStringLiteral("慰问汇总明细表"));
+        const QStringList titles{"编号",     "姓名",     "性别",       "工作单位", "当前身份",
+                                 "慰问日期", "慰问原因", "执行慰问人", "慰问礼品", "备注"};
+        QStringList names, wide;
+        for (const ReportColumn& col : report.columns()) {
+            names << col.title;
+            QCOMPARE(col.contentAlignment, Qt::AlignHCenter | Qt::AlignVCenter);
+            QCOMPARE(col.titleAlignment, Qt::AlignHCenter | Qt::AlignVCenter);
+            QCOMPARE(col.wrap, col.width > 4);
+            if (col.width > 4) wide << col.name;
+            QVERIFY(col.width == 4 || col.width == 5.2);
+        }
+        QCOMPARE(names, titles);
+        QCOMPARE(wide, (QStringList{"慰问原因", "慰问礼品", "备注"}));
+        QCOMPARE(report.field(QStringLiteral("编号"))->kind, FieldKind::Text);
+        QCOMPARE(report.field(QStringLiteral("慰问日期"))->kind, FieldKind::Text);
+
+        QTemporaryDir pdfs;
+        ReportOutput::setPdfFolder(pdfs.path());
+        SummaryWindow w(condolenceSummary(), c());
+        setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("钱"));
+        click(w, QStringLiteral("按钮_关键词查询"));
+        click(w, QStringLiteral("按钮_打印当前表单"));
+        const QString text = pdfText(ReportOutput::lastPdf());
+        ReportOutput::setPdfFolder({});
+        QVERIFY2(text.contains(QStringLiteral("慰问汇总明细表")), qPrintable(text));
+        qsizetype at = 0;
+        for (const QString& t : titles) {
+            const qsizetype found = text.indexOf(t, at);
+            QVERIFY2(found >= 0, qPrintable(t + QStringLiteral(" missing or out of order in ") + text));
+            at = found + t.size();
+        }
+        QVERIFY(text.contains(QStringLiteral("钱七")));
+        QVERIFY(text.contains(QStringLiteral("2016-03-05")));
+        QVERIFY(!text.contains(QStringLiteral("张三")));
     }
 
     // The prints show the statement last run: kqhzb with its title, the discipline list report.

@@ -1,8 +1,9 @@
-// The record windows of attendance and discipline through their controls, and the hub's road
-// to them, on the test engine.
+// The record windows of every kind through their controls, and the hub's road to them, on the
+// test engine.
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -21,7 +22,9 @@
 #include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/BatchRecordWindow.h"
+#include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/InspectionRecords.h"
 #include "records/RecordHubOpeners.h"
 #include "records/RewardRecords.h"
 #include "records/SingleRecordWindow.h"
@@ -83,9 +86,11 @@ private slots:
         Clock::set({});
     }
     void init() {
-        emptyTables(c(), {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("培训记录表"),
-                          QStringLiteral("被谈话记录表"), QStringLiteral("会员奖惩记录表"),
-                          QStringLiteral("帮扶记录表"), QStringLiteral("会员信息表")});
+        emptyTables(c(),
+                    {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("培训记录表"),
+                     QStringLiteral("被谈话记录表"), QStringLiteral("会员奖惩记录表"), QStringLiteral("帮扶记录表"),
+                     QStringLiteral("会员考察记录表"), QStringLiteral("会员慰问记录表"), QStringLiteral("考察类别表"),
+                     QStringLiteral("会员信息表")});
         QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M2"), QStringLiteral("李四"), QStringLiteral("S03")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M3"), QStringLiteral("王五")).ok);
@@ -101,12 +106,18 @@ private slots:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("enabled");  // 1/0 per control above
         QTest::addColumn<QStringList>("messages");
-        const RecordKindSpec* a = &attendanceKind();
-        const RecordKindSpec* d = &disciplineKind();
         const QString modifyNothing = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
         const QString required = QStringLiteral("标红的信息必须录入，请录入后再保存！");
-        for (const auto& [name, spec, editing] : {std::tuple{"attendance", a, QStringLiteral("0011111")},
-                                                  std::tuple{"discipline", d, QStringLiteral("0010111")}}) {
+        // While editing 删除 stays enabled for attendance, inspections, rewards and condolences.
+        const QString keepsDelete = QStringLiteral("0011111");
+        const QString standard = QStringLiteral("0010111");
+        for (const auto& [name, spec, editing] :
+             {std::tuple{"attendance", &attendanceKind(), keepsDelete},
+              std::tuple{"discipline", &disciplineKind(), standard}, std::tuple{"training", &trainingKind(), standard},
+              std::tuple{"talks", &talkKind(), standard}, std::tuple{"inspections", &inspectionKind(), keepsDelete},
+              std::tuple{"rewards", &rewardKind(), keepsDelete},
+              std::tuple{"condolences", &condolenceKind(), keepsDelete},
+              std::tuple{"assistance", &assistanceKind(), standard}}) {
             const QString kind = QString::fromLatin1(name);
             QTest::newRow(qPrintable(kind + " open")) << spec << QStringList{} << "1101000" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改 at opening"))
@@ -427,6 +438,12 @@ private slots:
         QTest::newRow("training") << &trainingKind() << QStringList{"PX20160001", "PX20160002"}
                                   << QStringLiteral(
                                          "批量保存完成！如要修改已录入的信息，请选择一条数据进入培训记录管理。");
+        QTest::newRow("talks") << &talkKind() << QStringList{"TH20160001", "TH20160002"} << standard;
+        QTest::newRow("inspections") << &inspectionKind() << QStringList{"KC20160001", "KC20160002"} << standard;
+        QTest::newRow("rewards") << &rewardKind() << QStringList{"JC20160001", "JC20160002"} << standard;
+        QTest::newRow("condolences: each member's own four digits")
+            << &condolenceKind() << QStringList{"M2WW0001", "M1WW0001"}
+            << QStringLiteral("批量保存完成！如要修改已录入的信息，请选择一条数据进入慰问记录管理。");
     }
     void batchByKind() {
         QFETCH(const RecordKindSpec*, spec);
@@ -444,7 +461,153 @@ private slots:
                                   .arg(SqlDialect::quote(spec->table))));
         QStringList rows;
         for (const QList<QVariant>& r : rs.rows()) rows << r[0].toString() + QLatin1Char('/') + r[1].toString();
-        QCOMPARE(rows, (QStringList{numbers[0] + QStringLiteral("/M2"), numbers[1] + QStringLiteral("/M1")}));
+        QStringList expected{numbers[0] + QStringLiteral("/M2"), numbers[1] + QStringLiteral("/M1")};
+        expected.sort();
+        QCOMPARE(rows, expected);
+    }
+
+    // Typed dates: the long and the short form are stored as that day; an unreadable one is
+    // refused naming the field and nothing is written. Both windows.
+    void typedDates_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("stored");  // invalid: refused
+        for (const auto& [name, spec] :
+             {std::pair{"inspections", &inspectionKind()}, std::pair{"condolences", &condolenceKind()}}) {
+            for (const bool batch : {false, true}) {
+                const QString row = QString::fromLatin1(name) + (batch ? QStringLiteral(" batch") : QString());
+                QTest::newRow(qPrintable(row + ": long form")) << spec << batch << "2016年3月5日" << QDate(2016, 3, 5);
+                QTest::newRow(qPrintable(row + ": short form")) << spec << batch << "2016-3-5" << QDate(2016, 3, 5);
+                QTest::newRow(qPrintable(row + ": unreadable")) << spec << batch << "abc" << QDate();
+            }
+        }
+    }
+    void typedDates() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(bool, batch);
+        QFETCH(QString, text);
+        QFETCH(QDate, stored);
+        const RecordField& date = spec->fields.first();
+        QCOMPARE(spec->kindOf(date), FieldKind::DateTime);
+        QVERIFY(date.typed);
+        appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
+        std::unique_ptr<QDialog> w;
+        if (batch)
+            w = std::make_unique<BatchRecordWindow>(*spec, c());
+        else
+            w = std::make_unique<SingleRecordWindow>(*spec, c());
+        if (!batch) press(*w, QStringLiteral("按钮_新增"));
+        fillRequired(*w, *spec);
+        setText(*w, QStringLiteral("编辑框_") + date.control, text);
+        press(*w, QStringLiteral("按钮_保存"));
+        if (!stored.isValid()) {
+            QCOMPARE(prompts.messages, QStringList{date.label + QStringLiteral("不是有效的日期，请重新录入！")});
+            QCOMPARE(count(spec->table), 0);
+            return;
+        }
+        QCOMPARE(count(spec->table), batch ? 2 : 1);
+        Recordset rs;
+        QVERIFY(c().query(
+            rs,
+            QStringLiteral("SELECT %1 FROM %2").arg(SqlDialect::quote(date.column), SqlDialect::quote(spec->table))));
+        for (const QList<QVariant>& r : rs.rows()) QCOMPARE(toDateTime(r.value(0)), stored.startOfDay());
+        if (!batch) {
+            // Shown again in the long form after a row click.
+            w->findChild<QLineEdit*>(QStringLiteral("编辑框_") + date.control)->clear();
+            static_cast<SingleRecordWindow*>(w.get())->LoadRecord(1);
+            QCOMPARE(textOf(*w, QStringLiteral("编辑框_") + date.control), QStringLiteral("2016年3月5日"));
+        }
+    }
+
+    // Inspections: categories from 考察类别表 in ascending order, read again as the list opens; a
+    // category typed by hand is saved as typed; the opinion box is twice as tall; 考察类别设置
+    // opens the category editor from both windows, also while editing.
+    void inspectionCategories() {
+        for (const char* name : {"政治考察", "干部考察"})
+            QVERIFY(c().execute(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES (?)"),
+                                {QString::fromUtf8(name)})
+                        .ok);
+        SingleRecordWindow w(inspectionKind(), c());
+        const auto items = [](QWidget& window) {
+            auto* combo = window.findChild<RefillingComboBox*>(QStringLiteral("组合框_考察类别"));
+            if (!combo) return QStringList{QStringLiteral("<none>")};
+            emit combo->aboutToShowPopup();
+            QStringList out;
+            for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+            return out;
+        };
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KC20160001"));
+        QCOMPARE(items(w), (QStringList{"干部考察", "政治考察"}));
+        QVERIFY(c().execute(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES (?)"),
+                            {QStringLiteral("入会考察")})
+                    .ok);
+        QCOMPARE(items(w), (QStringList{"入会考察", "干部考察", "政治考察"}));
+        const auto height = [&w](const char* box) {
+            return w.findChild<QLineEdit*>(QStringLiteral("编辑框_") + QString::fromUtf8(box))->height();
+        };
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(height("考察意见"), 2 * height("考察内容"));
+
+        QVERIFY(isEnabledControl(w, QStringLiteral("按钮_考察类别设置")));
+        {
+            ModalScript script;
+            script.add(QStringLiteral("InspectionCategoryOptionsWindow"), [](QDialog& d) {
+                QCOMPARE(d.windowTitle(), QStringLiteral("考察类别设置"));
+                d.reject();
+            });
+            press(w, QStringLiteral("按钮_考察类别设置"));
+            QCOMPARE(script.opened, QStringList{QStringLiteral("InspectionCategoryOptionsWindow")});
+            QVERIFY(!script.unexpected);
+        }
+        QVERIFY(w.isEditing());
+        fillRequired(w, inspectionKind());
+        setText(w, QStringLiteral("编辑框_考察类别"), QStringLiteral("临时考察"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"考察类别\" FROM \"会员考察记录表\"")).toString(),
+                 QStringLiteral("临时考察"));
+
+        appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
+        BatchRecordWindow batch(inspectionKind(), c());
+        QCOMPARE(items(batch), (QStringList{"入会考察", "干部考察", "政治考察"}));
+        ModalScript script;
+        script.add(QStringLiteral("InspectionCategoryOptionsWindow"), [](QDialog& d) { d.reject(); });
+        press(batch, QStringLiteral("按钮_考察类别设置"));
+        QCOMPARE(script.opened, QStringList{QStringLiteral("InspectionCategoryOptionsWindow")});
+    }
+
+    // Condolences: the header and history groups as the window names them; a member's single
+    // numbers count on from that member's own, batch numbers included.
+    void condolenceNumbers() {
+        QVERIFY(seedRecord(c(), QStringLiteral("会员慰问记录表"), QStringLiteral("M1WW0012"), QStringLiteral("M1")).ok);
+        QVERIFY(seedRecord(c(), QStringLiteral("会员慰问记录表"), QStringLiteral("M2WW007"), QStringLiteral("M2")).ok);
+        SingleRecordWindow w(condolenceKind(), c());
+        QStringList captions;
+        for (const QGroupBox* g : w.findChildren<QGroupBox*>()) captions << g->title();
+        QVERIFY2(captions.contains(QStringLiteral("慰问对象基本信息")), qPrintable(captions.join(u',')));
+        QVERIFY(captions.contains(QStringLiteral("简历明细")));
+        press(w, QStringLiteral("按钮_新增"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("M1WW013"));
+        // Two 新增 without a save show the same number.
+        w.NewRecord();
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("M1WW013"));
+        fillRequired(w, condolenceKind());
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(gridColumnTexts(w.historyGrid(), 1), (QStringList{"M1WW0012", "M1WW013"}));
+
+        appContext().tickedMemberNumbers = {QStringLiteral("M1"), QStringLiteral("M2")};
+        BatchRecordWindow batch(condolenceKind(), c());
+        fillRequired(batch, condolenceKind());
+        press(batch, QStringLiteral("按钮_保存"));
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"记录编号\" FROM \"会员慰问记录表\" ORDER BY \"记录编号\"")));
+        QStringList numbers;
+        for (const QList<QVariant>& r : rs.rows()) numbers << r.value(0).toString();
+        QCOMPARE(numbers, (QStringList{"M1WW0012", "M1WW0013", "M1WW013", "M2WW0001", "M2WW007"}));
     }
 
     // The hub's 违纪记录 with none, one and three members ticked.
