@@ -23,6 +23,7 @@
 #include "records/EvaluationRecords.h"
 #include "records/RecordStore.h"
 #include "records/RewardRecords.h"
+#include "records/SummaryQuery.h"
 #include "services/GridFill.h"
 #include "support/TestSupport.h"
 
@@ -165,7 +166,9 @@ bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const Summ
           ListLoadTiming& out) {
     return timeListLoad(
         c, kRuns, [&] { return spec.build(c, input); }, {},
-        [&](const Recordset& rs, int rows) {
+        [&](const Recordset& read, int rows) {
+            Recordset rs = read;
+            KeepDayTextFields(rs, spec.dayTextFields);
             FillGridFromRecordset(grid, spec.totals, rs, false);
             return grid.rowCount() == rows + 1 + (spec.totals.isEmpty() ? 0 : 1);
         },

@@ -5,6 +5,7 @@
 
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
+#include "records/SingleRecordWindow.h"
 #include "reference/NamedOptionsWindow.h"
 
 namespace lumetra {

@@ -57,12 +57,17 @@ QString SummaryConditions::where() const {
 bool RunSummaryStatement(Connection& connection, const BoundQuery& query, const QStringList& dayTextFields,
                          Recordset& rows) {
     if (!connection.query(rows, query.sql, query.params)) return false;
+    KeepDayTextFields(rows, dayTextFields);
+    return true;
+}
+
+void KeepDayTextFields(Recordset& rows, const QStringList& dayTextFields) {
     QList<int> days;
     for (const QString& name : dayTextFields) {
         const int k = rows.fieldIndex(name);
         if (k >= 0 && rows.fieldKind(k) == FieldKind::DateTime) days << k;
     }
-    if (days.isEmpty()) return true;
+    if (days.isEmpty()) return;
     QList<FieldKind> kinds;
     for (int k = 0; k < rows.fieldCount(); ++k) kinds << rows.fieldKind(k);
     QList<QList<QVariant>> values = rows.rows();
@@ -74,7 +79,6 @@ bool RunSummaryStatement(Connection& connection, const BoundQuery& query, const 
         }
     for (const int k : days) kinds[k] = FieldKind::Text;
     rows.reset(rows.fieldNames(), kinds, std::move(values));
-    return true;
 }
 
 QStringList MemberColumnsAmong(const QStringList& items) {

@@ -57,6 +57,8 @@ private:
 // dayTextFields that the statement made day text (yyyy-mm-dd) are given back as that text.
 bool RunSummaryStatement(Connection& connection, const BoundQuery& query, const QStringList& dayTextFields,
                          Recordset& rows);
+// Gives the fields of those names that were read as dates back as day text (yyyy-mm-dd).
+void KeepDayTextFields(Recordset& rows, const QStringList& dayTextFields);
 
 // The columns of 会员信息表 among the items, in their order (an item that names no column is
 // left out).
