@@ -137,12 +137,9 @@ ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QS
 
 void DeletedMembersStore::removeAttachments(const QStringList& relativePaths) {
     for (const QString& path : relativePaths) {
-        const QString name = AttachmentFile(path);
         // Only a file the row names directly in data/rzfj.
-        QString stored = path;
-        stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        while (stored.startsWith(QLatin1Char('/'))) stored.remove(0, 1);
-        if (name.isEmpty() || stored != QStringLiteral("data/rzfj/") + name) continue;
+        const QString name = AttachmentFileInFolder(path);
+        if (name.isEmpty()) continue;
         // Post numbers are per member, so two members' documents can share a name: a file that a
         // remaining post row still names stays.
         Recordset rs;
@@ -164,6 +161,14 @@ QString AttachmentFile(const QString& relativePath) {
     name = name.section(QLatin1Char('/'), -1);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..")) return {};
     return name;
+}
+
+QString AttachmentFileInFolder(const QString& relativePath) {
+    const QString name = AttachmentFile(relativePath);
+    QString stored = relativePath;
+    stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (stored.startsWith(QLatin1Char('/'))) stored.remove(0, 1);
+    return stored == QStringLiteral("data/rzfj/") + name ? name : QString();
 }
 
 }  // namespace lumetra

@@ -38,5 +38,8 @@ private:
 // The file in data/rzfj that an attachment path names ("\data\rzfj\RZ0001批字3号.pdf"): only
 // its last part counts; empty when that is no plain file name.
 QString AttachmentFile(const QString& relativePath);
+// The same when the path names the file directly in data/rzfj ("\data\rzfj\x.pdf",
+// "data/rzfj/x.pdf"); empty for any other path.
+QString AttachmentFileInFolder(const QString& relativePath);
 
 }  // namespace lumetra

@@ -50,15 +50,11 @@ QString AttachmentPath(const QString& chosenFile, const QString& recordNumber, c
 }
 
 QString AttachmentLocation(const QString& storedPath) {
-    QString path = storedPath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
     // Only a name of the form AttachmentPath makes, directly in the folder: safe characters and
     // no leading dot before the suffix's own.
-    const QString name = AttachmentFile(storedPath);
+    const QString name = AttachmentFileInFolder(storedPath);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (name.isEmpty() || path != kFolder + QLatin1Char('/') + name ||
-        (dot < 0 ? name : name.left(dot)).startsWith(QLatin1Char('.')) ||
+    if (name.isEmpty() || (dot < 0 ? name : name.left(dot)).startsWith(QLatin1Char('.')) ||
         std::any_of(name.begin(), name.end(), unsafeCharacter))
         return {};
     const QString folder = attachmentFolder();
