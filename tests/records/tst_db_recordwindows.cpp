@@ -521,16 +521,17 @@ private slots:
     }
 
     // Inspections: categories from 考察类别表 in ascending order, read again as the list opens; a
-    // category typed by hand is saved as typed; the opinion box is twice as tall; 考察类别设置
-    // opens the category editor from both windows, also while editing.
+    // category typed by hand is saved as typed; 考察人 offers the inspectors of every member once
+    // (none while the table is empty); the opinion box is twice as tall; 考察类别设置 opens the
+    // category editor from both windows, also while editing.
     void inspectionCategories() {
         for (const char* name : {"政治考察", "干部考察"})
             QVERIFY(c().execute(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES (?)"),
                                 {QString::fromUtf8(name)})
                         .ok);
         SingleRecordWindow w(inspectionKind(), c());
-        const auto items = [](QWidget& window) {
-            auto* combo = window.findChild<RefillingComboBox*>(QStringLiteral("组合框_考察类别"));
+        const auto items = [](QWidget& window, const QString& name = QStringLiteral("组合框_考察类别")) {
+            auto* combo = window.findChild<RefillingComboBox*>(name);
             if (!combo) return QStringList{QStringLiteral("<none>")};
             emit combo->aboutToShowPopup();
             QStringList out;
@@ -544,6 +545,7 @@ private slots:
                             {QStringLiteral("入会考察")})
                     .ok);
         QCOMPARE(items(w), (QStringList{"入会考察", "干部考察", "政治考察"}));
+        QCOMPARE(items(w, QStringLiteral("组合框_考察人")), QStringList());
         const auto height = [&w](const char* box) {
             return w.findChild<QLineEdit*>(QStringLiteral("编辑框_") + QString::fromUtf8(box))->height();
         };
@@ -569,10 +571,14 @@ private slots:
         QCOMPARE(prompts.messages, QStringList());
         QCOMPARE(c().scalar(QStringLiteral("SELECT \"考察类别\" FROM \"会员考察记录表\"")).toString(),
                  QStringLiteral("临时考察"));
+        QVERIFY(seedRecord(c(), QStringLiteral("会员考察记录表"), QStringLiteral("KC20160009"), QStringLiteral("M2"),
+                           {{QStringLiteral("考察人"), QStringLiteral("内容")}})
+                    .ok);
 
         appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
         BatchRecordWindow batch(inspectionKind(), c());
         QCOMPARE(items(batch), (QStringList{"入会考察", "干部考察", "政治考察"}));
+        QCOMPARE(items(batch, QStringLiteral("组合框_考察人")), QStringList{QStringLiteral("内容")});
         ModalScript script;
         script.add(QStringLiteral("InspectionCategoryOptionsWindow"), [](QDialog& d) { d.reject(); });
         press(batch, QStringLiteral("按钮_考察类别设置"));
