@@ -16,7 +16,7 @@
 #include "platform/ui/ChartPanel.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/DateField.h"
+#include "platform/ui/PeriodStrip.h"
 #include "platform/ui/Prompter.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
@@ -79,23 +79,13 @@ DuesChartWindow::DuesChartWindow(QWidget* parent) : QDialog(parent) {
     keywordRow->addStretch(1);
     layout->addWidget(keywordStrip);
 
-    QGroupBox* periodStrip = make.group(QStringLiteral("分组框6"));
-    auto* periodRow = new QHBoxLayout(periodStrip);
-    const ControlBuilder inPeriod(periodStrip, periodRow);
-    inPeriod.label(QStringLiteral("标签_日期类型"), QStringLiteral("日期类别"));
-    m_dateType = inPeriod.combo(QStringLiteral("组合框_日期类型"), duesStatisticsDateTypes());
-    inPeriod.label(QStringLiteral("标签_起始日期"), QStringLiteral("起始日期："));
-    m_from = new DateField(QStringLiteral("起始日期"), QStringLiteral("起始日期"), periodStrip);
-    periodRow->addWidget(m_from);
-    inPeriod.label(QStringLiteral("标签_终止日期"), QStringLiteral("--终止日期："));
-    m_to = new DateField(QStringLiteral("终止日期"), QStringLiteral("终止日期"), periodStrip);
-    periodRow->addWidget(m_to);
-    QPushButton* period = inPeriod.button(QStringLiteral("按钮_执行日期段查询"), QStringLiteral("执行查询"));
-    QPushButton* combined =
-        inPeriod.button(QStringLiteral("按钮_日期段和字段条件组合查询"), QStringLiteral("日期段和字段条件组合查询"));
-    QPushButton* clear = inPeriod.button(QStringLiteral("按钮_清除查询"), QStringLiteral("清除查询统计模式"));
-    periodRow->addStretch(1);
-    layout->addWidget(periodStrip);
+    m_period = new PeriodStrip(
+        this, {QString(), QStringLiteral("组合框_日期类型"), duesStatisticsDateTypes(),
+               QStringLiteral("按钮_执行日期段查询"), QStringLiteral("执行查询"), QStringLiteral("清除查询统计模式")});
+    QPushButton* period = m_period->periodButton();
+    QPushButton* combined = m_period->combinedButton();
+    QPushButton* clear = m_period->clearButton();
+    layout->addWidget(m_period);
 
     auto* areas = new QHBoxLayout;
     layout->addLayout(areas, 1);
@@ -147,7 +137,7 @@ void DuesChartWindow::RunDuesChart() {
     r.year = m_year->currentText();
     r.field1 = m_field->currentText();
     r.keywordCount = 1;
-    r.dateType = m_dateType->currentText();
+    r.dateType = m_period->dateType()->currentText();
     Recordset rows;
     // A failed statement is not reported: the groups are none, under the titles it would have.
     if (!DuesStatisticsStore(connection()).run(buildDuesStatisticsQuery(r, connection().dialect()), rows))
@@ -231,15 +221,7 @@ void DuesChartWindow::keywordQuery() {
 
 // Reads both dates into the request; an empty or unreadable one is refused.
 bool DuesChartWindow::takePeriod() {
-    const TypedDate from = readTypedDate(m_from->text());
-    const TypedDate to = readTypedDate(m_to->text());
-    if (!from.isValid() || !to.isValid()) {
-        prompter().information(this, QStringLiteral("请选择起始日期和终止日期！"));
-        return false;
-    }
-    m_request.periodStart = from.date;
-    m_request.periodEnd = to.date;
-    return true;
+    return m_period->readPeriod(m_request.periodStart, m_request.periodEnd);
 }
 
 void DuesChartWindow::periodQuery() {

@@ -12,7 +12,7 @@ namespace lumetra {
 class ChartArea;
 class ChartPanel;
 class DataGrid;
-class DateField;
+class PeriodStrip;
 class Recordset;
 
 // The paid dues grouped by a period unit as a bar, pie or curve chart beside a grid of the groups
@@ -42,10 +42,8 @@ private:
     QComboBox* m_year = nullptr;
     QComboBox* m_angle = nullptr;
     QComboBox* m_field = nullptr;
-    QComboBox* m_dateType = nullptr;
     QLineEdit* m_keyword = nullptr;
-    DateField* m_from = nullptr;
-    DateField* m_to = nullptr;
+    PeriodStrip* m_period = nullptr;
     ChartArea* m_chartArea = nullptr;
     DataGrid* m_grid = nullptr;
     ChartPanel* m_charts = nullptr;

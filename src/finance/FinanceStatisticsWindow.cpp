@@ -17,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/PeriodStrip.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
 #include "services/GridFill.h"
@@ -53,22 +54,16 @@ FinanceStatisticsWindow::FinanceStatisticsWindow(QWidget* parent) : QDialog(pare
     queryRow->addStretch(1);
     layout->addWidget(queryStrip);
 
-    QGroupBox* periodStrip = make.group(QStringLiteral("分组框6"), QStringLiteral("按日期段条件统计"));
-    auto* periodRow = new QHBoxLayout(periodStrip);
-    const ControlBuilder inPeriod(periodStrip, periodRow);
-    inPeriod.label(QStringLiteral("标签_日期类别"), QStringLiteral("日期类别"));
-    inPeriod.combo(QStringLiteral("组合框_日期类别"), {QStringLiteral("发生时间")});
-    inPeriod.label(QStringLiteral("标签_起始日期"), QStringLiteral("起始日期："));
-    m_startBox = new DateField(QStringLiteral("起始日期"), QStringLiteral("起始日期"), periodStrip);
-    periodRow->addWidget(m_startBox);
-    inPeriod.label(QStringLiteral("标签_终止日期"), QStringLiteral("--终止日期："));
-    m_endBox = new DateField(QStringLiteral("终止日期"), QStringLiteral("终止日期"), periodStrip);
-    periodRow->addWidget(m_endBox);
-    QPushButton* period = inPeriod.button(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"));
-    QPushButton* combined =
-        inPeriod.button(QStringLiteral("按钮_日期段和字段条件组合查询"), QStringLiteral("日期段和字段条件组合查询"));
-    QPushButton* clear = inPeriod.button(QStringLiteral("按钮_清除查询"), QStringLiteral("清除查询统计状态"));
-    periodRow->addStretch(1);
+    auto* periodStrip = new PeriodStrip(this, {QStringLiteral("按日期段条件统计"),
+                                               QStringLiteral("组合框_日期类别"),
+                                               {QStringLiteral("发生时间")},
+                                               QStringLiteral("按钮_时段查询"),
+                                               QStringLiteral("时段查询"),
+                                               QStringLiteral("清除查询统计状态")});
+    m_period = periodStrip;
+    QPushButton* period = periodStrip->periodButton();
+    QPushButton* combined = periodStrip->combinedButton();
+    QPushButton* clear = periodStrip->clearButton();
     layout->addWidget(periodStrip);
 
     auto* areas = new QHBoxLayout;
@@ -124,14 +119,7 @@ void FinanceStatisticsWindow::keywordQuery() {
 }
 
 bool FinanceStatisticsWindow::takePeriod() {
-    const TypedDate a = m_startBox->read(), b = m_endBox->read();
-    if (!a.isValid() || !b.isValid()) {
-        prompter().information(this, QStringLiteral("请选择起始日期和终止日期！"));
-        return false;
-    }
-    m_start = a.date;
-    m_end = b.date;
-    return true;
+    return m_period->readPeriod(m_start, m_end);
 }
 
 void FinanceStatisticsWindow::periodQuery() {

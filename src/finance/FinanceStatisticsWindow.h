@@ -16,6 +16,7 @@ namespace lumetra {
 class ChartArea;
 class DataGrid;
 class DateField;
+class PeriodStrip;
 
 // "党建财务统计分析": income or expenses of the ledger summed by month, fund category or handler,
 // as a grid with a 合计 row and as a bar, pie or line chart that can be saved or printed.
@@ -51,8 +52,7 @@ private:
     QComboBox* m_amountKind;
     QComboBox* m_keywordColumn;
     QLineEdit* m_keyword;
-    DateField* m_startBox;
-    DateField* m_endBox;
+    PeriodStrip* m_period;
     DataGrid* m_grid;
     ChartArea* m_chartArea;
     QLabel* m_unitLabel;

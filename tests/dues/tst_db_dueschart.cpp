@@ -11,6 +11,7 @@
 #include "platform/xlsx/WorkbookReader.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
+#include "support/RecordSeed.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -24,11 +25,7 @@ class DuesChartTest : public QObject {
     Connection& c() { return session.c(); }
 
     static DataGrid& grid(QWidget& w) { return *w.findChild<DataGrid*>(QStringLiteral("高级表格1")); }
-    static QStringList row(DataGrid& g, int r) {
-        QStringList out;
-        for (int col = 0; col < g.colCount(); ++col) out << g.text(r, col);
-        return out;
-    }
+    static QStringList row(const DataGrid& g, int r) { return gridRowTexts(g, r); }
     static QStringList labels(const ChartPanel& panel, ChartKind kind) {
         QStringList out;
         for (const ChartItem& item : panel.items(kind)) out << item.label;

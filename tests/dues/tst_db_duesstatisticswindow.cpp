@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
+#include "support/RecordSeed.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -22,11 +23,7 @@ class DuesStatisticsWindowTest : public QObject {
     Connection& c() { return session.c(); }
 
     // A column's cells below the titles (the 合计 row's title is in column 0).
-    static QStringList column(DataGrid& grid, int col) {
-        QStringList out;
-        for (int row = 1; row < grid.rowCount(); ++row) out << grid.text(row, col);
-        return out;
-    }
+    static QStringList column(const DataGrid& grid, int col) { return gridColumnTexts(grid, col); }
     static DataGrid& grid(QWidget& w) { return *w.findChild<DataGrid*>(QStringLiteral("高级表格1")); }
     static QString label(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("透明标签_汇总显示"))->text(); }
 

@@ -56,6 +56,12 @@ QStringList gridColumnTexts(const DataGrid& grid, int col) {
     return out;
 }
 
+QStringList gridRowTexts(const DataGrid& grid, int row) {
+    QStringList out;
+    for (int c = 0; c < grid.colCount(); ++c) out << grid.text(row, c);
+    return out;
+}
+
 void emptyTables(Connection& c, const QStringList& tables) {
     for (const QString& t : tables) c.execute(QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(t)));
 }

@@ -26,6 +26,8 @@ int seedOrganisation(Connection& c, int nodeId, int parentId, const QString& nam
                      const QVariantMap& columns = {});
 // The texts of a grid column, data rows from the top.
 QStringList gridColumnTexts(const DataGrid& grid, int col);
+// The texts of a grid row, from column 0 (row 0 holds the titles).
+QStringList gridRowTexts(const DataGrid& grid, int row);
 // Empties the tables.
 void emptyTables(Connection& c, const QStringList& tables);
 
