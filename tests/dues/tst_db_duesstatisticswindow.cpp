@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
 
@@ -65,6 +66,11 @@ private slots:
         QCOMPARE(column(grid(w), 1), (QStringList{"2016年1月", "2016年9月", "2016年10月", ""}));
         QCOMPARE(grid(w).text(4, 3), QStringLiteral("40"));
         QCOMPARE(label(w), QStringLiteral("当前记录共有3条"));
+        // The tool bar: exports, prints and the chart offered; the grid has no tick boxes to set.
+        for (const char* name : {"按钮_导出数据", "按钮_打印表单", "按钮_图表分析", "按钮_打印个人缴费统计报表"})
+            QVERIFY(w.findChild<QPushButton*>(QString::fromUtf8(name))->isEnabled());
+        for (const char* name : {"按钮_执行全选", "按钮_清除全选"})
+            QVERIFY(!w.findChild<QPushButton*>(QString::fromUtf8(name))->isEnabled());
     }
 
     void angleFillsConditions() {
