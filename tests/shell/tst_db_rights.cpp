@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QToolButton>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -155,13 +156,15 @@ private slots:
 
     void modelessWindowIsBroughtForward() {
         int opened = 0;
-        entries.set(QStringLiteral("图形按钮3"), [&](QWidget* parent) -> QWidget* {
+        // A table of this test's own: the opener holds `opened` and must not outlive it.
+        EntryTable own = entries;
+        own.set(QStringLiteral("图形按钮3"), [&](QWidget* parent) -> QWidget* {
             ++opened;
             auto* window = new QWidget(parent, Qt::Window);
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         });
-        MainWindow w(entries);
+        MainWindow w(own);
         logInAs(QStringLiteral("admin"));
         w.triggerEntry(QStringLiteral("图形按钮3"));
         QWidget* first = w.openWindow(QStringLiteral("图形按钮3"));
@@ -174,6 +177,12 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w.triggerEntry(QStringLiteral("图形按钮3"));
         QCOMPARE(opened, 2);
+        // The table the other tests share still runs its own opener.
+        ran.clear();
+        MainWindow shared(entries);
+        shared.triggerEntry(QStringLiteral("图形按钮3"));
+        QCOMPARE(opened, 2);
+        QCOMPARE(ran, QStringList{QStringLiteral("图形按钮3")});
     }
 
     void reconnectMessages() {
@@ -216,14 +225,28 @@ private slots:
         Desktop::setOpenHook({});
     }
 
-    void entriesWithoutWindowsAreDisabled() {
-        entries.set(QStringLiteral("测试"), {});
-        MainWindow w(entries);
-        auto* test = w.findChild<QAction*>(QStringLiteral("测试"));
-        auto* about = w.findChild<QAction*>(QStringLiteral("关于程序"));
-        QVERIFY(test && about);
-        QVERIFY(!test->isEnabled());
-        QVERIFY(about->isEnabled());
+    // Before the program wires anything, only the shell's own entries are enabled, on the menus
+    // and on the picture buttons; an item that runs a button's handler follows that button.
+    void unwiredEntriesAreDisabled() {
+        EntryTable unwired = makeEntryTable();
+        const auto enabledEntries = [](const MainWindow& w) {
+            QStringList out;
+            for (const MainMenuEntry& e : mainMenuEntries()) {
+                const QAction* item = e.menu.isEmpty() ? nullptr : w.findChild<QAction*>(e.item);
+                const QToolButton* button = e.menu.isEmpty() ? w.findChild<QToolButton*>(e.item) : nullptr;
+                if (!item && !button) out << QStringLiteral("missing ") + e.item;
+                if ((item && item->isEnabled()) || (button && button->isEnabled())) out << e.item;
+            }
+            return out;
+        };
+        {
+            MainWindow w(unwired);
+            QCOMPARE(enabledEntries(w), (QStringList{"重新连接数据库", "退出程序", "关于程序", "操作说明"}));
+        }
+        unwired.set(QStringLiteral("图形按钮1"), [](QWidget*) -> QWidget* { return nullptr; });
+        MainWindow w(unwired);
+        QCOMPARE(enabledEntries(w),
+                 (QStringList{"重新连接数据库", "退出程序", "会员信息管理", "关于程序", "操作说明", "图形按钮1"}));
     }
 };
 

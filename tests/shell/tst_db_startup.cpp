@@ -399,12 +399,33 @@ private slots:
         QCOMPARE(prompts.questions, QStringList());
     }
 
-    void layoutAndSettings() {
+    // The buttons (200 × 200) centred on the quarter points of the width, on one line at
+    // g + e / 3 (d = H - 20, e = floor(d * 3 / 4), g = d - e - 50); fractions are dropped.
+    void layout_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<QList<int>>("lefts");
+        // d 482, e 361, g 71: top 91.33; lefts 135.75, 371.5, 607.25.
+        QTest::newRow("design size") << QSize(943, 502) << 91 << QList<int>{135, 371, 607};
+        // d 780, e 585, g 145: top 240.
+        QTest::newRow("larger") << QSize(1200, 800) << 240 << QList<int>{200, 500, 800};
+        // d 380, e 285, g 45: top 40.
+        QTest::newRow("smaller") << QSize(600, 400) << 40 << QList<int>{50, 200, 350};
+    }
+    void layout() {
+        QFETCH(QSize, size);
+        QFETCH(int, top);
+        QFETCH(QList<int>, lefts);
         MainWindow w(entries);
-        w.resize(943, 502);
+        w.resize(size);
         w.LayoutMainWindow();
-        for (int i = 0; i < 3; ++i) QCOMPARE(w.pictureButton(i)->y(), 91);
-        QCOMPARE(w.pictureButton(0)->x(), 943 / 4 - 100 + 1 - 1);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w.pictureButton(i)->pos(), QPoint(lefts[i], top));
+            QCOMPARE(w.pictureButton(i)->size(), QSize(200, 200));
+        }
+    }
+
+    void printAndReceiptSettings() {
         const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));
         IniFile::write(ini, QStringLiteral("printmode"), QStringLiteral("modevalue"), QStringLiteral("7"));
         IniFile::write(ini, QStringLiteral("previewmode"), QStringLiteral("isview"), QStringLiteral("true"));
