@@ -179,6 +179,12 @@ private slots:
         MemberListFilter org = allMembers();
         org.organisationFilter = kBranch.first();
         QTest::newRow("organisation path anywhere") << org << numbers("M01 M02 M04 M05 M06 M08");
+        MemberListFilter orgCase = allMembers();
+        orgCase.organisationFilter = QStringLiteral("aBC");
+        QTest::newRow("organisation path ignores ASCII case") << orgCase << numbers("M10");
+        MemberListFilter orgLike = allMembers();
+        orgLike.organisationFilter = QStringLiteral("总工会_关");
+        QTest::newRow("LIKE characters in an organisation path are plain text") << orgLike << QStringList();
         MemberListFilter orgAndScope = branchOperator(kBranch);
         orgAndScope.organisationFilter = QStringLiteral("一分会");
         QTest::newRow("organisation filter inside the scope") << orgAndScope << numbers("M02");

@@ -104,21 +104,6 @@ private slots:
             QCOMPARE(q.sql.count(QLatin1Char('?')), q.params.size());
         }
     }
-
-    void likeOperatorByEngine_data() {
-        QTest::addColumn<int>("engine");
-        QTest::addColumn<QString>("condition");
-        QTest::newRow("embedded") << int(Engine::Embedded) << QStringLiteral("\"所属工会\" LIKE ? ESCAPE '\\'");
-        QTest::newRow("server ignores case too")
-            << int(Engine::Server) << QStringLiteral("\"所属工会\" ILIKE ? ESCAPE '\\'");
-    }
-    void likeOperatorByEngine() {
-        QFETCH(int, engine);
-        QFETCH(QString, condition);
-        MemberListFilter f = base();
-        f.organisationFilter = QStringLiteral("机关");
-        QVERIFY(buildMemberListQuery(f, SqlDialect(Engine(engine)), QDate(2024, 6, 1)).sql.contains(condition));
-    }
 };
 
 QTEST_MAIN(MemberColumnsTest)

@@ -79,6 +79,38 @@ private slots:
         QCOMPARE(rs.text(QStringLiteral("姓名")), QString());  // past the end reads empty
     }
 
+    // The scripts' type spellings become column types that keep what is stored: numbers given
+    // by the database, reals at double precision, date-times to the second, any bytes.
+    void scriptTypesKeepTheirValues() {
+        Connection& c = *db.connection;
+        QString error;
+        QVERIFY2(
+            DatabaseCreator::runScript(c,
+                                       QStringLiteral("CREATE TABLE \"类型表\" (\"编号\" [IDENTITY], \"实数\" [REAL], "
+                                                      "\"时间\" [DATETIME], \"内容\" [BYTES])\nGO\n"),
+                                       {}, &error),
+            qPrintable(error));
+        const QDateTime when(QDate(2016, 3, 5), QTime(8, 5, 7));
+        const QByteArray bytes("\0\xff\x01'\\", 5);
+        const QString insert = QStringLiteral("INSERT INTO \"类型表\" (\"实数\", \"时间\", \"内容\") VALUES (?, ?, ?)");
+        QVERIFY2(c.execute(insert, {0.1, when, bytes}).ok, qPrintable(c.lastError()));
+        QVERIFY2(c.execute(insert, {1.0 / 3.0, when.addDays(1), QByteArray()}).ok, qPrintable(c.lastError()));
+        Recordset rs;
+        QVERIFY2(c.query(rs, QStringLiteral("SELECT \"编号\", \"实数\", \"时间\", \"内容\" FROM \"类型表\" ORDER BY "
+                                            "\"编号\"")),
+                 qPrintable(c.lastError()));
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.integer(QStringLiteral("编号")), 1);
+        QCOMPARE(rs.real(QStringLiteral("实数")), 0.1);
+        QCOMPARE(rs.dateTime(QStringLiteral("时间")), when);
+        QCOMPARE(rs.bytes(QStringLiteral("内容")), bytes);
+        rs.moveNext();
+        QCOMPARE(rs.integer(QStringLiteral("编号")), 2);
+        QCOMPARE(rs.real(QStringLiteral("实数")), 1.0 / 3.0);
+        QCOMPARE(rs.dateTime(QStringLiteral("时间")), when.addDays(1));
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE \"类型表\"")).ok);
+    }
+
     void duplicateKeyFailsAndTransactionRollsBack() {
         Connection& c = *db.connection;
         const QString insert =

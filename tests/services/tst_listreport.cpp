@@ -110,21 +110,29 @@ private slots:
         QCOMPARE(c.contentAlignment ? int(*c.contentAlignment) : 0, contentAlignment);
     }
 
-    void fieldTypes_data() {
+    // Each field of the recordset reaches the report with the recordset's kind.
+    void fieldsTakeTheRecordsetKinds_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("engineType");
-        QTest::newRow("text") << int(FieldKind::Text) << 1;
-        QTest::newRow("integer") << int(FieldKind::Integer) << 2;
-        QTest::newRow("real") << int(FieldKind::Real) << 3;
-        QTest::newRow("currency") << int(FieldKind::Currency) << 4;
-        QTest::newRow("boolean") << int(FieldKind::Boolean) << 5;
-        QTest::newRow("date-time") << int(FieldKind::DateTime) << 6;
-        QTest::newRow("bytes") << int(FieldKind::Bytes) << 7;
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("text") << int(FieldKind::Text) << QVariant(QStringLiteral("张三"));
+        QTest::newRow("integer") << int(FieldKind::Integer) << QVariant(12);
+        QTest::newRow("real") << int(FieldKind::Real) << QVariant(1.5);
+        QTest::newRow("currency") << int(FieldKind::Currency) << QVariant(11.73);
+        QTest::newRow("boolean") << int(FieldKind::Boolean) << QVariant(true);
+        QTest::newRow("date-time") << int(FieldKind::DateTime) << QVariant(QDateTime(QDate(2016, 3, 5), QTime(0, 0)));
+        QTest::newRow("bytes") << int(FieldKind::Bytes) << QVariant(QByteArray("\x01\x02"));
     }
-    void fieldTypes() {
+    void fieldsTakeTheRecordsetKinds() {
         QFETCH(int, kind);
-        QFETCH(int, engineType);
-        QCOMPARE(ReportFieldTypeFromKind(FieldKind(kind)), engineType);
+        QFETCH(QVariant, value);
+        Report report;
+        QVERIFY2(report.load(QStringLiteral("mxbb.grf")), qPrintable(report.errorText()));
+        Recordset rows;
+        rows.reset({"会员编号", "内容"}, {FieldKind::Text, FieldKind(kind)}, {{QStringLiteral("HY0001"), value}});
+        BuildQueryListReport(report, QString(), QString(), rows);
+        QVERIFY(report.field(QStringLiteral("内容")));
+        QCOMPARE(int(report.field(QStringLiteral("内容"))->kind), kind);
+        QCOMPARE(report.field(QStringLiteral("会员编号"))->kind, FieldKind::Text);
     }
 
     // The installed template: running number first, then one column per field with the
