@@ -52,10 +52,16 @@ class UsersTest : public QObject {
         return db.connection->scalar(QStringLiteral("SELECT count(*) FROM \"用户权限信息表\"")).toInt();
     }
     static QListWidget& checklist(QWidget& w) { return *w.findChild<QListWidget*>(QStringLiteral("选择列表框1")); }
+    // Every right asked for is listed and gets its tick.
     static void tick(QWidget& w, const QStringList& rights) {
         QListWidget& list = checklist(w);
+        int ticked = 0;
         for (int i = 0; i < list.count(); ++i)
-            if (rights.contains(list.item(i)->text())) list.item(i)->setCheckState(Qt::Checked);
+            if (rights.contains(list.item(i)->text())) {
+                list.item(i)->setCheckState(Qt::Checked);
+                ++ticked;
+            }
+        QCOMPARE(ticked, rights.size());
     }
     static QStringList ticked(QWidget& w) {
         QStringList out;

@@ -32,10 +32,16 @@ class DuesHistoryTest : public QObject {
         for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
         return out;
     }
+    // Every month asked for is listed and gets its tick.
     void tickMonths(DuesHistoryWindow& w, const QStringList& months) {
         DataGrid& g = w.detailGrid();
+        int ticked = 0;
         for (int r = 1; r < g.rowCount() - 1; ++r)
-            if (months.contains(g.text(r, 3))) g.setChecked(r, 0, true);
+            if (months.contains(g.text(r, 3))) {
+                g.setChecked(r, 0, true);
+                ++ticked;
+            }
+        QCOMPARE(ticked, months.size());
     }
 
 private slots:

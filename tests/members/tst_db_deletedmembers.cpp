@@ -44,9 +44,15 @@ class DeletedMembersTest : public QObject {
                     .ok);
     }
     static QStringList listed(const DeletedMembersWindow& w) { return gridColumnTexts(w.grid(), 2); }
+    // Every member asked for is listed and gets its tick.
     static void tick(DeletedMembersWindow& w, const QStringList& numbers) {
+        int ticked = 0;
         for (int r = 1; r < w.grid().rowCount(); ++r)
-            if (numbers.contains(w.grid().text(r, 2))) w.grid().setChecked(r, 0, true);
+            if (numbers.contains(w.grid().text(r, 2))) {
+                w.grid().setChecked(r, 0, true);
+                ++ticked;
+            }
+        QCOMPARE(ticked, numbers.size());
     }
     QString deletedState(const QString& number) {
         return c()

@@ -38,10 +38,16 @@ class MemberHubActionsTest : public QObject {
             opened << Opened{control, batch, appContext().tickedMemberNumbers, appContext().currentMemberNumber};
         });
     }
+    // Every member asked for is listed and gets its tick.
     void tick(MemberHubWindow& hub, const QStringList& members) {
         DataGrid& g = hub.memberGrid();
+        QStringList ticked;
         for (int r = 1; r < g.rowCount(); ++r)
-            if (members.contains(g.text(r, 2))) g.setChecked(r, 0, true);
+            if (members.contains(g.text(r, 2))) {
+                g.setChecked(r, 0, true);
+                ticked << g.text(r, 2);
+            }
+        QCOMPARE(ticked.size(), members.size());
     }
     int rowOf(MemberHubWindow& hub, const QString& number) { return int(listed(hub).indexOf(number)) + 1; }
     void clickRow(MemberHubWindow& hub, int row) {
