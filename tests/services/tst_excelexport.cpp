@@ -286,7 +286,7 @@ private slots:
         const QString path = m_folder->file(QStringLiteral("tmp/checked.xlsx"));
         QVERIFY(WriteCheckedRowsWorkbook(grid, path, &columns, &bars));
         QCOMPARE(columns.value(), 100);
-        QCOMPARE(bars.value(), 6 * 100 / 7);
+        QCOMPARE(bars.value(), 85);  // the last row passed is row 6 of the grid's 7 (title row included)
 
         WorkbookReader reader;
         QVERIFY(reader.open(path));
