@@ -263,8 +263,10 @@ private slots:
     }
 
     // The report: the eight particulars, the photo from the stored bytes and the member's
-    // evaluations as rows; a member without a birth date shows it empty.
+    // evaluations as rows; a member without a birth date shows it empty; the widest date
+    // (two-digit month and day) fits its column.
     void memberReport() {
+        evaluation("KP20160010", "E1", QStringLiteral("甲"), 1, day(2016, 12, 28));
         QVERIFY(
             c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"照片\" = ?, \"身份证号\" = ?, \"工作岗位\" = ? "
                                        "WHERE \"会员编号\" = ?"),
@@ -281,6 +283,8 @@ private slots:
             if (i.source == QStringLiteral("照片"))
                 photoShown = !i.picture.isNull() && i.picture.pixelColor(10, 10).red() > 200;
         QVERIFY(photoShown);
+        const QStringList clipped = clippedTexts(pages);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("kp.pdf"));
         QVERIFY(ReportOutput::writePdf(r, pdf));
@@ -290,6 +294,7 @@ private slots:
                                  QStringLiteral("KP20160004"), QStringLiteral("2016年3月5日"), QStringLiteral("70.5")})
             QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in ") + text));
         QVERIFY(!text.contains(QStringLiteral("KP20160005")));
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员考评记录表\" WHERE \"记录编号\" = 'KP20160010'")));
     }
 
 private:

@@ -219,6 +219,8 @@ private slots:
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("zs.pdf"));
         QVERIFY(ReportOutput::writePdf(letter, pdf));
+        const QStringList clipped = clippedTexts(letter.layout());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
         const QString text = pdfRawText(pdf);
         QCOMPARE(text.count(QStringLiteral("编号：ZS20160001")), 2);
         // The stub and the body name the member, the relative and the reviewing unit (escaped).

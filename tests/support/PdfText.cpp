@@ -1,6 +1,9 @@
 #include "support/PdfText.h"
 
+#include <QFontMetricsF>
 #include <QProcess>
+
+#include "platform/report/ReportPages.h"
 
 namespace lumetra::test {
 
@@ -13,6 +16,22 @@ QString pdfRawText(const QString& path) {
 
 QString pdfText(const QString& path) {
     return pdfRawText(path).normalized(QString::NormalizationForm_KC);
+}
+
+QStringList clippedTexts(const ReportPages& pages) {
+    QStringList clipped;
+    for (qsizetype p = 0; p < pages.pages.size(); ++p)
+        for (const ReportItem& i : pages.pages[p].items) {
+            if (i.kind != ReportItem::Kind::Text || (i.flags & Qt::TextWordWrap) != 0) continue;
+            const QFontMetricsF metrics(i.font);
+            const double room = (i.rect.width() - 2 * i.padding) * kReportUnitsPerMm;
+            for (const QString& line : i.text.split(QLatin1Char('\n')))
+                if (metrics.horizontalAdvance(line) > room + 1) {
+                    clipped << QStringLiteral("%1/%2: %3").arg(p + 1).arg(i.source, line);
+                    break;
+                }
+        }
+    return clipped;
 }
 
 }  // namespace lumetra::test

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+namespace lumetra {
+struct ReportPages;
+}
 
 namespace lumetra::test {
 
@@ -9,5 +14,8 @@ namespace lumetra::test {
 QString pdfText(const QString& path);
 // The same as pdftotext gives it, not normalised: each character as the PDF's text layer holds it.
 QString pdfRawText(const QString& path);
+// The single-line texts of a laid-out report wider than their box (less its padding), as
+// "page/box: text"; painting cuts them off at the box's edges.
+QStringList clippedTexts(const ReportPages& pages);
 
 }  // namespace lumetra::test
