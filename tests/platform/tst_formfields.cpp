@@ -2,6 +2,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 #include "platform/Clock.h"
@@ -65,6 +66,12 @@ private slots:
         field.showStored(QStringLiteral("2001-10-02 00:00:00"));
         QCOMPARE(field.text(), QStringLiteral("2001年10月2日"));
         QCOMPARE(field.dateBox()->date(), QDate(2001, 10, 2));
+        // The calendar names its month and weekdays in Chinese, whatever the system's locale.
+        auto* month =
+            field.dateBox()->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QCOMPARE(month->text(), QStringLiteral("十月"));
+        QCOMPARE(field.dateBox()->calendarWidget()->locale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
 
         ScriptedPrompter script;
         Prompter* old = setPrompter(&script);

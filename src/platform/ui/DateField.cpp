@@ -4,6 +4,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
 
 #include "platform/Clock.h"
@@ -27,6 +28,10 @@ DateField::DateField(const QString& column, const QString& label, QWidget* paren
     row->addWidget(m_edit, 1);
     row->addWidget(m_dateBox);
     setFocusProxy(m_edit);
+    // The calendar names months and weekdays as the windows do, whatever the system's locale.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    m_dateBox->setLocale(chinese);
+    m_dateBox->calendarWidget()->setLocale(chinese);
     // A click on the calendar's current day changes no date, so it is taken as well.
     connect(m_dateBox, &QDateEdit::dateChanged, this, &DateField::writePicked);
     connect(m_dateBox->calendarWidget(), &QCalendarWidget::clicked, this, &DateField::writePicked);
