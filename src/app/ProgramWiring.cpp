@@ -25,6 +25,7 @@ void wireProgram(EntryTable& entries, HubOpenerTable& hubOpeners) {
     registerDuesHubOpeners(hubOpeners);
     registerFinanceEntries(entries);
     registerStatisticsHubOpeners(hubOpeners);
+    registerStatisticsEntries(entries);
     hubOpeners.set(QStringLiteral("超级按钮_指派管理人"), [](QWidget* hub, bool) { openAssignManager(hub); });
 }
 

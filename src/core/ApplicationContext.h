@@ -76,6 +76,9 @@ struct ApplicationContext {
     QStringList ledgerTotalColumns;
     QStringList tickedFinanceNumbers;
     QStringList tickedPaymentDetailNumbers;
+    // The workbook last chosen in each Excel import window (its format is read from the file).
+    QString appendWorkbookConnectionText;
+    QString updateWorkbookConnectionText;
 
     // The connection settings of the shared connection.
     ConnectionTarget connectionTarget() const;

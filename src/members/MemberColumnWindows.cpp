@@ -101,10 +101,11 @@ ColumnPicker::ColumnPicker(const QString& availableName, const QString& chosenNa
         return b;
     };
     connect(button("按钮_全选", "全选"), &QPushButton::clicked, this, [this] {
-        apply(QStringLiteral("全选"), [](PickerLists& l) {
-            pickerChooseAll(l);
-            return true;
-        });
+        PickerLists l = lists();
+        if (m_chooseAllReplaces) l.chosen.clear();
+        pickerChooseAll(l);
+        setLists(l);
+        emit changed(QStringLiteral("全选"));
     });
     connect(button("按钮_清空", "清空"), &QPushButton::clicked, this, [this] { emit changed(QStringLiteral("清空")); });
     connect(button("按钮_右移", ">>>"), &QPushButton::clicked, this,

@@ -42,6 +42,8 @@ public:
     void setLists(const PickerLists& lists);
     QGroupBox* availableBox() const { return m_availableBox; }
     QGroupBox* chosenBox() const { return m_chosenBox; }
+    // "全选" makes the chosen list the available entries alone instead of adding them.
+    void setChooseAllReplaces(bool replaces) { m_chooseAllReplaces = replaces; }
 
 signals:
     // After a button changed the lists: ">>>", "<<<", "全选", "上移", "下移" or "清空".
@@ -54,6 +56,7 @@ private:
     QGroupBox* m_chosenBox;
     QListWidget* m_available;
     QListWidget* m_chosen;
+    bool m_chooseAllReplaces = false;
 };
 
 // 自定义花名册信息: the roster's columns, starting from the hub's, printed through the list

@@ -22,27 +22,7 @@ std::optional<QString> RecordNumberer::next(const RecordNumbering& form, const Q
 }
 
 std::optional<qint64> RecordNumberer::highest(const QString& stem, int width, const QString& member) const {
-    // The stem's numbers lie in one range of the key's index: its top and greatest length tell
-    // the numeric maximum, unless odd numbers in it make the whole range worth reading.
-    QString where = QStringLiteral(" FROM %1 WHERE %2 >= ? AND %2 < ?")
-                        .arg(SqlDialect::quote(m_table), SqlDialect::quote(QStringLiteral("记录编号")));
-    QVariantList params{stem + QLatin1Char('0'), stem + QLatin1Char(':')};
-    if (!member.isNull()) {
-        where += QStringLiteral(" AND %1 = ?").arg(SqlDialect::quote(QStringLiteral("会员编号")));
-        params << member;
-    }
-    Recordset rs;
-    if (!m_connection.query(rs, QStringLiteral("SELECT max(\"记录编号\"), max(length(\"记录编号\"))") + where, params))
-        return std::nullopt;
-    rs.moveFirst();
-    const QString top = rs.value(0).toString();
-    qint64 value = 0;
-    if (top.isEmpty() || TopIsNumericMaximum(top, rs.value(1).toLongLong(), stem, width, value)) return value;
-    if (!m_connection.query(rs, QStringLiteral("SELECT \"记录编号\"") + where, params)) return std::nullopt;
-    QStringList numbers;
-    numbers.reserve(rs.recordCount());
-    for (const QList<QVariant>& row : rs.rows()) numbers << row.value(0).toString();
-    return HighestSequence(numbers, stem, width);
+    return HighestRecordSequence(m_connection, m_table, stem, width, member);
 }
 
 std::optional<QStringList> RecordNumberer::nextForMembers(const RecordNumbering& form,

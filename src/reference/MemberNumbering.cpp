@@ -83,6 +83,31 @@ qint64 highestOfRange(Connection& connection, const QString& range, const QVaria
 }
 }  // namespace
 
+std::optional<qint64> HighestRecordSequence(Connection& connection, const QString& table, const QString& stem,
+                                            int width, const QString& member) {
+    // The stem's numbers lie in one range of the key's index: its top and greatest length tell
+    // the numeric maximum, unless odd numbers in it make the whole range worth reading.
+    QString where = QStringLiteral(" FROM %1 WHERE %2 >= ? AND %2 < ?")
+                        .arg(SqlDialect::quote(table), SqlDialect::quote(QStringLiteral("记录编号")));
+    QVariantList params{stem + QLatin1Char('0'), stem + QLatin1Char(':')};
+    if (!member.isNull()) {
+        where += QStringLiteral(" AND %1 = ?").arg(SqlDialect::quote(QStringLiteral("会员编号")));
+        params << member;
+    }
+    Recordset rs;
+    if (!connection.query(rs, QStringLiteral("SELECT max(\"记录编号\"), max(length(\"记录编号\"))") + where, params))
+        return std::nullopt;
+    rs.moveFirst();
+    const QString top = rs.value(0).toString();
+    qint64 value = 0;
+    if (top.isEmpty() || TopIsNumericMaximum(top, rs.value(1).toLongLong(), stem, width, value)) return value;
+    if (!connection.query(rs, QStringLiteral("SELECT \"记录编号\"") + where, params)) return std::nullopt;
+    QStringList numbers;
+    numbers.reserve(rs.recordCount());
+    for (const QList<QVariant>& row : rs.rows()) numbers << row.value(0).toString();
+    return HighestSequence(numbers, stem, width);
+}
+
 QString NextMemberNumber(Connection& connection, const QString& prefix, const QString& datePart, int digits) {
     const QString stem = NumberingStem(prefix, datePart, Clock::today());
     // Numbers that are the stem and then a digit lie in [stem + "0", stem + ":") in byte order

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace lumetra {
 
@@ -29,6 +30,12 @@ qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digi
 // maximum (then its sequence goes into `value`): it must be the longest and its rest digits with
 // no leading zero past the width. Otherwise the range has to be read whole.
 bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value);
+
+// The numeric maximum of the sequences of the 记录编号 values of `table` that are the stem
+// followed by at least `width` digits, over the rows of that 会员编号 when `member` is not null;
+// none when the query fails.
+std::optional<qint64> HighestRecordSequence(Connection& connection, const QString& table, const QString& stem,
+                                            int width, const QString& member = QString());
 
 // The next member number for the rule values, from today's date: one more than the highest
 // sequence of the stem among the member numbers of 会员信息表 and every number still carried by

@@ -1,10 +1,21 @@
 #include "statistics/StatisticsHubOpeners.h"
 
 #include "platform/ui/Desktop.h"
+#include "statistics/CustomExportWindow.h"
+#include "statistics/ExcelAppendImportWindow.h"
+#include "statistics/ExcelUpdateImportWindow.h"
 #include "statistics/MemberStatisticsChartWindow.h"
 #include "statistics/MemberStatisticsTableWindow.h"
 
 namespace lumetra {
+
+namespace {
+template <typename Window>
+void runModal(QWidget* parent) {
+    Window window(parent);
+    Desktop::runModal(window);
+}
+}  // namespace
 
 void registerStatisticsHubOpeners(HubOpenerTable& hubOpeners) {
     hubOpeners.set(QStringLiteral("超级按钮_会员统计图"), [](QWidget* hub, bool) {
@@ -14,6 +25,19 @@ void registerStatisticsHubOpeners(HubOpenerTable& hubOpeners) {
     hubOpeners.set(QStringLiteral("超级按钮_会员统计表"), [](QWidget* hub, bool) {
         MemberStatisticsTableWindow window(hub);
         Desktop::runModal(window);
+    });
+    hubOpeners.set(QStringLiteral("超级按钮_导入会员"),
+                   [](QWidget* hub, bool) { runModal<ExcelAppendImportWindow>(hub); });
+    hubOpeners.set(QStringLiteral("超级按钮_导入更新数据"),
+                   [](QWidget* hub, bool) { runModal<ExcelUpdateImportWindow>(hub); });
+    hubOpeners.set(QStringLiteral("超级按钮_自定义导出"),
+                   [](QWidget* hub, bool) { runModal<CustomExportWindow>(hub); });
+}
+
+void registerStatisticsEntries(EntryTable& entries) {
+    entries.set(QStringLiteral("从EXCEL导入会员"), [](QWidget* parent) -> QWidget* {
+        runModal<ExcelUpdateImportWindow>(parent);
+        return nullptr;
     });
 }
 

@@ -4,7 +4,9 @@
 
 namespace lumetra {
 
-// The hub's member statistics buttons.
+// The hub's member statistics, Excel import and custom export buttons.
 void registerStatisticsHubOpeners(HubOpenerTable& hubOpeners);
+// The main window's Excel import entry.
+void registerStatisticsEntries(EntryTable& entries);
 
 }  // namespace lumetra

@@ -27,14 +27,10 @@ struct StillDisabled {
 };
 const StillDisabled kStillDisabled[] = {
     // main window
-    {"从EXCEL导入会员", "statistics subsystem (import) not built yet"},
     // hub: member register
     // hub: records
     // hub: dues
     // hub: statistics, import and custom export
-    {"超级按钮_导入更新数据", "statistics subsystem (import) not built yet"},
-    {"超级按钮_导入会员", "statistics subsystem (import) not built yet"},
-    {"超级按钮_自定义导出", "statistics subsystem (custom export) not built yet"},
 };
 
 QString reasonDisabled(const QString& key) {

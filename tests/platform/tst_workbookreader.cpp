@@ -93,8 +93,9 @@ private slots:
         const auto table = reader.readRange(QStringLiteral("会员"));
         QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
         QCOMPARE(table->titles, QStringList({"会员编号", "姓名", "出生日期", "会费", "备注"}));
-        // The empty third row of the sheet is left out.
+        // The empty third row of the sheet is left out; each row keeps its sheet row number.
         QCOMPARE(table->rows.size(), 3);
+        QCOMPARE(table->rowNumbers, QList<int>({2, 4, 5}));
         const QVariantList first = table->rows[0];
         QCOMPARE(first[0], QVariant(QStringLiteral("0012")));  // text keeps its leading zeros
         QCOMPARE(first[1], QVariant(QStringLiteral("张三")));

@@ -677,6 +677,7 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
             if (!inColumns(*it)) continue;
             if (it->row != current) {
                 table.rows << QVariantList(width);
+                table.rowNumbers << it->row + 1;
                 current = it->row;
             }
             table.rows.last()[it->column - firstColumn] = it->value;

@@ -27,6 +27,7 @@ struct WorkbookRange {
 struct WorkbookTable {
     QStringList titles;
     QList<QVariantList> rows;
+    QList<int> rowNumbers;  // the sheet row number of each row (from 1)
 };
 
 // Reads .xlsx (the package itself, with zlib and QXmlStreamReader) and .xls (FreeXL) workbooks;

@@ -1,0 +1,270 @@
+#include "statistics/ExcelImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/ApplicationContext.h"
+#include "platform/ColumnCatalogue.h"
+#include "platform/DateText.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+namespace {
+
+bool capitalLetters(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); });
+}
+
+int rowNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool isDateTitle(const QString& title) {
+    return title.contains(QStringLiteral("日期")) || title.contains(QStringLiteral("时间"));
+}
+
+bool isNumericKind(FieldKind kind) {
+    return kind == FieldKind::Integer || kind == FieldKind::Real || kind == FieldKind::Currency;
+}
+
+bool isEmptyCell(const QVariant& v) {
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// The Excel serial day (1 = 1900-01-01, counting the workbook's 29 February 1900) as a date-time.
+QDateTime serialDate(double serial) {
+    if (!std::isfinite(serial) || serial < 1 || serial > 2958465) return {};
+    const qint64 seconds = qRound64((serial - std::floor(serial)) * 86400.0);
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(serial)) + (serial < 61 ? 1 : 0));
+    return QDateTime(day, QTime(0, 0)).addSecs(seconds);
+}
+
+QString dateText(const QDateTime& dt) {
+    return FormatDateText(dt, dt.time() == QTime(0, 0));
+}
+
+const QString kInsertEmptyDate = QStringLiteral("1900-1-1 0:0:0");
+const QString kUpdateEmptyDate = QStringLiteral("1899-12-30");
+
+}  // namespace
+
+QString CheckImportRange(const ImportRangeInput& in) {
+    if (in.workbook.isEmpty()) return QStringLiteral("请选择要导入的 EXCEL文档！");
+    if (in.sheet.isEmpty())
+        return QStringLiteral(
+            "请输入EXCEL工作表名称。具体见EXCEL 表格下方的选项卡，默认是 sheet1、sheet2 "
+            "等，如果被自定义修改过，请以自定义的名称为准。");
+    const int start = rowNumber(in.startRow);
+    const int end = rowNumber(in.endRow);
+    if (start < 1 || end < 1 || end < start)
+        return QStringLiteral("数据起始行 和 终止行 均必须大于 1 ，并且 起始行号 不能大于 终止行号！");
+    if (!capitalLetters(in.startColumn)) return QStringLiteral("输入的数据 起始列 不符合要求！");
+    if (!capitalLetters(in.endColumn)) return QStringLiteral("输入的 数据 终止列 不符合要求！");
+    return {};
+}
+
+WorkbookRange importRange(const ImportRangeInput& in, bool titlesOnly) {
+    WorkbookRange r;
+    r.firstColumn = qMax(WorkbookReader::columnNumber(in.startColumn), 1);
+    r.lastColumn = WorkbookReader::columnNumber(in.endColumn);
+    r.firstRow = rowNumber(in.startRow);
+    r.lastRow = titlesOnly ? r.firstRow : rowNumber(in.endRow);
+    return r;
+}
+
+QString wrongTargetTableMessage() {
+    return QStringLiteral("目标表名不正确，请从列表中选择要导入的数据表！");
+}
+
+QStringList importTargetFields(const QString& table, const QStringList& excluded) {
+    QStringList out;
+    if (!memberTableNames().contains(table)) return out;
+    for (const QString& c : ColumnCatalogue::columns(table))
+        if (!excluded.contains(c)) out << c;
+    return out;
+}
+
+int defaultNumberItem(const QStringList& items) {
+    if (items.isEmpty()) return -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].contains(QStringLiteral("编号"))) return i;
+    return 0;
+}
+
+bool MoveListItem(QStringList& from, int& fromRow, QStringList& to) {
+    if (fromRow < 0 || fromRow >= from.size() || to.contains(from[fromRow])) return false;
+    to << from.takeAt(fromRow);
+    fromRow = from.isEmpty() ? -1 : qMin(fromRow, int(from.size()) - 1);
+    return true;
+}
+
+bool ShiftListItem(QStringList& items, int& row, int direction) {
+    const int target = row + (direction < 0 ? -1 : 1);
+    if (row < 0 || row >= items.size() || target < 0 || target >= items.size()) return false;
+    items.swapItemsAt(row, target);
+    row = target;
+    return true;
+}
+
+void sortImportRows(WorkbookTable& table, int column) {
+    if (column < 0) return;
+    // Rank: 0 empty, 1 number or date (by value), 2 text.
+    const auto key = [column](const QVariantList& row, double& number, QString& text) {
+        const QVariant v = row.value(column);
+        if (isEmptyCell(v)) return 0;
+        if (v.typeId() == QMetaType::Double) {
+            number = v.toDouble();
+            return 1;
+        }
+        if (v.typeId() == QMetaType::QDateTime) {
+            number = double(QDateTime(QDate(1899, 12, 30), QTime(0, 0)).secsTo(v.toDateTime())) / 86400.0;
+            return 1;
+        }
+        text = v.toString();
+        return 2;
+    };
+    QList<int> order(table.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        double na = 0, nb = 0;
+        QString ta, tb;
+        const int ra = key(table.rows[a], na, ta);
+        const int rb = key(table.rows[b], nb, tb);
+        if (ra != rb) return ra < rb;
+        if (ra == 1) return na < nb;
+        return ra == 2 && ta < tb;
+    });
+    QList<QVariantList> rows;
+    QList<int> numbers;
+    for (int i : order) {
+        rows << table.rows[i];
+        numbers << table.rowNumbers.value(i);
+    }
+    table.rows = rows;
+    table.rowNumbers = numbers;
+}
+
+bool importCellText(const QVariant& cell, QString& text, QString& error) {
+    if (isEmptyCell(cell)) {
+        text.clear();
+        return true;
+    }
+    switch (cell.typeId()) {
+        case QMetaType::Double: {
+            const double v = cell.toDouble();
+            if (std::fabs(v) >= 1e15) {
+                error = QStringLiteral("是超过15位的数字，EXCEL已将其舍入，请把该列设为文本格式后重新录入");
+                return false;
+            }
+            text = NumberText(v);
+            return true;
+        }
+        case QMetaType::QDateTime:
+            text = dateText(cell.toDateTime());
+            return true;
+        case QMetaType::Bool:
+            text = cell.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+            return true;
+        default:
+            text = cell.toString();
+            return true;
+    }
+}
+
+QDateTime importCellDate(const QVariant& cell) {
+    if (isEmptyCell(cell)) return {};
+    if (cell.typeId() == QMetaType::QDateTime) return cell.toDateTime();
+    if (cell.typeId() == QMetaType::Double) return serialDate(cell.toDouble());
+    if (cell.typeId() != QMetaType::QString) return {};
+    const QString text = cell.toString().trimmed();
+    const QDateTime dt = parseDateTimeText(text);
+    if (dt.isValid()) return dt;
+    const TypedDate typed = readTypedDate(text);
+    return typed.isValid() ? QDateTime(typed.date, QTime(0, 0)) : QDateTime();
+}
+
+bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
+                 ImportValue& value, QString& error) {
+    const FieldKind kind = ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text);
+    const auto refuse = [&](const QString& why) {
+        error = QStringLiteral("“%1”列的值").arg(title) + why;
+        return false;
+    };
+    QString reason;
+    if (!importCellText(cell, value.text, reason)) return refuse(reason);
+    // A date is read from the text as it stands: without its blanks "2016-3-5 8:05" would lose its time.
+    QVariant dateSource = cell.typeId() == QMetaType::QString ? QVariant(value.text) : cell;
+    if (use == ImportUse::Insert) value.text.remove(QLatin1Char(' '));
+    if (isDateTitle(title)) {
+        const QDateTime dt = importCellDate(dateSource);
+        if (use == ImportUse::Insert) {
+            value.text = dt.isValid() ? FormatDateText(dt, false) : kInsertEmptyDate;
+            if (value.text.startsWith(QStringLiteral("100"))) value.text = kInsertEmptyDate;
+        } else if (value.text.isEmpty()) {
+            value.text = kUpdateEmptyDate;
+        } else if (!dt.isValid()) {
+            return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
+        } else {
+            value.text = FormatDateText(dt, false);
+        }
+        dateSource = value.text;
+    }
+    if (use == ImportUse::Insert && isNumericKind(kind) &&
+        (value.text.isEmpty() || std::fabs(PlainNumber(value.text)) < 1e-7))
+        value.text = QStringLiteral("0");
+
+    switch (kind) {
+        case FieldKind::Integer:
+        case FieldKind::Real:
+        case FieldKind::Currency: {
+            if (value.text.trimmed().isEmpty()) {
+                value.bound = kind == FieldKind::Integer ? QVariant(qint64(0)) : QVariant(0.0);
+                return true;
+            }
+            bool ok = false;
+            const double v = value.text.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v)) return refuse(QStringLiteral("“%1”不是有效的数字").arg(value.text));
+            if (kind == FieldKind::Integer) {
+                if (v != std::floor(v) || std::fabs(v) > 9e15)
+                    return refuse(QStringLiteral("“%1”不是有效的整数").arg(value.text));
+                value.bound = qint64(v);
+            } else {
+                value.bound = kind == FieldKind::Currency ? double(WholeCents(v)) / 100.0 : v;
+            }
+            return true;
+        }
+        case FieldKind::DateTime: {
+            if (dateSource.toString().isEmpty() && isEmptyCell(dateSource)) {
+                value.bound = emptyDate();
+                return true;
+            }
+            const QDateTime dt = importCellDate(dateSource);
+            if (!dt.isValid()) return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
+            value.bound = dt;
+            return true;
+        }
+        case FieldKind::Boolean:
+            value.bound = value.text == QStringLiteral("是") || value.text == QStringLiteral("1") ||
+                          value.text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+            return true;
+        case FieldKind::Bytes:
+            return refuse(QStringLiteral("不能从EXCEL导入"));
+        case FieldKind::Text:
+            value.bound = value.text;
+            return true;
+    }
+    return true;
+}
+
+QString importInsertText(const QString& table, const QStringList& fields, const QStringList& values) {
+    QStringList quoted;
+    for (const QString& v : values) quoted << QLatin1Char('\'') + v + QLatin1Char('\'');
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, fields.join(QLatin1Char(',')), quoted.join(','));
+}
+
+}  // namespace lumetra

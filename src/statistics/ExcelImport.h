@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "platform/xlsx/WorkbookReader.h"
+
+namespace lumetra {
+
+// The workbook, sheet and range as typed into an import window.
+struct ImportRangeInput {
+    QString workbook;
+    QString sheet;
+    QString startColumn;
+    QString startRow;
+    QString endColumn;
+    QString endRow;
+};
+
+// The first failing check of the input (its message), or an empty text when it is valid.
+QString CheckImportRange(const ImportRangeInput& input);
+// The cells to read: the title row alone, or the title row and the data rows up to the end row.
+WorkbookRange importRange(const ImportRangeInput& input, bool titlesOnly);
+
+// The refusal of a target table outside the member tables.
+QString wrongTargetTableMessage();
+// The fields of a member table that an import may fill, in table order, less `excluded`.
+QStringList importTargetFields(const QString& table, const QStringList& excluded);
+// The first item containing "编号", else the first item; -1 for an empty list.
+int defaultNumberItem(const QStringList& items);
+
+// Moves the selected item (`fromRow`, -1: none) to the end of `to`, unless `to` holds its text;
+// the item at the old place (or the last one) is then selected. False when nothing moved.
+bool MoveListItem(QStringList& from, int& fromRow, QStringList& to);
+// Moves the selected item one place up (direction < 0) or down; it stays selected.
+bool ShiftListItem(QStringList& items, int& row, int direction);
+
+// Sorts the data rows (and their sheet row numbers) by one column, stably: empty cells first,
+// then numbers and dates by value, then texts.
+void sortImportRows(WorkbookTable& table, int column);
+
+// How a run treats a value: a new row's value (spaces removed, the zero rule, empty dates as
+// 1900-1-1) or an existing row's (the text as it stands, empty dates as 1899-12-30).
+enum class ImportUse { Insert, Update };
+
+// One value ready for the statement: the text the log shows and the value bound, typed by the
+// target column's kind.
+struct ImportValue {
+    QString text;
+    QVariant bound;
+};
+
+// The text of a cell as an import reads it: a number as its decimal text without exponent,
+// a date as "2016-3-5" (with the time of day when it has one). False with `error` for a number of
+// sixteen or more integral digits, which the workbook has already rounded.
+bool importCellText(const QVariant& cell, QString& text, QString& error);
+// A cell as a date: a date cell, a number as an Excel serial day, or a text in the stored form,
+// "2016-3-5 0:0:0", "2016/3/5" or "2016年3月5日". Invalid when it reads as none.
+QDateTime importCellDate(const QVariant& cell);
+// The value of a workbook cell under `title` for `field` of `table`; false with `error`
+// ("“<title>”列的值…") when the row cannot be written.
+bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
+                 ImportValue& value, QString& error);
+
+// The statement as the log shows it, each value in single quotes.
+QString importInsertText(const QString& table, const QStringList& fields, const QStringList& values);
+
+}  // namespace lumetra

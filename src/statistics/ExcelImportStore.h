@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/xlsx/WorkbookReader.h"
+
+namespace lumetra {
+
+class Connection;
+
+// What one import run writes: workbook column titles[i] feeds target field fields[i].
+struct ImportRunSpec {
+    QString table;
+    QStringList fields;
+    QStringList titles;
+    bool autoNumber = false;     // the first value is a new number, its cells never read
+    bool memberNumbers = false;  // that number is a member number (else the table's record number)
+    // Insert-or-update: a row whose condition value the condition field holds is updated.
+    bool insertOrUpdate = false;
+    QString conditionField;
+    QString conditionTitle;
+    bool conditionInteger = false;  // compared as whole numbers, not as texts
+};
+
+struct ImportRunResult {
+    enum class Outcome { Done, Refused, Failed, Cancelled };
+    Outcome outcome = Outcome::Refused;
+    QString message;  // why nothing was written; empty when done
+    QStringList log;  // one line per inserted row or updated field, in row order
+    int inserted = 0;
+    int updated = 0;
+    QStringList memberNumbers;  // 会员编号 of the rows written
+};
+
+// The record number form of a member table: per member (会员编号 + letters + width digits) or
+// yearly (letters + the year + 4 digits). False for 会员信息表 and the other tables.
+bool importRecordNumbering(const QString& table, bool& perMember, QString& letters, int& width);
+
+// Runs an import: every row is converted and numbered before the first write, then all rows are
+// written in one transaction, or none (a row that cannot be converted, a refusal of the engine,
+// a cancel). `progress` (rows written, rows) is called after each batch; false cancels.
+class ExcelImportStore {
+public:
+    explicit ExcelImportStore(Connection& connection) : m_c(connection) {}
+    ImportRunResult run(const ImportRunSpec& spec, const WorkbookTable& rows,
+                        const std::function<bool(int, int)>& progress = {});
+
+private:
+    Connection& m_c;
+};
+
+}  // namespace lumetra

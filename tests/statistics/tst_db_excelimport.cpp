@@ -1,0 +1,406 @@
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "platform/Clock.h"
+#include "platform/Recordset.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "platform/xlsx/XlsxWriter.h"
+#include "statistics/ExcelAppendImportWindow.h"
+#include "statistics/ExcelImportStore.h"
+#include "statistics/ExcelUpdateImportWindow.h"
+#include "support/ModalScript.h"
+#include "support/SharedSession.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+using Sheet = QList<QVariantList>;  // the title row first; QString cells are text cells
+
+void writeSheet(const QString& path, const Sheet& sheet) {
+    XlsxWriter w(path);
+    QVERIFY(w.isValid());
+    for (int r = 0; r < sheet.size(); ++r)
+        for (int c = 0; c < sheet[r].size(); ++c) {
+            const QVariant& v = sheet[r][c];
+            if (v.typeId() == QMetaType::Double)
+                w.writeNumber(r, c, v.toDouble());
+            else if (v.typeId() == QMetaType::QDateTime)
+                w.writeDateTime(r, c, v.toDateTime());
+            else if (v.isValid())
+                w.writeText(r, c, v.toString(), XlsxWriter::CellFormat::Text);
+        }
+    QString error;
+    QVERIFY2(w.close(&error), qPrintable(error));
+}
+
+// Selects `item` in the list and presses the button that moves it.
+void pick(QWidget& window, const QString& list, const QString& item, const QString& button) {
+    auto* l = window.findChild<QListWidget*>(list);
+    QVERIFY2(l, qPrintable(list));
+    const auto found = l->findItems(item, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(item));
+    l->setCurrentItem(found.first());
+    click(window, button);
+}
+
+void setCombo(QWidget& window, const QString& name, const QString& text) {
+    auto* c = window.findChild<QComboBox*>(name);
+    QVERIFY2(c, qPrintable(name));
+    const int i = c->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    c->setCurrentIndex(i);
+}
+
+}  // namespace
+
+// Both Excel imports on the engine: whole or not at all, values by the column's kind, numbers
+// counted on inside the run, updates by the condition field; through the windows.
+class ExcelImportDbTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    QTemporaryDir dir;
+    ScriptedPrompter script;
+    ScriptedPrompter* prompts = &script;
+
+    void exec(const QString& sql, const QVariantList& params = {}) {
+        const ExecResult r = db.connection->execute(sql, params);
+        QVERIFY2(r.ok, qPrintable(r.error + QStringLiteral(" / ") + sql));
+    }
+    QStringList column(const QString& sql, const QVariantList& params = {}) {
+        Recordset rs;
+        if (!db.connection->query(rs, sql, params)) return {QStringLiteral("<failed> ") + db.connection->lastError()};
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList cells;
+            for (int f = 0; f < rs.fieldCount(); ++f) cells << Recordset::valueText(rs.value(f));
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A window on the workbook with its titles read and the pairs chosen.
+    void prepare(ExcelImportWindow& w, const QString& workbook, int endRow, const QStringList& columns,
+                 const QStringList& fields) {
+        Desktop::setChooserHook([workbook](const QString&, const QString&) { return workbook; });
+        click(w, QStringLiteral("按钮_选择"));
+        setText(w, QStringLiteral("编辑框_终止列"), QStringLiteral("H"));
+        setText(w, QStringLiteral("编辑框_终止行"), QString::number(endRow));
+        click(w, QStringLiteral("按钮_读入表列"));
+        click(w, QStringLiteral("按钮_读入接收字段"));
+        for (const QString& c : columns)
+            pick(w, QStringLiteral("列表框_可导出字段"), c, QStringLiteral("按钮_导出字段选择"));
+        for (const QString& f : fields)
+            pick(w, QStringLiteral("列表框_可接收字段"), f, QStringLiteral("按钮_接收字段选择"));
+    }
+    void openAsHub() {
+        ApplicationContext& ctx = appContext();
+        ctx.importTargetTable = QStringLiteral("会员信息表");
+        ctx.importKeyField = QStringLiteral("会员编号");
+        ctx.importExcludedFields = {QStringLiteral("会员ID")};
+    }
+    void seedMembers() {
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('GH0005', '老会员')"));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        shareFixtureConnection(db);
+        QVERIFY(dir.isValid());
+        Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
+        exec(QStringLiteral("DELETE FROM \"数据自动编号规则表\""));
+        exec(QStringLiteral(
+            "INSERT INTO \"数据自动编号规则表\" (\"规则名称\", \"编号前缀\", \"前缀附加\", \"编号位数\") "
+            "VALUES ('会员编号', 'GH', '无', 4)"));
+    }
+    void init() {
+        script = ScriptedPrompter();
+        setPrompter(&script);
+        openAsHub();
+    }
+    void cleanupTestCase() {
+        Clock::set({});
+        Desktop::setChooserHook({});
+    }
+
+    // Values of every kind through the append window: numbers go on from the highest, the
+    // blank sheet row is skipped, rows are sorted, dates are dates, texts keep their zeros.
+    void appendKeepsValuesAndCountsNumbersOn() {
+        seedMembers();
+        const QString file = path(QStringLiteral("members.xlsx"));
+        writeSheet(file,
+                   {
+                       {"会员编号", "姓名", "身份证号", "联系电话", "出生时间", "家庭人口数", "入会时间", "月固定收入"},
+                       {"x", " 张 三 ", "11010519491231002X", "00123", QDateTime(QDate(1980, 5, 6), QTime()), 3.0,
+                        "2016-3-5", 4200.5},
+                       {},
+                       {"x", "李四", "110105194912310038", "0010", "1975/1/2", QVariant(), 42430.0, QVariant()},
+                       {"x", "王五", "110105194912310046", "", "", 42.0, "", "abc"},
+                   });
+        ExcelAppendImportWindow w;
+        prepare(w, file, 5,
+                {"会员编号", "姓名", "身份证号", "联系电话", "出生时间", "家庭人口数", "入会时间", "月固定收入"},
+                {"会员编号", "姓名", "身份证号", "联系电话", "出生日期", "家庭人口数", "入会时间", "月固定收入"});
+        setCombo(w, QStringLiteral("组合框_排序列"), QStringLiteral("姓名"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList());
+        // Sorted by 姓名 (text order), each row numbered on from GH0005.
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"姓名\", \"身份证号\", \"联系电话\", \"家庭人口数\", "
+                                       "\"月固定收入\" FROM \"会员信息表\" ORDER BY \"会员编号\"")),
+                 QStringList({"GH0005|老会员||||", "GH0006|张三|11010519491231002X|00123|3|4200.5",
+                              "GH0007|李四|110105194912310038|0010|0|0", "GH0008|王五|110105194912310046||42|0"}));
+        // Stored as dates: they compare and sort as dates on both engines.
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"出生日期\" > ? ORDER BY "
+                                       "\"出生日期\""),
+                        {QDateTime(QDate(1950, 1, 1), QTime())}),
+                 QStringList({"GH0007", "GH0006"}));
+        QCOMPARE(column(QStringLiteral("SELECT \"出生日期\", \"入会时间\" FROM \"会员信息表\" WHERE \"会员编号\" IN "
+                                       "('GH0006', 'GH0007', 'GH0008') ORDER BY \"会员编号\"")),
+                 QStringList({"1980-05-06 00:00:00|2016-03-05 00:00:00", "1975-01-02 00:00:00|2016-03-01 00:00:00",
+                              "1900-01-01 00:00:00|1900-01-01 00:00:00"}));
+        const QString log = textOf(w, QStringLiteral("编辑框_状态输出"));
+        QVERIFY2(
+            log.startsWith(QStringLiteral(
+                "执行状态输出语句：INSERT INTO 会员信息表(会员编号,姓名,身份证号,联系电话,出生日期,家庭人口数,入会时间,"
+                "月固定收入) VALUES('GH0006','张三','11010519491231002X','00123','1980-5-6 0:0:0','3',"
+                "'2016-3-5 0:0:0','4200.5')  结果：插入成功\n")),
+            qPrintable(log));
+        QVERIFY2(log.endsWith(QStringLiteral("导入完成：新增 3 行，更新 0 行。\n")), qPrintable(log));
+        QCOMPARE(w.findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 100);
+    }
+
+    // Nothing is written when one row cannot be read, nor when the engine refuses a row; the
+    // message names the sheet row.
+    void badRowsLeaveTheTableAsItWas_data() {
+        QTest::addColumn<QString>("numbering");
+        QTest::addColumn<QVariant>("fourthNumber");
+        QTest::addColumn<QVariant>("fourthId");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("an ID number the workbook rounded")
+            << "是" << QVariant("x") << QVariant(110105194912310040.0) << "EXCEL第5行“身份证号”列的值是超过15位的数字";
+        QTest::newRow("a duplicate member number")
+            << "否" << QVariant("GH0005") << QVariant("1") << "EXCEL第5行写入失败";
+    }
+    void badRowsLeaveTheTableAsItWas() {
+        QFETCH(QString, numbering);
+        QFETCH(QVariant, fourthNumber);
+        QFETCH(QVariant, fourthId);
+        QFETCH(QString, message);
+        seedMembers();
+        const QString file = path(QStringLiteral("bad.xlsx"));
+        writeSheet(file, {{"会员编号", "姓名", "身份证号"},
+                          {"A1", "甲", "1"},
+                          {"A2", "乙", "2"},
+                          {"A3", "丙", "3"},
+                          {fourthNumber, "丁", fourthId},
+                          {"A5", "戊", "5"}});
+        ExcelAppendImportWindow w;
+        prepare(w, file, 6, {"会员编号", "姓名", "身份证号"}, {"会员编号", "姓名", "身份证号"});
+        setCombo(w, QStringLiteral("组合框_是否自动编号"), numbering);
+        setCombo(w, QStringLiteral("组合框_排序列"), QStringLiteral("身份证号"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages.size(), 1);
+        QVERIFY2(prompts->messages.first().startsWith(message), qPrintable(prompts->messages.first()));
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
+        QVERIFY(textOf(w, QStringLiteral("编辑框_状态输出")).endsWith(prompts->messages.first() + QLatin1Char('\n')));
+    }
+
+    void cancelRollsBack() {
+        seedMembers();
+        const QString file = path(QStringLiteral("cancel.xlsx"));
+        writeSheet(file, {{"会员编号", "姓名"}, {"x", "甲"}, {"x", "乙"}});
+        ExcelAppendImportWindow w;
+        prepare(w, file, 3, {"会员编号", "姓名"}, {"会员编号", "姓名"});
+        // Pressed while the run lets the window handle its events.
+        QTimer::singleShot(0, &w, [&w] { pressEnabled(w, QStringLiteral("按钮_取消导入")); });
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList({"导入已取消，已写入的数据全部撤销。"}));
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_执行导入"))->isEnabled());
+    }
+
+    void appendChecks_data() {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing chosen") << QStringList() << QStringList{"会员编号"}
+                                        << "拟供值表列 和 拟修改字段 均必须至少有一项！";
+        QTest::newRow("counts differ") << QStringList{"会员编号", "姓名"} << QStringList{"会员编号"}
+                                       << "当前拟供值表列数 和 拟修改字段数 不一致，请确保一致后再执行导入！";
+        QTest::newRow("key not first") << QStringList{"姓名"} << QStringList{"姓名"}
+                                       << "拟接收字段中第一项必须为 会员编号字段！";
+    }
+    void appendChecks() {
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        seedMembers();
+        const QString file = path(QStringLiteral("checks.xlsx"));
+        writeSheet(file, {{"会员编号", "姓名"}, {"x", "甲"}});
+        ExcelAppendImportWindow w;
+        prepare(w, file, 2, columns, fields);
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList({message}));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM \"会员信息表\"")), QStringList({"1"}));
+    }
+
+    void titlesAndFields() {
+        const QString file = path(QStringLiteral("titles.xlsx"));
+        writeSheet(file, {{"甲"}, {"姓名", "", "记录编号", "会员编号"}, {"x"}});
+        ExcelUpdateImportWindow w;
+        Desktop::setChooserHook([file](const QString&, const QString&) { return file; });
+        click(w, QStringLiteral("按钮_选择"));
+        QCOMPARE(appContext().updateWorkbookConnectionText, file);
+        setText(w, QStringLiteral("编辑框_工作表名称"), QStringLiteral("SHEET1"));  // any case
+        setText(w, QStringLiteral("编辑框_起始行"), QStringLiteral("2"));
+        setText(w, QStringLiteral("编辑框_终止列"), QStringLiteral("D"));
+        click(w, QStringLiteral("按钮_读入表列"));
+        auto* columns = w.findChild<QListWidget*>(QStringLiteral("列表框_可导出字段"));
+        QStringList titles;
+        for (int i = 0; i < columns->count(); ++i) titles << columns->item(i)->text();
+        QCOMPARE(titles, QStringList({"姓名", "F2", "记录编号", "会员编号"}));
+        QCOMPARE(textOf(w, QStringLiteral("组合框_条件供值列")), QStringLiteral("记录编号"));
+        QCOMPARE(textOf(w, QStringLiteral("组合框_排序列")), QStringLiteral("姓名"));
+        pick(w, QStringLiteral("列表框_可导出字段"), QStringLiteral("姓名"), QStringLiteral("按钮_导出字段选择"));
+        click(w, QStringLiteral("按钮_读入表列"));  // the chosen column stays chosen and available
+        pick(w, QStringLiteral("列表框_可导出字段"), QStringLiteral("姓名"), QStringLiteral("按钮_导出字段选择"));
+        QCOMPARE(w.findChild<QListWidget*>(QStringLiteral("列表框_拟导出字段"))->count(), 1);
+
+        setText(w, QStringLiteral("编辑框_目标表名"), QStringLiteral("用户权限信息表"));
+        click(w, QStringLiteral("按钮_读入接收字段"));
+        QCOMPARE(prompts->messages.last(), QStringLiteral("目标表名不正确，请从列表中选择要导入的数据表！"));
+        auto* tables = w.findChild<QComboBox*>(QStringLiteral("组合框_目标表名"));
+        QCOMPARE(tables->count(), 11);
+        QCOMPARE(tables->currentIndex(), -1);
+        tables->setCurrentIndex(tables->findText(QStringLiteral("考勤记录表")));
+        emit tables->activated(tables->currentIndex());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_目标表名")), QStringLiteral("考勤记录表"));
+        click(w, QStringLiteral("按钮_读入接收字段"));
+        QCOMPARE(textOf(w, QStringLiteral("组合框_接收条件列")), QStringLiteral("记录编号"));
+        setText(w, QStringLiteral("编辑框_目标表名"), QStringLiteral("会员信息表"));
+        click(w, QStringLiteral("按钮_读入接收字段"));
+        QCOMPARE(textOf(w, QStringLiteral("组合框_接收条件列")), QStringLiteral("会员编号"));
+        auto* fields = w.findChild<QListWidget*>(QStringLiteral("列表框_可接收字段"));
+        QVERIFY(fields->findItems(QStringLiteral("会员ID"), Qt::MatchExactly).isEmpty());
+        QCOMPARE(fields->item(0)->text(), QStringLiteral("会员编号"));
+    }
+
+    // Insert-or-update on a record table: found rows are updated (a condition matching two rows
+    // updates both), the others inserted with record numbers counted on per member.
+    void insertOrUpdateFamilyMembers() {
+        exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
+        exec(QStringLiteral(
+                 "INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"出生时间\") VALUES "
+                 "('M1CY03', 'M1', '李四', '父亲', ?), ('M2CY01', 'M2', '李四', '母亲', ?)"),
+             {QDateTime(QDate(1950, 1, 1), QTime()), QDateTime(QDate(1951, 1, 1), QTime())});
+        const QString file = path(QStringLiteral("family.xlsx"));
+        writeSheet(file, {{"记录编号", "会员编号", "姓名", "称谓", "出生时间"},
+                          {"", "M1", "李四", " 兄 ", ""},
+                          {"", "M1", "赵六", "弟", "1990-2-3"},
+                          {"", "M3", "钱七", "子", ""},
+                          {"", "M1", "孙八", "妹", ""}});
+        appContext().importExcludedFields.clear();  // as opened from the main menu
+        ExcelUpdateImportWindow w;
+        setText(w, QStringLiteral("编辑框_目标表名"), QStringLiteral("家庭成员表"));
+        prepare(w, file, 5, {"记录编号", "姓名", "称谓", "出生时间", "会员编号"},
+                {"记录编号", "姓名", "称谓", "出生时间", "会员编号"});
+        setCombo(w, QStringLiteral("组合框_接收条件列"), QStringLiteral("姓名"));
+        setCombo(w, QStringLiteral("组合框_条件供值列"), QStringLiteral("姓名"));
+        setCombo(w, QStringLiteral("组合框_排序列"), QStringLiteral("记录编号"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList());
+        QCOMPARE(column(QStringLiteral("SELECT \"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"出生时间\" FROM "
+                                       "\"家庭成员表\" ORDER BY \"记录编号\"")),
+                 QStringList({"M1CY03|M1|李四| 兄 |1899-12-30 00:00:00", "M1CY04|M1|赵六|弟|1990-02-03 00:00:00",
+                              "M1CY05|M1|孙八|妹|1900-01-01 00:00:00", "M2CY01|M1|李四| 兄 |1899-12-30 00:00:00",
+                              "M3CY01|M3|钱七|子|1900-01-01 00:00:00"}));
+        const QString log = textOf(w, QStringLiteral("编辑框_状态输出"));
+        QVERIFY2(log.contains(QStringLiteral("姓名  更新成功\n称谓  更新成功\n")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("记录编号  更新成功")), qPrintable(log));
+        QVERIFY2(log.endsWith(QStringLiteral("导入完成：新增 3 行，更新 1 行。\n")), qPrintable(log));
+    }
+
+    void insertOrUpdateChecks_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("pairs");  // column = field
+        QTest::addColumn<QString>("numbering");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("record table, key not first")
+            << "考勤记录表" << QStringList{"会员编号"} << "是"
+            << "请将接收表字段【记录编号】放在第一项，导出字段也进行对应调整。";
+        QTest::newRow("member table, key not first")
+            << "会员信息表" << QStringList{"姓名"} << "是"
+            << "请将接收表字段【会员编号】放在第一项，导出字段也进行对应调整。";
+        QTest::newRow("per-member numbers without a member column")
+            << "家庭成员表" << QStringList{"记录编号"} << "是"
+            << "家庭成员表的记录编号由会员编号生成，EXCEL数据中必须有【会员编号】列！";
+    }
+    void insertOrUpdateChecks() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, pairs);
+        QFETCH(QString, numbering);
+        QFETCH(QString, message);
+        exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
+        const QString file = path(QStringLiteral("checks2.xlsx"));
+        writeSheet(file, {{"记录编号", "姓名", "会员编号"}, {"", "甲", "M1"}});
+        ExcelUpdateImportWindow w;
+        setText(w, QStringLiteral("编辑框_目标表名"), table);
+        QStringList columns = pairs;
+        if (table == QStringLiteral("家庭成员表")) columns = {"记录编号"};
+        prepare(w, file, 2, columns, pairs);
+        setCombo(w, QStringLiteral("组合框_是否自动编号"), numbering);
+        if (table == QStringLiteral("家庭成员表")) {
+            // The range without its 会员编号 column.
+            setText(w, QStringLiteral("编辑框_终止列"), QStringLiteral("B"));
+        }
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList({message}));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM \"家庭成员表\"")), QStringList({"0"}));
+    }
+
+    // Yearly numbers go on from the table's highest of this year; an integer condition that is no
+    // number finds no row.
+    void yearlyNumbersAndIntegerConditions() {
+        exec(QStringLiteral("DELETE FROM \"考勤记录表\""));
+        exec(
+            QStringLiteral("INSERT INTO \"考勤记录表\" (\"记录编号\", \"会员编号\", \"次数\") VALUES "
+                           "('KQ20160007', 'M1', 2), ('KQ20159999', 'M1', 3)"));
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("考勤记录表");
+        spec.fields = {"记录编号", "会员编号", "次数", "备注"};
+        spec.titles = {"号", "会员编号", "次数", "备注"};
+        spec.autoNumber = true;
+        spec.insertOrUpdate = true;
+        spec.conditionField = QStringLiteral("次数");
+        spec.conditionTitle = QStringLiteral("次数");
+        spec.conditionInteger = true;
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        rows.rows = {{QString("KQ20160007"), QString("M2"), 2.0, QString("更新")},
+                     {QString(), QString("M3"), QString("abc"), QString("新")},
+                     {QString(), QString("M4"), 5.0, QString("新")}};
+        rows.rowNumbers = {2, 3, 4};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.message, QString());
+        QCOMPARE(int(r.outcome), int(ImportRunResult::Outcome::Done));
+        QCOMPARE(
+            column(QStringLiteral("SELECT \"记录编号\", \"会员编号\", \"次数\", \"备注\" FROM \"考勤记录表\" ORDER "
+                                  "BY \"记录编号\"")),
+            QStringList({"KQ20159999|M1|3|", "KQ20160007|M2|2|更新", "KQ20160008|M3|0|新", "KQ20160009|M4|5|新"}));
+    }
+};
+
+QTEST_MAIN(ExcelImportDbTest)
+#include "tst_db_excelimport.moc"
