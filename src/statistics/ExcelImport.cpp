@@ -190,7 +190,11 @@ QDateTime importCellDate(const QVariant& cell) {
 
 bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
                  ImportValue& value, QString& error) {
-    const FieldKind kind = ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text);
+    return importValue(cell, title, ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text), use, value, error);
+}
+
+bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
+                 QString& error) {
     const auto refuse = [&](const QString& why) {
         error = QStringLiteral("“%1”列的值").arg(title) + why;
         return false;

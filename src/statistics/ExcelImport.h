@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/FieldKind.h"
 #include "platform/xlsx/WorkbookReader.h"
 
 namespace lumetra {
@@ -63,6 +64,9 @@ QDateTime importCellDate(const QVariant& cell);
 // ("“<title>”列的值…") when the row cannot be written.
 bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
                  ImportValue& value, QString& error);
+// The same for a target column of that kind.
+bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
+                 QString& error);
 
 // The statement as the log shows it, each value in single quotes.
 QString importInsertText(const QString& table, const QStringList& fields, const QStringList& values);

@@ -17,6 +17,7 @@ namespace lumetra {
 
 namespace {
 
+constexpr int kRowsPerStep = 200;  // rows between two progress reports (and cancel checks)
 const QString kMemberNumber = QStringLiteral("会员编号");
 
 // One write of the run: a new row, or the update of the rows holding the condition values.
@@ -91,6 +92,8 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     for (const QString& f : spec.fields + (spec.insertOrUpdate ? QStringList{spec.conditionField} : QStringList()))
         if (!ColumnCatalogue::hasColumn(spec.table, f))
             return stop(Outcome::Refused, QStringLiteral("%1中没有字段“%2”，请重新读入接收字段！").arg(spec.table, f));
+    QList<FieldKind> kinds;
+    for (const QString& f : spec.fields) kinds << ColumnCatalogue::kindOf(spec.table, f).value_or(FieldKind::Text);
     QList<int> columns;
     for (const QString& t : spec.titles) {
         const int c = int(rows.titles.indexOf(t));
@@ -204,7 +207,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 }
                 if (!nextNumber(member, v.text)) return stop(Outcome::Failed, m_c.lastError());
                 v.bound = v.text;
-            } else if (!importValue(row.value(columns[i]), spec.titles[i], spec.table, spec.fields[i], use, v, error)) {
+            } else if (!importValue(row.value(columns[i]), spec.titles[i], kinds[i], use, v, error)) {
                 return stop(Outcome::Refused, sheetRowText(w.sheetRow) + error + QStringLiteral("！"));
             }
             w.texts << v.text;
@@ -263,17 +266,30 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 }
                 ++i;
             } else {
+                const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                                           .arg(SqlDialect::quote(spec.table), quotedFields.join(QStringLiteral(", ")));
                 int n = 0;
-                QVariantList params;
-                while (i + n < writes.size() && !writes[i + n].update && n < batch) params << writes[i + n++].values;
-                const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                                        .arg(SqlDialect::quote(spec.table), quotedFields.join(QStringLiteral(", "))) +
-                                    QStringList(n, rowMarks).join(',');
-                const ExecResult r = m_c.execute(sql, params);
-                if (!r || r.rowsAffected != n) {
-                    error = r.ok ? QStringLiteral("%1 rows written where %2 were expected").arg(r.rowsAffected).arg(n)
+                if (batch == 1) {
+                    // One prepared statement for a run of new rows; the rows it wrote tell which one failed.
+                    QList<QVariantList> each;
+                    while (i + n < writes.size() && !writes[i + n].update && n < kRowsPerStep)
+                        each << writes[i + n++].values;
+                    const ExecResult r = m_c.executeEach(insert + rowMarks, each);
+                    if (!r) {
+                        error = r.error;
+                        return i + r.rowsAffected;
+                    }
+                } else {
+                    QVariantList params;
+                    while (i + n < writes.size() && !writes[i + n].update && n < batch)
+                        params << writes[i + n++].values;
+                    const ExecResult r = m_c.execute(insert + QStringList(n, rowMarks).join(','), params);
+                    if (!r || r.rowsAffected != n) {
+                        error =
+                            r.ok ? QStringLiteral("%1 rows written where %2 were expected").arg(r.rowsAffected).arg(n)
                                  : r.error;
-                    return i;
+                        return i;
+                    }
                 }
                 i += n;
             }
@@ -285,7 +301,9 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         return -1;
     };
     // Rows per insert statement: a few hundred values each, as both engines take them well.
-    const int batch = qBound(1, 400 / m, 100);
+    // Rows per insert statement. The server takes a few hundred values a statement well (one round
+    // trip for many rows); the embedded engine binds them slowly, so there one prepared row a time.
+    const int batch = m_c.engine() == Engine::Server ? qBound(1, 400 / m, 100) : 1;
     QString error;
     int failed = writeAll(batch, error);
     if (cancelled) return stop(Outcome::Cancelled, QStringLiteral("导入已取消，已写入的数据全部撤销。"));
