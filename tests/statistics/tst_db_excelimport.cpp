@@ -400,6 +400,30 @@ private slots:
                                   "BY \"记录编号\"")),
             QStringList({"KQ20159999|M1|3|", "KQ20160007|M2|2|更新", "KQ20160008|M3|0|新", "KQ20160009|M4|5|新"}));
     }
+
+    // Per-member numbers go on past their width (CY99, CY100, CY101), each member from its own.
+    void perMemberNumbersPastTheirWidth() {
+        exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
+        exec(
+            QStringLiteral("INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\") VALUES ('M5CY99', 'M5'), "
+                           "('M5CY7', 'M5'), ('M6CY03', 'M5')"));
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("家庭成员表");
+        spec.fields = {"记录编号", "会员编号", "姓名"};
+        spec.titles = {"记录编号", "会员编号", "姓名"};
+        spec.autoNumber = true;
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        rows.rows = {{QString(), QString("M5"), QString("甲")},
+                     {QString(), QString("M6"), QString("乙")},
+                     {QString(), QString("M5"), QString("丙")}};
+        rows.rowNumbers = {2, 3, 4};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.message, QString());
+        QCOMPARE(column(QStringLiteral("SELECT \"记录编号\", \"会员编号\", \"姓名\" FROM \"家庭成员表\" WHERE \"姓名\" "
+                                       "IS NOT NULL ORDER BY \"姓名\"")),
+                 QStringList({"M5CY101|M5|丙", "M6CY01|M6|乙", "M5CY100|M5|甲"}));
+    }
 };
 
 QTEST_MAIN(ExcelImportDbTest)
