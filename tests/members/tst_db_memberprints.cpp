@@ -148,10 +148,12 @@ private slots:
         exec(*c, QStringLiteral("DELETE FROM \"家庭成员表\""));
         exec(*c,
              QStringLiteral("UPDATE \"会员信息表\" SET \"党内任职时间\" = ?, \"入会时间\" = ?, \"家庭年总收入\" = ?, "
-                            "\"家庭年人均收入\" = ?, \"会员证号\" = ? WHERE \"会员编号\" = ?"),
+                            "\"家庭年人均收入\" = ?, \"会员证号\" = ?, \"加入组织时间\" = ?, \"参加工作时间\" = ? "
+                            "WHERE \"会员编号\" = ?"),
              {c->bindable(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
-              c->bindable(QDateTime(QDate(2001, 7, 1), QTime(0, 0))), 0.0, 1234.5, QStringLiteral("ZH{page}"),
-              QStringLiteral("M001")});
+              c->bindable(QDateTime(QDate(2001, 12, 28), QTime(0, 0))), 0.0, 1234.5, QStringLiteral("ZH{page}"),
+              c->bindable(QDateTime(QDate(2000, 11, 30), QTime(0, 0))),
+              c->bindable(QDateTime(QDate(1998, 10, 12), QTime(0, 0))), QStringLiteral("M001")});
         const auto resume = [&](const char* number, QDate from, QDate to, const char* unit, const char* what) {
             exec(*c,
                  QStringLiteral("INSERT INTO \"会员简历表\" (\"记录编号\", \"会员编号\", \"起始日期\", \"截止日期\", "
@@ -178,7 +180,7 @@ private slots:
         QCOMPARE(r.parameter(QStringLiteral("姓名")).toString(), QStringLiteral("张三"));
         QCOMPARE(r.parameter(QStringLiteral("出生时间")).toString(), QStringLiteral("1980年5月1日"));
         QCOMPARE(r.parameter(QStringLiteral("党内任职时间")).toString(), QString());
-        QCOMPARE(r.parameter(QStringLiteral("加入工会组织时间")).toString(), QStringLiteral("2001年7月1日"));
+        QCOMPARE(r.parameter(QStringLiteral("加入工会组织时间")).toString(), QStringLiteral("2001年12月28日"));
         QCOMPARE(r.parameter(QStringLiteral("家庭年总收入")).toString(), QStringLiteral("0"));
         QCOMPARE(r.parameter(QStringLiteral("家庭年人均收入")).toString(), QStringLiteral("1234.5"));
         QCOMPARE(
@@ -186,6 +188,9 @@ private slots:
             QStringLiteral("1998年9月1日至2002年7月1日，师范大学，学习\r\n2005年9月1日至2010年6月30日，市一中，教师"));
         const ReportPages pages = r.layout();
         QVERIFY2(pages.error.isEmpty(), qPrintable(pages.error));
+        // The widest dates (two-digit month and day) fit their boxes.
+        const QStringList clipped = lumetra::test::clippedTexts(pages);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
         const ReportPage& page = pages.pages[0];
         QCOMPARE(itemsOf(page, QStringLiteral("值_会员证号"))[0]->text, QStringLiteral(" ZH{page}"));
         QCOMPARE(itemsOf(page, QStringLiteral("照片")).size(), 1);
