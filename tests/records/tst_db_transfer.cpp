@@ -12,6 +12,7 @@
 #include "core/ApplicationContext.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
@@ -401,6 +402,13 @@ private slots:
         QVERIFY2(!text.contains(QLatin1Char('{')), qPrintable(text));
         // Stub, body and receipt on one page (pdftotext ends each page with a form feed).
         QCOMPARE(text.count(QLatin1Char('\f')), 1);
+        // No single-line text is wider than its box (the transfer date has a two-digit month and day).
+        TransferLetterData data;
+        QVERIFY(TransferStore(c()).letter(QStringLiteral("M1"), QStringLiteral("ZC20150007"), data));
+        Report letter;
+        QVERIFY(BuildTransferLetter(letter, data, Clock::today()));
+        const QStringList clipped = clippedTexts(letter.layout());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
     }
 };
 
