@@ -112,7 +112,8 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("paper");
         QTest::newRow("small ticket") << 0 << "";
-        QTest::newRow("half-page voucher") << 1 << "210x148mm";
+        // The template's 148.5 mm, not A5's 148.
+        QTest::newRow("half-page voucher") << 1 << "210x149mm";
         QTest::newRow("third-page voucher") << 2 << "210x99mm";
     }
     void singleReceipts() {
@@ -221,7 +222,7 @@ private slots:
         click(w, QStringLiteral("按钮_打印收据"));
         QCOMPARE(printDialogs, 1);
         QCOMPARE(QFileInfo(ReportOutput::lastPdf()).fileName(), QStringLiteral("print-0001.pdf"));
-        QCOMPARE(pageSize(ReportOutput::lastPdf()), QStringLiteral("210x148mm"));
+        QCOMPARE(pageSize(ReportOutput::lastPdf()), QStringLiteral("210x149mm"));
 
         // The mode changed in its window applies to the next print of the same payment.
         ReceiptPrintModeWindow settings;

@@ -248,6 +248,9 @@ private slots:
         QTest::newRow("A4 landscape") << QByteArray("report page=A4 orientation=landscape") << QSizeF(297, 210);
         QTest::newRow("custom receipt") << QByteArray("report page=custom width=24.1 height=9.3") << QSizeF(241, 93);
         QTest::newRow("A5 landscape") << QByteArray("report page=A5 orientation=landscape") << QSizeF(210, 148);
+        // Within a few points of C7 (81 × 114 mm): the paper stays as the report has it.
+        QTest::newRow("custom near a standard size")
+            << QByteArray("report page=custom width=8 height=11.3") << QSizeF(80, 113);
     }
     void pageSizes() {
         QFETCH(QByteArray, reportLine);

@@ -52,7 +52,8 @@ QPen rulePen(const ReportItem& item) {
 QPageLayout pageLayoutFor(const ReportPages& pages) {
     const QSizeF mm = pages.pageSize;
     const bool landscape = mm.width() > mm.height();
-    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter);
+    // Exact: a near standard size (a fitted ticket close to C7) would be taken instead and spill onto a second page.
+    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
