@@ -425,6 +425,16 @@ private slots:
         }
     }
 
+    // The program folder carries the pictures; without them the auto-raised buttons draw nothing at all.
+    void picturesShipped() {
+        MainWindow w(entries);
+        for (int i = 0; i < 3; ++i) {
+            const QToolButton* b = w.pictureButton(i);
+            QVERIFY2(!b->icon().pixmap(b->iconSize()).isNull(), qPrintable(b->objectName()));
+        }
+        QVERIFY(!QImage(ProgramFolder::file(QStringLiteral("img/background.png"))).isNull());
+    }
+
     void printAndReceiptSettings() {
         const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));
         IniFile::write(ini, QStringLiteral("printmode"), QStringLiteral("modevalue"), QStringLiteral("7"));
