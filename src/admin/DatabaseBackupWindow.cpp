@@ -40,8 +40,8 @@ DatabaseBackupWindow::DatabaseBackupWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void DatabaseBackupWindow::DefaultBackupFolder() {
-    QString path = Desktop::desktopPath();
-    if (path.endsWith(QLatin1Char('/'))) path.chop(1);
+    QString path = Desktop::documentsFolder();
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
     m_folder->setText(path);
 }
 
@@ -51,9 +51,10 @@ void DatabaseBackupWindow::ChooseBackupFolder() {
 
 void DatabaseBackupWindow::BackupDatabase() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = BackupMainDatabase(*appContext().sharedConnection, m_folder->text(), Clock::now()).ok;
+    const MaintenanceResult done = BackupMainDatabase(*appContext().sharedConnection, m_folder->text(), Clock::now());
     QApplication::restoreOverrideCursor();
-    prompter().information(this, ok ? QStringLiteral("数据备份成功！") : QStringLiteral("数据备份失败！"));
+    prompter().information(
+        this, MaintenanceMessage(done, QStringLiteral("数据备份成功！"), QStringLiteral("数据备份失败！")));
 }
 
 }  // namespace lumetra

@@ -10,9 +10,13 @@ namespace lumetra {
 
 struct MaintenanceResult {
     bool ok = false;
-    QString error;  // for the log and tests; the operator sees the window's message
+    QString error;   // for the log and tests
+    QString reason;  // for the operator, under the window's message; empty when there is nothing to add
     explicit operator bool() const { return ok; }
 };
+
+// `success`, or `failure` with the reason on the next line.
+QString MaintenanceMessage(const MaintenanceResult& result, const QString& success, const QString& failure);
 
 // "dozadevar" + the long date text of `now` + ".bak".
 QString BackupFileName(const QDateTime& now);
@@ -26,7 +30,9 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
 // system's database for the engine of `target`: an intact database file (embedded) or a pg_dump
 // archive (server) holding every table of the catalogue (embedded: with all its columns).
 // `connection` is closed for the replacement and left closed; on failure the current database
-// stays as it was.
+// stays as it was. The embedded file is replaced only while no other connection or program
+// instance has it open; the new file keeps its journal beside it (no -wal/-shm remain).
+// The server restore gives up when another session holds a lock it needs for a few seconds.
 MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& file);
 
 // The tables the initialisation empties, in its order.

@@ -10,6 +10,7 @@
 
 #include "admin/DatabaseMaintenance.h"
 #include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
 #include "core/DatabaseSession.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
@@ -104,10 +105,11 @@ void DatabaseRestoreWindow::RestoreDatabase() {
         return;
     ApplicationContext& ctx = appContext();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = RestoreMainDatabase(*ctx.sharedConnection, ctx.connectionTarget(), file).ok;
+    const MaintenanceResult done = RestoreMainDatabase(*ctx.sharedConnection, ctx.connectionTarget(), file);
     ReconnectDatabase(*ctx.sharedConnection);
     QApplication::restoreOverrideCursor();
-    prompter().information(this, ok ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！"));
+    if (done) emit changeNotifier().databaseReplaced();
+    prompter().information(this, MaintenanceMessage(done, QStringLiteral("恢复成功！"), QStringLiteral("恢复失败！")));
 }
 
 }  // namespace lumetra

@@ -105,6 +105,11 @@ MemberHubWindow::MemberHubWindow(const HubOpenerTable& openers, QWidget* parent)
     m_navigation->setCurrentIndex(0);
     connect(m_tabs, &QTabBar::currentChanged, this, &MemberHubWindow::LoadMemberList);
     connect(&changeNotifier(), &ChangeNotifier::organisationsChanged, this, &MemberHubWindow::RebuildHubOrgTree);
+    // Initialisation and restore replace the tree, the categories and the members at once.
+    connect(&changeNotifier(), &ChangeNotifier::databaseReplaced, this, [this] {
+        RebuildCategoryTabs();
+        RebuildHubOrgTree();
+    });
 }
 
 MemberHubWindow::~MemberHubWindow() = default;

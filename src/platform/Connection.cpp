@@ -120,7 +120,7 @@ bool Connection::openDriver(const QString& driver, const std::function<void(QSql
     return true;
 }
 
-bool Connection::open(const ConnectionTarget& target) {
+bool Connection::open(const ConnectionTarget& target, bool requireTables) {
     m_target = target;
     m_failure = OpenFailure::None;
     m_lastError.clear();
@@ -145,7 +145,24 @@ bool Connection::open(const ConnectionTarget& target) {
     m_dialect = SqlDialect(Engine::Server);
     m_filePath.clear();
     m_fileOnly = false;
-    if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); })) return true;
+    if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); })) {
+        if (!requireTables) return true;
+        QSqlQuery tables(database());
+        if (!tables.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname NOT IN "
+                                        "('pg_catalog', 'information_schema'))")) ||
+            !tables.next()) {
+            m_lastError = tables.lastError().text();
+            m_failure = OpenFailure::Refused;
+            close();
+            return false;
+        }
+        if (tables.value(0).toBool()) return true;
+        tables.finish();
+        m_lastError = QStringLiteral("database \"%1\" holds no table").arg(name);
+        m_failure = OpenFailure::Missing;
+        close();
+        return false;
+    }
     // Told from the first answer: another attempt would cost an unreachable server a second time-out.
     m_failure = m_lastError.contains(QStringLiteral("database \"%1\" does not exist").arg(name)) ? OpenFailure::Missing
                                                                                                  : OpenFailure::Refused;
@@ -188,6 +205,12 @@ bool Connection::openFile(const QString& path, bool create) {
         close();
         return false;
     }
+    // An exclusive claim is held only while the file is being replaced.
+    if (!m_claim.claim(path, false)) {
+        m_lastError = QStringLiteral("database file is being replaced: %1").arg(path);
+        close();
+        return false;
+    }
     if (create) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
@@ -195,6 +218,7 @@ bool Connection::openFile(const QString& path, bool create) {
 void Connection::close() {
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen()) db.close();
+    m_claim.release();
 }
 
 bool Connection::isOpen() const {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/PrivateFile.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 
@@ -48,7 +49,9 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens on the given target without ever creating a database. Closes first when open.
-    bool open(const ConnectionTarget& target);
+    // A server database that holds no table at all (left by an interrupted creation) reads as
+    // missing, unless `requireTables` is false (the creation filling it).
+    bool open(const ConnectionTarget& target, bool requireTables = true);
     // Opens an embedded database file by path (the finance file, a backup being checked).
     bool openFile(const QString& path, bool create = false);
     void close();
@@ -111,6 +114,7 @@ private:
     bool m_fileOnly = false;  // opened by file path rather than by target
     OpenFailure m_failure = OpenFailure::None;
     QString m_lastError;
+    FileClaim m_claim;  // shared claim on the embedded file while open
 };
 
 // One transaction: rolled back when it goes out of scope uncommitted.

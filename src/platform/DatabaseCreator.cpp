@@ -152,11 +152,33 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     }
     ConnectionTarget maintenance = target;
     maintenance.database = QStringLiteral("postgres");
+    ConnectionTarget created = target;
+    created.database = name;
+    const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlDialect::quote(name));
     {
         Connection admin;
-        if (!admin.open(maintenance)) {
+        if (!admin.open(maintenance, false)) {
             fail(error, admin.lastError());
             return false;
+        }
+        // A database without any table is what an interrupted creation leaves: it is made anew.
+        // One that holds tables is never touched.
+        bool reachable = false;
+        if (Connection::serverDatabaseExists(target, name, reachable)) {
+            Connection existing;
+            if (existing.open(created)) {
+                fail(error, QStringLiteral("database %1 exists").arg(name));
+                return false;
+            }
+            if (existing.lastOpenFailure() != OpenFailure::Missing) {
+                fail(error, existing.lastError());
+                return false;
+            }
+            const ExecResult dropped = admin.execute(drop);
+            if (!dropped) {
+                fail(error, dropped.error);
+                return false;
+            }
         }
         const ExecResult r = admin.execute(createStatement);
         if (log) log(createStatement, r.ok);
@@ -167,19 +189,19 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     }
     bool ok = false;
     {
-        ConnectionTarget created = target;
-        created.database = name;
         Connection c;
-        if (c.open(created)) {
+        if (c.open(created, false)) {
             ok = runScript(c, script, log, error) && addAdmin(c, error);
         } else {
             fail(error, c.lastError());
         }
     }
     if (!ok) {
+        // Nothing may stay behind; should the drop fail, the empty database still reads as missing.
         Connection admin;
-        if (admin.open(maintenance))
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlDialect::quote(name)));
+        const bool dropped = admin.open(maintenance, false) && admin.execute(drop).ok;
+        if (!dropped && error)
+            *error += QStringLiteral("; the new database %1 could not be dropped: %2").arg(name, admin.lastError());
     }
     return ok;
 }

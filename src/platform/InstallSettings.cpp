@@ -1,5 +1,6 @@
 #include "platform/InstallSettings.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "platform/Cipher.h"
@@ -20,13 +21,62 @@ QString InstallSettings::value(const QString& key) {
     return IniFile::read(path(), kSection, key);
 }
 
+namespace {
+struct KeyRead {
+    QString folder;  // the program folder it was read from; empty before the first read
+    QString key;
+    QString problem;
+};
+KeyRead& keyRead() {
+    static KeyRead read;
+    return read;
+}
+
+bool isKeyText(const QString& key) {
+    if (key.size() != 12) return false;
+    for (const QChar c : key)
+        if (c.unicode() > 127 || !QChar::isLetterOrNumber(c.unicode())) return false;
+    return true;
+}
+
+const KeyRead& readKey() {
+    KeyRead& read = keyRead();
+    const QString folder = ProgramFolder::path();
+    if (!read.folder.isEmpty() && read.folder == folder) return read;
+    read = {folder, {}, {}};
+    const QString file = InstallSettings::path();
+    const QString stored = InstallSettings::value(QStringLiteral("安装密钥"));
+    if (isKeyText(stored)) {
+        read.key = stored;
+    } else if (!stored.isEmpty()) {
+        read.problem = QStringLiteral(
+                           "安装密钥已损坏（%1 中的“安装密钥”），已保存的设置无法读取。"
+                           "请从备份中恢复该文件，或联系客服。")
+                           .arg(QDir::toNativeSeparators(file));
+    } else {
+        const QString fresh = generateInstallationKey();
+        if (!fresh.isEmpty() && IniFile::write(file, kSection, QStringLiteral("安装密钥"), fresh) &&
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+            InstallSettings::value(QStringLiteral("安装密钥")) == fresh)
+            read.key = fresh;
+        else
+            read.problem =
+                QStringLiteral("安装密钥无法保存到 %1，请检查该文件夹的写入权限。").arg(QDir::toNativeSeparators(file));
+    }
+    return read;
+}
+}  // namespace
+
 QString InstallSettings::installationKey() {
-    QString key = value(QStringLiteral("安装密钥"));
-    if (key.size() == 12) return key;
-    key = generateInstallationKey();
-    if (IniFile::write(path(), kSection, QStringLiteral("安装密钥"), key))
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return key;
+    return readKey().key;
+}
+
+QString InstallSettings::installationKeyProblem() {
+    return readKey().problem;
+}
+
+void InstallSettings::forgetInstallationKey() {
+    keyRead() = {};
 }
 
 QString InstallSettings::initialAdminPassword() {

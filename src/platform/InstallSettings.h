@@ -8,8 +8,14 @@ namespace lumetra {
 class InstallSettings {
 public:
     static QString path();
-    // The 12-character installation key; generated and stored (mode 0600) when missing.
+    // The 12-character installation key, read once per process (per program folder). Generated
+    // and stored (mode 0600) only when the file holds none; a stored key of another form, or a new
+    // one that cannot be stored, is never replaced: the key is then empty and
+    // installationKeyProblem() says what is wrong.
     static QString installationKey();
+    static QString installationKeyProblem();
+    // Forgets the key read, so the next call reads the file again (tests).
+    static void forgetInstallationKey();
     static QString initialAdminPassword();
     static QString financeDatabasePassword();
     static QString helpAddress();

@@ -1,5 +1,6 @@
 #include "shell/ConnectionSettingsWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/DatabaseSession.h"
+#include "platform/ProgramFolder.h"
 #include "platform/ui/Prompter.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/ConnectionHelpWindow.h"
@@ -99,12 +101,26 @@ void ConnectionSettingsWindow::ToggleHelp() {
     }
 }
 
+QString VanishedDatabaseQuestion() {
+    const ConnectionTarget target = appContext().connectionTarget();
+    const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
+    const QString where =
+        target.isEmbedded()
+            ? QStringLiteral("文件“%1”")
+                  .arg(QDir::toNativeSeparators(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name))))
+            : QStringLiteral("服务器“%1”上的数据库“%2”").arg(target.server, name);
+    return QStringLiteral("以前使用的数据库已不存在，可能已被移走或删除。要新建一个空的数据库吗？\n新数据库将建在%1。")
+        .arg(where);
+}
+
 bool ConnectionSettingsWindow::createMissingDatabase() {
     Connection& shared = *appContext().sharedConnection;
     if (!shared.serverSaysMissing()) {
         prompter().information(this, QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！"));
         return false;
     }
+    // Settings on file mean a database was in use here: an empty one is made only when asked.
+    if (QFile::exists(Settings::sysdataPath()) && !prompter().question(this, VanishedDatabaseQuestion())) return false;
     bool created = false;
     {
         DatabaseCreationWindow creation(this);

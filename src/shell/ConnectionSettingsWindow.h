@@ -11,6 +11,9 @@ namespace lumetra {
 
 class ConnectionHelpWindow;
 
+// Asked before an empty database replaces one that settings on file say was in use; names where.
+QString VanishedDatabaseQuestion();
+
 // Server address, login and password: tried, saved enciphered, and the database created
 // from the installed script when the engine reports it missing. Accepted after a connection.
 class ConnectionSettingsWindow : public StartUpDialog {

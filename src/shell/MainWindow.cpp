@@ -191,6 +191,12 @@ bool MainWindow::startUp() {
     ctx.memberTableList = memberTableNames();
     ctx.permissionCatalogue = permissionNames().join(QLatin1Char('/'));
 
+    // Without its key the program can neither read nor keep its settings; a new key would make
+    // the stored ones unreadable for good.
+    if (const QString problem = InstallSettings::installationKeyProblem(); !problem.isEmpty()) {
+        prompter().information(nullptr, problem);
+        return false;
+    }
     bool connected = false;
     const QString settingsPath = Settings::sysdataPath();
     if (QFile::exists(settingsPath)) {

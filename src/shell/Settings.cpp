@@ -16,12 +16,15 @@ QString Settings::mainIniPath() {
 
 QString Settings::readSecret(const QString& path, const QString& section, const QString& key) {
     const QString stored = IniFile::read(path, section, key);
-    if (stored.isEmpty()) return {};
-    return SettingsCipher::decipher(stored, InstallSettings::installationKey());
+    const QString installationKey = InstallSettings::installationKey();
+    if (stored.isEmpty() || installationKey.isEmpty()) return {};
+    return SettingsCipher::decipher(stored, installationKey);
 }
 
 bool Settings::writeSecret(const QString& path, const QString& section, const QString& key, const QString& value) {
-    return IniFile::write(path, section, key, SettingsCipher::encipher(value, InstallSettings::installationKey()));
+    const QString installationKey = InstallSettings::installationKey();
+    if (installationKey.isEmpty()) return false;  // the problem is reported at start
+    return IniFile::write(path, section, key, SettingsCipher::encipher(value, installationKey));
 }
 
 }  // namespace lumetra

@@ -7,6 +7,7 @@
 #include "admin/DatabaseMaintenance.h"
 #include "admin/DatabaseRestoreWindow.h"
 #include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
 #include "platform/Clock.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
@@ -20,6 +21,11 @@ using namespace lumetra::test;
 namespace {
 const QString kBackupDone = QStringLiteral("数据备份成功！");
 const QString kBackupFailed = QStringLiteral("数据备份失败！");
+const QString kRestoreFailed = QStringLiteral("恢复失败！");
+const QString kNotABackup = QStringLiteral("恢复失败！\n所选文件不是本系统数据库的完整备份。");
+const QString kInUse =
+    QStringLiteral("恢复失败！\n数据库文件正被其他连接或程序使用，请先关闭其他正在使用本系统的程序，再执行恢复。");
+const QString kLocked = QStringLiteral("恢复失败！\n数据库正被其他工作站使用，请稍后再试。");
 const QString kRestoreQuestion = QStringLiteral(
     "执行恢复操作将使数据库中原有的数据被替换成备份文件中的数据，原数据不可再恢复，请务必谨慎操作！"
     "如果当前数据库中有需要的数据，请务必先执行备份！现在要继续执行恢复操作么？");
@@ -123,7 +129,7 @@ private slots:
             return QString();  // cancelled
         });
         DatabaseBackupWindow w;
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_备份目录")), Desktop::desktopPath());
+        QVERIFY(QFileInfo(textOf(w, QStringLiteral("编辑框_备份目录"))).isDir());
         click(w, QStringLiteral("按钮_选择"));
         QCOMPARE(asked, QStringLiteral("folder"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_备份目录")), QString());
@@ -133,16 +139,46 @@ private slots:
         Desktop::setChooserHook({});
     }
 
+    // The documents folder, else the home folder: one that exists, never a missing desktop.
+    void defaultFolder() {
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        QString withoutDocuments, withDocuments;
+        {
+            DatabaseBackupWindow w;
+            withoutDocuments = textOf(w, QStringLiteral("编辑框_备份目录"));
+        }
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        {
+            DatabaseBackupWindow w;
+            withDocuments = textOf(w, QStringLiteral("编辑框_备份目录"));
+        }
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        if (oldConfig.isEmpty()) qunsetenv("XDG_CONFIG_HOME");
+        QCOMPARE(withoutDocuments, home.path());
+        QCOMPARE(withDocuments, home.filePath(QStringLiteral("Documents")));
+    }
+
+    // A failed backup says why under its message; %1 is the folder tried, %2 the file.
     void backupRefused_data() {
         QTest::addColumn<QString>("where");
-        QTest::newRow("empty box") << "";
-        QTest::newRow("folder that does not exist") << "missing/sub";
-        QTest::newRow("a file, not a folder") << "plain.txt";
-        QTest::newRow("folder nobody may write") << "/proc";
-        QTest::newRow("a backup of that name exists") << ".";
+        QTest::addColumn<QString>("reason");
+        const QString missing = QStringLiteral("备份目录“%1”不存在，请重新选择。");
+        QTest::newRow("empty box") << "" << missing;
+        QTest::newRow("folder that does not exist") << "missing/sub" << missing;
+        QTest::newRow("a file, not a folder") << "plain.txt" << missing;
+        QTest::newRow("folder nobody may write") << "/proc"
+                                                 << "无法在备份目录“%1”中写入文件，请检查写入权限。";
+        QTest::newRow("a backup of that name exists") << "."
+                                                      << "备份文件“%2”已存在。";
     }
     void backupRefused() {
         QFETCH(QString, where);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QFile plain(dir.filePath(QStringLiteral("plain.txt")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -154,7 +190,9 @@ private slots:
         taken.close();
         const QStringList before = filesIn(dir.path());
         const QString target = where.isEmpty() || where.startsWith(QLatin1Char('/')) ? where : dir.filePath(where);
-        QCOMPARE(backUpInto(target), kBackupFailed);
+        const QString file = QDir(target).filePath(BackupFileName(Clock::now()));
+        const QString said = QString(reason).replace(QStringLiteral("%1"), target).replace(QStringLiteral("%2"), file);
+        QCOMPARE(backUpInto(target), kBackupFailed + QLatin1Char('\n') + said);
         QCOMPARE(filesIn(dir.path()), before);
         QVERIFY(taken.open(QIODevice::ReadOnly));
         QCOMPARE(taken.readAll(), QByteArray("older backup"));
@@ -162,7 +200,9 @@ private slots:
 
     void roundTrip() {
         QCOMPARE(members(), (QStringList{QStringLiteral("M001"), QStringLiteral("M002")}));
+        QSignalSpy replaced(&changeNotifier(), &ChangeNotifier::databaseReplaced);
         QCOMPARE(restoreFrom(backupFile), (QStringList{kRestoreQuestion, QStringLiteral("恢复成功！")}));
+        QCOMPARE(replaced.count(), 1);  // open windows rebuild what they show
         QCOMPARE(members(), QStringList{QStringLiteral("M001")});
         // The restored database takes writes, and the backup file is as it was.
         addMember(QStringLiteral("M003"));
@@ -181,14 +221,19 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("shown");
-        const QStringList failed{kRestoreQuestion, QStringLiteral("恢复失败！")};
+        const QStringList failed{kRestoreQuestion, kNotABackup};
         QTest::newRow("no file chosen") << "none" << true << QStringList{"请选择备份数据！"};
         QTest::newRow("cancelled") << "backup" << false << QStringList{kRestoreQuestion};
         QTest::newRow("text file") << "text" << true << failed;
         QTest::newRow("truncated backup") << "truncated" << true << failed;
-        QTest::newRow("backup with its tail cut off") << "tail" << true << failed;
+        // The server's archive keeps its table of contents: only the restore itself finds the cut.
+        QTest::newRow("backup with its tail cut off")
+            << "tail" << true
+            << (testEngine() == Engine::Server ? QStringList{kRestoreQuestion, kRestoreFailed} : failed);
         QTest::newRow("database lacking a table") << "foreign" << true << failed;
-        QTest::newRow("file gone") << "gone" << true << failed;
+        // All its tables, but a column of one named otherwise: nobody could work in it.
+        QTest::newRow("database lacking a column") << "column" << true << failed;
+        QTest::newRow("file gone") << "gone" << true << QStringList{kRestoreQuestion, kRestoreFailed};
     }
     void restoreRefused() {
         QFETCH(QString, kind);
@@ -219,6 +264,12 @@ private slots:
             QVERIFY(shared().execute(rename.arg(QStringLiteral("\"别的表\""), QStringLiteral("\"收费时段表\""))).ok);
             file = dir.filePath(BackupFileName(Clock::now()));
             QVERIFY(QFile::exists(file));
+        } else if (kind == QStringLiteral("column")) {
+            const QString rename = QStringLiteral("ALTER TABLE \"收费时段表\" RENAME COLUMN %1 TO %2");
+            QVERIFY(shared().execute(rename.arg(QStringLiteral("\"时段名称\""), QStringLiteral("\"别的名称\""))).ok);
+            QCOMPARE(backUpInto(dir.path()), kBackupDone);
+            QVERIFY(shared().execute(rename.arg(QStringLiteral("\"别的名称\""), QStringLiteral("\"时段名称\""))).ok);
+            file = dir.filePath(BackupFileName(Clock::now()));
         } else if (kind == QStringLiteral("gone")) {
             file = dir.filePath(QStringLiteral("never-written.bak"));
         }
@@ -227,6 +278,57 @@ private slots:
         // The program keeps working on the old data.
         QCOMPARE(members(), (QStringList{QStringLiteral("M001"), QStringLiteral("M002")}));
         QVERIFY(shared().scalar(QStringLiteral("SELECT count(*) FROM \"收费时段表\"")).isValid());
+    }
+
+    // Another connection (another workstation, or a second instance of the program on the embedded
+    // file) keeps the database: the restore is refused, quickly, and nothing changes.
+    void restoreRefusedWhileInUse() {
+        Connection other;
+        QVERIFY2(other.open(engineTarget()), qPrintable(other.lastError()));
+        if (testEngine() == Engine::Server) {
+            // A read inside a transaction holds its table until the transaction ends.
+            QVERIFY(other.beginTransaction());
+            QVERIFY(other.scalar(QStringLiteral("SELECT count(*) FROM \"会员信息表\"")).isValid());
+        }
+        QSignalSpy replaced(&changeNotifier(), &ChangeNotifier::databaseReplaced);
+        QCOMPARE(restoreFrom(backupFile),
+                 (QStringList{kRestoreQuestion, testEngine() == Engine::Server ? kLocked : kInUse}));
+        QCOMPARE(replaced.count(), 0);
+        if (testEngine() == Engine::Server) QVERIFY(other.rollback());
+        QCOMPARE(members(), (QStringList{QStringLiteral("M001"), QStringLiteral("M002")}));
+        other.close();
+        QCOMPARE(restoreFrom(backupFile), (QStringList{kRestoreQuestion, QStringLiteral("恢复成功！")}));
+        QCOMPARE(members(), QStringList{QStringLiteral("M001")});
+    }
+
+    // A backup file in write-ahead mode (copied from elsewhere) becomes a file with its journal
+    // beside it while it is open and none afterwards; a -wal or -shm left of the old file is gone.
+    void restoredFileKeepsNoWriteAheadLog() {
+        if (testEngine() == Engine::Server) QSKIP("the embedded file only");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("wal.bak"));
+        QVERIFY(QFile::copy(backupFile, file));
+        {
+            Connection wal;
+            QVERIFY(wal.openFile(file));
+            QCOMPARE(wal.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+        }
+        const QString live = shared().filePath();
+        QFile stale(live + QStringLiteral("-shm"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray(32768, '\x7f'));
+        stale.close();
+        QCOMPARE(restoreFrom(file), (QStringList{kRestoreQuestion, QStringLiteral("恢复成功！")}));
+        QCOMPARE(shared().scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+        addMember(QStringLiteral("M004"));
+        QCOMPARE(members(), (QStringList{QStringLiteral("M001"), QStringLiteral("M004")}));
+        const QStringList beside = filesIn(QFileInfo(live).absolutePath());
+        for (const char* suffix : {"-wal", "-shm"})
+            QVERIFY2(!beside.contains(QFileInfo(live).fileName() + QLatin1String(suffix)), suffix);
+        QVERIFY(
+            shared()
+                .execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {QStringLiteral("M004")})
+                .ok);
     }
 
     // The server restores in one transaction: an object of the current database that blocks the

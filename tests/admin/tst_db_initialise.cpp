@@ -5,6 +5,7 @@
 #include "admin/AdministrationEntries.h"
 #include "admin/UserManagerWindow.h"
 #include "core/ApplicationContext.h"
+#include "core/ChangeNotifier.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/ui/Prompter.h"
 #include "shell/MainMenu.h"
@@ -113,7 +114,9 @@ private slots:
         const QMap<QString, int> before = counts();
         prompts.answers = {answer};
         MainWindow w(entries);
+        QSignalSpy replaced(&changeNotifier(), &ChangeNotifier::databaseReplaced);
         w.triggerEntry(QStringLiteral("系统初始化"));
+        QCOMPARE(replaced.count(), emptied ? 1 : 0);  // open windows rebuild what they show
         if (refused) refuseOrganisationDeletes(false);
         QCOMPARE(prompts.questions,
                  QStringList{QStringLiteral(

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidgetItemIterator>
 
 #include "core/ChangeNotifier.h"
 #include "platform/Clock.h"
@@ -542,6 +543,35 @@ private slots:
         chooseOrganisation(hub, QStringLiteral("新分会"));
         QCOMPARE(appContext().organisationFilter, QStringLiteral("总工会新分会"));
         QCOMPARE(listed(hub), QStringList());
+        reseed(*connection);
+    }
+
+    // Initialisation and restore say the whole database was replaced: an open hub shows the new
+    // tree, categories and members.
+    void treeFollowsReplacedDatabase() {
+        MemberHubWindow hub(hubOpeners);
+        chooseOrganisation(hub, QStringLiteral("教育分会"));
+        auto* tree = child<QTreeWidget>(hub, QStringLiteral("树型框1"));
+        auto* tabs = child<QTabBar>(hub, QStringLiteral("高级选择夹_会员信息管理"));
+        const auto items = [tree] {
+            int n = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) ++n;
+            return n;
+        };
+        QVERIFY(items() > 1);
+        const int categories = tabs->count();
+        for (const char* table : {"组织机构信息表", "会员信息表"})
+            exec(*connection, QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(QString::fromUtf8(table))));
+        exec(*connection, QStringLiteral("INSERT INTO \"会员身份选项表\" (\"身份编号\", \"身份名称\") VALUES (?, ?)"),
+             {QStringLiteral("SF99"), QStringLiteral("恢复后的身份")});
+        emit changeNotifier().databaseReplaced();
+        QCOMPARE(items(), 1);
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("所有机构"));
+        QCOMPARE(tabs->count(), categories + 1);
+        QCOMPARE(tabs->tabText(tabs->count() - 1), QStringLiteral("恢复后的身份"));
+        QCOMPARE(listed(hub), QStringList());
+        exec(*connection, QStringLiteral("DELETE FROM \"会员身份选项表\" WHERE \"身份编号\" = ?"),
+             {QStringLiteral("SF99")});
         reseed(*connection);
     }
 

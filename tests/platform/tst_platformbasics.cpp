@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -6,6 +7,8 @@
 #include "platform/DatabaseCreator.h"
 #include "platform/DateText.h"
 #include "platform/IniFile.h"
+#include "platform/InstallSettings.h"
+#include "platform/ProgramFolder.h"
 
 using namespace lumetra;
 
@@ -94,6 +97,68 @@ private slots:
         const QString k = generateInstallationKey();
         QCOMPARE(k.size(), 12);
         QVERIFY(k != generateInstallationKey());
+    }
+
+    // The key is made only when the file holds none, read once, and a damaged one is reported and
+    // kept as it is (a new key would make every stored setting unreadable).
+    void installationKeyKeptOrReported_data() {
+        QTest::addColumn<QByteArray>("file");  // content of ini/install.ini; "-" for no ini folder
+        QTest::addColumn<QString>("key");      // "*" for a new key
+        QTest::addColumn<QString>("problem");  // the start of the report
+        QTest::newRow("absent") << QByteArray() << "*"
+                                << "";
+        QTest::newRow("other settings only") << QByteArray("[安装]\r\n客服联系方式=123\r\n") << "*"
+                                             << "";
+        QTest::newRow("stored") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9m\r\n") << "Ab3dEf7hJk9m"
+                                << "";
+        QTest::newRow("cut short") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7\r\n") << ""
+                                   << "安装密钥已损坏";
+        QTest::newRow("not a key") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9?\r\n") << ""
+                                   << "安装密钥已损坏";
+        QTest::newRow("cannot be stored") << QByteArray("-") << ""
+                                          << "安装密钥无法保存";
+    }
+    void installationKeyKeptOrReported() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, key);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString before = ProgramFolder::path();
+        ProgramFolder::setPath(dir.path());
+        const QString path = dir.filePath(QStringLiteral("ini/install.ini"));
+        if (file != "-") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini")));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        InstallSettings::forgetInstallationKey();
+        const QString got = InstallSettings::installationKey();
+        const QString stored = IniFile::read(path, QStringLiteral("安装"), QStringLiteral("安装密钥"));
+        // Read once: a later change of the file is not seen.
+        IniFile::write(path, QStringLiteral("安装"), QStringLiteral("安装密钥"), QStringLiteral("Zz9yXx8wVv7u"));
+        const QString again = InstallSettings::installationKey();
+        const QString reported = InstallSettings::installationKeyProblem();
+        InstallSettings::forgetInstallationKey();
+        ProgramFolder::setPath(before);
+        if (key == QStringLiteral("*")) {
+            QCOMPARE(got.size(), 12);
+            QCOMPARE(stored, got);
+            QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                     QFileDevice::Permissions());
+        } else {
+            QCOMPARE(got, key);
+        }
+        QCOMPARE(again, got);
+        if (problem.isEmpty()) {
+            QCOMPARE(reported, QString());
+        } else {
+            QVERIFY2(reported.startsWith(problem), qPrintable(reported));
+            if (file != "-") QCOMPARE(stored, QString::fromUtf8(file).section(QLatin1Char('='), 1).trimmed());  // kept
+        }
+        if (!key.isEmpty())
+            QCOMPARE(SettingsCipher::decipher(SettingsCipher::encipher(QStringLiteral("x"), got), got),
+                     QStringLiteral("x"));
     }
 
     void scriptSplitsAtGoLinesOnly() {

@@ -266,6 +266,8 @@ private slots:
 
         const QString pdf = m_dir.filePath(QStringLiteral("letter.pdf"));
         QVERIFY(ReportOutput::writePdf(r, pdf));
+        QCOMPARE(QFile::permissions(pdf) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
         const QStringList pdfPages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
         QCOMPARE(pdfPages.size(), int(pages.pages.size()));
         QVERIFY(pdfPages[0].contains(QStringLiteral("兹介绍 李<四> 同志")));

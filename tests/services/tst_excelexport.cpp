@@ -157,6 +157,11 @@ private slots:
         QCOMPARE(m_opened, QStringList({first.path, second.path}));
         QVERIFY(m_prompter.messages.isEmpty());
         QCOMPARE(readBack(second.path).rows.size(), 2);
+        // Members' data: readable by the owner only.
+        for (const QString& path : {first.path, second.path})
+            QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther),
+                     QFileDevice::Permissions());
     }
 
     void failuresAreTold() {

@@ -8,7 +8,9 @@
 #include "core/ApplicationContext.h"
 #include "platform/Cipher.h"
 #include "platform/Clock.h"
+#include "platform/DatabaseCreator.h"
 #include "platform/IniFile.h"
+#include "platform/InstallSettings.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ui/Prompter.h"
 #include "shell/MainMenu.h"
@@ -271,6 +273,122 @@ private slots:
         QCOMPARE(script.exitCalls, 1);
         QVERIFY(!QFile::exists(folder->file(QStringLiteral("ini/sysdata.ini"))));
         QVERIFY(!databaseExists());
+    }
+
+    // Settings on file, the database gone (or left without a table by an interrupted creation):
+    // 连接 asks, naming where, before it makes an empty one.
+    void vanishedDatabaseAsksBeforeCreating_data() {
+        QTest::addColumn<bool>("leftEmpty");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("gone, created") << false << true;
+        QTest::newRow("gone, declined") << false << false;
+        if (testEngine() == Engine::Server) {
+            QTest::newRow("left empty, created") << true << true;
+            QTest::newRow("left empty, declined") << true << false;
+        }
+    }
+    void vanishedDatabaseAsksBeforeCreating() {
+        QFETCH(bool, leftEmpty);
+        QFETCH(bool, answer);
+        QVERIFY(folder->createDatabase());
+        {
+            ModalScript first;
+            first.add(kSettings, [&](QDialog& d) {
+                fillEngine(d);
+                click(d, QStringLiteral("按钮_连接"));
+            });
+            first.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+            MainWindow w(entries);
+            QVERIFY(w.startUp());
+            QCOMPARE(prompts.questions, QStringList());  // no settings on file yet: nothing to ask
+        }
+        const ConnectionTarget target = engineTarget();
+        if (testEngine() == Engine::Server) {
+            ConnectionTarget maintenance = target;
+            maintenance.database = QStringLiteral("postgres");
+            Connection admin;
+            QVERIFY(admin.open(maintenance, false));
+            const QString name = SqlDialect::quote(folder->databaseName());
+            QVERIFY(admin.execute(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name)).ok);
+            if (leftEmpty) QVERIFY(admin.execute(QStringLiteral("CREATE DATABASE %1").arg(name)).ok);
+        } else {
+            QVERIFY(QFile::remove(folder->file(QStringLiteral("data/dozadevar.db"))));
+        }
+        resetApplicationContext();
+        prompts = ScriptedPrompter();
+        prompts.answers = {answer, true};  // the second answers 取消's question
+        ModalScript script;
+        bool stayed = false;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+            stayed = d.result() != QDialog::Accepted;
+            if (stayed) click(d, QStringLiteral("按钮_取消"));
+        });
+        script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+        MainWindow w(entries);
+        QCOMPARE(w.startUp(), answer);
+        QCOMPARE(stayed, !answer);
+        const QString where =
+            testEngine() == Engine::Server
+                ? QStringLiteral("服务器“%1”上的数据库“%2”").arg(target.server, folder->databaseName())
+                : QStringLiteral("文件“%1”").arg(folder->file(QStringLiteral("data/dozadevar.db")));
+        QCOMPARE(
+            prompts.questions.value(0),
+            QStringLiteral("以前使用的数据库已不存在，可能已被移走或删除。要新建一个空的数据库吗？\n新数据库将建在") +
+                where + QStringLiteral("。"));
+        QCOMPARE(databaseExists(), answer);
+    }
+
+    // A creation that fails half-way on the server leaves no database behind, and a database
+    // without any table (what an interruption leaves) is made anew; one with tables is never touched.
+    void interruptedCreationLeavesNothing() {
+        if (testEngine() == Engine::Embedded) QSKIP("the server only");
+        const QString script = folder->file(QStringLiteral("sqldb.db"));
+        QFile original(script);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray whole = original.readAll();
+        original.close();
+        QFile broken(folder->file(QStringLiteral("broken.sql")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(whole + "\nGO\nCREATE TABLE \"会员信息表\" (\"重复\" TEXT)\nGO\n");
+        broken.close();
+        QString error;
+        QVERIFY(
+            !DatabaseCreator::createMainDatabase(engineTarget(), broken.fileName(), QStringLiteral("x"), {}, &error));
+        QVERIFY(!databaseExists());
+        bool reachable = false;
+        QVERIFY(!Connection::serverDatabaseExists(engineTarget(), folder->databaseName(), reachable));
+        QVERIFY(reachable);
+        // An empty database of that name is what an interruption leaves: it reads as missing.
+        ConnectionTarget maintenance = engineTarget();
+        maintenance.database = QStringLiteral("postgres");
+        Connection admin;
+        QVERIFY(admin.open(maintenance, false));
+        QVERIFY(admin.execute(QStringLiteral("CREATE DATABASE %1").arg(SqlDialect::quote(folder->databaseName()))).ok);
+        Connection c;
+        QVERIFY(!c.open(engineTarget()));
+        QCOMPARE(c.lastOpenFailure(), OpenFailure::Missing);
+        QVERIFY2(folder->createDatabase(&error), qPrintable(error));
+        QVERIFY(databaseExists());
+        QVERIFY(!folder->createDatabase(&error));  // a database with tables stays as it is
+        QVERIFY(databaseExists());
+    }
+
+    // A damaged installation key is reported and the program ends; the key stays as it was.
+    void damagedInstallationKeyIsReported() {
+        const QString ini = folder->file(QStringLiteral("ini/install.ini"));
+        QVERIFY(IniFile::write(ini, QStringLiteral("安装"), QStringLiteral("安装密钥"), QStringLiteral("short")));
+        InstallSettings::forgetInstallationKey();
+        ModalScript script;
+        MainWindow w(entries);
+        QVERIFY(!w.startUp());
+        QCOMPARE(script.opened, QStringList());
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(prompts.messages.value(0).startsWith(QStringLiteral("安装密钥已损坏")),
+                 qPrintable(prompts.messages.value(0)));
+        QCOMPARE(IniFile::read(ini, QStringLiteral("安装"), QStringLiteral("安装密钥")), QStringLiteral("short"));
+        InstallSettings::forgetInstallationKey();
     }
 
     void serverWrongPasswordCreatesNothing() {

@@ -71,7 +71,7 @@ TestProgramFolder::~TestProgramFolder() {
         ConnectionTarget t = serverTarget();
         t.database = QStringLiteral("postgres");
         Connection admin;
-        if (admin.open(t))
+        if (admin.open(t, false))
             admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_databaseName));
     }
 }

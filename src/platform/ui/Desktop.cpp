@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -76,8 +77,10 @@ void Desktop::setChooserHook(std::function<QString(const QString&, const QString
     hooks().chooser = std::move(hook);
 }
 
-QString Desktop::desktopPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+QString Desktop::documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
 }
 
 }  // namespace lumetra

@@ -32,7 +32,9 @@ public:
                                   const QString& suffix);
     static void setChooserHook(std::function<QString(const QString& kind, const QString& start)> hook);
 
-    static QString desktopPath();
+    // The operator's documents folder, or his home folder when there is none (a desktop
+    // folder is often missing on a workstation without a desktop environment).
+    static QString documentsFolder();
 };
 
 }  // namespace lumetra

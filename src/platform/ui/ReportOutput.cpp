@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 
+#include "platform/PrivateFile.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
@@ -157,6 +158,10 @@ bool ReportOutput::writePdf(const Report& report, const QString& path, QString* 
         if (error) *error = e;
         return false;
     }
+    if (!CreateOwnerOnlyFile(path)) {
+        if (error) *error = QStringLiteral("PDF 文件无法写入：%1").arg(path);
+        return false;
+    }
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Lumetra"));
@@ -185,6 +190,9 @@ bool ReportOutput::print(const Report& report, QPrinter& printer) {
     // A printer that makes the copies itself gets the pages once.
     const bool ownCopies = printer.outputFormat() == QPrinter::PdfFormat || !printer.supportsMultipleCopies();
     const int copies = ownCopies ? qMax(1, printer.copyCount()) : 1;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty() &&
+        !CreateOwnerOnlyFile(printer.outputFileName()))
+        return false;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     paintPages(painter, pages, printer, first, last, copies, printer.collateCopies());

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "platform/PrivateFile.h"
+
 namespace lumetra {
 
 struct XlsxWriter::Impl {
@@ -66,6 +68,8 @@ QString XlsxWriter::errorText(int code) {
 }
 
 XlsxWriter::XlsxWriter(const QString& path) : m_impl(std::make_unique<Impl>()), m_path(path) {
+    // An export holds members' data: readable by its owner only.
+    if (!CreateOwnerOnlyFile(path)) return;
     m_impl->workbook = workbook_new(QFile::encodeName(path).constData());
     if (!m_impl->workbook) return;
     m_impl->sheet = workbook_add_worksheet(m_impl->workbook, nullptr);
