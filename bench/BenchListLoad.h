@@ -26,25 +26,6 @@ struct ListLoadTiming {
     int rows = 0;
 };
 
-// "?" marks as the server's "$1", "$2"…, outside quoted names and texts.
-inline QByteArray numberedMarks(const QString& sql) {
-    QString out;
-    QChar quote;
-    int n = 0;
-    for (const QChar ch : sql) {
-        if (!quote.isNull()) {
-            if (ch == quote) quote = QChar();
-        } else if (ch == u'\'' || ch == u'"') {
-            quote = ch;
-        } else if (ch == u'?') {
-            out += QStringLiteral("$%1").arg(++n);
-            continue;
-        }
-        out += ch;
-    }
-    return out.toUtf8();
-}
-
 // The statement through the engine's C interface, every value read as text; the row count,
 // or -1 when it fails.
 inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
@@ -83,8 +64,8 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
     PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
     QList<const char*> marks;
     for (const QByteArray& t : texts) marks << t.constData();
-    PGresult* res = PQexecParams(pg, numberedMarks(q.sql).constData(), static_cast<int>(marks.size()), nullptr,
-                                 marks.constData(), nullptr, nullptr, 0);
+    PGresult* res = PQexecParams(pg, lumetra::SqlDialect::numberedParameters(q.sql).toUtf8().constData(),
+                                 static_cast<int>(marks.size()), nullptr, marks.constData(), nullptr, nullptr, 0);
     if (PQresultStatus(res) != PGRES_TUPLES_OK) {
         std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
         PQclear(res);

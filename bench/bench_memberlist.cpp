@@ -118,6 +118,14 @@ double fullScroll(DataGrid& grid) {
     return benchMedian(runs);
 }
 
+// The list statement without its conditions: its fields over every member, in member order.
+BoundQuery everyMember(const BoundQuery& list) {
+    BoundQuery q;
+    q.sql = list.sql.left(list.sql.indexOf(QStringLiteral(" WHERE "))) + QStringLiteral(" ORDER BY 1");
+    q.params = list.params.mid(0, q.sql.count(QLatin1Char('?')));
+    return q;
+}
+
 long peakMemoryKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -175,13 +183,15 @@ int run(const char* engine) {
     printListLoadTiming("admin, all registered, 16 fields", a);
     printListLoadTiming("branch operator, category tab, keyword", b);
 
-    // One more admin load, left in the grid: its full scroll, and what the process peaked at.
+    // Every member with the admin view's fields, left in the grid: the memory one 50,000-row
+    // recordset and its grid hold, its full scroll, and what the process peaked at.
     grid.setContents({}, {});
     const double before = residentMB();
-    const BoundQuery q = buildMemberListQuery(admin, c.dialect(), QDate(2024, 6, 1));
+    const BoundQuery q = everyMember(buildMemberListQuery(admin, c.dialect(), QDate(2024, 6, 1)));
     Recordset rs;
-    if (!c.query(rs, q.sql, q.params, QStringLiteral("会员信息表"))) return 1;
+    if (!c.query(rs, q.sql, q.params, QStringLiteral("会员信息表")) || rs.recordCount() != kMembers) return 1;
     FillGridFromRecordset(grid, {}, rs, true);
+    grid.repaint();
     std::printf("  a %d x %d recordset and its grid hold %.1f MB (resident before %.1f MB, after %.1f MB)\n",
                 rs.recordCount(), rs.fieldCount(), residentMB() - before, before, residentMB());
     const int page = std::max(1, grid.viewport()->height() / std::max(1, grid.rowHeight(0)));

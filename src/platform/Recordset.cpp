@@ -8,7 +8,7 @@
 namespace lumetra {
 
 namespace {
-enum class Tag : quint8 { Null, Int, LongLong, Real, Boolean, Text, Bytes, Shared };
+enum class Tag : quint8 { Null, Int, LongLong, ULongLong, Real, Boolean, Text, Bytes, Shared };
 }  // namespace
 
 // One field of one row: numbers inline; texts and bytes as a span of the byte buffer; other
@@ -45,6 +45,8 @@ struct Recordset::Data {
                 return static_cast<int>(c.i);
             case Tag::LongLong:
                 return static_cast<qlonglong>(c.i);
+            case Tag::ULongLong:
+                return static_cast<qulonglong>(c.i);
             case Tag::Real:
                 return c.d;
             case Tag::Boolean:
@@ -66,6 +68,8 @@ struct Recordset::Data {
                 return QMetaType::Int;
             case Tag::LongLong:
                 return QMetaType::LongLong;
+            case Tag::ULongLong:
+                return QMetaType::ULongLong;
             case Tag::Real:
                 return QMetaType::Double;
             case Tag::Boolean:
@@ -110,6 +114,10 @@ void RecordsetBuilder::addInteger(qint64 v, bool asInt) {
     c.extra = 0;
     c.tag = asInt ? Tag::Int : Tag::LongLong;
     m_data->cells.push_back(c);
+}
+void RecordsetBuilder::addUnsigned(quint64 v) {
+    addInteger(static_cast<qint64>(v));
+    m_data->cells.back().tag = Tag::ULongLong;
 }
 void RecordsetBuilder::addReal(double v) {
     RecordsetCell c;
@@ -162,6 +170,10 @@ void RecordsetBuilder::addValue(const QVariant& v) {
             if (v.isNull()) break;
             addInteger(v.toLongLong());
             return;
+        case QMetaType::ULongLong:
+            if (v.isNull()) break;
+            addUnsigned(v.toULongLong());
+            return;
         case QMetaType::Double:
             if (v.isNull()) break;
             addReal(v.toDouble());
@@ -187,6 +199,11 @@ void RecordsetBuilder::addValue(const QVariant& v) {
     }
     // Null texts and every other type keep their exact value.
     addShared(share(v));
+}
+
+void RecordsetBuilder::reserve(qsizetype rows, qsizetype textBytes) {
+    m_data->cells.reserve(static_cast<size_t>(rows) * static_cast<size_t>(m_data->stride));
+    m_data->bytes.reserve(static_cast<size_t>(textBytes));
 }
 
 int RecordsetBuilder::firstValueType(int field) const {

@@ -84,6 +84,7 @@ public:
     int fieldCount() const;
     void addNull(int metaTypeId);                   // reads back as a null QVariant of that type (0: invalid)
     void addInteger(qint64 v, bool asInt = false);  // LongLong, or Int
+    void addUnsigned(quint64 v);                    // ULongLong
     void addReal(double v);
     void addBoolean(bool v);
     void addUtf8(const char* text, qsizetype length);  // reads back as QString
@@ -92,6 +93,8 @@ public:
     int share(const QVariant& v);
     void addShared(int index);
     void addValue(const QVariant& v);
+    // Room for that many rows and bytes of texts, when the reader knows them up front.
+    void reserve(qsizetype rows, qsizetype textBytes);
     // The metatype of field's first non-null cell, or 0.
     int firstValueType(int field) const;
     int rowCount() const;

@@ -12,6 +12,25 @@ QString SqlDialect::quote(const QString& identifier) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+QString SqlDialect::numberedParameters(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + sql.size() / 8);
+    QChar quote;
+    int n = 0;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote) quote = QChar();
+        } else if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            quote = ch;
+        } else if (ch == u'?') {
+            out += u'$' + QString::number(++n);
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
 QString SqlDialect::likeOperator() const {
     return m_engine == Engine::Server ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
 }

@@ -17,6 +17,9 @@ public:
     QString limitClause(int n) const;
     // A quoted identifier; embedded double quotes are doubled.
     static QString quote(const QString& identifier);
+    // The statement with its "?" marks numbered "$1", "$2"… as the server takes them, outside
+    // quoted texts and names (the same marks the server's Qt driver numbers).
+    static QString numberedParameters(const QString& sql);
     // Case-insensitive (ASCII) LIKE with '\' as the escape character: "col LIKE ? ESCAPE '\'".
     QString likeOperator() const;
     QString likeEscapeClause() const;

@@ -20,11 +20,19 @@ struct PlainRead {
     QList<QList<QVariant>> rows;
 };
 
-PlainRead plainRead(Connection& c, const QString& sql, const QString& tableHint) {
+PlainRead plainRead(Connection& c, const QString& sql, const QString& tableHint, const QVariantList& params = {}) {
     PlainRead out;
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, c.bindable(params[i]));
+        ok = ok && q.exec();
+    }
+    if (!ok) {
         qWarning("%s", qPrintable(q.lastError().text()));
         return out;
     }
@@ -45,6 +53,13 @@ PlainRead plainRead(Connection& c, const QString& sql, const QString& tableHint)
     return out;
 }
 
+// The first member's photo: 600 bytes, NUL and 0xff among them.
+QByteArray photoBytes() {
+    QByteArray bytes;
+    for (int i = 0; i < 600; ++i) bytes.append(char(i % 256));
+    return bytes;
+}
+
 QString describe(const QVariant& v) {
     return QStringLiteral("%1 %2 %3")
         .arg(QString::fromLatin1(v.typeName() ? v.typeName() : "invalid"))
@@ -59,6 +74,7 @@ QString describe(const QVariant& v) {
 class FastReadTest : public QObject {
     Q_OBJECT
     DatabaseFixture db;
+    Connection& c() { return *db.connection; }
 
 private slots:
     void initTestCase() {
@@ -69,8 +85,7 @@ private slots:
             "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"出生日期\", \"入会时间\", \"月固定收入\", "
             "\"自定义排序号\", \"照片\", \"备注\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         const QString longText = QStringLiteral("工会会员档案备注，").repeated(800) + QStringLiteral("完");
-        QByteArray bytes;
-        for (int i = 0; i < 600; ++i) bytes.append(char(i % 256));
+        const QByteArray bytes = photoBytes();
         const QDateTime empty(QDate(1899, 12, 30), QTime(0, 0));
         const QList<QVariantList> rows = {
             {QStringLiteral("HY0001"), QStringLiteral("张三"), QDateTime(QDate(1980, 2, 29), QTime(0, 0)),
@@ -89,8 +104,10 @@ private slots:
 
     void sameCellsAsAPlainRead_data() {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
         QTest::addColumn<QString>("tableHint");
         QTest::addColumn<QList<int>>("kinds");
+        const bool server = testEngine() == Engine::Server;
         const auto k = [](std::initializer_list<FieldKind> list) {
             QList<int> out;
             for (FieldKind f : list) out << int(f);
@@ -101,26 +118,81 @@ private slots:
                    "SELECT \"会员编号\", \"姓名\", \"出生日期\", \"入会时间\", "
                    "\"月固定收入\", \"自定义排序号\", \"照片\", \"备注\", \"会员ID\" "
                    "FROM \"会员信息表\" ORDER BY \"会员编号\"")
-            << QStringLiteral("会员信息表")
+            << QVariantList() << QStringLiteral("会员信息表")
             << k({FieldKind::Text, FieldKind::Text, FieldKind::DateTime, FieldKind::DateTime, FieldKind::Real,
                   FieldKind::Integer, FieldKind::Bytes, FieldKind::Text, FieldKind::Integer});
         QTest::newRow("computed fields take their values' kinds")
             << QStringLiteral(
                    "SELECT count(*) AS n, sum(\"月固定收入\") AS s, max(\"姓名\") AS m, 1.5 AS r, NULL AS z "
                    "FROM \"会员信息表\"")
-            << QString() << k({FieldKind::Integer, FieldKind::Real, FieldKind::Text, FieldKind::Real, FieldKind::Text});
+            << QVariantList() << QString()
+            << k({FieldKind::Integer, FieldKind::Real, FieldKind::Text, FieldKind::Real, FieldKind::Text});
         QTest::newRow("no rows")
             << QStringLiteral("SELECT \"会员编号\", \"出生日期\", \"月固定收入\" FROM \"会员信息表\" WHERE 1 = 0")
-            << QStringLiteral("会员信息表") << k({FieldKind::Text, FieldKind::DateTime, FieldKind::Real});
+            << QVariantList() << QStringLiteral("会员信息表")
+            << k({FieldKind::Text, FieldKind::DateTime, FieldKind::Real});
+        // Each type the server's driver reads apart from text, NULLs among them (the second row),
+        // as computed fields: their kinds come from the values, or without rows from the types.
+        const QString typed =
+            QStringLiteral(
+                "SELECT CAST(\"自定义排序号\" AS BIGINT) AS i8, \"自定义排序号\" - 3000000000 AS neg8, "
+                "CAST(\"自定义排序号\" % 100 AS SMALLINT) AS i2, \"自定义排序号\" > 5 AS b, "
+                "CAST(\"月固定收入\" AS NUMERIC(20, 4)) AS num, CAST(\"月固定收入\" AS REAL) AS f4, "
+                "\"月固定收入\" AS f8, CAST(\"出生日期\" AS DATE) AS d, \"入会时间\" AS ts, "
+                "CAST(\"入会时间\" AS TIME) AS t, \"照片\" AS by, \"姓名\" AS tx, "
+                "CAST(NULL AS %1) AS nb FROM \"会员信息表\"")
+                .arg(c().dialect().bytesType());
+        const QList<int> typedKinds =
+            server ? k({FieldKind::Integer, FieldKind::Integer, FieldKind::Integer, FieldKind::Boolean, FieldKind::Real,
+                        FieldKind::Real, FieldKind::Real, FieldKind::DateTime, FieldKind::DateTime, FieldKind::Text,
+                        FieldKind::Bytes, FieldKind::Text, FieldKind::Text})
+                   : k({FieldKind::Integer, FieldKind::Integer, FieldKind::Integer, FieldKind::Integer, FieldKind::Real,
+                        FieldKind::Real, FieldKind::Real, FieldKind::Integer, FieldKind::Text, FieldKind::Integer,
+                        FieldKind::Bytes, FieldKind::Text, FieldKind::Text});
+        QTest::newRow("typed expressions")
+            << typed + QStringLiteral(" ORDER BY \"会员编号\"") << QVariantList() << QString() << typedKinds;
+        QTest::newRow("typed expressions, no rows")
+            << typed + QStringLiteral(" WHERE 1 = 0") << QVariantList() << QString()
+            << (server ? k({FieldKind::Integer, FieldKind::Integer, FieldKind::Integer, FieldKind::Boolean,
+                            FieldKind::Real, FieldKind::Real, FieldKind::Real, FieldKind::DateTime, FieldKind::DateTime,
+                            FieldKind::Text, FieldKind::Bytes, FieldKind::Text, FieldKind::Bytes})
+                       : k({FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::Text,
+                            FieldKind::Text, FieldKind::Real, FieldKind::Text, FieldKind::Text, FieldKind::Text,
+                            FieldKind::Bytes, FieldKind::Text, FieldKind::Text}));
+        // Quotes and a question mark in the values, and a question mark in the statement's own text;
+        // each condition finds its own member.
+        QTest::newRow("parameters with quotes")
+            << QStringLiteral(
+                   "SELECT ? AS p, '?' AS q, \"会员编号\", \"出生日期\" FROM \"会员信息表\" "
+                   "WHERE \"姓名\" = ? OR \"备注\" = ? OR \"照片\" = ? ORDER BY 3")
+            << QVariantList{QStringLiteral("it's \"quoted\" ?"), QStringLiteral("O'Brien 𠀀"),
+                            QStringLiteral("ＡＢＣ　全角与\"引号\"'单引号'"), photoBytes()}
+            << QStringLiteral("会员信息表")
+            << k({FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::DateTime});
+        if (server) {
+            // Types only the server has: a time stamp with its zone, the special reals, an array
+            // (read as text), escaped bytes.
+            QTest::newRow("server types")
+                << QStringLiteral(
+                       "SELECT CAST(\"入会时间\" AS TIMESTAMP WITH TIME ZONE) AS tz, CAST('NaN' AS NUMERIC) AS nan, "
+                       "CAST('-Infinity' AS DOUBLE PRECISION) AS inf, ARRAY[1, 2] AS arr, "
+                       "CAST(E'\\\\000a\\\\\\\\' AS BYTEA) AS esc, CAST('2020-01-02' AS DATE) AS d "
+                       "FROM \"会员信息表\" ORDER BY \"会员编号\"")
+                << QVariantList() << QString()
+                << k({FieldKind::DateTime, FieldKind::Real, FieldKind::Real, FieldKind::Text, FieldKind::Bytes,
+                      FieldKind::DateTime});
+        }
     }
     void sameCellsAsAPlainRead() {
         QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
         QFETCH(QString, tableHint);
         QFETCH(QList<int>, kinds);
         Connection& c = *db.connection;
-        const PlainRead plain = plainRead(c, sql, tableHint);
+        const PlainRead plain = plainRead(c, sql, tableHint, params);
+        QVERIFY(!plain.names.isEmpty());
         Recordset rs;
-        QVERIFY2(c.query(rs, sql, {}, tableHint), qPrintable(c.lastError()));
+        QVERIFY2(c.query(rs, sql, params, tableHint), qPrintable(c.lastError()));
         QCOMPARE(rs.fieldNames(), plain.names);
         QCOMPARE(rs.recordCount(), plain.rows.size());
         for (int f = 0; f < rs.fieldCount(); ++f) QCOMPARE(int(rs.fieldKind(f)), kinds.value(f));
@@ -133,7 +205,14 @@ private slots:
                 QVERIFY2(got.typeId() == want.typeId(), qPrintable(where));
                 QVERIFY2(got.isNull() == want.isNull(), qPrintable(where));
                 QVERIFY2(rs.isNullAt(r, f) == want.isNull(), qPrintable(where));
-                QVERIFY2(got == want, qPrintable(where));
+                QVERIFY2(got == want || (got.typeId() == QMetaType::Double && std::isnan(got.toDouble()) &&
+                                         std::isnan(want.toDouble())),
+                         qPrintable(where));
+                // Date-times compare as instants; the time of day shown must be the same too.
+                if (got.typeId() == QMetaType::QDateTime)
+                    QVERIFY2(
+                        got.toDateTime().toString(Qt::ISODateWithMs) == want.toDateTime().toString(Qt::ISODateWithMs),
+                        qPrintable(where));
             }
     }
 
@@ -153,6 +232,29 @@ private slots:
         QVERIFY(!c.query(rs, QStringLiteral("SELECT nothing FROM \"会员信息表\"")));
         QVERIFY(!c.lastError().isEmpty());
         QVERIFY(!rs.isOpen());
+    }
+
+    // The read runs in the connection's own session: it sees its open transaction's rows, and
+    // it still reads while another statement's rows are being read on the same connection.
+    void readsInTheConnectionsSession() {
+        const QString count = QStringLiteral("SELECT count(*) FROM \"会员信息表\" WHERE \"会员编号\" LIKE ?");
+        {
+            TransactionGuard tx(c());
+            QVERIFY(tx.active());
+            QVERIFY(c().execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('HY9999')")).ok);
+            QCOMPARE(c().scalar(count, {QStringLiteral("HY%")}).toInt(), 5);
+        }
+        QCOMPARE(c().scalar(count, {QStringLiteral("HY%")}).toInt(), 4);
+        QSqlQuery other(c().database());
+        other.setForwardOnly(true);
+        QVERIFY(other.exec(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" ORDER BY 1")));
+        QVERIFY(other.next());
+        Recordset rs;
+        QVERIFY2(c().query(rs, QStringLiteral("SELECT \"姓名\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                           {QStringLiteral("HY0004")}),
+                 qPrintable(c().lastError()));
+        QCOMPARE(rs.recordCount(), 1);
+        QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("O'Brien 𠀀"));
     }
 };
 
