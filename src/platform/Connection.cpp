@@ -592,6 +592,12 @@ QVariant serverReal(const char* text, int length) {
 // as the driver reads it: time stamps in local time.
 QVariant serverTemporal(int type, const char* text, int length) {
     const QString s = QString::fromLatin1(text, length);
+    // A time stamp without fraction or zone is the stored form: read without the ISO parser,
+    // which costs more than the rest of a long list's read (the same local date-time).
+    if (type == QMetaType::QDateTime && length == 19) {
+        const QDateTime dt = parseDateTimeText(s);
+        if (dt.isValid()) return dt;
+    }
     if (type == QMetaType::QDate) return QDate::fromString(s, Qt::ISODate);
     if (type == QMetaType::QTime) return QTime::fromString(s, Qt::ISODate);
     return QDateTime::fromString(s, Qt::ISODate).toLocalTime();
