@@ -162,11 +162,20 @@ void MainWindow::triggerEntry(const QString& item) {
         const EntryOpener action = m_entries.opener(key);
         if (!action) return;
         if (QWidget* window = action(this)) {
+            keepAboveMainWindow(*window);
             m_open.insert(key, window);
             window->show();
         }
         return;
     }
+}
+
+void MainWindow::keepAboveMainWindow(QWidget& window) {
+    // Window managers keep a dialog-type window above the window it belongs to (its transient
+    // parent); an ordinary top-level window they may put behind the main window.
+    if (window.parentWidget() != this || window.windowType() != Qt::Window) return;
+    window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint);
 }
 
 void MainWindow::ReconnectFromMenu() {

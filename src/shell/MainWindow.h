@@ -41,6 +41,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void keepAboveMainWindow(QWidget& window);
     void buildMenus();
 
     EntryTable& m_entries;

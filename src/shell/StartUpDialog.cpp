@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
@@ -21,6 +23,19 @@ StartUpDialog::StartUpDialog(QWidget* parent, Qt::WindowFlags extra)
 
 void StartUpDialog::closeEvent(QCloseEvent* event) {
     event->ignore();
+    // A close request from the window manager (its close button or its Alt+F4) ends the
+    // program; one from the program itself is refused.
+    if (event->spontaneous()) endProgram();
+}
+
+void StartUpDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (const QScreen* shown = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(shown->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void StartUpDialog::endProgram() {

@@ -4,8 +4,8 @@
 
 namespace lumetra {
 
-// The connection and login windows: no close button, a close request is refused, and
-// Alt+F4 while one of them is open ends the program.
+// The connection and login windows: centred on the screen, no close button, a close request from
+// the program is refused, and Alt+F4 or a close request from the window manager ends the program.
 class StartUpDialog : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +20,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace lumetra

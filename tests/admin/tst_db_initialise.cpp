@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QMap>
+#include <QWindow>
 #include <QtTest>
 
 #include "admin/AdministrationEntries.h"
@@ -153,6 +154,11 @@ private slots:
         auto* manager = qobject_cast<UserManagerWindow*>(w.openWindow(QStringLiteral("用户管理")));
         QVERIFY(manager && manager->isVisible());
         QVERIFY(manager->isWindow());
+        // Owned by the main window and kept above it (a transient window), still with its
+        // minimise and maximise buttons.
+        QCOMPARE(manager->windowHandle()->transientParent(), w.windowHandle());
+        QCOMPARE(manager->windowType(), Qt::Dialog);
+        QVERIFY(manager->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
         manager->close();
     }
 };

@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -515,6 +517,48 @@ private slots:
         QVERIFY(!w.startUp());
         QCOMPARE(script.exitCalls, 1);
         QCOMPARE(prompts.questions, QStringList());
+    }
+
+    // A close request from the program is refused (a window manager's close request, which
+    // ends the program, cannot be sent offscreen: tried under a window manager). Both windows
+    // open centred on the screen.
+    void closeRequestsAndPlace_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("settings") << kSettings;
+        QTest::newRow("login") << kLogin;
+    }
+    void closeRequestsAndPlace() {
+        QFETCH(QString, window);
+        ModalScript script;
+        bool refused = false;
+        int exitsBefore = -1;
+        QPoint centre, screenCentre;
+        const auto requests = [&](QDialog& d) {
+            centre = d.frameGeometry().center();
+            screenCentre = d.screen()->availableGeometry().center();
+            d.close();
+            refused = d.isVisible();
+            exitsBefore = script.exitCalls;
+            click(d, QStringLiteral("按钮_取消"));
+        };
+        if (window == kLogin) {
+            script.add(kSettings, [&](QDialog& d) {
+                fillEngine(d);
+                click(d, QStringLiteral("按钮_连接"));
+            });
+        }
+        script.add(window, requests);
+        MainWindow w(entries);
+        QVERIFY(!w.startUp());
+        QVERIFY(refused);
+        QCOMPARE(exitsBefore, 0);
+        QCOMPARE(script.exitCalls, 1);
+        QCOMPARE(prompts.questions, QStringList{QStringLiteral("确定要取消登录么？")});
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2 / %3,%4")
+                                                                                .arg(centre.x())
+                                                                                .arg(centre.y())
+                                                                                .arg(screenCentre.x())
+                                                                                .arg(screenCentre.y())));
     }
 
     // The buttons (200 × 200) centred on the quarter points of the width, on one line at

@@ -6,15 +6,18 @@
 namespace lumetra {
 
 namespace {
+// A blank title: with an empty one the window system shows the program's name instead.
+const QString kNoTitle = QStringLiteral(" ");
+
 class BoxPrompter : public Prompter {
 public:
     void information(QWidget* parent, const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::NoIcon, kNoTitle, text, QMessageBox::Ok, parent);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     }
     bool question(QWidget* parent, const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        QMessageBox box(QMessageBox::NoIcon, kNoTitle, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
         return box.exec() == QMessageBox::Ok;
