@@ -77,7 +77,7 @@ double FinanceChartScale::chartValue(qint64 cents) const {
 
 FinanceChartScale FinanceChartScaleFor(qint64 largestCents) {
     FinanceChartScale scale;
-    scale.axisMaximum = coveringLeadingPlace(largestCents, wholePartDigits(largestCents), largestCents);
+    scale.axisMaximum = roundToLeadingPlace(largestCents, wholePartDigits(largestCents));
     if (scale.axisMaximum > 99999) {
         scale.axisMaximum /= 10000;
         scale.tenThousands = true;

@@ -18,11 +18,4 @@ qint64 roundToLeadingPlace(qint64 hundredths, int digits) {
     return (hundredths + place / 2) / place * (place / 100);
 }
 
-qint64 coveringLeadingPlace(qint64 hundredths, int digits, qint64 covered) {
-    const qint64 rounded = roundToLeadingPlace(hundredths, digits);
-    qint64 place = 1;
-    for (int i = 1; i < digits; ++i) place *= 10;
-    return rounded * 100 < covered ? rounded + place : rounded;
-}
-
 }  // namespace lumetra

@@ -14,8 +14,4 @@ int wholePartDigits(qint64 hundredths);
 // going upward, as a whole number: 876540 with 4 digits gives 9000.
 qint64 roundToLeadingPlace(qint64 hundredths, int digits);
 
-// roundToLeadingPlace, one leading place higher when that falls below covered (in hundredths), so the
-// largest bar or point stays inside the axis: 234.86 gives 300, not 200.
-qint64 coveringLeadingPlace(qint64 hundredths, int digits, qint64 covered);
-
 }  // namespace lumetra

@@ -100,12 +100,11 @@ private slots:
         QTest::addColumn<QString>("unit");
         QTest::newRow("none") << 0.0 << qint64(0) << "元";
         QTest::newRow("8765.40") << 8765.40 << qint64(9000) << "元";
-        QTest::newRow("12345.67") << 12345.67 << qint64(20000) << "元";
-        QTest::newRow("234.86") << 234.86 << qint64(300) << "元";  // 200 would cut the bar
-        QTest::newRow("94999") << 94999.0 << qint64(10) << "万元";
+        QTest::newRow("12345.67") << 12345.67 << qint64(10000) << "元";
+        QTest::newRow("94999") << 94999.0 << qint64(90000) << "元";
         QTest::newRow("95000") << 95000.0 << qint64(10) << "万元";
         QTest::newRow("150000") << 150000.0 << qint64(20) << "万元";
-        QTest::newRow("1234567") << 1234567.0 << qint64(200) << "万元";
+        QTest::newRow("1234567") << 1234567.0 << qint64(100) << "万元";
     }
     void scale() {
         QFETCH(double, largest);

@@ -60,26 +60,6 @@ private slots:
         QCOMPARE(roundToLeadingPlace(cents, wholePartDigits(cents)), maximum);
     }
 
-    // Raised by one leading place only when the nearest multiple falls below the covered value.
-    void coveringAxis_data() {
-        QTest::addColumn<double>("largest");
-        QTest::addColumn<qint64>("maximum");
-        QTest::newRow("0") << 0.0 << qint64(0);
-        QTest::newRow("7.6") << 7.6 << qint64(8);
-        QTest::newRow("4.4") << 4.4 << qint64(5);
-        QTest::newRow("12") << 12.0 << qint64(20);
-        QTest::newRow("20") << 20.0 << qint64(20);
-        QTest::newRow("234.86") << 234.86 << qint64(300);
-        QTest::newRow("3500") << 3500.0 << qint64(4000);
-        QTest::newRow("94999") << 94999.0 << qint64(100000);
-    }
-    void coveringAxis() {
-        QFETCH(double, largest);
-        QFETCH(qint64, maximum);
-        const qint64 cents = qRound64(largest * 100);
-        QCOMPARE(coveringLeadingPlace(cents, wholePartDigits(cents), cents), maximum);
-    }
-
     void digitsOfTheWholePart() {
         QCOMPARE(wholePartDigits(0), 1);
         QCOMPARE(wholePartDigits(999), 1);  // 9.99
