@@ -92,24 +92,27 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
         out.raw << ms(t);
 
         t.restart();
-        const lumetra::BoundQuery bq = build();
-        QSqlQuery bare(c.database());
-        bare.setForwardOnly(true);
-        bare.prepare(bq.sql);
-        for (int k = 0; k < bq.params.size(); ++k) bare.bindValue(k, c.bindable(bq.params[k]));
-        if (!bare.exec()) {
-            std::fprintf(stderr, "%s\n", qPrintable(bare.lastError().text()));
-            return false;
-        }
         int rows = 0;
-        const int fields = bare.record().count();
         qsizetype touched = 0;
-        while (bare.next()) {
-            for (int f = 0; f < fields; ++f) touched += bare.value(f).isNull() ? 0 : 1;
-            ++rows;
+        {
+            const lumetra::BoundQuery bq = build();
+            QSqlQuery bare(c.database());
+            bare.setForwardOnly(true);
+            bare.prepare(bq.sql);
+            for (int k = 0; k < bq.params.size(); ++k) bare.bindValue(k, c.bindable(bq.params[k]));
+            if (!bare.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(bare.lastError().text()));
+                return false;
+            }
+            const int fields = bare.record().count();
+            while (bare.next()) {
+                for (int f = 0; f < fields; ++f) touched += bare.value(f).isNull() ? 0 : 1;
+                ++rows;
+            }
+            out.bare << ms(t);
+            // Gone before the next statement: the server's driver keeps its statement open until then,
+            // and Connection::query would read through QSqlQuery as well while it is.
         }
-        out.bare << ms(t);
-        bare.finish();
 
         t.restart();
         const lumetra::BoundQuery q = build();
