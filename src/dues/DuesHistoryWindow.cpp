@@ -104,7 +104,7 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     QGroupBox* details = duesGroup(QStringLiteral("分组框5"), QStringLiteral("缴费明细列表"), right);
     m_grid = new DataGrid(details);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
-    refitColumnsOnResize(m_grid);
+    refitColumnsOnResize(*m_grid);
     auto* detailsLayout = new QVBoxLayout(details);
     detailsLayout->addWidget(m_grid);
     auto* rightLayout = new QVBoxLayout(right);

@@ -129,7 +129,7 @@ DuesStatisticsWindow::DuesStatisticsWindow(QWidget* owner) : QWidget(owner, Qt::
     m_grid = new DataGrid(area);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     // Laid out anew on every resize: the columns share the grid's new width.
-    refitColumnsOnResize(m_grid);
+    refitColumnsOnResize(*m_grid);
     areaLayout->addWidget(m_grid, 1);
     m_count = ControlBuilder(area, areaLayout).label(QStringLiteral("透明标签_汇总显示"), QString());
     layout->addWidget(area, 1);

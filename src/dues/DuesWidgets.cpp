@@ -1,13 +1,9 @@
 #include "dues/DuesWidgets.h"
 
-#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-
-#include "platform/ui/DataGrid.h"
-#include "services/GridFill.h"
 
 namespace lumetra {
 
@@ -29,22 +25,6 @@ QPushButton* duesButton(const QString& name, const QString& caption, QWidget* pa
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
-}
-
-namespace {
-class ColumnRefit : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* grid = static_cast<DataGrid*>(watched);
-        if (event->type() == QEvent::Resize && grid->colCount() > 0) FitGridColumns(*grid);
-        return false;
-    }
-};
-}  // namespace
-
-void refitColumnsOnResize(DataGrid* grid) {
-    grid->installEventFilter(new ColumnRefit(grid));
 }
 
 void acceptWholeNumbers(QLineEdit* box) {

@@ -9,16 +9,10 @@ class QWidget;
 
 namespace lumetra {
 
-class DataGrid;
-
 // Controls built the same way across the dues windows.
 QLineEdit* duesBox(const QString& name, QWidget* parent, bool readOnly = false);
 QGroupBox* duesGroup(const QString& name, const QString& title, QWidget* parent);
 QPushButton* duesButton(const QString& name, const QString& caption, QWidget* parent);
-
-// Fits the grid's columns (FitGridColumns) again whenever the grid's own size changes, so a grid
-// filled before its window was shown gets its widths once laid out.
-void refitColumnsOnResize(DataGrid* grid);
 
 // A whole month count as typed (digits only); a money amount with up to two decimals.
 void acceptWholeNumbers(QLineEdit* box);

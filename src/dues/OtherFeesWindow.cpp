@@ -47,7 +47,7 @@ OtherFeesWindow::OtherFeesWindow(QWidget* parent) : QDialog(parent), m_records(s
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setReadOnly(true);
-    refitColumnsOnResize(m_grid);
+    refitColumnsOnResize(*m_grid);
     auto* add = duesButton(QStringLiteral("按钮_收款登记"), QStringLiteral("收款登记"), this);
     auto* modify = duesButton(QStringLiteral("按钮_修改记录"), QStringLiteral("修改记录"), this);
     auto* remove = duesButton(QStringLiteral("按钮_删除记录"), QStringLiteral("删除记录"), this);

@@ -17,7 +17,6 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "records/BatchRecordWindow.h"
-#include "records/GridFitting.h"
 #include "records/RecordFieldsPanel.h"
 #include "records/RecordHeaderBox.h"
 #include "services/GridFill.h"
@@ -58,7 +57,7 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
     m_grid = new DataGrid(history);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setReadOnly(true);
-    KeepGridColumnsFitted(*m_grid);
+    refitColumnsOnResize(*m_grid);
     auto* historyLayout = new QVBoxLayout(history);
     historyLayout->addWidget(m_grid);
 

@@ -15,7 +15,6 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
-#include "records/GridFitting.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
 #include "services/GridFill.h"
@@ -83,7 +82,7 @@ SummaryWindow::SummaryWindow(const SummaryKindSpec& spec, Connection& connection
     m_grid = new DataGrid(results);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setReadOnly(true);
-    KeepGridColumnsFitted(*m_grid);
+    refitColumnsOnResize(*m_grid);
     m_count = new QLabel(results);
     m_count->setObjectName(QStringLiteral("透明标签1"));
     auto* r = new QVBoxLayout(results);

@@ -1,6 +1,9 @@
 #include "services/GridFill.h"
 
+#include <QEvent>
 #include <QHash>
+#include <QHeaderView>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -164,11 +167,30 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
     FitGridColumns(grid);
 }
 
+namespace {
+// What the header section needs to show the title whole (header font and section margins).
+int titleFloor(const DataGrid& grid, int col) {
+    return grid.text(0, col).isEmpty() ? 0 : grid.horizontalHeader()->sectionSizeHint(col);
+}
+
+// A last row "合计" in the column needs that word whole: the cell font plus the item margins.
+int totalsFloor(const DataGrid& grid, int col) {
+    const int last = grid.rowCount() - 1;
+    if (last < 1 || grid.text(last, col) != kTotalsText) return 0;
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return grid.fontMetrics().horizontalAdvance(kTotalsText) + 2 * margin + 1;
+}
+
+int sharedFloor(const DataGrid& grid, int col) {
+    return std::max(titleFloor(grid, col), totalsFloor(grid, col));
+}
+}  // namespace
+
 void FitGridColumns(DataGrid& grid) {
     const int width = grid.width();
     const int n = grid.colCount();
     if (n <= 0) return;
-    grid.setColumnWidth(0, 30);
+    grid.setColumnWidth(0, std::max(30, totalsFloor(grid, 0)));
     int shared = n - 1;
     if (grid.text(0, n - 1) == kTickTitle) {
         grid.setColumnWidth(n - 1, 30);
@@ -176,7 +198,7 @@ void FitGridColumns(DataGrid& grid) {
     }
     if (shared <= 0) return;
     const int each = std::max(0, (width - 80) / shared);
-    for (int c = 1; c <= shared; ++c) grid.setColumnWidth(c, each);
+    for (int c = 1; c <= shared; ++c) grid.setColumnWidth(c, std::max(each, sharedFloor(grid, c)));
 }
 
 void ApplyListColumnWidths(DataGrid& grid) {
@@ -199,14 +221,36 @@ void ApplyListColumnWidths(DataGrid& grid) {
     for (int c = 0; c < n; ++c) {
         const auto it = fixed.constFind(grid.text(0, c));
         if (it == fixed.constEnd()) continue;
-        grid.setColumnWidth(c, *it);
-        sum += *it;
+        const int w = std::max(*it, totalsFloor(grid, c));
+        grid.setColumnWidth(c, w);
+        sum += w;
         ++count;
     }
     if (count == n) return;
     const int each = std::max(0, (grid.width() - 30 - sum) / (n - count));
     for (int c = 0; c < n; ++c)
-        if (!fixed.contains(grid.text(0, c))) grid.setColumnWidth(c, each);
+        if (!fixed.contains(grid.text(0, c))) grid.setColumnWidth(c, std::max(each, sharedFloor(grid, c)));
+}
+
+namespace {
+class ColumnWidthRefit : public QObject {
+public:
+    ColumnWidthRefit(DataGrid& grid, void (*widthRule)(DataGrid&)) : QObject(&grid), m_grid(grid), m_rule(widthRule) {
+        grid.viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_grid.viewport() && event->type() == QEvent::Resize && m_grid.colCount() > 0) m_rule(m_grid);
+        return false;
+    }
+
+private:
+    DataGrid& m_grid;
+    void (*m_rule)(DataGrid&);
+};
+}  // namespace
+
+void refitColumnsOnResize(DataGrid& grid, void (*widthRule)(DataGrid&)) {
+    new ColumnWidthRefit(grid, widthRule);
 }
 
 QString CurrencyText(double amount) {

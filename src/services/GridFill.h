@@ -19,12 +19,17 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
                            bool tickColumn);
 
 // Column 0 gets 30; a last column titled "选择" gets 30 too; the columns between share the
-// grid's width less 80.
+// grid's width less 80. A shared column is never narrower than its title needs, and a column
+// holding the totals row's "合计" never narrower than that word: a narrow grid scrolls instead.
 void FitGridColumns(DataGrid& grid);
 
 // Fixed widths for the system's known column titles; the other columns share what is left of
-// the grid's width less 30.
+// the grid's width less 30, with the same floors as FitGridColumns.
 void ApplyListColumnWidths(DataGrid& grid);
+
+// Runs the width rule again whenever the grid's viewport changes size, so a grid filled before
+// its window was laid out (no width yet) gets its widths once placed.
+void refitColumnsOnResize(DataGrid& grid, void (*widthRule)(DataGrid&) = FitGridColumns);
 
 // The amount as the grid shows currency: "￥1,234.50", "￥-12.00" (Chinese PRC form, whatever
 // the machine's locale), rounded to cents; 20 blanks when the text would pass 19 bytes.

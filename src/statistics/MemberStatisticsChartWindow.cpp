@@ -65,6 +65,7 @@ MemberStatisticsChartWindow::MemberStatisticsChartWindow(QWidget* parent) : QDia
     m_grid = new DataGrid(resultArea);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setReadOnly(true);
+    refitColumnsOnResize(*m_grid);
     (new QVBoxLayout(resultArea))->addWidget(m_grid);
     resultArea->setFixedWidth(260);
     auto* chartArea = inInfo.group(QStringLiteral("分组框_统计图表区"));

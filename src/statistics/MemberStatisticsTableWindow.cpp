@@ -60,6 +60,7 @@ MemberStatisticsTableWindow::MemberStatisticsTableWindow(QWidget* parent) : QDia
     m_grid = new DataGrid(right);
     m_grid->setObjectName(QStringLiteral("高级表格1"));
     m_grid->setReadOnly(true);
+    refitColumnsOnResize(*m_grid);
     (new QVBoxLayout(right))->addWidget(m_grid);
     areas->addWidget(left);
     areas->addWidget(right, 1);

@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QtTest>
 
 #include "platform/Recordset.h"
@@ -306,6 +307,60 @@ private slots:
         else
             FitGridColumns(grid);
         QCOMPARE(columnWidths(grid), widths);
+    }
+
+    // A grid too narrow for the shared widths: shared columns keep their whole titles and a column
+    // holding the totals row keeps "合计" whole; the grid scrolls instead.
+    void widthFloors_data() {
+        QTest::addColumn<bool>("byTitle");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<int>("width");
+        QTest::newRow("fit, 序号 first") << false << false << 120;
+        QTest::newRow("fit, tick column") << false << true << 120;
+        QTest::newRow("titles, 序号 first") << true << false << 150;
+        QTest::newRow("titles, tick column") << true << true << 150;
+        QTest::newRow("fit at width 0") << false << false << 0;
+    }
+    void widthFloors() {
+        QFETCH(bool, byTitle);
+        QFETCH(bool, tick);
+        QFETCH(int, width);
+        const Recordset rs =
+            makeRecordset({"政治面貌", "工会职务", "人数"}, {FieldKind::Text, FieldKind::Text, FieldKind::Integer},
+                          {{"群众", "会员", 3}, {"党员", "主席", 4}});
+        DataGrid grid;
+        grid.resize(width, 200);
+        FillGridFromRecordset(grid, {"人数"}, rs, tick);
+        if (byTitle) ApplyListColumnWidths(grid);
+        const int last = grid.rowCount() - 1;
+        const int numberCol = tick ? 1 : 0;
+        QCOMPARE(grid.text(last, numberCol), QStringLiteral("合计"));
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        QVERIFY(grid.columnWidth(numberCol) >= grid.fontMetrics().horizontalAdvance("合计") + 2 * margin + 1);
+        const QFontMetrics header = grid.horizontalHeader()->fontMetrics();
+        for (const QString& title : {QStringLiteral("政治面貌"), QStringLiteral("工会职务")}) {
+            const int c = rowTexts(grid, 0).indexOf(title);
+            QVERIFY(c > 0);
+            QVERIFY2(grid.columnWidth(c) > header.horizontalAdvance(title), qPrintable(title));
+            QVERIFY(grid.columnWidth(c) >= grid.horizontalHeader()->sectionSizeHint(c));
+        }
+    }
+
+    // Filled while it has no width, the grid gets the rule's widths once it is laid out and
+    // follows later size changes.
+    void widthsRefitOnResize() {
+        DataGrid grid;
+        grid.resize(0, 200);
+        refitColumnsOnResize(grid);
+        const Recordset rs =
+            makeRecordset({"a", "b", "c", "d", "e"}, QList<FieldKind>(5, FieldKind::Text), {{"1", "2", "3", "4", "5"}});
+        FillGridFromRecordset(grid, {}, rs, false);
+        grid.resize(580, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTRY_COMPARE(columnWidths(grid), (QList<int>{30, 100, 100, 100, 100, 100}));
+        grid.resize(380, 200);
+        QTRY_COMPARE(columnWidths(grid), (QList<int>{30, 60, 60, 60, 60, 60}));
     }
 
     void checkAll_data() {
