@@ -27,13 +27,14 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kRuns = 3;
 
-const QStringList kFields{"会员编号", "姓名",     "性别",       "民族",         "身份证号", "联系电话", "籍贯",
-                          "出生日期", "入会时间", "参加工作时间", "月固定收入",   "会费计算基数", "每月应缴会费",
-                          "家庭人口数", "工作单位", "职务",     "邮政编码",     "备注",       "所属工会", "在册状态"};
+const QStringList kFields{"会员编号",   "姓名",         "性别",         "民族",       "身份证号",
+                          "联系电话",   "籍贯",         "出生日期",     "入会时间",   "参加工作时间",
+                          "月固定收入", "会费计算基数", "每月应缴会费", "家庭人口数", "工作单位",
+                          "职务",       "邮政编码",     "备注",         "所属工会",   "在册状态"};
 // Titles as an office's workbook has them: the date ones carry 日期 or 时间.
 const QStringList kTitles{"编号",     "姓名",     "性别",         "民族",       "身份证号", "联系电话", "籍贯",
-                          "出生日期", "入会时间", "参加工作时间", "月固定收入", "会费基数", "应缴会费",
-                          "家庭人口数", "工作单位", "职务",       "邮政编码",   "备注",     "所属工会", "在册状态"};
+                          "出生日期", "入会时间", "参加工作时间", "月固定收入", "会费基数", "应缴会费", "家庭人口数",
+                          "工作单位", "职务",     "邮政编码",     "备注",       "所属工会", "在册状态"};
 
 bool writeWorkbook(const QString& path) {
     XlsxWriter w(path);
@@ -95,9 +96,8 @@ bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
     QElapsedTimer t;
     t.start();
     TransactionGuard tx(c);
-    const ExecResult r = c.executeEach(QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)")
-                                           .arg(quoted.join(','), marks.join(',')),
-                                       rows);
+    const ExecResult r = c.executeEach(
+        QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')), rows);
     if (!r || !tx.commit()) {
         std::fprintf(stderr, "bare loop: %s\n", qPrintable(r.error));
         return false;
@@ -116,8 +116,9 @@ int run(const char* engine, const QString& workbook) {
         return 1;
     }
     c.execute(QStringLiteral("DELETE FROM \"数据自动编号规则表\""));
-    c.execute(QStringLiteral("INSERT INTO \"数据自动编号规则表\" (\"规则名称\", \"编号前缀\", \"前缀附加\", \"编号位数\") "
-                             "VALUES ('会员编号', 'GH', '年度', 5)"));
+    c.execute(
+        QStringLiteral("INSERT INTO \"数据自动编号规则表\" (\"规则名称\", \"编号前缀\", \"前缀附加\", \"编号位数\") "
+                       "VALUES ('会员编号', 'GH', '年度', 5)"));
     QList<double> reads, runs, bares;
     ImportRunSpec spec;
     spec.table = QStringLiteral("会员信息表");
