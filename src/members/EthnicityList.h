@@ -8,4 +8,7 @@ namespace lumetra {
 // at "|"), in their order; empty when the file lacks them.
 QStringList FillEthnicityList();
 
+// The thirteen political affiliations offered wherever a person's 政治面貌 is chosen.
+const QStringList& politicalAffiliations();
+
 }  // namespace lumetra

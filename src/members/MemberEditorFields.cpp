@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "members/EthnicityList.h"
 #include "platform/DateText.h"
 #include "services/TextFormat.h"
 
@@ -32,9 +33,6 @@ EditorField freePicker(EditorField f) {
 }
 
 QList<EditorField> buildFields() {
-    const QStringList politics{"中共党员", "中共预备党员",   "共青团员",   "民革会员",   "民盟盟员",
-                               "民建会员", "民促会员",       "农工党党员", "致公党党员", "九三学社社员",
-                               "台盟盟员", "无党派民主人士", "群众"};
     const QStringList schooling{"博士研究生", "硕士研究生", "大学本科", "大学专科", "大学普通班", "中专",
                                 "高中",       "职业高中",   "技工学校", "初中",     "小学",       "无"};
     return {
@@ -47,7 +45,7 @@ QList<EditorField> buildFields() {
         field("出生地", C::Box, G::Basic),
         field("籍贯", C::Box, G::Basic),
         field("民族", C::Combo, G::Basic),
-        field("政治面貌", C::Combo, G::Basic, nullptr, politics),
+        field("政治面貌", C::Combo, G::Basic, nullptr, politicalAffiliations()),
         field("加入组织时间", C::Date, G::Basic),
         field("健康状况", C::Box, G::Basic),
         field("经济状况", C::Combo, G::Basic, nullptr, {"正常", "困难"}),

@@ -19,9 +19,7 @@ const RecordKindSpec& familyMemberKind() {
         RecordField ethnicity = recordField("民族", false, RecordPicker::DropDown);
         ethnicity.itemSource = FillEthnicityList;
         RecordField political = recordField("政治面貌", false, RecordPicker::DropDown);
-        political.items = QStringList{"中共党员", "中共预备党员",   "共青团员",   "民革会员",   "民盟盟员",
-                                      "民建会员", "民促会员",       "农工党党员", "致公党党员", "九三学社社员",
-                                      "台盟盟员", "无党派民主人士", "群众"};
+        political.items = politicalAffiliations();
         s.fields = {relation,
                     recordField(QStringLiteral("姓名"), QStringLiteral("成员姓名"), QStringLiteral("姓名"), true),
                     recordField("出生时间", false, RecordPicker::Date),
