@@ -82,7 +82,7 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
 // `build` makes the statement, `fill` fills the grid from the recordset and says whether the
 // grid came out as expected for that many rows.
 inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<lumetra::BoundQuery()>& build,
-                         const QString& tableHint, const std::function<bool(const lumetra::Recordset&, int rows)>& fill,
+                         const QString& tableHint, const std::function<bool(lumetra::Recordset&, int rows)>& fill,
                          ListLoadTiming& out) {
     const auto ms = [](const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; };
     for (int run = 0; run < runs; ++run) {

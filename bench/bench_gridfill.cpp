@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const Recordset rs = makeRecordset();
+    Recordset rs = makeRecordset();
     DataGrid grid;
     grid.resize(1000, 600);
     grid.show();
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
+        rs.moveFirst();
         FillGridFromRecordset(grid, {QStringLiteral("应缴"), QStringLiteral("月缴标准")}, rs, true);
         fill.push_back(t.nsecsElapsed() / 1e6);
         grid.repaint();

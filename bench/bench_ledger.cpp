@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     ListLoadTiming ledger, plain;
     const bool ok = timeListLoad(
         c, kRuns, [] { return LedgerStatement(LedgerView::All, {}); }, QStringLiteral("财务信息表"),
-        [&grid](const Recordset& rs, int rows) {
+        [&grid](Recordset& rs, int rows) {
             FillGridFromRecordset(grid, {QStringLiteral("收入"), QStringLiteral("支出")}, rs, true);
             return grid.rowCount() == rows + 2;
         },

@@ -92,7 +92,7 @@ bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoa
     return timeListLoad(
         c, kRuns, [&] { return buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1)); },
         QStringLiteral("会员信息表"),
-        [&grid](const Recordset& rs, int rows) {
+        [&grid](Recordset& rs, int rows) {
             FillGridFromRecordset(grid, {}, rs, true);
             grid.repaint();
             return grid.rowCount() == rows + 1;

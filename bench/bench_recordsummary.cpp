@@ -166,7 +166,7 @@ bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const Summ
           ListLoadTiming& out) {
     return timeListLoad(
         c, kRuns, [&] { return spec.build(c, input); }, {},
-        [&](const Recordset& read, int rows) {
+        [&](Recordset& read, int rows) {
             Recordset rs = read;
             KeepDayTextFields(rs, spec.dayTextFields);
             FillGridFromRecordset(grid, spec.totals, rs, false);
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     const PositionalSummary pivot = BuildEvaluationSummaryQuery(c, all);
     if (!timeListLoad(
             c, kRuns, [&] { return BuildEvaluationSummaryQuery(c, all).query; }, {},
-            [&](const Recordset& rs, int rows) {
+            [&](Recordset& rs, int rows) {
                 // The window's road: the fields renamed to the items, then the grid with 合计.
                 Recordset named = rs;
                 NamePositionalFields(named, pivot.fieldNames);

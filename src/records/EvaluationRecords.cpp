@@ -56,6 +56,7 @@ const RecordKindSpec& evaluationKind() {
                     recordField(QStringLiteral("备注"), QStringLiteral("备注"), QStringLiteral("备注说明"))};
         s.historyTicks = true;
         s.historyTotals = QStringList{QStringLiteral("考评得分")};
+        s.historyTotalsPrecision = GridTotals::Exact;  // scores, not money
         s.totalRowShowsNoRecord = true;
         s.singleNumbering = {false, QStringLiteral("KP"), 4};
         s.batchNumbering = s.singleNumbering;
@@ -82,6 +83,7 @@ const SummaryKindSpec& evaluationSummary() {
         s.dateColumns = QStringList{QStringLiteral("考评执行日期")};
         s.dateColumn = s.dateColumns.first();
         s.buildPositional = BuildEvaluationSummaryQuery;
+        s.totalsPrecision = GridTotals::Exact;
         return s;
     }();
     return spec;

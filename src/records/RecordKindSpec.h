@@ -9,6 +9,7 @@
 
 #include "platform/Connection.h"
 #include "platform/FieldKind.h"
+#include "services/GridFill.h"
 
 class QBoxLayout;
 class QWidget;
@@ -91,6 +92,7 @@ struct RecordKindSpec {
     QStringList historyColumns;  // empty: every column of the table in table order
     bool historyTicks = false;
     QStringList historyTotals;
+    GridTotals historyTotalsPrecision = GridTotals::Cents;
     RecordNumbering singleNumbering;
     RecordNumbering batchNumbering;
     // Buttons that stay enabled while a record is edited (all three are enabled in browse).

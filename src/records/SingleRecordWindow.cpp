@@ -91,7 +91,7 @@ void SingleRecordWindow::LoadRecords() {
     Recordset rows;
     if (!m_store.history(m_member, rows)) rows.close();
     rows.moveFirst();
-    FillGridFromRecordset(*m_grid, m_spec.historyTotals, rows, m_spec.historyTicks);
+    FillGridFromRecordset(*m_grid, m_spec.historyTotals, rows, m_spec.historyTicks, m_spec.historyTotalsPrecision);
     if (m_spec.showFirstRecord && m_grid->rowCount() > 1) {
         m_grid->setCursorCell(1, 1);
         LoadRecord(1);

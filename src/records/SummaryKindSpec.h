@@ -6,6 +6,7 @@
 
 #include "core/ApplicationContext.h"
 #include "records/SummaryQuery.h"
+#include "services/GridFill.h"
 
 class QWidget;
 
@@ -21,6 +22,7 @@ struct SummaryKindSpec {
     QStringList dateColumns;     // 组合框_日期类别
     QString dateColumn;          // shown at first
     QStringList totals;          // total column titles of the grid
+    GridTotals totalsPrecision = GridTotals::Cents;
     bool rerunOnResize = false;
     // Result fields the statement gives as day text (yyyy-mm-dd), kept as that text.
     QStringList dayTextFields;

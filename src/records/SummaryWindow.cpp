@@ -181,7 +181,7 @@ void SummaryWindow::RunSummaryQuery() {
     }
     m_count->setText(QStringLiteral("当前显示记录数：") + QString::number(rows.recordCount()));
     rows.moveFirst();
-    FillGridFromRecordset(*m_grid, totals, rows, false);
+    FillGridFromRecordset(*m_grid, totals, rows, false, m_spec.totalsPrecision);
 }
 
 void SummaryWindow::ExportSummary() {

@@ -94,8 +94,19 @@ qint64 centsOfField(FieldKind kind, const QVariant& v) {
     return centsOfCell(fieldCell(kind, v));
 }
 
+// The sum of a column of numbers at their own precision, taken in long double and cut to the 15
+// significant digits a double holds, so 0.1 + 0.2 shows as 0.3.
+double exactSum(const Recordset& rs, int field, FieldKind kind, int first, int rows) {
+    long double sum = 0;
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = rs.valueAt(first + r, field);
+        if (!v.isNull()) sum += fieldCell(kind, v).toDouble();
+    }
+    return QString::number(static_cast<double>(sum), 'g', 15).toDouble();
+}
+
 void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol, const Recordset& rs, int first,
-               const QList<FieldKind>& kinds) {
+               const QList<FieldKind>& kinds, GridTotals precision) {
     const int totalsRow = grid.rowCount() - 1;
     const int lastDataRow = totalsRow - 1;
     grid.setText(totalsRow, rowNumberCol, kTotalsText);
@@ -103,6 +114,11 @@ void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol,
         for (int x = 0; x < grid.colCount(); ++x) {
             if (grid.text(0, x) != title) continue;
             const int field = x - rowNumberCol - 1;
+            if (precision == GridTotals::Exact && field >= 0 &&
+                (kinds[field] == FieldKind::Integer || kinds[field] == FieldKind::Real)) {
+                grid.setValue(totalsRow, x, exactSum(rs, field, kinds[field], first, lastDataRow));
+                continue;
+            }
             qint64 cents = 0;
             for (int r = 1; r <= lastDataRow; ++r)
                 cents += field >= 0 ? centsOfField(kinds[field], rs.valueAt(first + r - 1, field))
@@ -124,8 +140,8 @@ void setAllTicks(DataGrid& grid, bool checked) {
 
 }  // namespace
 
-void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, const Recordset& recordset,
-                           bool tickColumn) {
+void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, Recordset& recordset, bool tickColumn,
+                           GridTotals totals) {
     const int first = std::max(recordset.position(), 0);
     const int n = std::max(recordset.recordCount() - first, 0);
     const int fields = recordset.fieldCount();
@@ -160,7 +176,8 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
             grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Number);
     }
 
-    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0, recordset, first, kinds);
+    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0, recordset, first, kinds, totals);
+    recordset.setPosition(recordset.recordCount());
 
     grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
     for (int c = 1; c < grid.colCount(); ++c) grid.setColumnReadOnly(c, true);

@@ -13,10 +13,12 @@ class Recordset;
 // follow under their names: texts as they are, integers and reals as numbers, currency as
 // CurrencyText, dates as the long date text (empty for 1899 and earlier), booleans as tick boxes,
 // bytes empty. With total titles and at least one record, a last row "合计" sums the columns of
-// those titles on whole cents. Rows are white and silver in turn, every column but 0 is read-only,
-// and FitGridColumns sets the widths. The recordset itself is not moved.
-void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, const Recordset& recordset,
-                           bool tickColumn);
+// those titles: on whole cents, or for integer and real fields at their own precision when the
+// totals are Exact (scores, hours). Rows are white and silver in turn, every column but 0 is
+// read-only, and FitGridColumns sets the widths. The recordset is left at its end, still open.
+enum class GridTotals { Cents, Exact };
+void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, Recordset& recordset, bool tickColumn,
+                           GridTotals totals = GridTotals::Cents);
 
 // Column 0 gets 30; a last column titled "选择" gets 30 too; the columns between share the
 // grid's width less 80. A shared column is never narrower than its title needs, and a column

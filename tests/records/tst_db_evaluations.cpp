@@ -176,7 +176,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("乙")), qPrintable(text));
     }
 
-    // 新增 proposes today; an empty score stores 0 and 85.5 stays 85.5; an empty 执行日期 shows
+    // 新增 proposes today; an empty score stores 0 and 85.125 stays 85.125; an empty 执行日期 shows
     // empty; 修改 after a new save changes that record; a click on 合计 shows no record.
     void recordWindow() {
         appContext().currentMemberNumber = QStringLiteral("E3");
@@ -212,10 +212,10 @@ private slots:
         QCOMPARE(stored("考评执行日期", "KP20160008").toDateTime(), day(2016, 6, 1));
         // 修改 right after the save changes the new record.
         click(w, QStringLiteral("按钮_修改"));
-        setText(w, QStringLiteral("编辑框_考评得分"), QStringLiteral("85.5"));
+        setText(w, QStringLiteral("编辑框_考评得分"), QStringLiteral("85.125"));
         setText(w, QStringLiteral("编辑框_考评执行日期"), QString());
         click(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(stored("考评得分", "KP20160008").toDouble(), 85.5);
+        QCOMPARE(stored("考评得分", "KP20160008").toDouble(), 85.125);
         QCOMPARE(
             c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员考评记录表\" WHERE \"会员编号\" = 'E3'")).toInt(), 1);
 
@@ -224,10 +224,13 @@ private slots:
         QCOMPARE(g.text(0, 0), QStringLiteral("选择"));
         QCOMPARE(g.text(0, 2), QStringLiteral("记录编号"));
         QCOMPARE(g.rowCount(), 3);
+        int score = 0;
+        while (score < g.colCount() && g.text(0, score) != QStringLiteral("考评得分")) ++score;
+        QCOMPARE(g.text(2, score), QStringLiteral("85.125"));  // a score's total is not cut to cents
         w.LoadRecord(1);
         QCOMPARE(w.selectedRecordNumber(), QStringLiteral("KP20160008"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评执行日期")), QString());
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_考评得分")), QStringLiteral("85.5"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_考评得分")), QStringLiteral("85.125"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评项目")), QStringLiteral("甲"));
         w.LoadRecord(2);
         QCOMPARE(w.selectedRecordNumber(), QString());

@@ -65,7 +65,7 @@ private slots:
 
         QList<QVariantList> data;
         for (int i = 0; i < records; ++i) data << QVariantList{QStringLiteral("会员%1").arg(i + 1), 10.0 * (i + 1)};
-        const Recordset rs = makeRecordset({"姓名", "应缴"}, {FieldKind::Text, FieldKind::Real}, data);
+        Recordset rs = makeRecordset({"姓名", "应缴"}, {FieldKind::Text, FieldKind::Real}, data);
         DataGrid grid;
         FillGridFromRecordset(grid, totals, rs, tick);
 
@@ -79,7 +79,8 @@ private slots:
             QCOMPARE(grid.text(j, c0 + 1), QStringLiteral("会员%1").arg(j));
         }
         QCOMPARE(grid.columnKind(0), tick ? Kind::Check : Kind::Number);
-        QCOMPARE(rs.position(), records > 0 ? 0 : -1);  // the filler does not move the recordset
+        QVERIFY(rs.eof());  // read to its end and left open
+        QVERIFY(rs.isOpen());
     }
 
     void fieldCell_data() {
@@ -115,7 +116,7 @@ private slots:
         QFETCH(Kind, columnKind);
         QFETCH(bool, checked);
 
-        const Recordset rs = makeRecordset({"字段"}, {FieldKind(fieldKind)}, {{value}});
+        Recordset rs = makeRecordset({"字段"}, {FieldKind(fieldKind)}, {{value}});
         DataGrid grid;
         FillGridFromRecordset(grid, {}, rs, false);
         QCOMPARE(grid.columnKind(1), columnKind);
@@ -133,6 +134,7 @@ private slots:
         QTest::addColumn<QStringList>("totals");
         QTest::addColumn<bool>("tick");
         QTest::addColumn<QStringList>("totalsRow");
+        QTest::addColumn<bool>("exact");
 
         const QStringList names{"项目", "应缴", "实缴", "月数"};
         const QList<int> kinds{int(FieldKind::Text), int(FieldKind::Currency), int(FieldKind::Real),
@@ -140,24 +142,32 @@ private slots:
         const QList<QVariantList> rows{{"甲", 10.10, 0.1, qlonglong(1)}, {"乙", 20.20, 0.2, qlonglong(2)}};
         QTest::newRow("currency and number, sums on whole cents")
             << names << kinds << rows << QStringList{"应缴", "实缴"} << false
-            << QStringList{"合计", "", "￥30.30", "0.3", ""};
+            << QStringList{"合计", "", "￥30.30", "0.3", ""} << false;
         QTest::newRow("integer column totals to a number")
-            << names << kinds << rows << QStringList{"月数"} << false << QStringList{"合计", "", "", "", "3"};
-        QTest::newRow("with tick column")
-            << names << kinds << rows << QStringList{"应缴"} << true << QStringList{"", "合计", "", "￥30.30", "", ""};
+            << names << kinds << rows << QStringList{"月数"} << false << QStringList{"合计", "", "", "", "3"} << false;
+        QTest::newRow("with tick column") << names << kinds << rows << QStringList{"应缴"} << true
+                                          << QStringList{"", "合计", "", "￥30.30", "", ""} << false;
         QTest::newRow("title matching no column adds nothing")
-            << names << kinds << rows << QStringList{"不存在"} << false << QStringList{"合计", "", "", "", ""};
+            << names << kinds << rows << QStringList{"不存在"} << false << QStringList{"合计", "", "", "", ""} << false;
         QTest::newRow("negative currency")
             << QStringList{"金额"} << QList<int>{int(FieldKind::Currency)} << QList<QVariantList>{{-12.0}, {2.5}}
-            << QStringList{"金额"} << false << QStringList{"合计", "￥-9.50"};
+            << QStringList{"金额"} << false << QStringList{"合计", "￥-9.50"} << false;
         QTest::newRow("one title, two columns")
             << QStringList{"金额", "金额"} << QList<int>{int(FieldKind::Currency), int(FieldKind::Real)}
             << QList<QVariantList>{{1.25, 3.0}, {2.0, 4.5}} << QStringList{"金额"} << false
-            << QStringList{"合计", "￥3.25", "7.5"};
+            << QStringList{"合计", "￥3.25", "7.5"} << false;
         // A currency too long to show leaves blanks in the last row, so the column totals to a number.
         QTest::newRow("last data row without ￥ gives a number")
             << QStringList{"金额"} << QList<int>{int(FieldKind::Currency)} << QList<QVariantList>{{5.5}, {1e12}}
-            << QStringList{"金额"} << false << QStringList{"合计", "5.5"};
+            << QStringList{"金额"} << false << QStringList{"合计", "5.5"} << false;
+        // Scores and hours keep their own precision; currency stays on whole cents.
+        const QList<QVariantList> scores{
+            {"甲", 0.004, 85.125, qlonglong(1)}, {"乙", 0.004, 0.1, qlonglong(2)}, {"丙", 0.004, 0.2, qlonglong(3)}};
+        QTest::newRow("exact: reals keep their precision, currency on cents")
+            << names << kinds << scores << QStringList{"应缴", "实缴", "月数"} << false
+            << QStringList{"合计", "", "￥0.00", "85.425", "6"} << true;
+        QTest::newRow("cents: the same reals rounded") << names << kinds << scores << QStringList{"实缴"} << false
+                                                       << QStringList{"合计", "", "", "85.43", ""} << false;
     }
     void totals() {
         QFETCH(QStringList, names);
@@ -166,19 +176,20 @@ private slots:
         QFETCH(QStringList, totals);
         QFETCH(bool, tick);
         QFETCH(QStringList, totalsRow);
+        QFETCH(bool, exact);
 
         QList<FieldKind> fieldKinds;
         for (int k : kinds) fieldKinds << FieldKind(k);
-        const Recordset rs = makeRecordset(names, fieldKinds, rows);
+        Recordset rs = makeRecordset(names, fieldKinds, rows);
         DataGrid grid;
-        FillGridFromRecordset(grid, totals, rs, tick);
+        FillGridFromRecordset(grid, totals, rs, tick, exact ? GridTotals::Exact : GridTotals::Cents);
         QCOMPARE(grid.rowCount(), rows.size() + 2);
         QCOMPARE(rowTexts(grid, grid.rowCount() - 1), totalsRow);
     }
 
     void appearanceAndLocks() {
-        const Recordset rs = makeRecordset({"会员编号", "在册"}, {FieldKind::Text, FieldKind::Boolean},
-                                           {{"A1", true}, {"A2", false}, {"A3", true}});
+        Recordset rs = makeRecordset({"会员编号", "在册"}, {FieldKind::Text, FieldKind::Boolean},
+                                     {{"A1", true}, {"A2", false}, {"A3", true}});
         DataGrid grid;
         FillGridFromRecordset(grid, {}, rs, true);
         QCOMPARE(grid.rowColor(1), QColor(Qt::white));
@@ -194,13 +205,13 @@ private slots:
 
     void refillDiscardsPreviousContent() {
         DataGrid grid;
-        FillGridFromRecordset(grid, {"金额"},
-                              makeRecordset({"在册", "金额"}, {FieldKind::Boolean, FieldKind::Currency},
-                                            {{true, 1.0}, {false, 2.0}, {true, 3.0}}),
-                              true);
+        Recordset first = makeRecordset({"在册", "金额"}, {FieldKind::Boolean, FieldKind::Currency},
+                                        {{true, 1.0}, {false, 2.0}, {true, 3.0}});
+        FillGridFromRecordset(grid, {"金额"}, first, true);
         grid.setChecked(2, 0, true);
         grid.setColumnReadOnly(0, true);
-        FillGridFromRecordset(grid, {}, makeRecordset({"姓名"}, {FieldKind::Text}, {{"张三"}}), false);
+        Recordset second = makeRecordset({"姓名"}, {FieldKind::Text}, {{"张三"}});
+        FillGridFromRecordset(grid, {}, second, false);
         QCOMPARE(grid.rowCount(), 2);
         QCOMPARE(rowTexts(grid, 0), (QStringList{"序号", "姓名"}));
         QCOMPARE(rowTexts(grid, 1), (QStringList{"1", "张三"}));
@@ -219,7 +230,7 @@ private slots:
         QCOMPARE(grid.rowCount(), 3);
         QCOMPARE(grid.text(1, 1), QStringLiteral("乙"));
         QCOMPARE(grid.text(2, 0), QStringLiteral("2"));
-        QCOMPARE(rs.position(), 1);
+        QCOMPARE(rs.position(), 3);
     }
 
     void closedRecordsetLeavesTitles() {
@@ -325,7 +336,7 @@ private slots:
         QFETCH(bool, byTitle);
         QFETCH(bool, tick);
         QFETCH(int, width);
-        const Recordset rs =
+        Recordset rs =
             makeRecordset({"政治面貌", "工会职务", "人数"}, {FieldKind::Text, FieldKind::Text, FieldKind::Integer},
                           {{"群众", "会员", 3}, {"党员", "主席", 4}});
         DataGrid grid;
@@ -352,7 +363,7 @@ private slots:
         DataGrid grid;
         grid.resize(0, 200);
         refitColumnsOnResize(grid);
-        const Recordset rs =
+        Recordset rs =
             makeRecordset({"a", "b", "c", "d", "e"}, QList<FieldKind>(5, FieldKind::Text), {{"1", "2", "3", "4", "5"}});
         FillGridFromRecordset(grid, {}, rs, false);
         grid.resize(580, 200);
@@ -378,7 +389,7 @@ private slots:
         QFETCH(QStringList, totals);
         QFETCH(bool, tick);
         QFETCH(QList<bool>, ticked);
-        const Recordset rs = makeRecordset({"金额"}, {FieldKind::Real}, {{1.0}, {2.0}, {3.0}});
+        Recordset rs = makeRecordset({"金额"}, {FieldKind::Real}, {{1.0}, {2.0}, {3.0}});
         DataGrid grid;
         FillGridFromRecordset(grid, totals, rs, tick);
         const int last = grid.rowCount() - 1;
