@@ -1,0 +1,122 @@
+// Runs on an X server with a window manager (scripts/with-window-manager), not offscreen: the
+// close requests below come from the window manager itself.
+#include <QKeyEvent>
+#include <QProcess>
+#include <QtTest>
+
+#include "core/ApplicationContext.h"
+#include "platform/ui/Prompter.h"
+#include "shell/MainMenu.h"
+#include "shell/MainWindow.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+
+const QString kSettings = QStringLiteral("ConnectionSettingsWindow");
+const QString kLogin = QStringLiteral("LoginWindow");
+
+bool xdotool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Counts the F4 key presses that reach the program.
+class F4Counter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F4) ++presses;
+        return false;
+    }
+};
+
+}  // namespace
+
+class WindowManagerCloseTest : public QObject {
+    Q_OBJECT
+    EntryTable entries = makeEntryTable();
+    std::unique_ptr<TestProgramFolder> folder;
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+    void init() {
+        resetApplicationContext();
+        folder = std::make_unique<TestProgramFolder>();
+        prompts = ScriptedPrompter();
+        previous = setPrompter(&prompts);
+    }
+    void cleanup() {
+        setPrompter(previous);
+        folder.reset();
+    }
+
+    // Alt+F4 is taken by the window manager, which sends the window its close request; the
+    // settings window's close button is the window manager's too. Either ends the program,
+    // while the program's own close request stays refused.
+    void closeRequestEndsProgram_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("button");
+        QTest::newRow("settings, Alt+F4") << kSettings << false;
+        QTest::newRow("settings, title bar close button") << kSettings << true;
+        QTest::newRow("login, Alt+F4") << kLogin << false;
+    }
+    void closeRequestEndsProgram() {
+        QFETCH(QString, window);
+        QFETCH(bool, button);
+        ModalScript script;
+        bool refused = false, managed = false, sent = false;
+        int exitsBefore = -1, exitsAfter = -1, keysSeen = -1;
+        const auto requests = [&](QDialog& d) {
+            managed = QTest::qWaitForWindowActive(&d);
+            if (window == kSettings)
+                managed = managed && QTest::qWaitFor([&] { return d.frameGeometry().top() < d.geometry().top(); });
+            d.close();
+            refused = d.isVisible();
+            exitsBefore = script.exitCalls;
+            F4Counter keys;
+            qApp->installEventFilter(&keys);
+            if (button) {
+                const QRect frame = d.frameGeometry();
+                const int titleBar = d.geometry().top() - frame.top();
+                sent = xdotool({QStringLiteral("mousemove"), QString::number(frame.right() - titleBar / 2),
+                                QString::number(frame.top() + titleBar / 2), QStringLiteral("click"),
+                                QStringLiteral("1")});
+            } else {
+                sent = xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+            }
+            exitsAfter = QTest::qWaitFor([&] { return script.exitCalls > exitsBefore; }) ? script.exitCalls : 0;
+            qApp->removeEventFilter(&keys);
+            keysSeen = keys.presses;
+            if (d.isVisible()) click(d, QStringLiteral("按钮_取消"));  // ends the script when nothing did
+        };
+        if (window == kLogin) {
+            script.add(kSettings, [&](QDialog& d) {
+                const ConnectionTarget t = engineTarget();
+                setText(d, QStringLiteral("编辑框_服务器地址"), t.server);
+                setText(d, QStringLiteral("编辑框_数据库用户名"), t.user);
+                setText(d, QStringLiteral("编辑框_数据库密码"), t.password);
+                click(d, QStringLiteral("按钮_连接"));
+            });
+        }
+        script.add(window, requests);
+        MainWindow w(entries);
+        QVERIFY(!w.startUp());
+        QVERIFY(managed);
+        QVERIFY(refused);
+        QCOMPARE(exitsBefore, 0);
+        QVERIFY(sent);
+        QCOMPARE(exitsAfter, 1);
+        QCOMPARE(keysSeen, 0);  // the window manager took the key, not the program's own shortcut
+        QVERIFY(prompts.questions.isEmpty());
+    }
+};
+
+QTEST_MAIN(WindowManagerCloseTest)
+#include "tst_db_wm_startupclose.moc"
