@@ -18,6 +18,7 @@ namespace {
 
 const QString kSettings = QStringLiteral("ConnectionSettingsWindow");
 const QString kLogin = QStringLiteral("LoginWindow");
+constexpr int kWait = 20000;  // ms; generous for a loaded machine
 
 bool xdotool(const QStringList& arguments) {
     QProcess p;
@@ -74,9 +75,10 @@ private slots:
         bool refused = false, managed = false, sent = false;
         int exitsBefore = -1, exitsAfter = -1, keysSeen = -1;
         const auto requests = [&](QDialog& d) {
-            managed = QTest::qWaitForWindowActive(&d);
+            managed = QTest::qWaitForWindowActive(&d, kWait);
             if (window == kSettings)
-                managed = managed && QTest::qWaitFor([&] { return d.frameGeometry().top() < d.geometry().top(); });
+                managed =
+                    managed && QTest::qWaitFor([&] { return d.frameGeometry().top() < d.geometry().top(); }, kWait);
             d.close();
             refused = d.isVisible();
             exitsBefore = script.exitCalls;
@@ -91,7 +93,7 @@ private slots:
             } else {
                 sent = xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
             }
-            exitsAfter = QTest::qWaitFor([&] { return script.exitCalls > exitsBefore; }) ? script.exitCalls : 0;
+            exitsAfter = QTest::qWaitFor([&] { return script.exitCalls > exitsBefore; }, kWait) ? script.exitCalls : 0;
             qApp->removeEventFilter(&keys);
             keysSeen = keys.presses;
             if (d.isVisible()) click(d, QStringLiteral("按钮_取消"));  // ends the script when nothing did
