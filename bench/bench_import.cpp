@@ -13,6 +13,7 @@
 
 #include "BenchMedian.h"
 #include "core/ApplicationContext.h"
+#include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/XlsxWriter.h"
@@ -73,6 +74,9 @@ bool emptyMembers(Connection& c) {
 
 // The same values converted as the run converts them, inserted by one prepared statement per row.
 bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
+    std::vector<ImportColumnConverter> columns;
+    for (int i = 0; i < kFields.size(); ++i)
+        columns.emplace_back(kTitles[i], *ColumnCatalogue::kindOf(QStringLiteral("会员信息表"), kFields[i]));
     QList<QVariantList> rows;
     for (int r = 0; r < table.rows.size(); ++r) {
         QVariantList values;
@@ -81,8 +85,7 @@ bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
             QString error;
             if (i == 0)
                 v.bound = QStringLiteral("B%1").arg(r, 6, 10, QLatin1Char('0'));
-            else if (!importValue(table.rows[r][i], kTitles[i], QStringLiteral("会员信息表"), kFields[i],
-                                  ImportUse::Insert, v, error))
+            else if (!columns[size_t(i)].convert(table.rows[r][i], ImportUse::Insert, v, error))
                 return false;
             values << v.bound;
         }

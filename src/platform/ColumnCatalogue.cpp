@@ -34,11 +34,34 @@ const QList<CatalogueTable>& ColumnCatalogue::financeTables() {
 }
 
 namespace {
-const CatalogueTable* findTable(const QString& table) {
-    for (const auto* list : {&catalogue_data::mainTables(), &catalogue_data::financeTables()})
-        for (const CatalogueTable& t : *list)
-            if (table == QString::fromUtf8(t.name)) return &t;
-    return nullptr;
+// Every table by name with its columns' kinds, built once (the first table of a name decides).
+struct IndexedTable {
+    const CatalogueTable* table;
+    QHash<QString, FieldKind> kinds;
+};
+
+const QHash<QString, IndexedTable>& tableIndex() {
+    static const QHash<QString, IndexedTable> index = [] {
+        QHash<QString, IndexedTable> h;
+        for (const auto* list : {&catalogue_data::mainTables(), &catalogue_data::financeTables()})
+            for (const CatalogueTable& t : *list) {
+                const QString name = QString::fromUtf8(t.name);
+                if (h.contains(name)) continue;
+                IndexedTable& entry = h[name];
+                entry.table = &t;
+                for (int i = 0; i < t.columnCount; ++i) {
+                    const QString column = QString::fromUtf8(t.columns[i].name);
+                    if (!entry.kinds.contains(column)) entry.kinds.insert(column, t.columns[i].kind);
+                }
+            }
+        return h;
+    }();
+    return index;
+}
+
+const IndexedTable* findTable(const QString& table) {
+    const auto it = tableIndex().constFind(table);
+    return it == tableIndex().constEnd() ? nullptr : &*it;
 }
 }  // namespace
 
@@ -52,16 +75,17 @@ bool ColumnCatalogue::hasColumn(const QString& table, const QString& column) {
 
 QStringList ColumnCatalogue::columns(const QString& table) {
     QStringList out;
-    if (const CatalogueTable* t = findTable(table))
-        for (int i = 0; i < t->columnCount; ++i) out << QString::fromUtf8(t->columns[i].name);
+    if (const IndexedTable* t = findTable(table))
+        for (int i = 0; i < t->table->columnCount; ++i) out << QString::fromUtf8(t->table->columns[i].name);
     return out;
 }
 
 std::optional<FieldKind> ColumnCatalogue::kindOf(const QString& table, const QString& column) {
     if (table.isEmpty()) return kindOf(column);
-    if (const CatalogueTable* t = findTable(table))
-        for (int i = 0; i < t->columnCount; ++i)
-            if (column == QString::fromUtf8(t->columns[i].name)) return t->columns[i].kind;
+    if (const IndexedTable* t = findTable(table)) {
+        const auto it = t->kinds.constFind(column);
+        if (it != t->kinds.constEnd()) return *it;
+    }
     return std::nullopt;
 }
 

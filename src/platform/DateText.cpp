@@ -4,11 +4,6 @@
 
 namespace lumetra {
 
-QString canonicalDateTimeText(const QDateTime& dt) {
-    if (!dt.isValid()) return {};
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QDateTime emptyDate() {
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
 }
@@ -45,17 +40,48 @@ bool readCanonical(QStringView t, DateParts& p) {
            num(17, 2, p.second) && QTime::isValid(p.hour, p.minute, p.second);
 }
 
-void appendNumber(char16_t*& out, int n) {
+// The decimal digits of n >= 0, at least `width` of them.
+void appendNumber(char16_t*& out, int n, int width = 1) {
     char16_t digits[12];
     int len = 0;
     do {
         digits[len++] = char16_t(u'0' + n % 10);
         n /= 10;
-    } while (n > 0);
+    } while (n > 0 || len < width);
     while (len > 0) *out++ = digits[--len];
 }
 
+// "Y-M-D h:m:s" (or its date alone), each part at least `widths` digits wide; the year from 0.
+// Imports and bound dates write one for every date they handle, without the locale's formatter.
+QString partsText(const DateParts& p, bool dateOnly, const int (&widths)[6]) {
+    char16_t buf[32];
+    char16_t* out = buf;
+    const int values[6] = {p.year, p.month, p.day, p.hour, p.minute, p.second};
+    const char16_t before[6] = {0, u'-', u'-', u' ', u':', u':'};
+    for (int i = 0; i < (dateOnly ? 3 : 6); ++i) {
+        if (before[i]) *out++ = before[i];
+        appendNumber(out, values[i], widths[i]);
+    }
+    return QString(reinterpret_cast<const QChar*>(buf), out - buf);
+}
+
 }  // namespace
+
+QString canonicalDateTimeText(const QDateTime& dt) {
+    if (!dt.isValid()) return {};
+    const DateParts p = partsOf(dt);
+    if (p.year < 1000 || p.year > 9999) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return partsText(p, false, {4, 2, 2, 2, 2, 2});
+}
+
+QString plainDateTimeText(const QDateTime& dt, bool dateOnly) {
+    const DateParts p = partsOf(dt);
+    if (p.year < 0 || p.hour < 0) {  // the year before 1, or no date-time
+        const QString text = QStringLiteral("%1-%2-%3").arg(p.year).arg(p.month).arg(p.day);
+        return dateOnly ? text : text + QStringLiteral(" %1:%2:%3").arg(p.hour).arg(p.minute).arg(p.second);
+    }
+    return partsText(p, dateOnly, {1, 1, 1, 1, 1, 1});
+}
 
 QDateTime parseDateTimeText(const QString& input) {
     DateParts p;

@@ -8,6 +8,8 @@ namespace lumetra {
 
 // The stored form of every date: "YYYY-MM-DD HH:MM:SS".
 QString canonicalDateTimeText(const QDateTime& dt);
+// "2016-3-5", or "2016-3-5 14:7:9" unless dateOnly; no part padded.
+QString plainDateTimeText(const QDateTime& dt, bool dateOnly);
 // The empty date as stored (1899-12-30 00:00:00).
 QDateTime emptyDate();
 // A stored or typed value as a date-time; accepts the canonical form, unpadded

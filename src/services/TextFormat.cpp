@@ -27,11 +27,7 @@ QString MakeSerialNumber(const QString& prefix, int width, qint64 last) {
 }
 
 QString FormatDateText(const QDateTime& value, bool dateOnly) {
-    const QDate d = value.date();
-    QString text = QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
-    if (dateOnly) return text;
-    const QTime t = value.time();
-    return text + QStringLiteral(" %1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
+    return plainDateTimeText(value, dateOnly);
 }
 
 double PlainNumber(const QString& text) {

@@ -1,6 +1,7 @@
 #include "statistics/ExcelImport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -188,13 +189,17 @@ QDateTime importCellDate(const QVariant& cell) {
     return typed.isValid() ? QDateTime(typed.date, QTime(0, 0)) : QDateTime();
 }
 
-bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
-                 ImportValue& value, QString& error) {
-    return importValue(cell, title, ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text), use, value, error);
+namespace {
+
+// A date-time that reads back unchanged from its FormatDateText form: a local one of whole
+// seconds in the years that form is read in. Reading it again would only consult the zone.
+bool readsBackAsItself(const QDateTime& dt) {
+    return dt.isValid() && dt.timeSpec() == Qt::LocalTime && dt.time().msec() == 0 && dt.date().year() >= 1 &&
+           dt.date().year() <= 9999;
 }
 
-bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
-                 QString& error) {
+bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, FieldKind kind, ImportUse use,
+                 ImportValue& value, QString& error) {
     const auto refuse = [&](const QString& why) {
         error = QStringLiteral("“%1”列的值").arg(title) + why;
         return false;
@@ -203,20 +208,28 @@ bool importValue(const QVariant& cell, const QString& title, FieldKind kind, Imp
     if (!importCellText(cell, value.text, reason)) return refuse(reason);
     // A date is read from the text as it stands: without its blanks "2016-3-5 8:05" would lose its time.
     QVariant dateSource = cell.typeId() == QMetaType::QString ? QVariant(value.text) : cell;
+    QDateTime sourceDate;  // dateSource as a date, when it is known already
     if (use == ImportUse::Insert) value.text.remove(QLatin1Char(' '));
-    if (isDateTitle(title)) {
+    if (dateTitle) {
         const QDateTime dt = importCellDate(dateSource);
+        bool formatted = false;
         if (use == ImportUse::Insert) {
             value.text = dt.isValid() ? FormatDateText(dt, false) : kInsertEmptyDate;
-            if (value.text.startsWith(QStringLiteral("100"))) value.text = kInsertEmptyDate;
+            formatted = dt.isValid();
+            if (value.text.startsWith(QStringLiteral("100"))) {
+                value.text = kInsertEmptyDate;
+                formatted = false;
+            }
         } else if (value.text.isEmpty()) {
             value.text = kUpdateEmptyDate;
         } else if (!dt.isValid()) {
             return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
         } else {
             value.text = FormatDateText(dt, false);
+            formatted = true;
         }
         dateSource = value.text;
+        if (formatted && readsBackAsItself(dt)) sourceDate = dt;
     }
     if (use == ImportUse::Insert && isNumericKind(kind) &&
         (value.text.isEmpty() || std::fabs(PlainNumber(value.text)) < 1e-7))
@@ -226,12 +239,13 @@ bool importValue(const QVariant& cell, const QString& title, FieldKind kind, Imp
         case FieldKind::Integer:
         case FieldKind::Real:
         case FieldKind::Currency: {
-            if (value.text.trimmed().isEmpty()) {
+            const QString number = value.text.trimmed();
+            if (number.isEmpty()) {
                 value.bound = kind == FieldKind::Integer ? QVariant(qint64(0)) : QVariant(0.0);
                 return true;
             }
             bool ok = false;
-            const double v = value.text.trimmed().toDouble(&ok);
+            const double v = number.toDouble(&ok);
             if (!ok || !std::isfinite(v)) return refuse(QStringLiteral("“%1”不是有效的数字").arg(value.text));
             if (kind == FieldKind::Integer) {
                 if (v != std::floor(v) || std::fabs(v) > 9e15)
@@ -243,11 +257,11 @@ bool importValue(const QVariant& cell, const QString& title, FieldKind kind, Imp
             return true;
         }
         case FieldKind::DateTime: {
-            if (dateSource.toString().isEmpty() && isEmptyCell(dateSource)) {
+            if (isEmptyCell(dateSource) && dateSource.toString().isEmpty()) {
                 value.bound = emptyDate();
                 return true;
             }
-            const QDateTime dt = importCellDate(dateSource);
+            const QDateTime dt = sourceDate.isValid() ? sourceDate : importCellDate(dateSource);
             if (!dt.isValid()) return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
             value.bound = dt;
             return true;
@@ -265,10 +279,90 @@ bool importValue(const QVariant& cell, const QString& title, FieldKind kind, Imp
     return true;
 }
 
+}  // namespace
+
+bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
+                 ImportValue& value, QString& error) {
+    return importValue(cell, title, ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text), use, value, error);
+}
+
+bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
+                 QString& error) {
+    return convertCell(cell, title, isDateTitle(title), kind, use, value, error);
+}
+
+ImportColumnConverter::ImportColumnConverter(const QString& title, FieldKind kind)
+    : m_title(title),
+      m_kind(kind),
+      m_dateTitle(isDateTitle(title)),
+      m_cached(m_dateTitle || kind == FieldKind::DateTime || isNumericKind(kind)) {}
+
+bool ImportColumnConverter::convert(const QVariant& cell, ImportUse use, ImportValue& value, QString& error) {
+    CellKey key;
+    key.type = cell.isValid() && !cell.isNull() ? cell.typeId() : QMetaType::UnknownType;
+    switch (key.type) {
+        case QMetaType::UnknownType:
+            break;
+        case QMetaType::QString:
+            key.text = cell.toString();
+            break;
+        case QMetaType::Double:
+            key.number = std::bit_cast<qint64>(cell.toDouble());
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime dt = cell.toDateTime();
+            if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime) {
+                key.type = -1;
+                break;
+            }
+            key.number = dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
+            break;
+        }
+        case QMetaType::Bool:
+            key.number = cell.toBool();
+            break;
+        default:
+            key.type = -1;
+    }
+    if (!m_cached || key.type < 0) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);
+    key.update = use == ImportUse::Update;
+    auto it = m_cache.constFind(key);
+    if (it == m_cache.constEnd()) {
+        Converted c;
+        c.ok = convertCell(cell, m_title, m_dateTitle, m_kind, use, c.value, c.error);
+        it = m_cache.insert(key, c);
+    }
+    if (!it->ok) {
+        error = it->error;
+        return false;
+    }
+    value = it->value;
+    return true;
+}
+
+ImportInsertText::ImportInsertText(const QString& table, const QStringList& fields)
+    : m_head(QStringLiteral("INSERT INTO %1(%2) VALUES(").arg(table, fields.join(QLatin1Char(',')))) {}
+
+QString ImportInsertText::operator()(const QStringList& values, QStringView before, QStringView after) const {
+    qsizetype size = before.size() + m_head.size() + after.size() + 1;
+    for (const QString& v : values) size += v.size() + 3;
+    QString out;
+    out.reserve(size);
+    out += before;
+    out += m_head;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0) out += QLatin1Char(',');
+        out += QLatin1Char('\'');
+        out += values[i];
+        out += QLatin1Char('\'');
+    }
+    out += QLatin1Char(')');
+    out += after;
+    return out;
+}
+
 QString importInsertText(const QString& table, const QStringList& fields, const QStringList& values) {
-    QStringList quoted;
-    for (const QString& v : values) quoted << QLatin1Char('\'') + v + QLatin1Char('\'');
-    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, fields.join(QLatin1Char(',')), quoted.join(','));
+    return ImportInsertText(table, fields)(values);
 }
 
 }  // namespace lumetra

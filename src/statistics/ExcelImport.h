@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,7 +69,46 @@ bool importValue(const QVariant& cell, const QString& title, const QString& tabl
 bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
                  QString& error);
 
+// Converts the cells of one workbook column for one target column as importValue does, each
+// distinct date or number once: a workbook repeats them, and every date read consults the zone.
+class ImportColumnConverter {
+public:
+    ImportColumnConverter(const QString& title, FieldKind kind);
+    bool convert(const QVariant& cell, ImportUse use, ImportValue& value, QString& error);
+
+private:
+    struct CellKey {
+        int type = 0;  // the cell's type; UnknownType for an empty or null cell
+        bool update = false;
+        qint64 number = 0;
+        QString text;
+        bool operator==(const CellKey&) const = default;
+    };
+    friend size_t qHash(const CellKey& k, size_t seed = 0) {
+        return qHashMulti(seed, k.type, k.update, k.number, k.text);
+    }
+    struct Converted {
+        bool ok = false;
+        ImportValue value;
+        QString error;
+    };
+    QString m_title;
+    FieldKind m_kind;
+    bool m_dateTitle;
+    bool m_cached;
+    QHash<CellKey, Converted> m_cache;
+};
+
 // The statement as the log shows it, each value in single quotes.
 QString importInsertText(const QString& table, const QStringList& fields, const QStringList& values);
+// The same for many rows of one table and fields, between `before` and `after`.
+class ImportInsertText {
+public:
+    ImportInsertText(const QString& table, const QStringList& fields);
+    QString operator()(const QStringList& values, QStringView before = {}, QStringView after = {}) const;
+
+private:
+    QString m_head;
+};
 
 }  // namespace lumetra

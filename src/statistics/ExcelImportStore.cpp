@@ -92,8 +92,12 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     for (const QString& f : spec.fields + (spec.insertOrUpdate ? QStringList{spec.conditionField} : QStringList()))
         if (!ColumnCatalogue::hasColumn(spec.table, f))
             return stop(Outcome::Refused, QStringLiteral("%1中没有字段“%2”，请重新读入接收字段！").arg(spec.table, f));
-    QList<FieldKind> kinds;
-    for (const QString& f : spec.fields) kinds << ColumnCatalogue::kindOf(spec.table, f).value_or(FieldKind::Text);
+    // Each target column's kind looked up once; its converter reads each distinct date or number once.
+    std::vector<ImportColumnConverter> converters;
+    converters.reserve(size_t(m));
+    for (int i = 0; i < m; ++i)
+        converters.emplace_back(spec.titles[i],
+                                ColumnCatalogue::kindOf(spec.table, spec.fields[i]).value_or(FieldKind::Text));
     QList<int> columns;
     for (const QString& t : spec.titles) {
         const int c = int(rows.titles.indexOf(t));
@@ -172,11 +176,14 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     };
 
     // Every row converted and numbered before the first write.
+    const int numberPair = int(spec.fields.indexOf(kMemberNumber));
     QList<ImportWrite> writes;
     writes.reserve(rows.rows.size());
     for (int r = 0; r < rows.rows.size(); ++r) {
         const QVariantList& row = rows.rows[r];
         ImportWrite w;
+        w.texts.reserve(m);
+        w.values.reserve(m);
         w.sheetRow = rows.rowNumbers.value(r, r + 1);
         QString error, key;
         if (spec.insertOrUpdate) {
@@ -207,11 +214,11 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 }
                 if (!nextNumber(member, v.text)) return stop(Outcome::Failed, m_c.lastError());
                 v.bound = v.text;
-            } else if (!importValue(row.value(columns[i]), spec.titles[i], kinds[i], use, v, error)) {
+            } else if (!converters[size_t(i)].convert(row.value(columns[i]), use, v, error)) {
                 return stop(Outcome::Refused, sheetRowText(w.sheetRow) + error + QStringLiteral("！"));
             }
-            w.texts << v.text;
-            w.values << v.bound;
+            w.texts << std::move(v.text);
+            w.values << std::move(v.bound);
         }
         // Later rows see what this one leaves in the condition field.
         if (spec.insertOrUpdate && conditionPair >= 0) {
@@ -232,9 +239,8 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 match.rows += rows;
             }
         }
-        const int numberPair = int(spec.fields.indexOf(kMemberNumber));
         if (numberPair >= 0) result.memberNumbers << w.texts[numberPair];
-        writes << w;
+        writes << std::move(w);
     }
 
     QStringList quotedFields;
@@ -319,7 +325,9 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             }
         }
     }
+    const ImportInsertText insertText(spec.table, spec.fields);
     const auto logLines = [&](int upTo, bool lastFailed) {
+        result.log.reserve(upTo);
         for (int i = 0; i < upTo && i < writes.size(); ++i) {
             const ImportWrite& w = writes[i];
             const bool ok = !(lastFailed && i == upTo - 1);
@@ -327,9 +335,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 for (int f = w.keepKey ? 1 : 0; f < m; ++f)
                     result.log << spec.fields[f] + (ok ? QStringLiteral("  更新成功") : QStringLiteral("  更新失败"));
             } else {
-                result.log << QStringLiteral("语句：") + importInsertText(spec.table, spec.fields, w.texts) +
-                                  QStringLiteral("  结果：") +
-                                  (ok ? QStringLiteral("插入成功") : QStringLiteral("插入失败"));
+                result.log << insertText(w.texts, u"语句：", ok ? u"  结果：插入成功" : u"  结果：插入失败");
             }
         }
     };

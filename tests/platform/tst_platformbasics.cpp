@@ -186,6 +186,8 @@ private slots:
                                         << "2016-03-05 08:05:07";
         QTest::newRow("iso") << "2016-03-05T08:05:00"
                              << "2016-03-05 08:05:00";
+        QTest::newRow("a year before 1000") << "0999-01-02 03:04:05"
+                                            << "0999-01-02 03:04:05";
         QTest::newRow("bad day") << "2016-2-30"
                                  << "";
         QTest::newRow("words") << "yesterday"

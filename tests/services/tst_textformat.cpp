@@ -61,6 +61,8 @@ private slots:
                                       << QStringLiteral("2016-3-5 0:0:7");
         QTest::newRow("two-digit parts") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)) << false
                                          << QStringLiteral("2023-12-31 23:59:58");
+        QTest::newRow("a year before 1000")
+            << QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)) << false << QStringLiteral("999-1-2 3:4:5");
     }
     void formatDateText() {
         QFETCH(QDateTime, value);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
 #include "platform/SqlDialect.h"
 #include "statistics/CustomExportStore.h"
@@ -140,6 +141,12 @@ private slots:
         // Date titles
         QTest::newRow("date cell") << QVariant(at(2016, 3, 5)) << "出生时间"
                                    << "出生日期" << ins << "2016-3-5 0:0:0" << QVariant(at(2016, 3, 5));
+        QTest::newRow("date cell, time of day to the second")
+            << QVariant(QDateTime(QDate(2016, 3, 5), QTime(14, 7, 9, 500))) << "出生时间"
+            << "出生日期" << ins << "2016-3-5 14:7:9" << QVariant(at(2016, 3, 5, 14, 7, 9));
+        QTest::newRow("date cell in a year beginning with 100")
+            << QVariant(at(1005, 3, 5)) << "出生时间"
+            << "出生日期" << ins << "1900-1-1 0:0:0" << QVariant(at(1900, 1, 1));
         QTest::newRow("y-m-d text") << QVariant("2016-03-05") << "出生时间"
                                     << "出生日期" << ins << "2016-3-5 0:0:0" << QVariant(at(2016, 3, 5));
         QTest::newRow("y/m/d text") << QVariant("2016/3/5") << "出生时间"
@@ -189,6 +196,29 @@ private slots:
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(v.text, text);
         QCOMPARE(v.bound, bound);
+    }
+
+    // A run converts a column's cells through one converter that reads each distinct value once:
+    // the same results, for a repeated cell and for the other use of the same cell.
+    void columnConverter_data() { values_data(); }
+    void columnConverter() {
+        QFETCH(QVariant, cell);
+        QFETCH(QString, title);
+        QFETCH(QString, field);
+        QFETCH(ImportUse, use);
+        const FieldKind kind = ColumnCatalogue::kindOf(QStringLiteral("会员信息表"), field).value();
+        ImportColumnConverter converter(title, kind);
+        const ImportUse other = use == ImportUse::Insert ? ImportUse::Update : ImportUse::Insert;
+        for (const ImportUse u : {use, use, other, use}) {
+            ImportValue expected, got;
+            QString expectedError, error;
+            const bool ok = importValue(cell, title, kind, u, expected, expectedError);
+            QCOMPARE(converter.convert(cell, u, got, error), ok);
+            QCOMPARE(error, expectedError);
+            if (!ok) continue;
+            QCOMPARE(got.text, expected.text);
+            QCOMPARE(got.bound, expected.bound);
+        }
     }
 
     void logStatement() {
