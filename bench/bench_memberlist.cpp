@@ -1,13 +1,13 @@
 // Times the hub's member-list load on 50,000 members in a fresh database: the statement, the
 // query into a recordset and the grid fill (the first screen drawn), beside the same statement
 // through the engine's C interface and bare through QSqlQuery; a full scroll of the grid; the
-// peak memory. The embedded file always; the server too when LUMETRA_PG_HOST names one (the
-// private server of scripts/pg-test-server). Prints medians and the ratios.
+// memory a recordset of every member holds and the process's peak. The embedded file always; the server too when
+// LUMETRA_PG_HOST names one (the private server of scripts/pg-test-server). Prints medians and the ratios.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -17,6 +17,7 @@
 #include "BenchListLoad.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
+#include "platform/DateText.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
@@ -132,12 +133,11 @@ long peakMemoryKiB() {
     return u.ru_maxrss;
 }
 
-// The process's resident memory now.
-double residentMB() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(' ');
-    return fields.value(1).toDouble() * 4096 / (1024.0 * 1024.0);
+// Bytes the heap has handed out and not had back, mapped blocks included (the allocator's own
+// count: free room it keeps and pages it has not returned are not in it).
+double heapInUseMB() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 int run(const char* engine) {
@@ -186,14 +186,17 @@ int run(const char* engine) {
     // Every member with the admin view's fields, left in the grid: the memory one 50,000-row
     // recordset and its grid hold, its full scroll, and what the process peaked at.
     grid.setContents({}, {});
-    const double before = residentMB();
+    const double before = heapInUseMB();
     const BoundQuery q = everyMember(buildMemberListQuery(admin, c.dialect(), QDate(2024, 6, 1)));
     Recordset rs;
     if (!c.query(rs, q.sql, q.params, QStringLiteral("会员信息表")) || rs.recordCount() != kMembers) return 1;
+    const double read = heapInUseMB();
     FillGridFromRecordset(grid, {}, rs, true);
     grid.repaint();
-    std::printf("  a %d x %d recordset and its grid hold %.1f MB (resident before %.1f MB, after %.1f MB)\n",
-                rs.recordCount(), rs.fieldCount(), residentMB() - before, before, residentMB());
+    std::printf("  a %d x %d recordset holds %.1f MB of rows (its cells, texts and shared values)\n", rs.recordCount(),
+                rs.fieldCount(), rs.storageBytes() / (1024.0 * 1024.0));
+    std::printf("  heap in use grew %.1f MB with the read, %.1f MB with the grid too (%.1f MB before)\n", read - before,
+                heapInUseMB() - before, before);
     const int page = std::max(1, grid.viewport()->height() / std::max(1, grid.rowHeight(0)));
     const double scroll = fullScroll(grid);
     std::printf("  full scroll, %d pages of %d rows each drawn (median of 3): %.0f ms, %.1f ms a page\n",
@@ -205,6 +208,7 @@ int run(const char* engine) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rc = run("embedded");

@@ -1,12 +1,14 @@
 #include <QApplication>
 
 #include "app/ProgramWiring.h"
+#include "platform/DateText.h"
 #include "platform/ui/StandardTranslations.h"
 #include "services/ExcelExport.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 
 int main(int argc, char** argv) {
+    lumetra::pinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
     lumetra::LoadStandardTranslations();

@@ -314,15 +314,41 @@ public:
 
     // A stored date text: a local date-time costs a time-zone lookup, and lists repeat few dates.
     void addDateText(const char* utf8, qsizetype length) {
+        // The stored form looked up by its digits, cheaper to hash than its text.
+        const qint64 digits = storedFormDigits(utf8, length);
+        if (digits >= 0) {
+            auto it = m_storedDates.constFind(digits);
+            if (it == m_storedDates.constEnd()) it = m_storedDates.insert(digits, shareDate(utf8, length));
+            m_builder.addShared(*it);
+            return;
+        }
         const QByteArray key = QByteArray::fromRawData(utf8, length);
         auto it = m_dates.constFind(key);
-        if (it == m_dates.constEnd()) {
-            const QString text = QString::fromUtf8(utf8, length);
-            const QDateTime dt = toDateTime(text);
-            it =
-                m_dates.insert(QByteArray(utf8, length), m_builder.share(dt.isValid() ? QVariant(dt) : QVariant(text)));
-        }
+        if (it == m_dates.constEnd()) it = m_dates.insert(QByteArray(utf8, length), shareDate(utf8, length));
         m_builder.addShared(*it);
+    }
+    int shareDate(const char* utf8, qsizetype length) {
+        const QString text = QString::fromUtf8(utf8, length);
+        const QDateTime dt = toDateTime(text);
+        return m_builder.share(dt.isValid() ? QVariant(dt) : QVariant(text));
+    }
+    // "YYYY-MM-DD HH:MM:SS" or "YYYY-MM-DD" as its digits and length, one number for each such
+    // text; -1 for any other text.
+    static qint64 storedFormDigits(const char* p, qsizetype length) {
+        if (length != 19 && length != 10) return -1;
+        qint64 n = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            const char c = p[i];
+            const char separator = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : 0;
+            if (separator) {
+                if (c != separator) return -1;
+            } else if (c >= '0' && c <= '9') {
+                n = n * 10 + (c - '0');
+            } else {
+                return -1;
+            }
+        }
+        return n | (static_cast<qint64>(length) << 56);
     }
     // Any other value of a date field that is not NULL.
     void addDateValue(const QVariant& v) {
@@ -361,6 +387,7 @@ private:
     QList<std::optional<FieldKind>> m_known;
     std::vector<bool> m_isDate;
     QHash<QByteArray, int> m_dates;
+    QHash<qint64, int> m_storedDates;
 };
 
 // A bound value that the drivers send as NULL.
@@ -910,10 +937,12 @@ bool Connection::serverDatabaseExists(const ConnectionTarget& target, const QStr
         configureServer(db, target, QStringLiteral("postgres"));
         reachable = db.open();
         if (reachable) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-            q.bindValue(0, name);
-            exists = q.exec() && q.next();
+            {  // gone before the connection closes: its prepared statement is freed on it
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+                q.bindValue(0, name);
+                exists = q.exec() && q.next();
+            }
             db.close();
         } else if (error) {
             *error = db.lastError().text();

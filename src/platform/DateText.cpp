@@ -4,6 +4,10 @@
 
 namespace lumetra {
 
+void pinLocalTimeZone() {
+    if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+}
+
 QDateTime emptyDate() {
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
 }

@@ -6,6 +6,12 @@
 
 namespace lumetra {
 
+// Names the system's zone file as the process's time zone when TZ is not set, before any
+// local date-time is made (first thing in main). Without TZ the C library checks that file
+// again at every local date-time conversion (a stat), which costs more than the rest of a
+// long list's read; with it the zone is read once. The zone itself is the same.
+void pinLocalTimeZone();
+
 // The stored form of every date: "YYYY-MM-DD HH:MM:SS".
 QString canonicalDateTimeText(const QDateTime& dt);
 // "2016-3-5", or "2016-3-5 14:7:9" unless dateOnly; no part padded.

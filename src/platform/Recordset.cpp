@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/DateText.h"
 
@@ -15,7 +16,7 @@ enum class Tag : quint8 { Null, Int, LongLong, ULongLong, Real, Boolean, Text, B
 // values as an index into the shared values.
 struct RecordsetCell {
     union {
-        qint64 i;
+        qint64 i;  // a span: its chunk in the high 32 bits, its offset in the low 32
         double d;
     };
     quint32 extra;  // length of a span; metatype of a null
@@ -23,19 +24,43 @@ struct RecordsetCell {
 };
 static_assert(sizeof(RecordsetCell) == 16);
 
+namespace {
+// Rows are kept in blocks of this many, texts in chunks of at least this many bytes: a long
+// list grows without copying what it holds, and holds no more than its last block spare.
+constexpr int kBlockShift = 10;
+constexpr int kBlockRows = 1 << kBlockShift;
+constexpr qsizetype kChunkBytes = 256 * 1024;
+
+struct ByteChunk {
+    std::unique_ptr<char[]> data;
+    qsizetype size = 0;
+    qsizetype capacity = 0;
+};
+}  // namespace
+
 struct Recordset::Data {
     QStringList names;
     QList<FieldKind> kinds;
     QHash<QString, int> index;
     int stride = 0;  // cells per row
     int rows = 0;
-    std::vector<RecordsetCell> cells;
-    std::vector<char> bytes;
+    std::vector<std::unique_ptr<RecordsetCell[]>> blocks;  // kBlockRows rows each (the last may hold fewer)
+    qsizetype lastBlockCells = 0;                          // room of the last block, in cells
+    size_t cellCount = 0;
+    size_t blockEnd = 0;  // cells up to the end of the last block
+    qsizetype firstChunkBytes = kChunkBytes;
+    std::vector<ByteChunk> chunks;
     std::vector<QVariant> shared;
 
+    const RecordsetCell& at(size_t row, int field) const {
+        return blocks[row >> kBlockShift][(row & (kBlockRows - 1)) * stride + field];
+    }
     const RecordsetCell* cell(int row, int field) const {
         if (row < 0 || row >= rows || field < 0 || field >= stride) return nullptr;
-        return &cells[static_cast<size_t>(row) * stride + field];
+        return &at(static_cast<size_t>(row), field);
+    }
+    const char* span(const RecordsetCell& c) const {
+        return chunks[static_cast<size_t>(c.i >> 32)].data.get() + (c.i & 0xFFFFFFFF);
     }
     QVariant value(const RecordsetCell& c) const {
         switch (c.tag) {
@@ -52,9 +77,9 @@ struct Recordset::Data {
             case Tag::Boolean:
                 return c.i != 0;
             case Tag::Text:
-                return QString::fromUtf8(bytes.data() + c.i, c.extra);
+                return QString::fromUtf8(span(c), c.extra);
             case Tag::Bytes:
-                return QByteArray(bytes.data() + c.i, c.extra);
+                return QByteArray(span(c), c.extra);
             case Tag::Shared:
                 return shared[static_cast<size_t>(c.i)];
         }
@@ -83,6 +108,62 @@ struct Recordset::Data {
         }
         return 0;
     }
+
+    // Room for the next cell.
+    RecordsetCell& append() {
+        if (cellCount == blockEnd) {
+            blocks.push_back(std::make_unique_for_overwrite<RecordsetCell[]>(blockCells()));
+            lastBlockCells = static_cast<qsizetype>(blockCells());
+            blockEnd += blockCells();
+        }
+        return blocks.back()[cellCount++ - (blockEnd - blockCells())];
+    }
+    size_t blockCells() const { return static_cast<size_t>(kBlockRows) * static_cast<size_t>(stride); }
+    // Copies a span into the chunks; its place as a cell's i.
+    qint64 store(const char* from, qsizetype length) {
+        if (chunks.empty() || chunks.back().capacity - chunks.back().size < length) {
+            ByteChunk c;
+            c.capacity = std::max(chunks.empty() ? firstChunkBytes : kChunkBytes, length);
+            c.data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(c.capacity));
+            chunks.push_back(std::move(c));
+        }
+        ByteChunk& c = chunks.back();
+        const qint64 place = (static_cast<qint64>(chunks.size() - 1) << 32) | c.size;
+        if (length > 0) std::memcpy(c.data.get() + c.size, from, static_cast<size_t>(length));
+        c.size += length;
+        return place;
+    }
+    // The last block and chunk cut to what they hold.
+    void trim() {
+        if (!blocks.empty()) {
+            const qsizetype used = static_cast<qsizetype>(cellCount - (blockEnd - blockCells()));
+            if (used < lastBlockCells) {
+                auto cut = std::make_unique_for_overwrite<RecordsetCell[]>(static_cast<size_t>(used));
+                std::copy_n(blocks.back().get(), used, cut.get());
+                blocks.back() = std::move(cut);
+                lastBlockCells = used;
+            }
+        }
+        if (!chunks.empty() && chunks.back().size < chunks.back().capacity) {
+            ByteChunk& c = chunks.back();
+            auto cut = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(std::max(c.size, qsizetype(1))));
+            std::copy_n(c.data.get(), c.size, cut.get());
+            c.data = std::move(cut);
+            c.capacity = c.size;
+        }
+    }
+    qsizetype storageBytes() const {
+        qsizetype n = sizeof(Data);
+        for (size_t b = 0; b < blocks.size(); ++b)
+            n += (b + 1 < blocks.size() ? static_cast<qsizetype>(kBlockRows) * stride : lastBlockCells) *
+                 static_cast<qsizetype>(sizeof(RecordsetCell));
+        n += static_cast<qsizetype>(blocks.capacity() * sizeof(blocks[0]));
+        for (const ByteChunk& c : chunks) n += c.capacity;
+        n += static_cast<qsizetype>(chunks.capacity() * sizeof(ByteChunk));
+        n += static_cast<qsizetype>(shared.capacity() * sizeof(QVariant));
+        for (const QString& name : names) n += name.capacity() * 2;
+        return n;
+    }
 };
 
 namespace {
@@ -102,59 +183,58 @@ int RecordsetBuilder::fieldCount() const {
 }
 
 void RecordsetBuilder::addNull(int metaTypeId) {
-    RecordsetCell c;
+    RecordsetCell& c = m_data->append();
     c.i = 0;
     c.extra = static_cast<quint32>(metaTypeId);
     c.tag = Tag::Null;
-    m_data->cells.push_back(c);
 }
 void RecordsetBuilder::addInteger(qint64 v, bool asInt) {
-    RecordsetCell c;
+    RecordsetCell& c = m_data->append();
     c.i = v;
     c.extra = 0;
     c.tag = asInt ? Tag::Int : Tag::LongLong;
-    m_data->cells.push_back(c);
 }
 void RecordsetBuilder::addUnsigned(quint64 v) {
-    addInteger(static_cast<qint64>(v));
-    m_data->cells.back().tag = Tag::ULongLong;
+    RecordsetCell& c = m_data->append();
+    c.i = static_cast<qint64>(v);
+    c.extra = 0;
+    c.tag = Tag::ULongLong;
 }
 void RecordsetBuilder::addReal(double v) {
-    RecordsetCell c;
+    RecordsetCell& c = m_data->append();
     c.d = v;
     c.extra = 0;
     c.tag = Tag::Real;
-    m_data->cells.push_back(c);
 }
 void RecordsetBuilder::addBoolean(bool v) {
-    RecordsetCell c;
+    RecordsetCell& c = m_data->append();
     c.i = v ? 1 : 0;
     c.extra = 0;
     c.tag = Tag::Boolean;
-    m_data->cells.push_back(c);
 }
 void RecordsetBuilder::addUtf8(const char* text, qsizetype length) {
-    RecordsetCell c;
-    c.i = static_cast<qint64>(m_data->bytes.size());
+    const qint64 place = m_data->store(text, length);
+    RecordsetCell& c = m_data->append();
+    c.i = place;
     c.extra = static_cast<quint32>(length);
     c.tag = Tag::Text;
-    m_data->bytes.insert(m_data->bytes.end(), text, text + length);
-    m_data->cells.push_back(c);
 }
 void RecordsetBuilder::addBytes(const char* bytes, qsizetype length) {
-    addUtf8(bytes, length);
-    m_data->cells.back().tag = Tag::Bytes;
+    const qint64 place = m_data->store(bytes, length);
+    RecordsetCell& c = m_data->append();
+    c.i = place;
+    c.extra = static_cast<quint32>(length);
+    c.tag = Tag::Bytes;
 }
 int RecordsetBuilder::share(const QVariant& v) {
     m_data->shared.push_back(v);
     return static_cast<int>(m_data->shared.size() - 1);
 }
 void RecordsetBuilder::addShared(int index) {
-    RecordsetCell c;
+    RecordsetCell& c = m_data->append();
     c.i = index;
     c.extra = 0;
     c.tag = Tag::Shared;
-    m_data->cells.push_back(c);
 }
 
 void RecordsetBuilder::addValue(const QVariant& v) {
@@ -202,15 +282,16 @@ void RecordsetBuilder::addValue(const QVariant& v) {
 }
 
 void RecordsetBuilder::reserve(qsizetype rows, qsizetype textBytes) {
-    m_data->cells.reserve(static_cast<size_t>(rows) * static_cast<size_t>(m_data->stride));
-    m_data->bytes.reserve(static_cast<size_t>(textBytes));
+    Q_UNUSED(rows);  // rows go into blocks of their own
+    // The texts in one chunk, when they are known (the first one made as large).
+    if (m_data->chunks.empty() && textBytes > 0) m_data->firstChunkBytes = textBytes;
 }
 
 int RecordsetBuilder::firstValueType(int field) const {
     const Recordset::Data& d = *m_data;
     const int rows = rowCount();
     for (int r = 0; r < rows; ++r) {
-        const RecordsetCell& c = d.cells[static_cast<size_t>(r) * d.stride + field];
+        const RecordsetCell& c = d.at(static_cast<size_t>(r), field);
         if (c.tag == Tag::Null) continue;
         if (c.tag == Tag::Shared && d.shared[static_cast<size_t>(c.i)].isNull()) continue;
         return d.typeId(c);
@@ -219,16 +300,15 @@ int RecordsetBuilder::firstValueType(int field) const {
 }
 
 int RecordsetBuilder::rowCount() const {
-    return m_data->stride > 0 ? static_cast<int>(m_data->cells.size() / m_data->stride) : m_data->rows;
+    return m_data->stride > 0 ? static_cast<int>(m_data->cellCount / m_data->stride) : m_data->rows;
 }
 
 void RecordsetBuilder::finish(Recordset& rs, QStringList names, QList<FieldKind> kinds) {
     auto data = std::move(m_data);
     m_data = std::make_shared<Recordset::Data>();
     m_data->stride = data->stride;
-    if (data->stride > 0) data->rows = static_cast<int>(data->cells.size() / data->stride);
-    data->cells.shrink_to_fit();
-    data->bytes.shrink_to_fit();
+    if (data->stride > 0) data->rows = static_cast<int>(data->cellCount / data->stride);
+    data->trim();
     data->names = std::move(names);
     data->kinds = std::move(kinds);
     for (int i = 0; i < data->names.size(); ++i)
@@ -288,6 +368,10 @@ bool Recordset::isNullAt(int row, int field) const {
     const RecordsetCell* c = m_data ? m_data->cell(row, field) : nullptr;
     if (!c || c->tag == Tag::Null) return true;
     return c->tag == Tag::Shared && m_data->shared[static_cast<size_t>(c->i)].isNull();
+}
+
+qsizetype Recordset::storageBytes() const {
+    return m_data ? m_data->storageBytes() : 0;
 }
 
 QList<QList<QVariant>> Recordset::rows() const {

@@ -17,8 +17,8 @@ class RecordsetBuilder;
 // The rows of one query, fetched whole, with typed fields and a cursor.
 // Empty dates come back as the stored 1899-12-30; callers decide how to show them.
 //
-// Rows are held compactly: one 16-byte cell per field (numbers inline, texts as UTF-8 in one
-// buffer, dates and other values shared), and a QVariant is made only when a value is read.
+// Rows are held compactly: one 16-byte cell per field (numbers inline, texts as UTF-8 in large
+// chunks, dates and other values shared), and a QVariant is made only when a value is read.
 // Copies share the rows (they never change once read); each copy has its own cursor.
 class Recordset {
 public:
@@ -59,6 +59,8 @@ public:
     bool isNullAt(int row, int field) const;
     // Every row as values (a copy).
     QList<QList<QVariant>> rows() const;
+    // The bytes the rows hold (cells, texts, shared values' slots), shared by every copy.
+    qsizetype storageBytes() const;
 
     // Plain text of a value as the system writes it into boxes: dates in canonical form,
     // reals in their shortest decimal text.

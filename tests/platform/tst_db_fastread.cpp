@@ -169,6 +169,20 @@ private slots:
                             QStringLiteral("ＡＢＣ　全角与\"引号\"'单引号'"), photoBytes()}
             << QStringLiteral("会员信息表")
             << k({FieldKind::Text, FieldKind::Text, FieldKind::Text, FieldKind::DateTime});
+        // Enough rows for several blocks of cells and several chunks of text, one text larger
+        // than a chunk among them (the long remark thirty times over).
+        const QString bigRemark = server ? QStringLiteral("repeat(\"备注\", 30)")
+                                         : QStringLiteral("replace(hex(zeroblob(15)), '0', \"备注\")");
+        QTest::newRow("many rows")
+            << QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+                   "SELECT n.i AS i, \"会员编号\", \"备注\", \"照片\", \"出生日期\", \"月固定收入\", "
+                   "CASE WHEN n.i = 350 AND \"会员编号\" = 'HY0001' THEN %1 END AS big "
+                   "FROM n, \"会员信息表\" ORDER BY n.i, \"会员编号\"")
+                   .arg(bigRemark)
+            << QVariantList() << QStringLiteral("会员信息表")
+            << k({FieldKind::Integer, FieldKind::Text, FieldKind::Text, FieldKind::Bytes, FieldKind::DateTime,
+                  FieldKind::Real, FieldKind::Text});
         if (server) {
             // Types only the server has: a time stamp with its zone, the special reals, an array
             // (read as text), escaped bytes.
