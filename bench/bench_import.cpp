@@ -26,7 +26,7 @@ using namespace lumetra;
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 const QStringList kFields{"会员编号",   "姓名",         "性别",         "民族",       "身份证号",
                           "联系电话",   "籍贯",         "出生日期",     "入会时间",   "参加工作时间",

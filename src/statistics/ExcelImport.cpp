@@ -207,7 +207,9 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
     QString reason;
     if (!importCellText(cell, value.text, reason)) return refuse(reason);
     // A date is read from the text as it stands: without its blanks "2016-3-5 8:05" would lose its time.
-    QVariant dateSource = cell.typeId() == QMetaType::QString ? QVariant(value.text) : cell;
+    QVariant dateSource;
+    if (dateTitle || kind == FieldKind::DateTime)
+        dateSource = cell.typeId() == QMetaType::QString ? QVariant(value.text) : cell;
     QDateTime sourceDate;  // dateSource as a date, when it is known already
     if (use == ImportUse::Insert) value.text.remove(QLatin1Char(' '));
     if (dateTitle) {

@@ -214,7 +214,8 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 }
                 if (!nextNumber(member, v.text)) return stop(Outcome::Failed, m_c.lastError());
                 v.bound = v.text;
-            } else if (!converters[size_t(i)].convert(row.value(columns[i]), use, v, error)) {
+            } else if (!converters[size_t(i)].convert(columns[i] < row.size() ? row[columns[i]] : QVariant(), use, v,
+                                                      error)) {
                 return stop(Outcome::Refused, sheetRowText(w.sheetRow) + error + QStringLiteral("！"));
             }
             w.texts << std::move(v.text);
