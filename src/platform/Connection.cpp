@@ -267,9 +267,20 @@ ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
     return r;
 }
 
+namespace {
+sqlite3* embeddedHandle(const QSqlDatabase& db);
+bool runEmbeddedEach(sqlite3* handle, const QString& sql, const QList<QVariantList>& rows, const Connection& c,
+                     bool requireOne, ExecResult& r);
+}  // namespace
+
 ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>& rows, bool requireOne) {
     ExecResult r;
     if (!isOpen()) return closedResult();
+    if (engine() == Engine::Embedded)
+        if (sqlite3* handle = embeddedHandle(database())) {
+            if (!runEmbeddedEach(handle, sql, rows, *this, requireOne, r)) m_lastError = r.error;
+            return r;
+        }
     QSqlQuery q(database());
     if (!q.prepare(sql)) {
         r.error = q.lastError().text();
@@ -423,7 +434,8 @@ int declaredEmbeddedType(const char* declared) {
 // each value is copied once from the engine into the recordset's cells (texts stay UTF-8),
 // with no QVariant per cell. Values, their types and NULLs are those the driver itself reads
 // (integers as 64-bit, reals as double, texts, blobs as bytes, NULL as a null text), and the
-// values are bound as the driver binds them.
+// values are bound as the driver binds them. Writes of many rows bind each row straight into
+// one prepared statement.
 class EmbeddedStatement {
 public:
     explicit EmbeddedStatement(sqlite3* db) : m_db(db) {}
@@ -503,6 +515,49 @@ public:
         return true;
     }
 
+    // Runs one statement once per row of values, as the driver would (its messages, all values
+    // bound or none); the rows changed add up in `r`, and a failure leaves those of the rows before.
+    bool runEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c, bool requireOne,
+                 ExecResult& r) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, &tail) != SQLITE_OK ||
+            !m_stmt) {
+            r.error = failure(QStringLiteral("Unable to execute statement"));
+            return false;
+        }
+        if (!QByteArray(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
+            r.error = QStringLiteral("Unable to execute multiple statements at a time");
+            return false;
+        }
+        const int count = sqlite3_bind_parameter_count(m_stmt);
+        for (const QVariantList& params : rows) {
+            sqlite3_reset(m_stmt);
+            if (params.size() != count) {
+                r.error = QStringLiteral("Parameter count mismatch");
+                return false;
+            }
+            for (int i = 0; i < params.size(); ++i)
+                if (!bind(i + 1, c.bindable(params[i]))) {
+                    r.error = failure(QStringLiteral("Unable to bind parameters"));
+                    return false;
+                }
+            const int rc = sqlite3_step(m_stmt);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                r.error = failure(QStringLiteral("Unable to fetch row"));
+                return false;
+            }
+            const int n = sqlite3_changes(m_db);
+            if (requireOne && n != 1) {
+                r.error = QStringLiteral("%1 rows affected where one was expected").arg(n);
+                return false;
+            }
+            r.rowsAffected += n;
+        }
+        r.ok = true;
+        return true;
+    }
+
 private:
     QString failure(const QString& what) const { return QString::fromUtf8(sqlite3_errmsg(m_db)) + u' ' + what; }
 
@@ -538,6 +593,12 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+bool runEmbeddedEach(sqlite3* handle, const QString& sql, const QList<QVariantList>& rows, const Connection& c,
+                     bool requireOne, ExecResult& r) {
+    EmbeddedStatement statement(handle);
+    return statement.runEach(sql, rows, c, requireOne, r);
+}
 
 sqlite3* embeddedHandle(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();

@@ -111,6 +111,73 @@ private slots:
         QVERIFY(c.execute(QStringLiteral("DROP TABLE \"类型表\"")).ok);
     }
 
+    // One statement for many rows: every kind of value stored as a single write stores it, the
+    // rows written before a refused one are counted, and a write changing no row fails when one
+    // row each is required.
+    void executeEachWritesRowsAndCountsThem() {
+        Connection& c = *db.connection;
+        QString error;
+        QVERIFY2(DatabaseCreator::runScript(
+                     c,
+                     QStringLiteral("CREATE TABLE \"多行表\" (\"编号\" INTEGER PRIMARY KEY, \"文字\" VARCHAR(50), "
+                                    "\"实数\" [REAL], \"时间\" [DATETIME], \"内容\" [BYTES], \"是否\" BOOLEAN)\nGO\n"),
+                     {}, &error),
+                 qPrintable(error));
+        const QString insert = QStringLiteral(
+            "INSERT INTO \"多行表\" (\"编号\", \"文字\", \"实数\", \"时间\", \"内容\", \"是否\") VALUES (?, ?, ?, ?, "
+            "?, ?)");
+        const QDateTime when(QDate(2016, 3, 5), QTime(8, 5, 7));
+        const QByteArray bytes("\0\xff'", 3);
+        const QList<QVariantList> rows{
+            {qint64(1), QStringLiteral("O'Brien \"张\""), 0.1, when, bytes, true},
+            {qint64(2), QString(), 1.0 / 3.0, QDateTime(), QByteArray(), false},
+            {qint64(3), QStringLiteral(""), -2.5, when.addDays(1), QByteArray("x"), true},
+        };
+        const ExecResult written = c.executeEach(insert, rows);
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QCOMPARE(written.rowsAffected, 3);
+        Recordset rs;
+        QVERIFY2(
+            c.query(rs, QStringLiteral("SELECT \"编号\", \"文字\", \"实数\", \"时间\", \"内容\", \"是否\", "
+                                       "\"文字\" IS NULL AS \"无字\", \"时间\" IS NULL AS \"无时\" FROM \"多行表\" "
+                                       "ORDER BY \"编号\"")),
+            qPrintable(c.lastError()));
+        QCOMPARE(rs.recordCount(), 3);
+        for (const QVariantList& row : rows) {
+            QCOMPARE(rs.integer(QStringLiteral("编号")), row[0].toLongLong());
+            QCOMPARE(rs.text(QStringLiteral("文字")), row[1].toString());
+            QCOMPARE(rs.value(QStringLiteral("无字")).toBool(), row[1].toString().isNull());
+            QCOMPARE(rs.real(QStringLiteral("实数")), row[2].toDouble());
+            QCOMPARE(rs.value(QStringLiteral("无时")).toBool(), row[3].isNull() || !row[3].toDateTime().isValid());
+            if (row[3].toDateTime().isValid()) QCOMPARE(rs.dateTime(QStringLiteral("时间")), row[3].toDateTime());
+            QCOMPARE(rs.bytes(QStringLiteral("内容")), row[4].toByteArray());
+            QCOMPARE(rs.value(QStringLiteral("是否")).toBool(), row[5].toBool());
+            rs.moveNext();
+        }
+        {
+            TransactionGuard tx(c);
+            const ExecResult refused =
+                c.executeEach(insert, {{qint64(4), QStringLiteral("a"), 1.0, when, bytes, true},
+                                       {qint64(5), QStringLiteral("b"), 1.0, when, bytes, true},
+                                       {qint64(1), QStringLiteral("c"), 1.0, when, bytes, true},
+                                       {qint64(6), QStringLiteral("d"), 1.0, when, bytes, true}});
+            QVERIFY(!refused.ok);
+            QCOMPARE(refused.rowsAffected, 2);
+            QVERIFY(!refused.error.isEmpty());
+            QCOMPARE(c.lastError(), refused.error);
+        }
+        const QString update = QStringLiteral("UPDATE \"多行表\" SET \"实数\" = ? WHERE \"编号\" = ?");
+        const QList<QVariantList> updates{{7.0, qint64(1)}, {7.0, qint64(99)}, {7.0, qint64(3)}};
+        const ExecResult one = c.executeEach(update, updates);
+        QVERIFY(!one.ok);
+        QCOMPARE(one.rowsAffected, 1);
+        const ExecResult any = c.executeEach(update, updates, false);
+        QVERIFY2(any.ok, qPrintable(any.error));
+        QCOMPARE(any.rowsAffected, 2);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"多行表\" WHERE \"实数\" = 7")).toInt(), 2);
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE \"多行表\"")).ok);
+    }
+
     void duplicateKeyFailsAndTransactionRollsBack() {
         Connection& c = *db.connection;
         const QString insert =
