@@ -34,7 +34,8 @@ bool isNumericKind(FieldKind kind) {
 }
 
 bool isEmptyCell(const QVariant& v) {
-    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    return !v.isValid() || v.isNull() ||
+           (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty());
 }
 
 // The Excel serial day (1 = 1900-01-01, counting the workbook's 29 February 1900) as a date-time.
@@ -300,6 +301,7 @@ ImportColumnConverter::ImportColumnConverter(const QString& title, FieldKind kin
       m_cached(m_dateTitle || kind == FieldKind::DateTime || isNumericKind(kind)) {}
 
 bool ImportColumnConverter::convert(const QVariant& cell, ImportUse use, ImportValue& value, QString& error) {
+    if (!m_cached) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);
     CellKey key;
     key.type = cell.isValid() && !cell.isNull() ? cell.typeId() : QMetaType::UnknownType;
     switch (key.type) {
@@ -326,7 +328,7 @@ bool ImportColumnConverter::convert(const QVariant& cell, ImportUse use, ImportV
         default:
             key.type = -1;
     }
-    if (!m_cached || key.type < 0) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);
+    if (key.type < 0) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);
     key.update = use == ImportUse::Update;
     auto it = m_cache.constFind(key);
     if (it == m_cache.constEnd()) {

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kRowsPerStep = 200;  // rows between two progress reports (and cancel checks)
 const QString kMemberNumber = QStringLiteral("会员编号");
+const QVariant kNoCell;  // a cell past the end of its row
 
 // One write of the run: a new row, or the update of the rows holding the condition values.
 struct ImportWrite {
@@ -214,7 +215,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 }
                 if (!nextNumber(member, v.text)) return stop(Outcome::Failed, m_c.lastError());
                 v.bound = v.text;
-            } else if (!converters[size_t(i)].convert(columns[i] < row.size() ? row[columns[i]] : QVariant(), use, v,
+            } else if (!converters[size_t(i)].convert(columns[i] < row.size() ? row[columns[i]] : kNoCell, use, v,
                                                       error)) {
                 return stop(Outcome::Refused, sheetRowText(w.sheetRow) + error + QStringLiteral("！"));
             }
@@ -275,28 +276,36 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             } else {
                 const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                                            .arg(SqlDialect::quote(spec.table), quotedFields.join(QStringLiteral(", ")));
+                // The new rows up to the next report, `batch` to a statement: the full statements
+                // through one prepared statement, the rest through one more.
                 int n = 0;
-                if (batch == 1) {
-                    // One prepared statement for a run of new rows; the rows it wrote tell which one failed.
-                    QList<QVariantList> each;
-                    while (i + n < writes.size() && !writes[i + n].update && n < kRowsPerStep)
-                        each << writes[i + n++].values;
-                    const ExecResult r = m_c.executeEach(insert + rowMarks, each);
-                    if (!r) {
-                        error = r.error;
-                        return i + r.rowsAffected;
+                while (i + n < writes.size() && !writes[i + n].update && n < kRowsPerStep) ++n;
+                ExecResult r;
+                r.ok = true;
+                const auto insertRows = [&](int from, int rowsEach, int statements) {
+                    QList<QVariantList> params;
+                    params.reserve(statements);
+                    for (int k = 0; k < statements; ++k) {
+                        QVariantList values;
+                        values.reserve(qsizetype(rowsEach) * m);
+                        for (int row = from + k * rowsEach; row < from + (k + 1) * rowsEach; ++row)
+                            values << writes[row].values;
+                        params << values;
                     }
-                } else {
-                    QVariantList params;
-                    while (i + n < writes.size() && !writes[i + n].update && n < batch)
-                        params << writes[i + n++].values;
-                    const ExecResult r = m_c.execute(insert + QStringList(n, rowMarks).join(','), params);
-                    if (!r || r.rowsAffected != n) {
-                        error =
-                            r.ok ? QStringLiteral("%1 rows written where %2 were expected").arg(r.rowsAffected).arg(n)
+                    const ExecResult part =
+                        m_c.executeEach(insert + QStringList(rowsEach, rowMarks).join(','), params, false);
+                    r.ok = part.ok;
+                    r.error = part.error;
+                    r.rowsAffected += part.rowsAffected;
+                };
+                const int full = n / batch * batch;
+                if (full > 0) insertRows(i, batch, full / batch);
+                if (r.ok && full < n) insertRows(i + full, n - full, 1);
+                if (!r || r.rowsAffected != n) {
+                    error = r.ok ? QStringLiteral("%1 rows written where %2 were expected").arg(r.rowsAffected).arg(n)
                                  : r.error;
-                        return i;
-                    }
+                    // The statements before the refused one wrote all their rows.
+                    return i + (r.ok ? 0 : r.rowsAffected);
                 }
                 i += n;
             }
@@ -307,10 +316,9 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         }
         return -1;
     };
-    // Rows per insert statement: a few hundred values each, as both engines take them well.
-    // Rows per insert statement. The server takes a few hundred values a statement well (one round
-    // trip for many rows); the embedded engine binds them slowly, so there one prepared row a time.
-    const int batch = m_c.engine() == Engine::Server ? qBound(1, 400 / m, 100) : 1;
+    // Rows per insert statement: a few hundred values each, as both engines take them well
+    // (on the server one round trip for many rows).
+    const int batch = qBound(1, 400 / m, 100);
     QString error;
     int failed = writeAll(batch, error);
     if (cancelled) return stop(Outcome::Cancelled, QStringLiteral("导入已取消，已写入的数据全部撤销。"));

@@ -401,6 +401,40 @@ private slots:
             QStringList({"KQ20159999|M1|3|", "KQ20160007|M2|2|更新", "KQ20160008|M3|0|新", "KQ20160009|M4|5|新"}));
     }
 
+    // Many new rows go several to a statement and several statements between two progress
+    // reports: a refused row in any of them is named by its sheet row, and nothing is kept.
+    void refusedRowAmongManyIsNamed_data() {
+        QTest::addColumn<int>("refused");  // the data row holding a member number already stored
+        QTest::newRow("first statement") << 60;
+        QTest::newRow("a later statement before the first report") << 140;
+        QTest::newRow("after the first report") << 250;
+        QTest::newRow("the last row") << 299;
+    }
+    void refusedRowAmongManyIsNamed() {
+        QFETCH(int, refused);
+        seedMembers();
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("会员信息表");
+        spec.fields = {"会员编号", "姓名", "身份证号"};
+        spec.titles = spec.fields;
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        for (int r = 0; r < 300; ++r) {
+            const QString number = r == refused ? QStringLiteral("GH0005") : QStringLiteral("B%1").arg(r);
+            rows.rows << QVariantList{number, QStringLiteral("会员%1").arg(r), QString::number(r)};
+            rows.rowNumbers << (r < 100 ? r + 2 : r + 3);  // a blank sheet row after the first hundred
+        }
+        const ImportRunResult result = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(result.outcome, ImportRunResult::Outcome::Failed);
+        const int sheetRow = refused < 100 ? refused + 2 : refused + 3;
+        QVERIFY2(result.message.startsWith(QStringLiteral("EXCEL第%1行写入失败").arg(sheetRow)),
+                 qPrintable(result.message));
+        QCOMPARE(result.log.size(), refused + 1);
+        QVERIFY(result.log.last().endsWith(QStringLiteral("插入失败")));
+        QVERIFY(result.log.first().endsWith(QStringLiteral("插入成功")));
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
+    }
+
     // Per-member numbers go on past their width (CY99, CY100, CY101), each member from its own.
     void perMemberNumbersPastTheirWidth() {
         exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
