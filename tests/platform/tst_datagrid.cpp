@@ -1,5 +1,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 #include "platform/ui/DataGrid.h"
@@ -225,6 +227,57 @@ private slots:
             QCoreApplication::processEvents();  // the delegate commits through a queued call
         }
         QCOMPARE(g.grid.value(1, col), stored);
+    }
+
+    // The grid draws its text cells as a table with the style's own item drawing does, pixel for
+    // pixel: texts that fit, texts cut to their column, texts of two lines, coloured text and
+    // rows, empty cells and the cursor cell.
+    void cellsDrawnAsTheStyleDrawsThem() {
+        const QStringList titles = {"编号", "姓名", "单位", "金额"};
+        const QList<QList<QVariant>> rows = {
+            {"HY000001", "张三", "总工会机关工会一分会的很长的名字", 12.5},
+            {"HY000002", "O'Brien WWWWWWWW", QStringLiteral("第一行\n第二行"), QString()},
+            {"HY000003", "", "教育工会", -3.25},
+            {"HY000004", "李四", "Wide text that is cut", 1e6},
+        };
+        const QList<int> widths = {90, 60, 120, 70};
+        DataGrid grid;
+        grid.setContents(titles, rows);
+        grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
+        grid.setRowColor(3, QColor(Qt::yellow));
+        grid.setColumnTextColor(3, QColor(Qt::red), 1, 2);
+        grid.setCursorCell(4, 1);
+
+        // The same cells in a plain table drawn by the style through the standard delegate.
+        QStandardItemModel model(static_cast<int>(rows.size()), static_cast<int>(titles.size()));
+        model.setHorizontalHeaderLabels(titles);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < titles.size(); ++c) {
+                auto* item = new QStandardItem(grid.text(r + 1, c));
+                item->setBackground(grid.rowColor(r + 1));
+                if (grid.textColor(r + 1, c).isValid()) item->setForeground(grid.textColor(r + 1, c));
+                model.setItem(r, c, item);
+            }
+        QTableView table;
+        table.setModel(&model);
+        table.setItemDelegate(new QStyledItemDelegate(&table));
+        table.setWordWrap(false);
+        table.verticalHeader()->hide();
+        table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        table.horizontalHeader()->setMinimumSectionSize(0);
+        table.horizontalHeader()->setSectionsClickable(false);
+        table.horizontalHeader()->setHighlightSections(false);
+        table.setCurrentIndex(model.index(3, 1));
+
+        for (QTableView* view : {static_cast<QTableView*>(&grid), &table}) {
+            view->resize(400, 200);
+            for (int c = 0; c < widths.size(); ++c) view->setColumnWidth(c, widths[c]);
+        }
+        QCOMPARE(grid.verticalHeader()->defaultSectionSize(), table.verticalHeader()->defaultSectionSize());
+        const QImage drawn = grid.grab().toImage();
+        const QImage byStyle = table.grab().toImage();
+        QCOMPARE(drawn.size(), byStyle.size());
+        QVERIFY(drawn == byStyle);
     }
 
     void rowColours() {

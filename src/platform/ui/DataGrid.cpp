@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/NumberText.h"
@@ -287,7 +289,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QVariant state = index.data(Qt::CheckStateRole);
         if (!state.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem item(option);
+            initStyleOption(&item, index);
+            if (!paintPlainText(painter, item)) QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem base(option);
@@ -304,6 +308,68 @@ public:
         box.state = (option.state & QStyle::State_Enabled) |
                     (state.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, base.widget);
+    }
+
+private:
+    // A cell of one line of text, drawn as the style draws it (its background through the
+    // style, the text cut and placed as the style does) with the text laid out once, or twice
+    // when cut: the style lays it out five times over, which is most of a grid's drawing.
+    // False for any other cell (selected, focused, edited, several lines, icons, right to
+    // left), which the style draws itself.
+    static bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& item) {
+        constexpr QStyle::State kDrawnByStyle = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        constexpr auto kFeatures = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                                   QStyleOptionViewItem::HasDecoration;
+        if (item.text.isEmpty() || (item.state & kDrawnByStyle) || (item.features & kFeatures) ||
+            item.direction != Qt::LeftToRight || item.displayAlignment != (Qt::AlignLeft | Qt::AlignVCenter))
+            return false;
+        QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        const QRect textRect = item.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(item.direction);
+        textOption.setAlignment(QStyle::visualAlignment(item.direction, item.displayAlignment));
+        const auto layOut = [&textOption, &item, &textRect](QTextLayout& layout, bool& fits) {
+            layout.setTextOption(textOption);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            bool oneLine = line.isValid();
+            if (oneLine) {
+                line.setLineWidth(textRect.width());
+                line.setPosition(QPointF(0, 0));
+                fits = line.naturalTextWidth() <= textRect.width();
+                oneLine = !layout.createLine().isValid();
+            }
+            layout.endLayout();
+            return oneLine;
+        };
+        QTextLayout layout(item.text, item.font);
+        bool fits = false;
+        if (!layOut(layout, fits)) return false;
+        // A text too long for its cell is cut as the style cuts it, and placed where the whole
+        // text would be.
+        const QRect placed = QStyle::alignedRect(Qt::LeftToRight, item.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), textRect);
+        std::optional<QTextLayout> cut;
+        if (!fits) {
+            cut.emplace(QFontMetrics(item.font).elidedText(item.text, item.textElideMode, textRect.width()), item.font);
+            if (!layOut(*cut, fits)) return false;
+        }
+
+        QStyleOptionViewItem background(item);
+        background.text.clear();
+        background.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, item.widget);
+
+        QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(item.state & QStyle::State_Active)) group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(item.rect);
+        painter->setPen(item.palette.color(group, QPalette::Text));
+        (cut ? *cut : layout).draw(painter, QPointF(textRect.x(), placed.top()));
+        painter->restore();
+        return true;
     }
 };
 
