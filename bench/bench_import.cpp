@@ -15,6 +15,7 @@
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
+#include "platform/DateText.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/XlsxWriter.h"
 #include "statistics/ExcelImport.h"
@@ -164,6 +165,7 @@ int run(const char* engine, const QString& workbook) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pinLocalTimeZone();  // as the program does
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString workbook = dir.filePath(QStringLiteral("members.xlsx"));

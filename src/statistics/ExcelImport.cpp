@@ -173,7 +173,8 @@ bool importCellText(const QVariant& cell, QString& text, QString& error) {
             text = cell.toBool() ? QStringLiteral("是") : QStringLiteral("否");
             return true;
         default:
-            text = cell.toString();
+            text =
+                cell.typeId() == QMetaType::QString ? *static_cast<const QString*>(cell.constData()) : cell.toString();
             return true;
     }
 }
@@ -308,24 +309,15 @@ bool ImportColumnConverter::convert(const QVariant& cell, ImportUse use, ImportV
         case QMetaType::UnknownType:
             break;
         case QMetaType::QString:
-            key.text = cell.toString();
+            key.text = *static_cast<const QString*>(cell.constData());
             break;
         case QMetaType::Double:
             key.number = std::bit_cast<qint64>(cell.toDouble());
             break;
-        case QMetaType::QDateTime: {
-            const QDateTime dt = cell.toDateTime();
-            if (!dt.isValid() || dt.timeSpec() != Qt::LocalTime) {
-                key.type = -1;
-                break;
-            }
-            key.number = dt.date().toJulianDay() * 86400000 + dt.time().msecsSinceStartOfDay();
-            break;
-        }
         case QMetaType::Bool:
             key.number = cell.toBool();
             break;
-        default:
+        default:  // date cells among them: they seldom repeat, and convert without reading a text
             key.type = -1;
     }
     if (key.type < 0) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);

@@ -69,8 +69,9 @@ bool importValue(const QVariant& cell, const QString& title, const QString& tabl
 bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
                  QString& error);
 
-// Converts the cells of one workbook column for one target column as importValue does, each
-// distinct date or number once: a workbook repeats them, and every date read consults the zone.
+// Converts the cells of one workbook column for one target column as importValue does; in a
+// date or number column each distinct text or number once: a workbook repeats them, and every
+// date read from a text consults the zone.
 class ImportColumnConverter {
 public:
     ImportColumnConverter(const QString& title, FieldKind kind);
