@@ -277,7 +277,8 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
         case FieldKind::Bytes:
             return refuse(QStringLiteral("不能从EXCEL导入"));
         case FieldKind::Text:
-            value.bound = value.text;
+            // An empty cell stores an empty text, not NULL.
+            value.bound = value.text.isNull() ? QStringLiteral("") : value.text;
             return true;
     }
     return true;

@@ -28,7 +28,7 @@ struct ImportWrite {
     QStringList texts;     // as the log shows them
     QVariantList values;   // bound, in field order
     QVariantList where;    // update: the stored condition values matched
-    bool keepKey = false;  // update of several rows: their unique key is not set to one value
+    bool keepKey = false;  // update of several rows or from an empty key cell: the key is not set
 };
 
 // The stored values of the condition field that one condition value matches, and their rows.
@@ -178,6 +178,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
 
     // Every row converted and numbered before the first write.
     const int numberPair = int(spec.fields.indexOf(kMemberNumber));
+    const bool keyFirst = spec.fields[0] == kMemberNumber || spec.fields[0] == QStringLiteral("记录编号");
     QList<ImportWrite> writes;
     writes.reserve(rows.rows.size());
     for (int r = 0; r < rows.rows.size(); ++r) {
@@ -221,6 +222,14 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             }
             w.texts << std::move(v.text);
             w.values << std::move(v.bound);
+        }
+        // An empty key cell: a new row would have no number, a found row keeps its own.
+        if (keyFirst && w.texts[0].trimmed().isEmpty()) {
+            if (!w.update)
+                return stop(Outcome::Refused,
+                            sheetRowText(w.sheetRow) +
+                                QStringLiteral("“%1”列的值为空，不能作为%2！").arg(spec.titles[0], spec.fields[0]));
+            w.keepKey = true;
         }
         // Later rows see what this one leaves in the condition field.
         if (spec.insertOrUpdate && conditionPair >= 0) {

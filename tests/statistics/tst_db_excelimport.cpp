@@ -192,6 +192,8 @@ private slots:
             << "是" << QVariant("x") << QVariant(110105194912310040.0) << "EXCEL第5行“身份证号”列的值是超过15位的数字";
         QTest::newRow("a duplicate member number")
             << "否" << QVariant("GH0005") << QVariant("1") << "EXCEL第5行写入失败";
+        QTest::newRow("no member number")
+            << "否" << QVariant() << QVariant("4") << "EXCEL第5行“会员编号”列的值为空，不能作为会员编号！";
     }
     void badRowsLeaveTheTableAsItWas() {
         QFETCH(QString, numbering);
@@ -330,6 +332,30 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("姓名  更新成功\n称谓  更新成功\n")), qPrintable(log));
         QVERIFY2(!log.contains(QStringLiteral("记录编号  更新成功")), qPrintable(log));
         QVERIFY2(log.endsWith(QStringLiteral("导入完成：新增 3 行，更新 1 行。\n")), qPrintable(log));
+    }
+
+    // Empty cells of text fields store empty texts, not NULL; a found row whose key cell is empty
+    // keeps its number.
+    void emptyCellsStoreEmptyTexts() {
+        exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
+        exec(
+            QStringLiteral("INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"文化程度\") "
+                           "VALUES ('M1CY01', 'M1', '李四', '父亲', '大学')"));
+        const QString file = path(QStringLiteral("empty.xlsx"));
+        writeSheet(file, {{"记录编号", "会员编号", "姓名", "称谓", "文化程度"},
+                          {QVariant(), "M1", "李四", "伯父", QVariant()},
+                          {QVariant(), "M1", "王五", "叔", QVariant()}});
+        ExcelUpdateImportWindow w;
+        setText(w, QStringLiteral("编辑框_目标表名"), QStringLiteral("家庭成员表"));
+        const QStringList pairs{"记录编号", "会员编号", "姓名", "称谓", "文化程度"};
+        prepare(w, file, 3, pairs, pairs);
+        setCombo(w, QStringLiteral("组合框_接收条件列"), QStringLiteral("姓名"));
+        setCombo(w, QStringLiteral("组合框_条件供值列"), QStringLiteral("姓名"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList());
+        QCOMPARE(column(QStringLiteral("SELECT \"记录编号\", \"称谓\", COALESCE(\"文化程度\", '<null>') FROM "
+                                       "\"家庭成员表\" ORDER BY \"记录编号\"")),
+                 QStringList({"M1CY01|伯父|", "M1CY02|叔|"}));
     }
 
     void insertOrUpdateChecks_data() {
