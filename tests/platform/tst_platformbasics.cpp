@@ -199,6 +199,42 @@ private slots:
         QCOMPARE(canonicalDateTimeText(parseDateTimeText(text)), canonical);
     }
 
+    // The zone is pinned only where none is named, and local times stay what they were.
+    void pinnedTimeZone_data() {
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("unset") << false << QByteArray() << QByteArray(":/etc/localtime");
+        QTest::newRow("a zone named") << true << QByteArray("Asia/Shanghai") << QByteArray("Asia/Shanghai");
+        QTest::newRow("set but empty") << true << QByteArray("") << QByteArray("");
+    }
+    void pinnedTimeZone() {
+        QFETCH(bool, set);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const bool wasSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray was = qgetenv("TZ");
+        if (set)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        const QDateTime summer(QDate(2016, 7, 1), QTime(0, 0)), winter(QDate(2016, 1, 1), QTime(12, 0));
+        const qint64 summerUtc = summer.toMSecsSinceEpoch(), winterUtc = winter.toMSecsSinceEpoch();
+        pinLocalTimeZone();
+        const bool nowSet = qEnvironmentVariableIsSet("TZ");
+        const QByteArray now = qgetenv("TZ");
+        const qint64 summerAfter = QDateTime(QDate(2016, 7, 1), QTime(0, 0)).toMSecsSinceEpoch();
+        const qint64 winterAfter = QDateTime(QDate(2016, 1, 1), QTime(12, 0)).toMSecsSinceEpoch();
+        if (wasSet)
+            qputenv("TZ", was);
+        else
+            qunsetenv("TZ");
+        QVERIFY(nowSet);
+        QCOMPARE(now, after);
+        QCOMPARE(summerAfter, summerUtc);
+        QCOMPARE(winterAfter, winterUtc);
+    }
+
     void emptyDates_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("empty");

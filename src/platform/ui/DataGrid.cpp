@@ -315,7 +315,7 @@ private:
     // style, the text cut and placed as the style does) with the text laid out once, or twice
     // when cut: the style lays it out five times over, which is most of a grid's drawing.
     // False for any other cell (selected, focused, edited, several lines, icons, right to
-    // left), which the style draws itself.
+    // left) or style, which the style draws itself.
     static bool paintPlainText(QPainter* painter, const QStyleOptionViewItem& item) {
         constexpr QStyle::State kDrawnByStyle = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
         constexpr auto kFeatures = QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
@@ -323,7 +323,13 @@ private:
         if (item.text.isEmpty() || (item.state & kDrawnByStyle) || (item.features & kFeatures) ||
             item.direction != Qt::LeftToRight || item.displayAlignment != (Qt::AlignLeft | Qt::AlignVCenter))
             return false;
+        // Only for the common styles that draw item text this way; a style sheet's style has
+        // rules of its own.
         QStyle* style = item.widget ? item.widget->style() : QApplication::style();
+        if (style != QApplication::style() ||
+            (style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 &&
+             style->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0))
+            return false;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
         const QRect textRect = item.rect.adjusted(margin, 0, -margin, 0);
         QTextOption textOption;
