@@ -363,10 +363,9 @@ private:
             if (!layOut(*cut, fits)) return false;
         }
 
-        QStyleOptionViewItem background(item);
-        background.text.clear();
-        background.features &= ~QStyleOptionViewItem::HasDisplay;
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, item.widget);
+        // The item's panel, all the style draws of an item that is not selected, focused or
+        // ticked, before its text.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, item.widget);
 
         QPalette::ColorGroup group = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(item.state & QStyle::State_Active)) group = QPalette::Inactive;
