@@ -77,7 +77,7 @@ bool emptyMembers(Connection& c) {
 bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
     std::vector<ImportColumnConverter> columns;
     for (int i = 0; i < kFields.size(); ++i)
-        columns.emplace_back(kTitles[i], *ColumnCatalogue::kindOf(QStringLiteral("会员信息表"), kFields[i]));
+        columns.emplace_back(kTitles[i], importKindOf(QStringLiteral("会员信息表"), kFields[i]));
     QList<QVariantList> rows;
     for (int r = 0; r < table.rows.size(); ++r) {
         QVariantList values;

@@ -33,6 +33,8 @@ public:
     // Kind of a column of a table; with an empty table, the first table that has the column.
     static std::optional<FieldKind> kindOf(const QString& table, const QString& column);
     static std::optional<FieldKind> kindOf(const QString& column);
+    // A real column holding an amount of money (kept in whole cents), as against rates and scores.
+    static bool isMoneyColumn(const QString& table, const QString& column);
 };
 
 }  // namespace lumetra

@@ -286,9 +286,14 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
 
 }  // namespace
 
+FieldKind importKindOf(const QString& table, const QString& field) {
+    const FieldKind kind = ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text);
+    return kind == FieldKind::Real && ColumnCatalogue::isMoneyColumn(table, field) ? FieldKind::Currency : kind;
+}
+
 bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
                  ImportValue& value, QString& error) {
-    return importValue(cell, title, ColumnCatalogue::kindOf(table, field).value_or(FieldKind::Text), use, value, error);
+    return importValue(cell, title, importKindOf(table, field), use, value, error);
 }
 
 bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,

@@ -61,6 +61,9 @@ bool importCellText(const QVariant& cell, QString& text, QString& error);
 // A cell as a date: a date cell, a number as an Excel serial day, or a text in the stored form,
 // "2016-3-5 0:0:0", "2016/3/5" or "2016年3月5日". Invalid when it reads as none.
 QDateTime importCellDate(const QVariant& cell);
+// The kind a target column's values are converted as: the catalogue's, with money columns as
+// currency (whole cents, as the editor stores them); text for an unknown column.
+FieldKind importKindOf(const QString& table, const QString& field);
 // The value of a workbook cell under `title` for `field` of `table`; false with `error`
 // ("“<title>”列的值…") when the row cannot be written.
 bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,

@@ -96,9 +96,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     // Each target column's kind looked up once; its converter reads each distinct date or number once.
     std::vector<ImportColumnConverter> converters;
     converters.reserve(size_t(m));
-    for (int i = 0; i < m; ++i)
-        converters.emplace_back(spec.titles[i],
-                                ColumnCatalogue::kindOf(spec.table, spec.fields[i]).value_or(FieldKind::Text));
+    for (int i = 0; i < m; ++i) converters.emplace_back(spec.titles[i], importKindOf(spec.table, spec.fields[i]));
     QList<int> columns;
     for (const QString& t : spec.titles) {
         const int c = int(rows.titles.indexOf(t));

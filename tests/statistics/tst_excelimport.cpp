@@ -128,6 +128,10 @@ private slots:
                                                     << "备注" << ins << "42.5" << QVariant("42.5");
         QTest::newRow("empty integer on insert") << none << "人口"
                                                  << "家庭人口数" << ins << "0" << QVariant(qint64(0));
+        QTest::newRow("money to whole cents") << QVariant(21.125) << "应缴"
+                                              << "每月应缴会费" << ins << "21.125" << QVariant(21.13);
+        QTest::newRow("a rate keeps its digits") << QVariant(0.125) << "比例"
+                                                 << "会费计算比例" << ins << "0.125" << QVariant(0.125);
         QTest::newRow("tiny number is 0") << QVariant(0.00000001) << "收入"
                                           << "月固定收入" << ins << "0" << QVariant(0.0);
         QTest::newRow("no number is 0 on insert") << QVariant("abc") << "人口"
@@ -206,7 +210,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, field);
         QFETCH(ImportUse, use);
-        const FieldKind kind = ColumnCatalogue::kindOf(QStringLiteral("会员信息表"), field).value();
+        const FieldKind kind = importKindOf(QStringLiteral("会员信息表"), field);
         ImportColumnConverter converter(title, kind);
         const ImportUse other = use == ImportUse::Insert ? ImportUse::Update : ImportUse::Insert;
         for (const ImportUse u : {use, use, other, use}) {
