@@ -280,6 +280,26 @@ private slots:
         QVERIFY(drawn == byStyle);
     }
 
+    // A disabled grid keeps its texts readable on both row colours: its text stays clearly darker
+    // than the grey of every second row.
+    void disabledGridTextReadable() {
+        DataGrid grid;
+        grid.setContents({"名称"}, {{"WWWW"}, {"WWWW"}});
+        grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
+        grid.resize(200, 120);
+        grid.setEnabled(false);
+        const QImage drawn = grid.grab().toImage();
+        for (int row : {1, 2}) {
+            const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0)).translated(grid.viewport()->pos());
+            const int background = qGray(grid.rowColor(row).rgb());
+            int darkest = 255;
+            for (int y = cell.top(); y <= cell.bottom(); ++y)
+                for (int x = cell.left(); x <= cell.right(); ++x) darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+            QVERIFY2(background - darkest >= 64,
+                     qPrintable(QStringLiteral("row %1: text %2 on %3").arg(row).arg(darkest).arg(background)));
+        }
+    }
+
     void rowColours() {
         DataGrid grid;
         grid.setContents({"a"}, {{"1"}, {"2"}, {"3"}});

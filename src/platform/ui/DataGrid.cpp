@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -393,6 +394,10 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DataGridMo
     horizontalHeader()->setHighlightSections(false);
     // Widths are set by rule (30 for the tick column); the style's minimum would override them.
     horizontalHeader()->setMinimumSectionSize(0);
+    // The style's grey for disabled text all but vanishes on the grey of alternate rows.
+    QPalette shades = palette();
+    shades.setColor(QPalette::Disabled, QPalette::Text, QColor(0x6D, 0x6D, 0x6D));
+    setPalette(shades);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { emit cellDoubleClicked(i.row() + 1, i.column()); });
 }
