@@ -254,6 +254,8 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
 
     QStringList quotedFields;
     for (const QString& f : spec.fields) quotedFields << SqlDialect::quote(f);
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                               .arg(SqlDialect::quote(spec.table), quotedFields.join(QStringLiteral(", ")));
     const QString rowMarks = QStringLiteral("(") + QStringList(m, QStringLiteral("?")).join(',') + QLatin1Char(')');
     const auto updateSql = [&](const ImportWrite& w) {
         QStringList sets;
@@ -281,8 +283,6 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 }
                 ++i;
             } else {
-                const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                                           .arg(SqlDialect::quote(spec.table), quotedFields.join(QStringLiteral(", ")));
                 // The new rows up to the next report, `batch` to a statement: the full statements
                 // through one prepared statement, the rest through one more.
                 int n = 0;
