@@ -243,6 +243,15 @@ ImportRangeInput ExcelImportWindow::rangeInput() const {
             m_startRow->text(), m_endColumn->text(), m_endRow->text()};
 }
 
+std::optional<WorkbookTable> ExcelImportWindow::readRange(bool titlesOnly) {
+    WorkbookReader reader;
+    std::optional<WorkbookTable> table;
+    if (reader.open(workbookConnectionText()))
+        table = reader.readRange(m_sheet->text(), importRange(rangeInput(), titlesOnly));
+    if (!table) prompter().information(this, reader.errorText());
+    return table;
+}
+
 QString ExcelImportWindow::targetTable() const {
     return m_table->text();
 }
@@ -273,14 +282,8 @@ void ExcelImportWindow::ReadWorkbookColumns() {
     m_columns->clear();
     m_sortColumn->clear();
     if (m_conditionColumn) m_conditionColumn->clear();
-    WorkbookReader reader;
-    std::optional<WorkbookTable> titles;
-    if (reader.open(workbookConnectionText()))
-        titles = reader.readRange(m_sheet->text(), importRange(rangeInput(), true));
-    if (!titles) {
-        prompter().information(this, reader.errorText());
-        return;
-    }
+    const std::optional<WorkbookTable> titles = readRange(true);
+    if (!titles) return;
     m_columns->addItems(titles->titles);
     m_sortColumn->addItems(titles->titles);
     if (m_sortColumn->count() > 0) m_sortColumn->setCurrentIndex(0);
@@ -350,14 +353,8 @@ bool ExcelImportWindow::checkRunLists() {
 }
 
 bool ExcelImportWindow::readRunRows(WorkbookTable& rows) {
-    WorkbookReader reader;
-    std::optional<WorkbookTable> table;
-    if (reader.open(workbookConnectionText()))
-        table = reader.readRange(m_sheet->text(), importRange(rangeInput(), false));
-    if (!table) {
-        prompter().information(this, reader.errorText());
-        return false;
-    }
+    std::optional<WorkbookTable> table = readRange(false);
+    if (!table) return false;
     sortImportRows(*table, int(table->titles.indexOf(m_sortColumn->currentText())));
     rows = std::move(*table);
     return true;

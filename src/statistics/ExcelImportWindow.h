@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -73,6 +74,8 @@ protected:
 private:
     QString& workbookConnectionText() const;
     ImportRangeInput rangeInput() const;
+    // The range (or its title row alone) of the chosen workbook; none after the reader's message.
+    std::optional<WorkbookTable> readRange(bool titlesOnly);
     void move(QListWidget* from, QListWidget* to);
     void shift(QListWidget* list, int direction);
     void refreshCaptions();
