@@ -18,14 +18,10 @@ void runModal(QWidget* parent) {
 }  // namespace
 
 void registerStatisticsHubOpeners(HubOpenerTable& hubOpeners) {
-    hubOpeners.set(QStringLiteral("超级按钮_会员统计图"), [](QWidget* hub, bool) {
-        MemberStatisticsChartWindow window(hub);
-        Desktop::runModal(window);
-    });
-    hubOpeners.set(QStringLiteral("超级按钮_会员统计表"), [](QWidget* hub, bool) {
-        MemberStatisticsTableWindow window(hub);
-        Desktop::runModal(window);
-    });
+    hubOpeners.set(QStringLiteral("超级按钮_会员统计图"),
+                   [](QWidget* hub, bool) { runModal<MemberStatisticsChartWindow>(hub); });
+    hubOpeners.set(QStringLiteral("超级按钮_会员统计表"),
+                   [](QWidget* hub, bool) { runModal<MemberStatisticsTableWindow>(hub); });
     hubOpeners.set(QStringLiteral("超级按钮_导入会员"),
                    [](QWidget* hub, bool) { runModal<ExcelAppendImportWindow>(hub); });
     hubOpeners.set(QStringLiteral("超级按钮_导入更新数据"),
