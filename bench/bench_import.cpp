@@ -119,10 +119,16 @@ int run(const char* engine, const QString& workbook) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }
-    c.execute(QStringLiteral("DELETE FROM \"数据自动编号规则表\""));
-    c.execute(
-        QStringLiteral("INSERT INTO \"数据自动编号规则表\" (\"规则名称\", \"编号前缀\", \"前缀附加\", \"编号位数\") "
-                       "VALUES ('会员编号', 'GH', '年度', 5)"));
+    const ExecResult rule = c.execute(QStringLiteral("DELETE FROM \"数据自动编号规则表\""));
+    const ExecResult seeded =
+        rule ? c.execute(QStringLiteral(
+                   "INSERT INTO \"数据自动编号规则表\" (\"规则名称\", \"编号前缀\", \"前缀附加\", \"编号位数\") "
+                   "VALUES ('会员编号', 'GH', '年度', 5)"))
+             : rule;
+    if (!seeded) {
+        std::fprintf(stderr, "numbering rule: %s\n", qPrintable(seeded.error));
+        return 1;
+    }
     QList<double> reads, runs, bares;
     ImportRunSpec spec;
     spec.table = QStringLiteral("会员信息表");
