@@ -179,13 +179,11 @@ void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {
     }
     cells << total;
     grid.setContents(rows.fieldNames(), std::move(cells));
-    grid.setAlternateRowColors(Qt::white, QColor(192, 192, 192));
-    grid.setRowColor(grid.rowCount() - 1, QColor(128, 128, 0));
     const int count = qMax(1, rows.fieldCount());
     for (int col = 0; col < rows.fieldCount(); ++col) grid.setColumnWidth(col, grid.width() / count);
     grid.setColumnWidth(0, 180);
     for (int col = 1; col <= 2 && col < rows.fieldCount(); ++col) grid.setColumnWidth(col, 50);
-    grid.setCursorCell(1, 0);
+    paintStatisticsRows(grid);
 }
 
 void DuesChartWindow::DrawDuesChart(const Recordset& rows) {
@@ -197,9 +195,7 @@ void DuesChartWindow::DrawDuesChart(const Recordset& rows) {
     settings.axisMaximum = m_axisMaximum;
     settings.divisions = 10;
     settings.seriesName = m_seriesName;
-    settings.title = kind == ChartKind::Bar   ? QStringLiteral("柱状图")
-                     : kind == ChartKind::Pie ? QStringLiteral("饼状图")
-                                              : QStringLiteral("曲线图");
+    settings.title = chartKindTitle(kind);
     QList<QPair<QString, double>> items;
     for (int row = 0; row < rows.recordCount(); ++row) {
         QString label = Recordset::valueText(rows.valueAt(row, 0));

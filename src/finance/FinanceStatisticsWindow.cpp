@@ -25,10 +25,6 @@
 
 namespace lumetra {
 
-namespace {
-const QColor kOlive(128, 128, 0);
-}
-
 FinanceStatisticsWindow::FinanceStatisticsWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FinanceStatisticsWindow"));
     setWindowTitle(QStringLiteral("党建财务统计分析"));
@@ -182,11 +178,9 @@ void FinanceStatisticsWindow::FillFinanceStatisticsGrid(const Recordset& rows) {
     cells.append({QStringLiteral("合计"), CurrencyText(double(total) / 100.0)});
     m_rowCents << total;
     m_grid->setContents(rows.fieldNames(), std::move(cells));
-    m_grid->setAlternateRowColors(Qt::white, QColor(192, 192, 192));
-    m_grid->setRowColor(m_grid->rowCount() - 1, kOlive);
     m_grid->setColumnWidth(0, 140);
     m_grid->setColumnWidth(1, 120);
-    m_grid->setCursorCell(1, 0);
+    paintStatisticsRows(*m_grid);
 }
 
 void FinanceStatisticsWindow::ShowFinanceChart(const Recordset& rows) {
@@ -196,18 +190,8 @@ void FinanceStatisticsWindow::ShowFinanceChart(const Recordset& rows) {
     settings.unitText = m_scale.unit();
     settings.seriesName = amount;
     settings.axisMaximum = m_scale.axisMaximum;
-    switch (kind) {
-        case ChartKind::Bar:
-            settings.title = QStringLiteral("柱状图");
-            break;
-        case ChartKind::Pie:
-            settings.title = QStringLiteral("饼状图");
-            break;
-        case ChartKind::Line:
-            settings.title = QStringLiteral("曲线图");
-            settings.axisCaption = QStringLiteral("月份");
-            break;
-    }
+    settings.title = chartKindTitle(kind);
+    if (kind == ChartKind::Line) settings.axisCaption = QStringLiteral("月份");
     QList<QPair<QString, double>> items;
     for (int r = 0; r < rows.recordCount(); ++r) {
         QString label = rows.valueAt(r, 0).toString();

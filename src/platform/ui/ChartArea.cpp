@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/ControlBuilder.h"
+#include "platform/ui/DataGrid.h"
 
 namespace lumetra {
 
@@ -39,6 +40,12 @@ std::optional<ChartKind> ChartArea::chosenKind() const {
     if (m_pie->isChecked()) return ChartKind::Pie;
     if (m_line->isChecked()) return ChartKind::Line;
     return std::nullopt;
+}
+
+void paintStatisticsRows(DataGrid& grid) {
+    grid.setAlternateRowColors(Qt::white, QColor(192, 192, 192));
+    grid.setRowColor(grid.rowCount() - 1, QColor(128, 128, 0));
+    grid.setCursorCell(1, 0);
 }
 
 }  // namespace lumetra

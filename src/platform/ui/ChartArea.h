@@ -10,6 +10,8 @@ class QRadioButton;
 
 namespace lumetra {
 
+class DataGrid;
+
 // The chart area of the statistics windows ("分组框3"): a strip "分组框4" with the radio buttons
 // 单选框_柱状图, 单选框_饼形图 and 单选框_曲线图 ("柱状图" chosen) and the unit label 标签_货币单位,
 // above the frame "分组框5" holding the chart panel.
@@ -34,5 +36,9 @@ private:
     QLabel* m_unit;
     ChartPanel* m_charts;
 };
+
+// The list beside a chart area once filled: white and silver rows in turn, the last (合计) row
+// olive, the cursor on the first row.
+void paintStatisticsRows(DataGrid& grid);
 
 }  // namespace lumetra

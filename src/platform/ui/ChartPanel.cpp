@@ -30,6 +30,18 @@ const QList<QColor>& chartPalette() {
     return colours;
 }
 
+QString chartKindTitle(ChartKind kind) {
+    switch (kind) {
+        case ChartKind::Bar:
+            return QStringLiteral("柱状图");
+        case ChartKind::Pie:
+            return QStringLiteral("饼状图");
+        case ChartKind::Line:
+            return QStringLiteral("曲线图");
+    }
+    return {};
+}
+
 namespace {
 
 int index(ChartKind kind) {

@@ -17,6 +17,9 @@ const QList<QColor>& chartPalette();
 
 enum class ChartKind { Bar, Pie, Line };
 
+// The chart's own title: "柱状图", "饼状图" or "曲线图".
+QString chartKindTitle(ChartKind kind);
+
 // What a chart shows besides its items. The value axis (bar and line) runs from 0 to
 // axisMaximum in `divisions` steps; pies ignore the axis settings.
 struct ChartSettings {
