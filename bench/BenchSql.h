@@ -1,12 +1,13 @@
 #pragma once
 
 // Small pieces the database benchmarks share: prepared inserts for the seeds, a bare statement
-// read through QSqlQuery, and a fresh embedded database in a temporary program folder.
+// read through QSqlQuery, and a fresh database in a temporary program folder.
 
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QtGlobal>
 #include <cstdio>
 
 #include "platform/Connection.h"
@@ -48,7 +49,14 @@ inline double benchMs(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-// Creates the embedded database of the folder and opens it; false (with a message) when it fails.
+// Runs off screen unless a platform is set, on the embedded engine; before the application starts.
+inline void benchUseEmbeddedOffscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+}
+
+// Creates the folder's database on the engine LUMETRA_TEST_ENGINE names and opens it; false (with a message) when it
+// fails.
 inline bool openBenchDatabase(lumetra::test::TestProgramFolder& folder, lumetra::Connection& c) {
     QString error;
     if (folder.createDatabase(&error) && folder.open(c)) return true;

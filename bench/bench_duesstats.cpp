@@ -118,8 +118,7 @@ bool timeCase(Connection& c, DataGrid& grid, const Case& k) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+    benchUseEmbeddedOffscreen();
     QApplication app(argc, argv);
     Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchSql.h"
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
@@ -113,12 +114,8 @@ bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
 int run(const char* engine, const QString& workbook) {
     qputenv("LUMETRA_TEST_ENGINE", engine);
     test::TestProgramFolder folder;
-    QString error;
     Connection c;
-    if (!folder.createDatabase(&error) || !folder.open(c)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!openBenchDatabase(folder, c)) return 1;
     const ExecResult rule = c.execute(QStringLiteral("DELETE FROM \"数据自动编号规则表\""));
     const ExecResult seeded =
         rule ? c.execute(QStringLiteral(

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchSql.h"
 #include "members/MemberListQuery.h"
 #include "members/MemberPrints.h"
 #include "platform/Connection.h"
@@ -77,16 +78,11 @@ bool seed(Connection& c, qint64& photoBytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+    benchUseEmbeddedOffscreen();
     QApplication app(argc, argv);
     test::TestProgramFolder folder;
-    QString error;
     Connection c;
-    if (!folder.createDatabase(&error) || !folder.open(c)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!openBenchDatabase(folder, c)) return 1;
     qint64 photoBytes = 0;
     if (!seed(c, photoBytes)) return 1;
     reportFont(QStringLiteral("Noto Sans CJK SC"), 10, false);  // the print font copy, once
@@ -97,6 +93,7 @@ int main(int argc, char** argv) {
     hub.organisationFilter = QStringLiteral("所有机构");
     const QDate today(2024, 6, 1);
 
+    QString error;
     QList<double> bare, layout, pdf;
     int pages = 0;
     qint64 pdfBytes = 0;

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "BenchListLoad.h"
+#include "BenchSql.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
@@ -144,12 +145,8 @@ double heapInUseMB() {
 int run(const char* engine) {
     qputenv("LUMETRA_TEST_ENGINE", engine);
     test::TestProgramFolder folder;
-    QString error;
     Connection c;
-    if (!folder.createDatabase(&error) || !folder.open(c)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;

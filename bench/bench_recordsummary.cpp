@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "BenchListLoad.h"
+#include "BenchSql.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -232,18 +233,13 @@ bool timeBatch(Connection& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+    benchUseEmbeddedOffscreen();
     QApplication app(argc, argv);
     Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
 
     test::TestProgramFolder folder;
-    QString error;
     Connection c;
-    if (!folder.createDatabase(&error) || !folder.open(c)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
+    if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
