@@ -38,11 +38,7 @@ private slots:
         QVERIFY2(session.setUp(&error), qPrintable(error));
         Clock::set(QDateTime(QDate(2016, 5, 15), QTime(9, 0)));
         QVERIFY(session.empty({"收费明细表", "收费登记表", "会费预交信息表", "会员信息表"}));
-        QVERIFY(seedDuesMember(c(), QStringLiteral("M001"), QStringLiteral("张三"), 10));
-        QVERIFY(seedDuesMember(c(), QStringLiteral("M002"), QStringLiteral("李四"), 20));
-        QVERIFY(c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = CASE WHEN \"会员编号\" = 'M001' "
-                                           "THEN '甲' ELSE '乙' END"))
-                    .ok);
+        QVERIFY(seedManagedDuesMembers(c()));
         // Third quarter 2 × 10.1 by 王五, fourth 10.1 by 王五, first 3 × 20.05 by 赵_六; one 2015 month by 赵_六.
         QVERIFY(seedDuesPayment(
             c(), QStringLiteral("ZZ201601"), QStringLiteral("M001"), QDateTime(QDate(2016, 3, 5), QTime(10, 0)),

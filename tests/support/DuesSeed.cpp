@@ -52,6 +52,14 @@ bool seedDuesMember(Connection& c, const QString& number, const QString& name, d
                {number, name, identity, monthlyDues, base, rate});
 }
 
+bool seedManagedDuesMembers(Connection& c) {
+    return seedDuesMember(c, QStringLiteral("M001"), QStringLiteral("张三"), 10) &&
+           seedDuesMember(c, QStringLiteral("M002"), QStringLiteral("李四"), 20) &&
+           c.execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = CASE WHEN \"会员编号\" = 'M001' "
+                                    "THEN '甲' ELSE '乙' END"))
+               .ok;
+}
+
 bool seedDuesPayment(Connection& c, const QString& number, const QString& member, const QDateTime& at,
                      const QStringList& months, double monthly, const QString& collector) {
     if (!run(c,

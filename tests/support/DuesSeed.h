@@ -33,6 +33,8 @@ bool chooseItem(QWidget& window, const QString& comboName, const QString& text);
 // false with the engine's error in `error`.
 bool seedDuesMember(Connection& c, const QString& number, const QString& name, double monthlyDues,
                     const QString& identity = QStringLiteral("S01"), double base = 0, double rate = 0);
+// M001 张三 paying 10 a month, managed by 甲, and M002 李四 paying 20, managed by 乙.
+bool seedManagedDuesMembers(Connection& c);
 // A payment header and one detail row per month (MX01, MX02, …), each month at `monthly`.
 bool seedDuesPayment(Connection& c, const QString& number, const QString& member, const QDateTime& at,
                      const QStringList& months, double monthly, const QString& collector = QStringLiteral("admin"));
