@@ -18,6 +18,7 @@
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "shell/StartUp.h"
+#include "support/FreshStart.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -51,21 +52,13 @@ bool databaseExists() {
 class StartUpTest : public QObject {
     Q_OBJECT
     EntryTable entries = makeEntryTable();
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedPrompter prompts;
-    Prompter* previous = nullptr;
+    FreshStart fresh;
+    std::unique_ptr<TestProgramFolder>& folder = fresh.folder;
+    ScriptedPrompter& prompts = fresh.prompts;
 
 private slots:
-    void init() {
-        resetApplicationContext();
-        folder = std::make_unique<TestProgramFolder>();
-        prompts = ScriptedPrompter();
-        previous = setPrompter(&prompts);
-    }
-    void cleanup() {
-        setPrompter(previous);
-        folder.reset();
-    }
+    void init() { fresh.start(); }
+    void cleanup() { fresh.stop(); }
 
     void firstStartCreatesDatabaseAndLogsInAdmin() {
         QVERIFY(!QFile::exists(folder->file(QStringLiteral("ini/sysdata.ini"))));

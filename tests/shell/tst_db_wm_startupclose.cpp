@@ -8,6 +8,7 @@
 #include "platform/ui/Prompter.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
+#include "support/FreshStart.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -41,22 +42,14 @@ public:
 class WindowManagerCloseTest : public QObject {
     Q_OBJECT
     EntryTable entries = makeEntryTable();
-    std::unique_ptr<TestProgramFolder> folder;
-    ScriptedPrompter prompts;
-    Prompter* previous = nullptr;
+    FreshStart fresh;
+    std::unique_ptr<TestProgramFolder>& folder = fresh.folder;
+    ScriptedPrompter& prompts = fresh.prompts;
 
 private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
-    void init() {
-        resetApplicationContext();
-        folder = std::make_unique<TestProgramFolder>();
-        prompts = ScriptedPrompter();
-        previous = setPrompter(&prompts);
-    }
-    void cleanup() {
-        setPrompter(previous);
-        folder.reset();
-    }
+    void init() { fresh.start(); }
+    void cleanup() { fresh.stop(); }
 
     // Alt+F4 is taken by the window manager, which sends the window its close request; the
     // settings window's close button is the window manager's too. Either ends the program,
