@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "BenchMedian.h"
+#include "BenchSql.h"
 #include "core/ApplicationContext.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -84,12 +85,11 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
 inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<lumetra::BoundQuery()>& build,
                          const QString& tableHint, const std::function<bool(lumetra::Recordset&, int rows)>& fill,
                          ListLoadTiming& out) {
-    const auto ms = [](const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; };
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
         const int rawRows = rawListRun(c, build());
-        out.raw << ms(t);
+        out.raw << benchMs(t);
 
         t.restart();
         int rows = 0;
@@ -109,7 +109,7 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
                 for (int f = 0; f < fields; ++f) touched += bare.value(f).isNull() ? 0 : 1;
                 ++rows;
             }
-            out.bare << ms(t);
+            out.bare << benchMs(t);
             // Gone before the next statement: the server's driver keeps its statement open until then,
             // and Connection::query would read through QSqlQuery as well while it is.
         }
@@ -121,10 +121,10 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
             std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));
             return false;
         }
-        out.query << ms(t);
+        out.query << benchMs(t);
         rs.moveFirst();
         const bool filled = fill(rs, rows);
-        out.load << ms(t);
+        out.load << benchMs(t);
         if (rs.recordCount() != rows || rawRows != rows || !filled || touched == 0) {
             std::fprintf(stderr, "rows differ: raw %d, bare %d, recordset %d\n", rawRows, rows, rs.recordCount());
             return false;

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "BenchMedian.h"
+#include "BenchSql.h"
 #include "members/DeletedMembersStore.h"
 #include "members/MemberTable.h"
 #include "platform/Clock.h"
@@ -30,10 +31,6 @@ constexpr int kRuns = 5;
 
 QString memberNumber(int i) {
     return QStringLiteral("HY%1").arg(i, 6, 10, QLatin1Char('0'));
-}
-
-double ms(QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
 }
 
 // Members by 500 a statement (one round trip each on the server).
@@ -135,7 +132,7 @@ int run(const char* engine) {
         if (!seedMembers(c, 0, kMembers, QString()) || !tx.commit()) return 1;
     }
     c.execute(c.engine() == Engine::Server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
-    std::printf("%s: %d members seeded in %.0f ms, %d ticked\n", engine, kMembers, ms(t), kTicked);
+    std::printf("%s: %d members seeded in %.0f ms, %d ticked\n", engine, kMembers, benchMs(t), kTicked);
 
     QStringList ticked;
     for (int i = 0; i < kMembers; i += kMembers / kTicked) ticked << memberNumber(i);
@@ -170,12 +167,12 @@ int run(const char* engine) {
                 std::fprintf(stderr, "%s: %s\n", change.what, qPrintable(error));
                 return 1;
             }
-            ours << ms(t);
+            ours << benchMs(t);
             t.restart();
             if (!bare(c, {update.arg(change.assignments)}, ticked,
                       [&](int, const QString& n) { return QVariantList(bound) << n; }))
                 return 1;
-            plain << ms(t);
+            plain << benchMs(t);
         }
         report(change.what, ours, plain);
     }
@@ -198,7 +195,7 @@ int run(const char* engine) {
         next += kPurged;
         t.restart();
         const ExecResult purged = DeletedMembersStore(c).purge(bin, QStringLiteral("admin"), Clock::now());
-        ours << ms(t);
+        ours << benchMs(t);
         if (!purged.ok || purged.rowsAffected != kPurged * (kRecordsEach + 1)) {
             std::fprintf(stderr, "purge: %s (%d rows)\n", qPrintable(purged.error), purged.rowsAffected);
             return 1;
@@ -212,7 +209,7 @@ int run(const char* engine) {
                 return s == last ? QVariantList{n, Clock::now(), QStringLiteral("admin")} : QVariantList{n};
             }))
             return 1;
-        plain << ms(t);
+        plain << benchMs(t);
     }
     report("purge of 1,000 with 10 rows each", ours, plain);
     return 0;

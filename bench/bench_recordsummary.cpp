@@ -159,10 +159,6 @@ bool seedEvaluations(Connection& c) {
     return ok && tx.commit();
 }
 
-double ms(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
-
 bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const SummaryQueryInput& input,
           ListLoadTiming& out) {
     return timeListLoad(
@@ -212,11 +208,11 @@ bool timeBatch(Connection& c) {
                 !tx.commit())
                 return false;
         }
-        bare << ms(t);
+        bare << benchMs(t);
         removeRun();
         t.restart();
         const ExecResult r = store.addBatch(members, values);
-        batch << ms(t);
+        batch << benchMs(t);
         if (!r || r.rowsAffected != kBatch) {
             std::fprintf(stderr, "batch: %s\n", qPrintable(r.error));
             return false;
