@@ -133,6 +133,14 @@ struct Recordset::Data {
         c.size += length;
         return place;
     }
+    // A cell whose text or bytes are copied into the chunks.
+    void appendSpan(const char* from, qsizetype length, Tag tag) {
+        const qint64 place = store(from, length);
+        RecordsetCell& c = append();
+        c.i = place;
+        c.extra = static_cast<quint32>(length);
+        c.tag = tag;
+    }
     // The last block and chunk cut to what they hold.
     void trim() {
         if (!blocks.empty()) {
@@ -213,18 +221,10 @@ void RecordsetBuilder::addBoolean(bool v) {
     c.tag = Tag::Boolean;
 }
 void RecordsetBuilder::addUtf8(const char* text, qsizetype length) {
-    const qint64 place = m_data->store(text, length);
-    RecordsetCell& c = m_data->append();
-    c.i = place;
-    c.extra = static_cast<quint32>(length);
-    c.tag = Tag::Text;
+    m_data->appendSpan(text, length, Tag::Text);
 }
 void RecordsetBuilder::addBytes(const char* bytes, qsizetype length) {
-    const qint64 place = m_data->store(bytes, length);
-    RecordsetCell& c = m_data->append();
-    c.i = place;
-    c.extra = static_cast<quint32>(length);
-    c.tag = Tag::Bytes;
+    m_data->appendSpan(bytes, length, Tag::Bytes);
 }
 int RecordsetBuilder::share(const QVariant& v) {
     m_data->shared.push_back(v);
