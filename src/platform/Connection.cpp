@@ -268,6 +268,17 @@ ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
 }
 
 namespace {
+// Adds one row's count of changed rows to `r`; false, with the error, when one was required and
+// it changed none or several.
+bool addRowsAffected(ExecResult& r, int n, bool requireOne) {
+    if (requireOne && n != 1) {
+        r.error = QStringLiteral("%1 rows affected where one was expected").arg(n);
+        return false;
+    }
+    r.rowsAffected += n;
+    return true;
+}
+
 sqlite3* embeddedHandle(const QSqlDatabase& db);
 bool runEmbeddedEach(sqlite3* handle, const QString& sql, const QList<QVariantList>& rows, const Connection& c,
                      bool requireOne, ExecResult& r);
@@ -294,13 +305,10 @@ ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>
             m_lastError = r.error;
             return r;
         }
-        const int n = q.numRowsAffected();
-        if (requireOne && n != 1) {
-            r.error = QStringLiteral("%1 rows affected where one was expected").arg(n);
+        if (!addRowsAffected(r, q.numRowsAffected(), requireOne)) {
             m_lastError = r.error;
             return r;
         }
-        r.rowsAffected += n;
     }
     r.ok = true;
     return r;
@@ -547,12 +555,7 @@ public:
                 r.error = failure(QStringLiteral("Unable to fetch row"));
                 return false;
             }
-            const int n = sqlite3_changes(m_db);
-            if (requireOne && n != 1) {
-                r.error = QStringLiteral("%1 rows affected where one was expected").arg(n);
-                return false;
-            }
-            r.rowsAffected += n;
+            if (!addRowsAffected(r, sqlite3_changes(m_db), requireOne)) return false;
         }
         r.ok = true;
         return true;
