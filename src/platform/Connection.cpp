@@ -912,18 +912,15 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
         m_lastError = QStringLiteral("connection closed");
         return false;
     }
-    if (engine() == Engine::Embedded) {
-        if (sqlite3* handle = embeddedHandle(database())) {
-            EmbeddedStatement statement(handle);
-            if (statement.run(sql, params, *this, tableHint, rs, m_lastError)) return true;
-            rs.close();
-            return false;
-        }
-    } else if (PGconn* handle = serverHandle(database())) {
-        ServerStatement statement(handle);
+    const auto runNative = [&](auto&& statement) {
         if (statement.run(sql, params, *this, tableHint, rs, m_lastError)) return true;
         rs.close();
         return false;
+    };
+    if (engine() == Engine::Embedded) {
+        if (sqlite3* handle = embeddedHandle(database())) return runNative(EmbeddedStatement(handle));
+    } else if (PGconn* handle = serverHandle(database())) {
+        return runNative(ServerStatement(handle));
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
