@@ -15,7 +15,6 @@
 
 #include "platform/ColumnCatalogue.h"
 #include "platform/PrivateFile.h"
-#include "platform/ProgramFolder.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -61,10 +60,6 @@ MaintenanceResult failed(const QString& error, const QString& reason = {}) {
 }
 
 const QString kNotABackup = QStringLiteral("所选文件不是本系统数据库的完整备份。");
-
-QString databaseName(const ConnectionTarget& target) {
-    return target.database.isEmpty() ? mainDatabaseName() : target.database;
-}
 
 // A staged file beside its final place; removed again unless it was moved there.
 class StagedFile {
@@ -261,7 +256,7 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
         const MaintenanceResult r =
             runPostgresTool(QStringLiteral("pg_dump"),
                             {QStringLiteral("--format=custom"), QStringLiteral("--file=") + staged.path(),
-                             QStringLiteral("--dbname=") + databaseName(t)},
+                             QStringLiteral("--dbname=") + t.databaseName()},
                             t);
         if (!r) return r;
     }
@@ -286,7 +281,7 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
             QStringLiteral("pg_restore"),
             {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
              QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-             QStringLiteral("--dbname=") + databaseName(target), file},
+             QStringLiteral("--dbname=") + target.databaseName(), file},
             target, nullptr, session, [&lockWait] { lockWait(); });
         // The operator learns only of the lock; pg_restore's own words stay in `error`.
         if (!restored)
@@ -294,7 +289,7 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
                 lockWait.cancelled() ? QStringLiteral("数据库正被其他工作站使用，请稍后再试。") : QString();
         return restored;
     }
-    const QString databaseFile = ProgramFolder::file(QStringLiteral("data/%1.db").arg(databaseName(target)));
+    const QString databaseFile = target.embeddedFile();
     // The backup is copied beside the database, checked there and then moved over it in one step.
     StagedFile staged(databaseFile + QStringLiteral(".restore"));
     if (!QFile::copy(file, staged.path())) return failed(QStringLiteral("cannot copy ") + file);

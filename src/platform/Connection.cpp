@@ -101,6 +101,12 @@ bool ConnectionTarget::isEmbeddedAddress(const QString& server) {
 bool ConnectionTarget::isEmbedded() const {
     return isEmbeddedAddress(server);
 }
+QString ConnectionTarget::databaseName() const {
+    return database.isEmpty() ? mainDatabaseName() : database;
+}
+QString ConnectionTarget::embeddedFile() const {
+    return ProgramFolder::file(QStringLiteral("data/%1.db").arg(databaseName()));
+}
 
 Connection::Connection() : m_name(nextConnectionName()) {}
 
@@ -129,9 +135,9 @@ bool Connection::open(const ConnectionTarget& target, bool requireTables) {
     m_target = target;
     m_failure = OpenFailure::None;
     m_lastError.clear();
-    const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
+    const QString name = target.databaseName();
     if (target.isEmbedded()) {
-        const QString path = ProgramFolder::file(QStringLiteral("data/%1.db").arg(name));
+        const QString path = target.embeddedFile();
         if (!QFile::exists(path)) {
             close();
             m_failure = OpenFailure::Missing;
@@ -182,7 +188,7 @@ bool Connection::serverSaysMissing() {
                                              "No route to host", "Network is unreachable"};
     for (const char* text : unanswered)
         if (m_lastError.contains(QLatin1String(text))) return false;
-    const QString name = m_target.database.isEmpty() ? mainDatabaseName() : m_target.database;
+    const QString name = m_target.databaseName();
     bool reachable = false;
     if (!serverDatabaseExists(m_target, name, reachable) && reachable) m_failure = OpenFailure::Missing;
     return m_failure == OpenFailure::Missing;

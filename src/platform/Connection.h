@@ -22,6 +22,10 @@ struct ConnectionTarget {
 
     bool isEmbedded() const;
     static bool isEmbeddedAddress(const QString& server);
+    // The database, or the system's when none is named.
+    QString databaseName() const;
+    // The file an embedded target opens: data/<database>.db in the program folder.
+    QString embeddedFile() const;
 };
 
 // Name of the main database; tests give every run its own.

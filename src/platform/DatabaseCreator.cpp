@@ -6,8 +6,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include "platform/ProgramFolder.h"
-
 namespace lumetra {
 
 namespace {
@@ -128,7 +126,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
                                          const QString& adminPasswordHash, const Log& log, QString* error) {
     QString script;
     if (!readText(scriptPath, script, error)) return false;
-    const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
+    const QString name = target.databaseName();
     const QString insertAdmin = QStringLiteral("INSERT INTO \"管理员表\" (\"用户名称\", \"用户密码\") VALUES (?, ?)");
 
     const auto addAdmin = [&](Connection& c, QString* err) {
@@ -137,9 +135,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
         if (!r.ok) fail(err, r.error);
         return r.ok;
     };
-    if (target.isEmbedded())
-        return buildEmbeddedFile(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name)), script, log, addAdmin,
-                                 error);
+    if (target.isEmbedded()) return buildEmbeddedFile(target.embeddedFile(), script, log, addAdmin, error);
 
     // Server: CREATE DATABASE on the maintenance database, the rest inside the new one.
     const SqlDialect dialect(Engine::Server);

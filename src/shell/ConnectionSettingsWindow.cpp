@@ -11,7 +11,6 @@
 
 #include "core/ApplicationContext.h"
 #include "core/DatabaseSession.h"
-#include "platform/ProgramFolder.h"
 #include "platform/ui/Prompter.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/ConnectionHelpWindow.h"
@@ -103,12 +102,9 @@ void ConnectionSettingsWindow::ToggleHelp() {
 
 QString VanishedDatabaseQuestion() {
     const ConnectionTarget target = appContext().connectionTarget();
-    const QString name = target.database.isEmpty() ? mainDatabaseName() : target.database;
-    const QString where =
-        target.isEmbedded()
-            ? QStringLiteral("文件“%1”")
-                  .arg(QDir::toNativeSeparators(ProgramFolder::file(QStringLiteral("data/%1.db").arg(name))))
-            : QStringLiteral("服务器“%1”上的数据库“%2”").arg(target.server, name);
+    const QString where = target.isEmbedded()
+                              ? QStringLiteral("文件“%1”").arg(QDir::toNativeSeparators(target.embeddedFile()))
+                              : QStringLiteral("服务器“%1”上的数据库“%2”").arg(target.server, target.databaseName());
     return QStringLiteral("以前使用的数据库已不存在，可能已被移走或删除。要新建一个空的数据库吗？\n新数据库将建在%1。")
         .arg(where);
 }
