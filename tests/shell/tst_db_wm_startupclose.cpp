@@ -65,13 +65,12 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, button);
         ModalScript script;
-        bool refused = false, managed = false, sent = false;
+        bool refused = false, active = false, framed = false, sent = false;
         int exitsBefore = -1, exitsAfter = -1, keysSeen = -1;
         const auto requests = [&](QDialog& d) {
-            managed = QTest::qWaitForWindowActive(&d, kWait);
-            if (window == kSettings)
-                managed =
-                    managed && QTest::qWaitFor([&] { return d.frameGeometry().top() < d.geometry().top(); }, kWait);
+            active = QTest::qWaitForWindowActive(&d, kWait);
+            framed = window != kSettings ||
+                     QTest::qWaitFor([&] { return d.frameGeometry().top() < d.geometry().top(); }, kWait);
             d.close();
             refused = d.isVisible();
             exitsBefore = script.exitCalls;
@@ -103,7 +102,8 @@ private slots:
         script.add(window, requests);
         MainWindow w(entries);
         QVERIFY(!w.startUp());
-        QVERIFY(managed);
+        QVERIFY2(active, "the window manager never activated the window");
+        QVERIFY2(framed, "the window manager never framed the window");
         QVERIFY(refused);
         QCOMPARE(exitsBefore, 0);
         QVERIFY(sent);
