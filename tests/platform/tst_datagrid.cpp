@@ -182,6 +182,51 @@ private slots:
         QCOMPARE(spy.size(), 2);
     }
 
+    // One signal tells the current row whatever moved it; moves within the row say nothing.
+    void currentRowFollowsEveryMove_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("row");  // the row reported, -1 for none
+        QTest::newRow("left click") << "left 3" << 3;
+        QTest::newRow("right click") << "right 2" << 2;
+        QTest::newRow("arrow down") << "down" << 2;
+        QTest::newRow("page down") << "pagedown" << 3;
+        QTest::newRow("end") << "end" << 3;
+        QTest::newRow("arrow right stays in the row") << "right-arrow" << -1;
+        QTest::newRow("program cursor") << "program 3" << 3;
+        QTest::newRow("program cursor off the rows") << "program 0" << 0;
+        QTest::newRow("refill") << "refill" << 0;
+        QTest::newRow("rows cut below the cursor") << "cut" << -1;
+        QTest::newRow("rows cut at the cursor") << "cut-all" << 0;
+    }
+    void currentRowFollowsEveryMove() {
+        QFETCH(QString, move);
+        QFETCH(int, row);
+        ShownGrid g;
+        QVERIFY(g.exposed);
+        g.grid.setCursorCell(1, 1);
+        g.grid.setFocus();
+        QSignalSpy spy(&g.grid, &DataGrid::currentRowChanged);
+        if (move == QLatin1String("left 3")) g.click(3, 2);
+        if (move == QLatin1String("right 2")) QTest::mouseClick(g.grid.viewport(), Qt::RightButton, {}, g.centre(2, 2));
+        if (move == QLatin1String("down")) QTest::keyClick(&g.grid, Qt::Key_Down);
+        if (move == QLatin1String("pagedown")) QTest::keyClick(&g.grid, Qt::Key_PageDown);
+        if (move == QLatin1String("end")) QTest::keyClick(&g.grid, Qt::Key_End, Qt::ControlModifier);
+        if (move == QLatin1String("right-arrow")) QTest::keyClick(&g.grid, Qt::Key_Right);
+        if (move == QLatin1String("program 3")) g.grid.setCursorCell(3, 2);
+        if (move == QLatin1String("program 0")) g.grid.setCursorCell(0, 1);
+        if (move == QLatin1String("refill")) g.grid.setContents({"a"}, {{"x"}, {"y"}});
+        if (move == QLatin1String("cut")) g.grid.setRowCount(3);
+        if (move == QLatin1String("cut-all")) g.grid.setRowCount(1);
+        if (row < 0) {
+            QCOMPARE(spy.size(), 0);
+            QCOMPARE(g.grid.cursorRow(), 1);
+            return;
+        }
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0), QVariantList{row});
+        QCOMPARE(g.grid.cursorRow(), row);
+    }
+
     void mouseSignals() {
         ShownGrid g;
         QVERIFY(g.exposed);

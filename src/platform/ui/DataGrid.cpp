@@ -412,13 +412,19 @@ int DataGrid::colCount() const {
 }
 
 void DataGrid::setRowCount(int rows) {
-    const QScopedValueRollback silent(m_silent, true);
-    m_model->resizeRows(rows);
+    {
+        const QScopedValueRollback silent(m_silent, true);
+        m_model->resizeRows(rows);
+    }
+    reportRow();
 }
 
 void DataGrid::setColCount(int cols) {
-    const QScopedValueRollback silent(m_silent, true);
-    m_model->resizeCols(cols);
+    {
+        const QScopedValueRollback silent(m_silent, true);
+        m_model->resizeCols(cols);
+    }
+    reportRow();
 }
 
 QString DataGrid::text(int row, int col) const {
@@ -489,28 +495,46 @@ int DataGrid::cursorCol() const {
 }
 
 void DataGrid::setCursorCell(int row, int col) {
-    const QScopedValueRollback silent(m_silent, true);
-    if (m_model->isDataCell(row, col)) {
-        setCurrentIndex(m_model->index(row - 1, col));
-    } else {
-        selectionModel()->clearCurrentIndex();
-        clearSelection();
+    {
+        const QScopedValueRollback silent(m_silent, true);
+        if (m_model->isDataCell(row, col)) {
+            setCurrentIndex(m_model->index(row - 1, col));
+        } else {
+            selectionModel()->clearCurrentIndex();
+            clearSelection();
+        }
     }
+    reportRow();
 }
 
 void DataGrid::setContents(const QStringList& titles, QList<QList<QVariant>> rows) {
-    const QScopedValueRollback silent(m_silent, true);
-    m_model->fill(titles, std::move(rows));
+    {
+        const QScopedValueRollback silent(m_silent, true);
+        m_model->fill(titles, std::move(rows));
+    }
+    reportRow();
 }
 
 void DataGrid::setContents(const QStringList& titles, int dataRows, CellSource source) {
-    const QScopedValueRollback silent(m_silent, true);
-    m_model->fill(titles, dataRows, std::move(source));
+    {
+        const QScopedValueRollback silent(m_silent, true);
+        m_model->fill(titles, dataRows, std::move(source));
+    }
+    reportRow();
 }
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
-    if (!m_silent && current.isValid()) emit cursorMoved(current.row() + 1, current.column());
+    if (m_silent) return;  // the program's call reports the row when it is done
+    if (current.isValid()) emit cursorMoved(current.row() + 1, current.column());
+    reportRow();
+}
+
+void DataGrid::reportRow() {
+    const int row = cursorRow();
+    if (row == m_reportedRow) return;
+    m_reportedRow = row;
+    emit currentRowChanged(row);
 }
 
 void DataGrid::mousePressEvent(QMouseEvent* event) {

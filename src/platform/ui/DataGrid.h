@@ -18,6 +18,7 @@ class DataGridModel;
 //
 // Signals report the operator's actions (mouse and keyboard), not the program's own calls:
 // setCursorCell, setChecked and the fills move no cursor and tick nothing as far as listeners see.
+// The one exception is currentRowChanged, which follows the cursor's row whatever moved it.
 class DataGrid : public QTableView {
     Q_OBJECT
 public:
@@ -86,6 +87,9 @@ signals:
     void cellDoubleClicked(int row, int col);
     // A mouse button was released over the grid; row 0 and column -1 off the data cells.
     void mouseReleased(int row, int col, Qt::MouseButton button);
+    // The cursor's row is another one now, whatever moved it: a click of either button, a key,
+    // setCursorCell, a fill or a row count that took the cursor away. Row 0: no data row.
+    void currentRowChanged(int row);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -96,11 +100,14 @@ protected:
 
 private:
     void toggleByOperator(const QModelIndex& at);
+    // Emits currentRowChanged when the cursor's row differs from the one last reported.
+    void reportRow();
 
     DataGridModel* m_model;
     QPersistentModelIndex m_pressed;
     bool m_pressedCurrent = false;  // the press was on the cursor cell
     bool m_silent = false;
+    int m_reportedRow = 0;
 };
 
 }  // namespace lumetra
