@@ -1,0 +1,301 @@
+#include "platform/ServerStatement.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QLocale>
+#include <QSqlDriver>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/RowReader.h"
+#include "platform/SqlDialect.h"
+#include "platform/StatementValues.h"
+
+namespace lumetra {
+
+namespace {
+
+// The type OIDs of the server's built-in types that the server's Qt driver reads as other than
+// text.
+enum ServerOid : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    RegprocOid = 24,
+    XidOid = 28,
+    CidOid = 29,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    AbstimeOid = 702,
+    ReltimeOid = 703,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestampTzOid = 1184,
+    TimeTzOid = 1266,
+    NumericOid = 1700,
+    VoidOid = 2278,  // the driver's "oid" (it reads the oid type itself as text)
+};
+
+// The type the server's Qt driver gives a column of that type.
+int serverValueType(Oid oid) {
+    switch (oid) {
+        case BoolOid:
+            return QMetaType::Bool;
+        case Int8Oid:
+            return QMetaType::LongLong;
+        case Int2Oid:
+        case Int4Oid:
+        case VoidOid:
+        case RegprocOid:
+        case XidOid:
+        case CidOid:
+            return QMetaType::Int;
+        case NumericOid:
+        case Float4Oid:
+        case Float8Oid:
+            return QMetaType::Double;
+        case AbstimeOid:
+        case ReltimeOid:
+        case DateOid:
+            return QMetaType::QDate;
+        case TimeOid:
+        case TimeTzOid:
+            return QMetaType::QTime;
+        case TimestampOid:
+        case TimestampTzOid:
+            return QMetaType::QDateTime;
+        case ByteaOid:
+            return QMetaType::QByteArray;
+        default:
+            return QMetaType::QString;
+    }
+}
+
+// A real as the server writes it; invalid when it is none.
+QVariant serverReal(const char* text, int length) {
+    bool ok = false;
+    const double d = QByteArrayView(text, length).toDouble(&ok);
+    if (ok) return d;
+    if (qstricmp(text, "NaN") == 0) return qQNaN();
+    if (qstricmp(text, "Infinity") == 0) return qInf();
+    if (qstricmp(text, "-Infinity") == 0) return -qInf();
+    return {};
+}
+
+// A date, time or time stamp as the server writes it (ISO date style, set by the driver), read
+// as the driver reads it: time stamps in local time.
+QVariant serverTemporal(int type, const char* text, int length) {
+    const QString s = QString::fromLatin1(text, length);
+    // A time stamp without fraction or zone is the stored form: read without the ISO parser,
+    // which costs more than the rest of a long list's read (the same local date-time).
+    if (type == QMetaType::QDateTime && length == 19) {
+        const QDateTime dt = parseDateTimeText(s);
+        if (dt.isValid()) return dt;
+    }
+    if (type == QMetaType::QDate) return QDate::fromString(s, Qt::ISODate);
+    if (type == QMetaType::QTime) return QTime::fromString(s, Qt::ISODate);
+    return QDateTime::fromString(s, Qt::ISODate).toLocalTime();
+}
+
+// A bound value as the text the server reads it from (null for NULL); as the server's Qt
+// driver writes it into its statement, but sent apart from the statement.
+std::optional<QByteArray> serverParameterText(const QVariant& v) {
+    if (isNullValue(v)) return std::nullopt;
+    switch (v.typeId()) {
+        case QMetaType::Bool:
+            return QByteArray(v.toBool() ? "true" : "false");
+        case QMetaType::Double: {
+            const double d = v.toDouble();
+            if (std::isnan(d)) return QByteArray("NaN");
+            if (std::isinf(d)) return QByteArray(d > 0 ? "Infinity" : "-Infinity");
+            return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        }
+        case QMetaType::QByteArray:
+            return "\\x" + v.toByteArray().toHex();
+        case QMetaType::QTime:
+            return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1();
+        default:
+            return v.toString().toUtf8();
+    }
+}
+
+struct PgResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// Sends the statement (the values apart from it) and takes its first result.
+PgResult sendStatement(PGconn* conn, const QString& sql, const QVariantList& params, const Connection& c) {
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char*> values;
+    texts.reserve(static_cast<size_t>(params.size()));
+    for (const QVariant& v : params) texts.push_back(serverParameterText(c.bindable(v)));
+    for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
+    int sent;
+    if (params.isEmpty()) {
+        sent = PQsendQuery(conn, sql.toUtf8().constData());
+    } else {
+        const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
+        sent = PQsendQueryParams(conn, text.constData(), static_cast<int>(values.size()), nullptr, values.data(),
+                                 nullptr, nullptr, 0);
+    }
+    if (!sent) return nullptr;
+    PgResult first(PQgetResult(conn));
+    while (PGresult* more = PQgetResult(conn)) PQclear(more);
+    return first;
+}
+
+// A number, boolean or bytes value.
+void addValue(RowReader& reader, int field, int type, const char* p, int n) {
+    RecordsetBuilder& b = reader.builder();
+    const bool date = reader.isDate(field);
+    switch (type) {
+        case QMetaType::Bool:
+            if (date)
+                reader.addDateValue(p[0] == 't');
+            else
+                b.addBoolean(p[0] == 't');
+            return;
+        case QMetaType::Int:
+            if (date)
+                reader.addDateValue(std::atoi(p));
+            else
+                b.addInteger(std::atoi(p), true);
+            return;
+        case QMetaType::LongLong: {
+            // Negative values as LongLong, the others as ULongLong, as the driver reads them.
+            const QByteArrayView text(p, n);
+            if (date)
+                reader.addDateValue(p[0] == '-' ? QVariant(text.toLongLong()) : QVariant(text.toULongLong()));
+            else if (p[0] == '-')
+                b.addInteger(text.toLongLong());
+            else
+                b.addUnsigned(text.toULongLong());
+            return;
+        }
+        case QMetaType::Double: {
+            const QVariant v = serverReal(p, n);
+            if (date)
+                reader.addDateValue(v);
+            else if (v.isValid())
+                b.addReal(v.toDouble());
+            else
+                b.addNull(0);
+            return;
+        }
+        case QMetaType::QByteArray: {
+            size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &length);
+            const QByteArray value(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+            PQfreemem(bytes);
+            if (date)
+                reader.addDateValue(value);
+            else
+                b.addBytes(value.constData(), value.size());
+            return;
+        }
+        default:
+            b.addUtf8(p, n);
+            return;
+    }
+}
+
+QString failure(PGconn* conn, const PGresult* res) {
+    QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    if (res) {
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (state) text += QStringLiteral(" (%1)").arg(QString::fromLatin1(state));
+    }
+    return text + QStringLiteral(" Unable to create query");
+}
+
+}  // namespace
+
+PGconn* ServerStatement::handleOf(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the type after libpq's struct behind the PGconn typedef.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    return conn && PQtransactionStatus(conn) != PQTRANS_ACTIVE ? conn : nullptr;
+}
+
+bool ServerStatement::run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
+                          Recordset& rs, QString& error) {
+    PgResult res = sendStatement(m_conn, sql, params, c);
+    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        error = failure(m_conn, res.get());
+        return false;
+    }
+    PGresult* r = res.get();
+    const int fields = PQnfields(r);
+    const int rows = PQntuples(r);
+    QStringList names;
+    std::vector<int> types;
+    for (int i = 0; i < fields; ++i) {
+        names << QString::fromUtf8(PQfname(r, i));
+        types.push_back(serverValueType(PQftype(r, i)));
+    }
+    RowReader reader(names, tableHint);
+    RecordsetBuilder& b = reader.builder();
+    qsizetype textBytes = 0;
+    for (int i = 0; i < fields; ++i)
+        if (types[i] == QMetaType::QString && !reader.isDate(i))
+            for (int row = 0; row < rows; ++row) textBytes += PQgetlength(r, row, i);
+    b.reserve(rows, textBytes);
+    // One cache of read values per date, time or time stamp field: distinct text → shared index.
+    std::vector<QHash<QByteArray, int>> shared(static_cast<size_t>(fields));
+    for (int row = 0; row < rows; ++row)
+        for (int i = 0; i < fields; ++i) {
+            const int type = types[i];
+            if (PQgetisnull(r, row, i)) {
+                if (reader.isDate(i))
+                    reader.addValue(i, QVariant(QMetaType(type)));
+                else
+                    b.addNull(type);
+                continue;
+            }
+            const char* p = PQgetvalue(r, row, i);
+            const int n = PQgetlength(r, row, i);
+            switch (type) {
+                case QMetaType::QString:
+                    if (reader.isDate(i))
+                        reader.addDateText(p, n);
+                    else
+                        b.addUtf8(p, n);
+                    break;
+                case QMetaType::QDate:
+                case QMetaType::QTime:
+                case QMetaType::QDateTime: {
+                    QHash<QByteArray, int>& seen = shared[static_cast<size_t>(i)];
+                    const QByteArray key = QByteArray::fromRawData(p, n);
+                    auto it = seen.constFind(key);
+                    if (it == seen.constEnd()) {
+                        QVariant v = serverTemporal(type, p, n);
+                        if (reader.isDate(i)) {
+                            const QDateTime dt = toDateTime(v);
+                            if (dt.isValid()) v = dt;
+                        }
+                        it = seen.insert(QByteArray(p, n), b.share(v));
+                    }
+                    b.addShared(*it);
+                    break;
+                }
+                default:
+                    addValue(reader, i, type, p, n);
+                    break;
+            }
+        }
+    reader.finish(rs, names, [&types](int i) { return types[static_cast<size_t>(i)]; });
+    return true;
+}
+
+}  // namespace lumetra
