@@ -25,20 +25,26 @@ const QVariant kNoCell;  // a cell past the end of its row
 struct ImportWrite {
     bool update = false;
     int sheetRow = 0;
-    QStringList texts;     // as the log shows them
-    QVariantList values;   // bound, in field order
-    QVariantList where;    // update: the stored condition values matched
-    bool keepKey = false;  // update of several rows or from an empty key cell: the key is not set
+    QStringList texts;    // as the log shows them
+    QVariantList values;  // bound, in field order
+    QVariant where;       // update: the stored condition value of the one row matched
+    QString member;       // update: that row's 会员编号
 };
 
 // The stored values of the condition field that one condition value matches, and their rows.
 struct ConditionMatch {
     QVariantList values;
     int rows = 0;
+    QString member;  // 会员编号 of the first row matched
 };
 
 QString sheetRowText(int sheetRow) {
     return QStringLiteral("EXCEL第%1行").arg(sheetRow);
+}
+
+// Keys find the rows an update writes; an import never changes them.
+bool isKeyField(const QString& field) {
+    return field == kMemberNumber || field == QStringLiteral("记录编号");
 }
 
 // The condition value of a stored value or a workbook text; empty when an integer comparison
@@ -128,17 +134,19 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     if (spec.insertOrUpdate) {
         Recordset rs;
         if (!m_c.query(rs,
-                       QStringLiteral("SELECT %1 FROM %2")
-                           .arg(SqlDialect::quote(spec.conditionField), SqlDialect::quote(spec.table)),
+                       QStringLiteral("SELECT %1, %2 FROM %3")
+                           .arg(SqlDialect::quote(spec.conditionField), SqlDialect::quote(kMemberNumber),
+                                SqlDialect::quote(spec.table)),
                        {}, spec.table))
             return stop(Outcome::Failed, m_c.lastError());
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             const QVariant v = rs.value(0);
+            if (v.isNull()) continue;  // no condition value equals NULL
             const QString key = conditionKey(Recordset::valueText(v), spec.conditionInteger);
             if (!key.isEmpty() || !spec.conditionInteger) {
                 ConditionMatch& match = stored[key];
                 if (!match.values.contains(v)) match.values << v;
-                ++match.rows;
+                if (match.rows++ == 0) match.member = Recordset::valueText(rs.value(1));
             }
         }
     }
@@ -194,15 +202,25 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             key = conditionKey(text, spec.conditionInteger);
             const auto found = stored.constFind(key);
             w.update = (!key.isEmpty() || !spec.conditionInteger) && found != stored.constEnd() && found->rows > 0;
+            // One workbook row updates one stored row: writing it into several would give one
+            // person's values to others.
+            if (w.update && found->rows > 1)
+                return stop(Outcome::Refused,
+                            sheetRowText(w.sheetRow) +
+                                QStringLiteral("“%1”列的值“%2”在%3中对应 %4 行，无法确定要更新哪一行，导入未执行！")
+                                    .arg(spec.conditionTitle, text, spec.table)
+                                    .arg(found->rows));
             if (w.update) {
-                w.where = found->values;
-                w.keepKey = found->rows > 1;
+                w.where = found->values.value(0);
+                w.member = found->member;
             }
         }
         const ImportUse use = w.update ? ImportUse::Update : ImportUse::Insert;
         for (int i = 0; i < m; ++i) {
             ImportValue v;
-            if (i == 0 && spec.autoNumber && !w.update && (spec.memberNumbers || recordNumbers)) {
+            if (w.update && isKeyField(spec.fields[i])) {
+                // Not written: the cell is neither read nor checked.
+            } else if (i == 0 && spec.autoNumber && !w.update && (spec.memberNumbers || recordNumbers)) {
                 QString member;
                 if (perMember) {
                     QString memberError;
@@ -221,34 +239,28 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             w.texts << std::move(v.text);
             w.values << std::move(v.bound);
         }
-        // An empty key cell: a new row would have no number, a found row keeps its own.
-        if (keyFirst && w.texts[0].trimmed().isEmpty()) {
-            if (!w.update)
-                return stop(Outcome::Refused,
-                            sheetRowText(w.sheetRow) +
-                                QStringLiteral("“%1”列的值为空，不能作为%2！").arg(spec.titles[0], spec.fields[0]));
-            w.keepKey = true;
-        }
-        // Later rows see what this one leaves in the condition field.
-        if (spec.insertOrUpdate && conditionPair >= 0) {
-            const bool set = !(w.keepKey && conditionPair == 0);
-            const QString newKey =
-                set ? conditionKey(Recordset::valueText(w.values[conditionPair]), spec.conditionInteger) : key;
-            int rows = 1;
-            if (w.update) {
-                rows = stored.value(key).rows;
-                if (newKey != key) stored.remove(key);
-            }
-            if (w.update && newKey == key) {
-                if (!stored[key].values.contains(w.values[conditionPair]))
-                    stored[key].values << w.values[conditionPair];
-            } else if (!newKey.isEmpty() || !spec.conditionInteger) {
+        // An empty key cell: a new row would have no number.
+        if (keyFirst && !w.update && w.texts[0].trimmed().isEmpty())
+            return stop(Outcome::Refused,
+                        sheetRowText(w.sheetRow) +
+                            QStringLiteral("“%1”列的值为空，不能作为%2！").arg(spec.titles[0], spec.fields[0]));
+        // Later rows see what this one leaves in the condition field: the value a new row brings,
+        // or the one an update writes in place of the stored one.
+        if (spec.insertOrUpdate && conditionPair >= 0 && !(w.update && isKeyField(spec.conditionField))) {
+            const QString member = w.update ? stored.value(key).member : w.texts.value(numberPair);
+            if (w.update) stored.remove(key);
+            const QVariant& written = w.values[conditionPair];
+            const QString newKey = conditionKey(Recordset::valueText(written), spec.conditionInteger);
+            if (!written.isNull() && (!newKey.isEmpty() || !spec.conditionInteger)) {
                 ConditionMatch& match = stored[newKey];
-                if (!match.values.contains(w.values[conditionPair])) match.values << w.values[conditionPair];
-                match.rows += rows;
+                if (!match.values.contains(written)) match.values << written;
+                if (match.rows++ == 0) match.member = member;
             }
         }
-        if (numberPair >= 0) result.memberNumbers << w.texts[numberPair];
+        if (w.update)
+            result.memberNumbers << w.member;
+        else if (numberPair >= 0)
+            result.memberNumbers << w.texts[numberPair];
         writes << std::move(w);
     }
 
@@ -257,14 +269,17 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                                .arg(SqlDialect::quote(spec.table), quotedFields.join(QStringLiteral(", ")));
     const QString rowMarks = QStringLiteral("(") + QStringList(m, QStringLiteral("?")).join(',') + QLatin1Char(')');
-    const auto updateSql = [&](const ImportWrite& w) {
-        QStringList sets;
-        for (int i = w.keepKey ? 1 : 0; i < m; ++i) sets << quotedFields[i] + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE %1 SET %2 WHERE %3 IN (")
-                   .arg(SqlDialect::quote(spec.table), sets.join(QStringLiteral(", ")),
-                        SqlDialect::quote(spec.conditionField)) +
-               QStringList(w.where.size(), QStringLiteral("?")).join(',') + QLatin1Char(')');
-    };
+    // An update sets every paired field but the keys.
+    QList<int> updated;
+    QStringList sets;
+    for (int i = 0; i < m; ++i)
+        if (!isKeyField(spec.fields[i])) {
+            updated << i;
+            sets << quotedFields[i] + QStringLiteral(" = ?");
+        }
+    const QString updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                  .arg(SqlDialect::quote(spec.table), sets.join(QStringLiteral(", ")),
+                                       SqlDialect::quote(spec.conditionField));
 
     // Runs the writes from the first, new rows `batch` to a statement; the index of the write
     // that failed (or of the first of its statement), or -1. `error` says why.
@@ -274,12 +289,16 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         while (i < writes.size()) {
             if (writes[i].update) {
                 const ImportWrite& w = writes[i];
-                QVariantList params = w.keepKey ? w.values.mid(1) : w.values;
-                params << w.where;
-                const ExecResult r = requireRows(m_c.execute(updateSql(w), params), false);
-                if (!r) {
-                    error = r.error;
-                    return i;
+                if (!updated.isEmpty()) {
+                    QVariantList params;
+                    params.reserve(updated.size() + 1);
+                    for (const int f : updated) params << w.values[f];
+                    params << w.where;
+                    const ExecResult r = requireRows(m_c.execute(updateSql, params));
+                    if (!r) {
+                        error = r.error;
+                        return i;
+                    }
                 }
                 ++i;
             } else {
@@ -348,7 +367,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             const ImportWrite& w = writes[i];
             const bool ok = !(lastFailed && i == upTo - 1);
             if (w.update) {
-                for (int f = w.keepKey ? 1 : 0; f < m; ++f)
+                for (const int f : updated)
                     result.log << spec.fields[f] + (ok ? QStringLiteral("  更新成功") : QStringLiteral("  更新失败"));
             } else {
                 result.log << insertText(w.texts, u"语句：", ok ? u"  结果：插入成功" : u"  结果：插入失败");
@@ -365,7 +384,12 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     }
     if (!tx->commit()) return stop(Outcome::Failed, m_c.lastError());
     logLines(int(writes.size()), false);
-    for (const ImportWrite& w : writes) ++(w.update ? result.updated : result.inserted);
+    for (const ImportWrite& w : writes) {
+        if (!w.update)
+            ++result.inserted;
+        else if (!updated.isEmpty())
+            ++result.updated;
+    }
     result.outcome = Outcome::Done;
     return result;
 }

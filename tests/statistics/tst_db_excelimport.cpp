@@ -8,6 +8,7 @@
 #include "core/ApplicationContext.h"
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/xlsx/XlsxWriter.h"
@@ -299,17 +300,17 @@ private slots:
         QCOMPARE(fields->item(0)->text(), QStringLiteral("会员编号"));
     }
 
-    // Insert-or-update on a record table: found rows are updated (a condition matching two rows
-    // updates both), the others inserted with record numbers counted on per member.
+    // Insert-or-update on a record table: a found row is updated but keeps its keys whatever the
+    // key cells hold, the others are inserted with record numbers counted on per member.
     void insertOrUpdateFamilyMembers() {
         exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
         exec(QStringLiteral(
                  "INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"出生时间\") VALUES "
-                 "('M1CY03', 'M1', '李四', '父亲', ?), ('M2CY01', 'M2', '李四', '母亲', ?)"),
+                 "('M1CY03', 'M1', '李四', '父亲', ?), ('M2CY01', 'M2', '王五', '母亲', ?)"),
              {QDateTime(QDate(1950, 1, 1), QTime()), QDateTime(QDate(1951, 1, 1), QTime())});
         const QString file = path(QStringLiteral("family.xlsx"));
         writeSheet(file, {{"记录编号", "会员编号", "姓名", "称谓", "出生时间"},
-                          {"", "M1", "李四", " 兄 ", ""},
+                          {"M1CY09", "M1", "王五", " 兄 ", ""},
                           {"", "M1", "赵六", "弟", "1990-2-3"},
                           {"", "M3", "钱七", "子", ""},
                           {"", "M1", "孙八", "妹", ""}});
@@ -325,13 +326,106 @@ private slots:
         QCOMPARE(prompts->messages, QStringList());
         QCOMPARE(column(QStringLiteral("SELECT \"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"出生时间\" FROM "
                                        "\"家庭成员表\" ORDER BY \"记录编号\"")),
-                 QStringList({"M1CY03|M1|李四| 兄 |1899-12-30 00:00:00", "M1CY04|M1|赵六|弟|1990-02-03 00:00:00",
-                              "M1CY05|M1|孙八|妹|1900-01-01 00:00:00", "M2CY01|M1|李四| 兄 |1899-12-30 00:00:00",
+                 QStringList({"M1CY03|M1|李四|父亲|1950-01-01 00:00:00", "M1CY04|M1|赵六|弟|1990-02-03 00:00:00",
+                              "M1CY05|M1|孙八|妹|1900-01-01 00:00:00", "M2CY01|M2|王五| 兄 |1899-12-30 00:00:00",
                               "M3CY01|M3|钱七|子|1900-01-01 00:00:00"}));
         const QString log = textOf(w, QStringLiteral("编辑框_状态输出"));
-        QVERIFY2(log.contains(QStringLiteral("姓名  更新成功\n称谓  更新成功\n")), qPrintable(log));
-        QVERIFY2(!log.contains(QStringLiteral("记录编号  更新成功")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("姓名  更新成功\n称谓  更新成功\n出生时间  更新成功\n")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("编号  更新成功")), qPrintable(log));
         QVERIFY2(log.endsWith(QStringLiteral("导入完成：新增 3 行，更新 1 行。\n")), qPrintable(log));
+    }
+
+    // A workbook row whose condition finds several stored rows refuses the whole run before any
+    // write, naming its sheet row and how many rows it found.
+    void ambiguousConditionRefusesTheRun_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QStringList>("first");   // one 李四: fine alone
+        QTest::addColumn<QStringList>("second");  // several 张三
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two members of one name")
+            << "会员信息表"
+            << "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"身份证号\") VALUES ('GH0001', '张三', '1'), "
+               "('GH0002', '张三', '2'), ('GH0003', '李四', '3')"
+            << QStringList{"会员编号", "姓名", "身份证号"} << "姓名" << QStringList{"X1", "李四", "9"}
+            << QStringList{"X2", "张三", "9"}
+            << "EXCEL第3行“姓名”列的值“张三”在会员信息表中对应 2 行，无法确定要更新哪一行，导入未执行！";
+        QTest::newRow("namesakes in two members' families")
+            << "家庭成员表"
+            << "INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"姓名\") VALUES ('M1CY01', 'M1', '张三'), "
+               "('M2CY01', 'M2', '张三'), ('M2CY02', 'M2', '张三'), ('M3CY01', 'M3', '李四')"
+            << QStringList{"记录编号", "会员编号", "姓名"} << "姓名" << QStringList{"X1", "M9", "李四"}
+            << QStringList{"X2", "M9", "张三"}
+            << "EXCEL第3行“姓名”列的值“张三”在家庭成员表中对应 3 行，无法确定要更新哪一行，导入未执行！";
+    }
+    void ambiguousConditionRefusesTheRun() {
+        QFETCH(QString, table);
+        QFETCH(QString, seed);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, condition);
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QString, message);
+        exec(QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(table)));
+        exec(seed);
+        const QString contents =
+            QStringLiteral("SELECT * FROM %1 ORDER BY \"会员编号\", \"姓名\"").arg(SqlDialect::quote(table));
+        const QStringList before = column(contents);
+        ImportRunSpec spec;
+        spec.table = table;
+        spec.fields = fields;
+        spec.titles = fields;
+        spec.insertOrUpdate = true;
+        spec.conditionField = spec.conditionTitle = condition;
+        WorkbookTable rows;
+        rows.titles = fields;
+        for (const QStringList& row : {first, second}) {
+            rows.rows << QVariantList();
+            for (const QString& cell : row) rows.rows.last() << cell;
+        }
+        rows.rowNumbers = {2, 3};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.outcome, ImportRunResult::Outcome::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(column(contents), before);
+    }
+
+    // An update leaves the keys of the row it finds as they are: a differing key cell, or the
+    // dummy column paired with the key when new rows are numbered, is never written.
+    void updatesKeepTheirKeys_data() {
+        QTest::addColumn<bool>("autoNumber");
+        QTest::addColumn<QString>("keyCell");
+        QTest::newRow("a differing member number") << false << "GH0099";
+        QTest::newRow("the dummy key column of a numbered run") << true << "x";
+    }
+    void updatesKeepTheirKeys() {
+        QFETCH(bool, autoNumber);
+        QFETCH(QString, keyCell);
+        seedMembers();
+        exec(QStringLiteral("UPDATE \"会员信息表\" SET \"身份证号\" = '110105194912310038'"));
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("会员信息表");
+        spec.fields = {"会员编号", "姓名", "身份证号"};
+        spec.titles = {"号", "姓名", "身份证号"};
+        spec.autoNumber = autoNumber;
+        spec.memberNumbers = autoNumber;
+        spec.insertOrUpdate = true;
+        spec.conditionField = spec.conditionTitle = QStringLiteral("身份证号");
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        rows.rows = {{keyCell, QString("新名字"), QString("110105194912310038")},
+                     {QString("GH0100"), QString("新会员"), QString("110105194912310046")}};
+        rows.rowNumbers = {2, 3};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.message, QString());
+        QCOMPARE(r.updated, 1);
+        QCOMPARE(r.inserted, 1);
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"姓名\" FROM \"会员信息表\" ORDER BY \"身份证号\"")),
+                 QStringList({"GH0005|新名字", QString(autoNumber ? "GH0006" : "GH0100") + "|新会员"}));
+        QCOMPARE(r.memberNumbers.first(), QStringLiteral("GH0005"));
+        QVERIFY(!r.log.join('\n').contains(QStringLiteral("会员编号  更新")));
     }
 
     // Empty cells of text fields store empty texts, not NULL; a found row whose key cell is empty
@@ -397,7 +491,7 @@ private slots:
     }
 
     // Yearly numbers go on from the table's highest of this year; an integer condition that is no
-    // number finds no row.
+    // number finds no row; the row found keeps its member.
     void yearlyNumbersAndIntegerConditions() {
         exec(QStringLiteral("DELETE FROM \"考勤记录表\""));
         exec(
@@ -424,7 +518,7 @@ private slots:
         QCOMPARE(
             column(QStringLiteral("SELECT \"记录编号\", \"会员编号\", \"次数\", \"备注\" FROM \"考勤记录表\" ORDER "
                                   "BY \"记录编号\"")),
-            QStringList({"KQ20159999|M1|3|", "KQ20160007|M2|2|更新", "KQ20160008|M3|0|新", "KQ20160009|M4|5|新"}));
+            QStringList({"KQ20159999|M1|3|", "KQ20160007|M1|2|更新", "KQ20160008|M3|0|新", "KQ20160009|M4|5|新"}));
     }
 
     // Many new rows go several to a statement and several statements between two progress
