@@ -1,6 +1,5 @@
 #include "finance/FinanceEntryEditorWindow.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +52,6 @@ FinanceEntryEditorWindow::FinanceEntryEditorWindow(QWidget* parent)
     m_number->setReadOnly(true);
     fieldLabel(form, QStringLiteral("财务编号"), m_number, false);
     m_date = new DateField(QStringLiteral("发生日期"), QStringLiteral("发生日期"), this);
-    m_date->edit()->setReadOnly(true);  // what is saved is the date picked in the calendar
-    m_date->dateBox()->setDate(Clock::today());
     fieldLabel(form, QStringLiteral("发生日期"), m_date, true);
     m_kind = choice(QStringLiteral("收支类别"), this);
     m_kind->setItems({QStringLiteral("收入"), QStringLiteral("支出")});
@@ -145,12 +142,10 @@ void FinanceEntryEditorWindow::LoadFinanceEntry() {
     FinanceEntry entry;
     m_saved = store().load(appContext().selectedFinanceNumber, entry);
     m_number->setText(appContext().selectedFinanceNumber);
-    if (entry.date.isValid()) {
+    if (entry.date.isValid())
         m_date->showStored(QDateTime(entry.date, QTime(0, 0)));
-        m_date->dateBox()->setDate(entry.date);
-    } else {
+    else
         m_date->clear();
-    }
     m_kind->setText(entry.kind);
     m_category->setText(entry.fundCategory);
     m_summary->setText(entry.summary);

@@ -14,14 +14,14 @@ const RecordKindSpec& assistanceKind() {
         s.batchTitle = QStringLiteral("批量帮扶记录");
         s.headerNumberBox = QStringLiteral("编辑框_党员编号");
         s.historyCaption = QStringLiteral("帮扶记录");
-        RecordField end = recordField("截止时间", true, RecordPicker::Date, false);
+        RecordField end = recordField("截止时间", true, RecordPicker::Date);
         end.label = QStringLiteral("载止时间");  // as the window writes it
         RecordField category = recordField("帮扶对象类别", false, RecordPicker::FixedItems);
         category.items = QStringList{QStringLiteral("在职会员"), QStringLiteral("在职非会员"),
                                      QStringLiteral("离退休会员"), QStringLiteral("离退休非会员")};
         RecordField state = recordField("当前状态", false, RecordPicker::FixedItems);
         state.items = QStringList{QStringLiteral("进行中"), QStringLiteral("已结束")};
-        s.fields = {recordField("起始时间", true, RecordPicker::Date, false),
+        s.fields = {recordField("起始时间", true, RecordPicker::Date),
                     end,
                     recordField("帮扶对象姓名", true),
                     category,

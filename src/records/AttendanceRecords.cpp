@@ -30,7 +30,7 @@ const RecordKindSpec& attendanceKind() {
         s.historyCaption = QStringLiteral("历史考勤记录");
         const QString whenName = QStringLiteral("考勤时间");
         const QString typeName = QStringLiteral("考勤类型");
-        RecordField when = recordField(whenName, whenName, whenName, true, RecordPicker::Date, false);
+        RecordField when = recordField(whenName, whenName, whenName, true, RecordPicker::Date);
         RecordField type = recordField(typeName, typeName, typeName, true, RecordPicker::FixedItems, false);
         type.items = QStringList{QStringLiteral("迟到"), QStringLiteral("早退"), QStringLiteral("缺旷"),
                                  QStringLiteral("病假"), QStringLiteral("公假"), QStringLiteral("事假")};

@@ -16,7 +16,7 @@ const RecordKindSpec& disciplineKind() {
         s.singleTitle = QStringLiteral("违纪记录管理");
         s.batchTitle = QStringLiteral("批量违纪记录");
         s.historyCaption = QStringLiteral("违纪记录");
-        s.fields = {recordField("违纪时间", true, RecordPicker::Date, false),
+        s.fields = {recordField("违纪时间", true, RecordPicker::Date),
                     recordField("违纪地点"),
                     recordField("违纪内容", true),
                     recordField("受罚情况"),

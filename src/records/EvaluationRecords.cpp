@@ -37,7 +37,7 @@ const RecordKindSpec& evaluationKind() {
         s.batchTitle = QStringLiteral("批量会员考评记录");
         s.headerNumberBox = QStringLiteral("编辑框_党员编号");
         s.historyCaption = QStringLiteral("历史考评记录");
-        RecordField done = recordField("考评执行日期", false, RecordPicker::Date, false);
+        RecordField done = recordField("考评执行日期", false, RecordPicker::Date);
         done.todayAtNew = true;
         // The items in the order the summary's columns take them.
         RecordField item = recordField("考评项目", true, RecordPicker::FixedItems, false);
@@ -47,9 +47,9 @@ const RecordKindSpec& evaluationKind() {
         };
         s.fields = {done,
                     recordField(QStringLiteral("考评起始日期"), QStringLiteral("考评起始日期"),
-                                QStringLiteral("起始日期"), true, RecordPicker::Date, false),
+                                QStringLiteral("起始日期"), true, RecordPicker::Date),
                     recordField(QStringLiteral("考评截止日期"), QStringLiteral("考评截止日期"),
-                                QStringLiteral("截止日期"), true, RecordPicker::Date, false),
+                                QStringLiteral("截止日期"), true, RecordPicker::Date),
                     item,
                     recordField("考评结果"),
                     recordField("考评得分"),

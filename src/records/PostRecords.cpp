@@ -38,13 +38,12 @@ const RecordKindSpec& postKind() {
         s.historyCaption = QStringLiteral("任职记录");
         RecordField approver = recordField(QStringLiteral("批复单位"), QStringLiteral("批复单位"),
                                            QStringLiteral("任职批复单位"), false, RecordPicker::UsedValues);
-        approver.pickerAlwaysEnabled = true;
-        s.fields = {recordField("起始时间", true, RecordPicker::Date, false),
-                    recordField("截止时间", true, RecordPicker::Date, false),
+        s.fields = {recordField("起始时间", true, RecordPicker::Date),
+                    recordField("截止时间", true, RecordPicker::Date),
                     recordField("任职单位"),
                     recordField("所任职务", true, RecordPicker::UsedValues),
                     recordField(QStringLiteral("批复时间"), QStringLiteral("批复时间"), QStringLiteral("任职批复时间"),
-                                false, RecordPicker::Date, false),
+                                false, RecordPicker::Date),
                     approver,
                     recordField("批文字号"),
                     recordField(kAttachment, kAttachment, kAttachment, false, RecordPicker::None, false),

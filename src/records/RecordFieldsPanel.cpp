@@ -64,7 +64,7 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
         case RecordPicker::Date: {
             auto* date = new DateField(f.control, f.label, this);
             edit = date->edit();
-            m_pickers.append({date->dateBox(), f.pickerAlwaysEnabled});
+            m_pickers.append(date->dateBox());
             input = date;
             break;
         }
@@ -90,7 +90,7 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
             choice->setItems(f.items);
             if (f.itemSource) choice->setRefill(f.itemSource);
             edit = choice->combo()->lineEdit();
-            m_pickers.append({choice->combo(), false});
+            m_pickers.append(choice->combo());
             input = choice;
             break;
         }
@@ -103,11 +103,12 @@ QWidget* RecordFieldsPanel::addInput(const RecordField& f) {
                 choice->setRefill([this, column = f.column] { return m_store.usedValues(column); });
             if (f.picker == RecordPicker::OptionTable) choice->setRefill([this, f] { return m_store.optionValues(f); });
             edit = choice->edit();
-            m_pickers.append({choice->combo(), f.pickerAlwaysEnabled});
+            m_pickers.append(choice->combo());
             input = choice;
         }
     }
-    edit->setReadOnly(!f.typed);
+    // A date can always be typed as well as picked.
+    edit->setReadOnly(!f.typed && f.picker != RecordPicker::Date);
     if (f.tall) {
         edit->setFixedHeight(2 * edit->sizeHint().height());
         edit->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -157,8 +158,8 @@ void RecordFieldsPanel::showNoRecord() {
 void RecordFieldsPanel::setInputsEnabled(bool enabled) {
     if (m_number) m_number->setEnabled(enabled);
     for (QLineEdit* e : std::as_const(m_edits)) e->setEnabled(enabled);
-    for (const auto& [picker, neverLocked] : std::as_const(m_pickers))
-        if (!neverLocked) picker->setEnabled(enabled);
+    // Every picker follows the lock: in browse state nothing changes what the shown record says.
+    for (QWidget* picker : std::as_const(m_pickers)) picker->setEnabled(enabled);
 }
 
 QString RecordFieldsPanel::number() const {

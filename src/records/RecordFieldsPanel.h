@@ -48,7 +48,7 @@ private:
     const RecordStore& m_store;
     QLineEdit* m_number = nullptr;
     QHash<QString, QLineEdit*> m_edits;
-    QList<QPair<QWidget*, bool>> m_pickers;  // picker, never locked
+    QList<QWidget*> m_pickers;  // date boxes and drop-downs, locked with the edit boxes
     QList<QComboBox*> m_clearedAtNew;
     RecordValues m_chosen;
 };

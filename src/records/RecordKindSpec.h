@@ -37,12 +37,11 @@ struct RecordField {
     QString control;
     QString label;
     bool required = false;
-    bool typed = true;  // false: the edit box is read-only and only its picker fills it
+    bool typed = true;  // false: the edit box is read-only and only its picker fills it (never a date)
     RecordPicker picker = RecordPicker::None;
     QStringList items;  // fixed items
     QString optionTable;
     QString optionColumn;
-    bool pickerAlwaysEnabled = false;         // the drop-down is never locked with the fields
     bool pickerClearedAtNew = false;          // 新增 empties the drop-down's own text too
     bool todayAtNew = false;                  // the single window's 新增 puts today's date text here
     bool tall = false;                        // the edit box is twice the height of the others

@@ -22,8 +22,7 @@ const RecordKindSpec& rewardKind() {
         };
         RecordField type = named("类型", "奖惩类型", true, RecordPicker::FixedItems, false);
         type.items = QStringList{QStringLiteral("奖励"), QStringLiteral("惩罚")};
-        type.pickerAlwaysEnabled = true;
-        s.fields = {named("时间", "奖惩日期", true, RecordPicker::Date, false),
+        s.fields = {named("时间", "奖惩日期", true, RecordPicker::Date),
                     type,
                     recordField("实施单位", true),
                     named("原因", "奖惩原因", true),

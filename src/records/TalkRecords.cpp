@@ -21,7 +21,7 @@ const RecordKindSpec& talkKind() {
         s.singleTitle = QStringLiteral("被谈话记录管理");
         s.batchTitle = QStringLiteral("批量被谈话记录");
         s.historyCaption = QStringLiteral("谈话记录");
-        s.fields = {recordField("谈话时间", true, RecordPicker::Date, false),
+        s.fields = {recordField("谈话时间", true, RecordPicker::Date),
                     recordField("谈话地点", false, RecordPicker::UsedValues),
                     recordField("谈话人", true, RecordPicker::UsedValues),
                     recordField("谈话人职务", false, RecordPicker::UsedValues),

@@ -17,8 +17,8 @@ const RecordKindSpec& trainingKind() {
             return recordField(QString::fromUtf8(column), QString::fromUtf8(column), QString::fromUtf8(label), required,
                                picker, typed);
         };
-        s.fields = {field("起始时间", "起始时间", true, RecordPicker::Date, false),
-                    field("截止时间", "载止时间", true, RecordPicker::Date, false),
+        s.fields = {field("起始时间", "起始时间", true, RecordPicker::Date),
+                    field("截止时间", "载止时间", true, RecordPicker::Date),
                     field("培训地点", "培训地点"),
                     field("施训单位", "施训单位", false, RecordPicker::UsedValues),
                     field("培训内容", "增训内容", true),

@@ -263,14 +263,14 @@ private slots:
         script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
             QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160042"));
             QVERIFY(e.findChild<QLineEdit*>("编辑框_财务编号")->isReadOnly());
-            QVERIFY(e.findChild<QLineEdit*>("编辑框_发生日期")->isReadOnly());
             QVERIFY(!e.findChild<QPushButton*>("按钮_新增")->isEnabled());
             auto* categories = e.findChild<QComboBox*>("组合框_经费类别");
             QCOMPARE(categories->count(), 2);
             QCOMPARE(categories->itemText(0), QStringLiteral("会费"));  // ascending
             click(e, "按钮_保存");
             QCOMPARE(prompts.messages.takeLast(), QStringLiteral("紫色的项目必须填写才能保存！"));
-            setText(e, "编辑框_发生日期", "2016年3月9日");
+            // The date is typed, not picked.
+            typeInto(e.findChild<QLineEdit*>("编辑框_发生日期"), QStringLiteral("2016年3月9日"));
             choose(e, "组合框_收支类别", "收入");
             setText(e, "编辑框_经费类别", "会费");
             setText(e, "编辑框_收支摘要", "三月会费");

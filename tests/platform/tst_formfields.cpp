@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
+#include "support/ModalScript.h"
 
 using namespace lumetra;
 using State = TypedDate::State;
@@ -89,6 +91,36 @@ private slots:
         QVERIFY(!value.isValid());
         QCOMPARE(field.text(), QStringLiteral("2001年13月2日"));
         setPrompter(old);
+        Clock::set(QDateTime());
+    }
+
+    // The calendar opens on the box's date, typed or picked; an empty box opens on the date last
+    // chosen in the same window, and only without one on today.
+    void calendarOpensOnTheChosenDate() {
+        Clock::set(QDateTime(QDate(2026, 12, 24), QTime(9, 0)));
+        QWidget window;
+        DateField first(QStringLiteral("起始日期"), QStringLiteral("起始日期"), &window);
+        DateField second(QStringLiteral("终止日期"), QStringLiteral("终止日期"), &window);
+        QWidget otherWindow;
+        DateField elsewhere(QStringLiteral("发生日期"), QStringLiteral("发生日期"), &otherWindow);
+        const auto opensOn = [](DateField& f) {
+            QTest::mouseClick(f.dateBox(), Qt::LeftButton);
+            const QDate shown = f.dateBox()->calendarWidget()->selectedDate();
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            return shown;
+        };
+        QCOMPARE(opensOn(second), QDate(2026, 12, 24));
+        test::typeInto(first.edit(), QStringLiteral("2026年11月3日"));
+        QCOMPARE(opensOn(first), QDate(2026, 11, 3));
+        emit first.edit()->editingFinished();
+        QCOMPARE(opensOn(second), QDate(2026, 11, 3));
+        emit second.dateBox()->calendarWidget()->clicked(QDate(2026, 11, 17));
+        QCOMPARE(second.text(), QStringLiteral("2026年11月17日"));
+        first.clear();
+        QCOMPARE(opensOn(first), QDate(2026, 11, 17));
+        first.setText(QStringLiteral("不是日期"));
+        QCOMPARE(opensOn(first), QDate(2026, 11, 17));
+        QCOMPARE(opensOn(elsewhere), QDate(2026, 12, 24));
         Clock::set(QDateTime());
     }
 

@@ -160,6 +160,39 @@ private slots:
         QCOMPARE(prompts.messages, messages);
     }
 
+    // In browse state no drop-down or date box can change the record shown (a type chosen there
+    // would be stored by the next 修改 + 保存); 修改 unlocks them all with the boxes.
+    void browseStateLocksEveryPicker_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        for (const auto& [name, spec] :
+             {std::pair{"attendance", &attendanceKind()}, std::pair{"discipline", &disciplineKind()},
+              std::pair{"training", &trainingKind()}, std::pair{"talks", &talkKind()},
+              std::pair{"inspections", &inspectionKind()}, std::pair{"rewards", &rewardKind()},
+              std::pair{"condolences", &condolenceKind()}, std::pair{"assistance", &assistanceKind()}})
+            QTest::newRow(name) << spec;
+    }
+    void browseStateLocksEveryPicker() {
+        QFETCH(const RecordKindSpec*, spec);
+        SingleRecordWindow w(*spec, c());
+        press(w, QStringLiteral("按钮_新增"));
+        fillRequired(w, *spec);
+        press(w, QStringLiteral("按钮_保存"));
+        w.LoadRecord(1);
+        const auto pickers = [&w] {
+            QList<QWidget*> out;
+            for (QComboBox* combo : w.findChildren<QComboBox*>()) out << combo;
+            for (QDateEdit* date : w.findChildren<QDateEdit*>()) out << date;
+            return out;
+        };
+        QVERIFY(!pickers().isEmpty());
+        for (QWidget* picker : pickers()) QVERIFY2(!picker->isEnabled(), qPrintable(picker->objectName()));
+        press(w, QStringLiteral("按钮_修改"));
+        for (QWidget* picker : pickers()) QVERIFY2(picker->isEnabled(), qPrintable(picker->objectName()));
+        press(w, QStringLiteral("按钮_保存"));
+        for (QWidget* picker : pickers()) QVERIFY2(!picker->isEnabled(), qPrintable(picker->objectName()));
+        QCOMPARE(prompts.messages, QStringList());
+    }
+
     // The typical road: a new attendance record, then a change of it after a row click.
     void attendanceRoad() {
         SingleRecordWindow w(attendanceKind(), c());
@@ -402,13 +435,11 @@ private slots:
         QCOMPARE(rows, (QStringList{"WJ20160005/M3", "WJ20160006/M1", "WJ20160007/M2"}));
     }
 
-    // The reward type's drop-down is never locked; single and batch numbers share one sequence.
+    // Single and batch reward numbers share one sequence.
     void rewardTypeAndNumbers() {
         QVERIFY(
             seedRecord(c(), QStringLiteral("会员奖惩记录表"), QStringLiteral("JC20160003"), QStringLiteral("M1")).ok);
         SingleRecordWindow w(rewardKind(), c());
-        QVERIFY(isEnabledControl(w, QStringLiteral("组合框_奖惩类型")));
-        QVERIFY(!isEnabledControl(w, QStringLiteral("编辑框_奖惩类型")));
         press(w, QStringLiteral("按钮_新增"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("JC20160004"));
         appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
@@ -474,7 +505,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("stored");  // invalid: refused
         for (const auto& [name, spec] :
-             {std::pair{"inspections", &inspectionKind()}, std::pair{"condolences", &condolenceKind()}}) {
+             {std::pair{"inspections", &inspectionKind()}, std::pair{"condolences", &condolenceKind()},
+              std::pair{"rewards", &rewardKind()}, std::pair{"talks", &talkKind()},
+              std::pair{"discipline", &disciplineKind()}}) {
             for (const bool batch : {false, true}) {
                 const QString row = QString::fromLatin1(name) + (batch ? QStringLiteral(" batch") : QString());
                 QTest::newRow(qPrintable(row + ": long form")) << spec << batch << "2016年3月5日" << QDate(2016, 3, 5);
@@ -490,7 +523,6 @@ private slots:
         QFETCH(QDate, stored);
         const RecordField& date = spec->fields.first();
         QCOMPARE(spec->kindOf(date), FieldKind::DateTime);
-        QVERIFY(date.typed);
         appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
         std::unique_ptr<QDialog> w;
         if (batch)
@@ -499,7 +531,12 @@ private slots:
             w = std::make_unique<SingleRecordWindow>(*spec, c());
         if (!batch) press(*w, QStringLiteral("按钮_新增"));
         fillRequired(*w, *spec);
-        setText(*w, QStringLiteral("编辑框_") + date.control, text);
+        // Typed with the keys, as the operator does.
+        auto* box = w->findChild<QLineEdit*>(QStringLiteral("编辑框_") + date.control);
+        QVERIFY(box);
+        box->clear();
+        typeInto(box, text);
+        QCOMPARE(box->text(), text);
         press(*w, QStringLiteral("按钮_保存"));
         if (!stored.isValid()) {
             QCOMPARE(prompts.messages, QStringList{date.label + QStringLiteral("不是有效的日期，请重新录入！")});

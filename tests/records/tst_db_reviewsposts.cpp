@@ -122,16 +122,16 @@ private slots:
             << &evaluationKind() << evaluation << QStringList{"新增", "fill", "保存", "修改"} << "001111111";
         const QStringList review = standard + QStringList{"编辑框_政审对象", "组合框_性别",     "组合框_文化程度",
                                                           "组合框_政治面貌", "组合框_政审结果", "按钮_打印政审表"};
-        QTest::newRow("review open") << &politicalReviewKind() << review << QStringList{} << "1101001111";
+        QTest::newRow("review open") << &politicalReviewKind() << review << QStringList{} << "1101000001";
         QTest::newRow("review 新增") << &politicalReviewKind() << review << QStringList{"新增"} << "0011111111";
         QTest::newRow("review saved") << &politicalReviewKind() << review << QStringList{"新增", "fill", "保存"}
-                                      << "1101001111";
+                                      << "1101000001";
         const QStringList post =
             standard + QStringList{"编辑框_起始时间", "组合框_所任职务", "组合框_批复单位", "编辑框_拟上传文件",
                                    "按钮_选择",       "按钮_上传",       "按钮_打开文件"};
-        QTest::newRow("post open") << &postKind() << post << QStringList{} << "11010011111";
+        QTest::newRow("post open") << &postKind() << post << QStringList{} << "11010001111";
         QTest::newRow("post 新增") << &postKind() << post << QStringList{"新增"} << "00101111111";
-        QTest::newRow("post saved") << &postKind() << post << QStringList{"新增", "fill", "保存"} << "11010011111";
+        QTest::newRow("post saved") << &postKind() << post << QStringList{"新增", "fill", "保存"} << "11010001111";
     }
     void stateMatrix() {
         QFETCH(const RecordKindSpec*, spec);

@@ -1,7 +1,9 @@
 #include "support/ModalScript.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,6 +56,18 @@ void setText(QWidget& window, const QString& objectName, const QString& text) {
     auto* e = window.findChild<QLineEdit*>(objectName);
     QVERIFY2(e, qPrintable(objectName));
     e->setText(text);
+}
+
+void typeInto(QWidget* widget, const QString& text) {
+    QVERIFY(widget);
+    // One key press per character, carrying its text, as a keyboard or an input method sends
+    // it; a read-only or disabled box ignores it.
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 QString textOf(QWidget& window, const QString& objectName) {

@@ -28,6 +28,9 @@ void click(QWidget& window, const QString& objectName);
 void setText(QWidget& window, const QString& objectName, const QString& text);
 // Clicks the named push button; a missing or disabled one fails the calling test.
 void pressEnabled(QWidget& window, const QString& objectName);
+// Types the text into the widget key by key (Chinese characters too); unlike setText it is
+// refused where the operator's typing would be.
+void typeInto(QWidget* widget, const QString& text);
 QString textOf(QWidget& window, const QString& objectName);
 
 }  // namespace lumetra::test

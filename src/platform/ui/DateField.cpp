@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,6 +13,11 @@
 #include "platform/ui/Prompter.h"
 
 namespace lumetra {
+
+namespace {
+// The date last picked or typed in any date field of a window, kept on the window itself.
+const char* const kLastChosenDate = "lumetraLastChosenDate";
+}  // namespace
 
 DateField::DateField(const QString& column, const QString& label, QWidget* parent)
     : QWidget(parent), m_column(column), m_label(label) {
@@ -35,10 +41,39 @@ DateField::DateField(const QString& column, const QString& label, QWidget* paren
     // A click on the calendar's current day changes no date, so it is taken as well.
     connect(m_dateBox, &QDateEdit::dateChanged, this, &DateField::writePicked);
     connect(m_dateBox->calendarWidget(), &QCalendarWidget::clicked, this, &DateField::writePicked);
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        const TypedDate d = read();
+        if (d.isValid()) rememberChosen(d.date);
+    });
+    // The calendar pops up on a press of the date box (mouse, F4, Alt+Down).
+    m_dateBox->installEventFilter(this);
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_dateBox && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+        syncCalendar();
+    return QWidget::eventFilter(watched, event);
+}
+
+QDate DateField::calendarStart() const {
+    const TypedDate d = read();
+    if (d.isValid()) return d.date;
+    const QDate last = window()->property(kLastChosenDate).toDate();
+    return last.isValid() ? last : Clock::today();
+}
+
+void DateField::syncCalendar() {
+    const QSignalBlocker block(m_dateBox);
+    m_dateBox->setDate(calendarStart());
+}
+
+void DateField::rememberChosen(const QDate& date) {
+    window()->setProperty(kLastChosenDate, date);
 }
 
 void DateField::writePicked(const QDate& date) {
     m_edit->setText(LongDateText(QDateTime(date, QTime(0, 0))));
+    rememberChosen(date);
     emit datePicked(date);
 }
 
@@ -48,10 +83,7 @@ QString DateField::text() const {
 
 void DateField::setText(const QString& text) {
     m_edit->setText(text);
-    // The calendar opens on the date shown.
-    const TypedDate d = readTypedDate(text);
-    const QSignalBlocker block(m_dateBox);
-    m_dateBox->setDate(d.isValid() ? d.date : Clock::today());
+    syncCalendar();
 }
 
 void DateField::showStored(const QVariant& stored) {

@@ -22,7 +22,9 @@ namespace lumetra {
 //   const TypedDate d = f->read();                  // at save
 //   if (!f->readOrRefuse(window, value)) return;    // or: message box naming the label, false
 //
-// The two controls can be enabled separately through edit() and dateBox().
+// The two controls can be enabled separately through edit() and dateBox(). The calendar opens on
+// the date the edit box holds, typed or picked; on an empty or unreadable box, on the date last
+// picked or typed in the same window, else on today.
 class DateField : public QWidget {
     Q_OBJECT
 public:
@@ -48,8 +50,14 @@ signals:
     // A date was chosen in the calendar and written into the edit box.
     void datePicked(const QDate& date);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void writePicked(const QDate& date);
+    QDate calendarStart() const;
+    void syncCalendar();
+    void rememberChosen(const QDate& date);
 
     QString m_column;
     QString m_label;
