@@ -10,6 +10,7 @@ namespace lumetra {
 namespace {
 const QString kNumber = QStringLiteral("记录编号");
 const QString kMember = QStringLiteral("会员编号");
+const QString kNoNumber = QStringLiteral("record without a number");
 
 QString q(const QString& name) {
     return SqlDialect::quote(name);
@@ -135,6 +136,11 @@ bool RecordStore::numberTaken(const QString& number, bool& failed) const {
 RecordAddResult RecordStore::add(const QString& member, const QString& number, const RecordValues& values) const {
     RecordAddResult out;
     out.number = number;
+    // A record without a number could never be chosen, changed or deleted again.
+    if (number.trimmed().isEmpty()) {
+        out.result.error = kNoNumber;
+        return out;
+    }
     // The table's write lock keeps the number check and the insert together.
     TransactionGuard tx(m_connection, m_spec.table);
     if (!tx.active()) {
@@ -191,6 +197,8 @@ ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues&
     const std::optional<QStringList> given =
         RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
     if (!given) return ExecResult{false, 0, m_connection.lastError()};
+    for (const QString& number : *given)
+        if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
     const QStringList columns = writtenColumns(values);
     QList<QVariantList> rows;
     rows.reserve(members.size());

@@ -71,7 +71,8 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
     connect(m_modify, &QPushButton::clicked, this, &SingleRecordWindow::ModifyRecord);
     connect(m_save, &QPushButton::clicked, this, &SingleRecordWindow::SaveRecord);
     connect(m_delete, &QPushButton::clicked, this, &SingleRecordWindow::DeleteRecord);
-    connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) { LoadRecord(row); });
+    // The record selected is the one on the grid's current row, however the row became current.
+    connect(m_grid, &DataGrid::currentRowChanged, this, &SingleRecordWindow::showCurrentRow);
 
     LoadRecordHeader();
     LoadRecords();
@@ -92,10 +93,20 @@ void SingleRecordWindow::LoadRecords() {
     if (!m_store.history(m_member, rows)) rows.close();
     rows.moveFirst();
     FillGridFromRecordset(*m_grid, m_spec.historyTotals, rows, m_spec.historyTicks, m_spec.historyTotalsPrecision);
-    if (m_spec.showFirstRecord && m_grid->rowCount() > 1) {
-        m_grid->setCursorCell(1, 1);
-        LoadRecord(1);
-    }
+    if (m_spec.showFirstRecord && m_grid->rowCount() > 1) m_grid->setCursorCell(1, 1);
+}
+
+int SingleRecordWindow::numberColumn() const {
+    return m_spec.historyTicks ? 2 : 1;
+}
+
+void SingleRecordWindow::selectRecordRow(const QString& number) {
+    for (int row = 1; row < m_grid->rowCount(); ++row)
+        if (m_grid->text(row, numberColumn()) == number) {
+            m_grid->setCursorCell(row, numberColumn());
+            return;
+        }
+    m_grid->setCursorCell(0, 0);
 }
 
 void SingleRecordWindow::setEditing(bool editing) {
@@ -104,7 +115,17 @@ void SingleRecordWindow::setEditing(bool editing) {
     m_save->setEnabled(editing);
     m_add->setEnabled(!editing || m_spec.addEnabledWhileEditing);
     m_modify->setEnabled(!editing || m_spec.modifyEnabledWhileEditing);
-    m_delete->setEnabled(!editing || m_spec.deleteEnabledWhileEditing);
+    updateDeleteButton();
+}
+
+void SingleRecordWindow::setAddMode(bool add) {
+    m_addMode = add;
+    updateDeleteButton();
+}
+
+void SingleRecordWindow::updateDeleteButton() {
+    // A record being entered is no record to delete yet.
+    m_delete->setEnabled(!m_editing || (m_spec.deleteEnabledWhileEditing && !m_addMode));
 }
 
 void SingleRecordWindow::LockRecordFields() {
@@ -121,17 +142,18 @@ void SingleRecordWindow::ClearRecordFields() {
 
 void SingleRecordWindow::NewRecord() {
     ClearRecordFields();
+    setAddMode(true);
     UnlockRecordFields();
     const std::optional<QString> number = m_store.nextNumber(m_member, false);
     if (!number) {
         prompter().information(this, QStringLiteral("数据库连接失败，请确认数据库有关配置！"));
+        setAddMode(false);
         LockRecordFields();
         return;
     }
     m_fields->setNumber(*number);
     for (const RecordField& f : m_spec.fields)
         if (f.todayAtNew) m_fields->edit(f.column)->setText(LongDateText(Clock::today().startOfDay()));
-    m_addMode = true;
 }
 
 void SingleRecordWindow::ModifyRecord() {
@@ -139,8 +161,8 @@ void SingleRecordWindow::ModifyRecord() {
         prompter().information(this, m_spec.nothingToModifyMessage);
         return;
     }
+    setAddMode(false);
     UnlockRecordFields();
-    m_addMode = false;
 }
 
 void SingleRecordWindow::SaveRecord() {
@@ -164,13 +186,17 @@ void SingleRecordWindow::SaveRecord() {
         }
         // The record exists now: a further save changes it.
         m_fields->setNumber(r.number);
-        m_addMode = false;
+        setAddMode(false);
     } else if (!m_store.change(m_member, m_fields->number(), parsed.values)) {
         prompter().information(this, QStringLiteral("信息保存失败！"));
         return;
     }
-    LoadRecords();
+    const QString saved = m_fields->number();
     LockRecordFields();
+    LoadRecords();
+    // The record saved is the current row, the one the buttons act on (a kind that shows its
+    // first record after every load has that row current and shown instead).
+    if (!m_spec.showFirstRecord) selectRecordRow(saved);
 }
 
 void SingleRecordWindow::DeleteRecord() {
@@ -186,32 +212,44 @@ void SingleRecordWindow::DeleteRecord() {
 }
 
 void SingleRecordWindow::LoadRecord(int row) {
-    if (row < 1) return;
-    const int first = m_spec.historyTicks ? 2 : 1;
-    const QString number = m_grid->text(row, first);
+    if (row >= 1 && m_grid->cursorRow() != row) {
+        m_grid->setCursorCell(row, numberColumn());  // shown through currentRowChanged
+        return;
+    }
+    showCurrentRow(row);
+}
+
+void SingleRecordWindow::showCurrentRow(int row) {
+    const int first = numberColumn();
+    const QString number = row >= 1 ? m_grid->text(row, first) : QString();
+    // No record on the row (none at all, a 合计 row or the placeholder of a member without
+    // records): nothing is selected, and an edit in progress keeps its boxes.
+    if (number.isEmpty()) {
+        m_selected.clear();
+        if (row >= 1 && !m_editing && m_spec.totalRowShowsNoRecord) m_fields->showNoRecord();
+        return;
+    }
     if (m_spec.rowFromGridCells) {
-        if (number.isEmpty()) return;
         RecordTexts texts;
         for (qsizetype i = 0; i < m_spec.historyColumns.size(); ++i)
             texts.insert(m_spec.historyColumns[i], m_grid->text(row, first + static_cast<int>(i)));
         m_selected = number;
         m_fields->setNumber(number);
         m_fields->showTexts(texts);
-        if (m_editing) m_addMode = false;
-        return;
-    }
-    if (number.isEmpty() && m_spec.totalRowShowsNoRecord) {
-        m_selected.clear();
-        m_fields->showNoRecord();
+        if (m_editing) setAddMode(false);
         return;
     }
     RecordValues values;
-    if (number.isEmpty() || !m_store.record(m_member, number, values)) return;
+    if (!m_store.record(m_member, number, values)) {
+        // Gone behind the window: the row shown is no record to act on.
+        m_selected.clear();
+        return;
+    }
     m_selected = number;
     m_fields->setNumber(number);
     m_fields->showValues(values);
-    // A record clicked while adding is the one to change now.
-    if (m_editing) m_addMode = false;
+    // A record chosen while adding is the one to change now.
+    if (m_editing) setAddMode(false);
 }
 
 void OpenRecordWindow(const RecordKindSpec& spec, QWidget* parent, bool batch) {

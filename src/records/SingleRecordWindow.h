@@ -29,6 +29,7 @@ public:
     void ModifyRecord();
     void SaveRecord();
     void DeleteRecord();
+    // Makes the row current (a row click) and loads its record.
     void LoadRecord(int row);
 
     bool isEditing() const { return m_editing; }
@@ -41,6 +42,13 @@ public:
 
 private:
     void setEditing(bool editing);
+    void setAddMode(bool add);
+    void updateDeleteButton();
+    int numberColumn() const;
+    // The grid's current row changed: its record becomes the selected one and is shown.
+    void showCurrentRow(int row);
+    // Puts the cursor on the row of that number, or on no row.
+    void selectRecordRow(const QString& number);
 
     const RecordKindSpec& m_spec;
     Connection& m_connection;

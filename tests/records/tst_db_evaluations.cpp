@@ -21,6 +21,7 @@
 #include "records/SingleRecordWindow.h"
 #include "records/SummaryWindow.h"
 #include "services/TextFormat.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
 #include "support/RecordSeed.h"
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KP20160008"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评执行日期")), QStringLiteral("2016年6月1日"));
         QVERIFY(w.findChild<QLineEdit*>(QStringLiteral("编辑框_考评项目"))->isReadOnly());
-        QVERIFY(isEnabled(w, "按钮_删除") && isEnabled(w, "按钮_打印考评报表") && isEnabled(w, "按钮_考评项目设置"));
+        QVERIFY(!isEnabled(w, "按钮_删除") && isEnabled(w, "按钮_打印考评报表") && isEnabled(w, "按钮_考评项目设置"));
         setText(w, QStringLiteral("编辑框_考评起始日期"), QStringLiteral("2016年1月1日"));
         setText(w, QStringLiteral("编辑框_考评截止日期"), QStringLiteral("2016年3月31日"));
         click(w, QStringLiteral("按钮_保存"));
@@ -238,6 +239,57 @@ private slots:
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评项目")), QString());
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评起始日期")), QString());
         QCOMPARE(textOf(w, QStringLiteral("编辑框_考评得分")), QStringLiteral("0"));
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员考评记录表\" WHERE \"会员编号\" = 'E3'")));
+    }
+
+    // A click on the 合计 row, or on the empty row of a member without evaluations, while a
+    // record is added or changed leaves the number box and the edit alone; the save stores
+    // the record under its number.
+    void totalRowLeavesTheEditAlone_data() {
+        QTest::addColumn<bool>("withRecord");  // E3 has one evaluation: the grid ends in 合计
+        QTest::addColumn<bool>("adding");      // 新增, or 修改 of that evaluation
+        QTest::newRow("合计 row while adding") << true << true;
+        QTest::newRow("合计 row while changing") << true << false;
+        QTest::newRow("empty row while adding") << false << true;
+    }
+    void totalRowLeavesTheEditAlone() {
+        QFETCH(bool, withRecord);
+        QFETCH(bool, adding);
+        appContext().currentMemberNumber = QStringLiteral("E3");
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员考评记录表\" WHERE \"会员编号\" = 'E3'")));
+        if (withRecord) evaluation("KP20169000", "E3", QStringLiteral("乙"), 50, day(2016, 5, 1));
+        SingleRecordWindow w(evaluationKind(), c());
+        QVERIFY(showForInput(w));
+        DataGrid& g = w.historyGrid();
+        if (adding) {
+            click(w, QStringLiteral("按钮_新增"));
+        } else {
+            moveToRow(g, 1, RowMove::Click);
+            click(w, QStringLiteral("按钮_修改"));
+        }
+        const QString number = textOf(w, QStringLiteral("编辑框_记录编号"));
+        QVERIFY(!number.isEmpty());
+        setText(w, QStringLiteral("编辑框_考评项目"), QStringLiteral("甲"));
+        setText(w, QStringLiteral("编辑框_考评起始日期"), QStringLiteral("2016年1月1日"));
+        setText(w, QStringLiteral("编辑框_考评截止日期"), QStringLiteral("2016年3月31日"));
+        setText(w, QStringLiteral("编辑框_考评得分"), QStringLiteral("77"));
+        moveToRow(g, g.rowCount() - 1, RowMove::Click);
+        QCOMPARE(g.cursorRow(), g.rowCount() - 1);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), number);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_考评得分")), QStringLiteral("77"));
+        QVERIFY(w.isEditing());
+        QCOMPARE(w.addMode(), adding);
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT \"考评得分\" FROM \"会员考评记录表\" WHERE \"记录编号\" = ?"), {number})
+                .toDouble(),
+            77.0);
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员考评记录表\" WHERE \"会员编号\" = 'E3'")).toInt(),
+            1 + (withRecord && adding ? 1 : 0));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员考评记录表\" WHERE \"记录编号\" = ''")).toInt(),
+                 0);
         QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员考评记录表\" WHERE \"会员编号\" = 'E3'")));
     }
 

@@ -15,6 +15,7 @@
 #include "records/FamilyMemberRecords.h"
 #include "records/ResumeRecords.h"
 #include "records/SingleRecordWindow.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
 #include "support/SharedSession.h"
@@ -161,6 +162,27 @@ private slots:
                  QDate(2005, 3, 4));
     }
 
+    // After 保存 the boxes show the family member saved, the current row, not the first one.
+    void savedFamilyMemberStaysShown() {
+        QVERIFY(seedRecord(c(), kFamily, QStringLiteral("M1CY01"), QStringLiteral("M1"),
+                           {{QStringLiteral("称谓"), QStringLiteral("儿子")},
+                            {QStringLiteral("姓名"), QStringLiteral("张大")}})
+                    .ok);
+        SingleRecordWindow w(familyMemberKind(), c());
+        QVERIFY(showForInput(w));
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        QCOMPARE(boxText(w, QStringLiteral("编辑框_成员姓名")), QStringLiteral("张大"));
+        pressEnabled(w, QStringLiteral("按钮_新增"));
+        setText(w, QStringLiteral("编辑框_称谓"), QStringLiteral("女儿"));
+        setText(w, QStringLiteral("编辑框_成员姓名"), QStringLiteral("张小花"));
+        pressEnabled(w, QStringLiteral("按钮_保存"));
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('|')));
+        QCOMPARE(w.historyGrid().cursorRow(), 2);
+        QCOMPARE(boxText(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("M1CY02"));
+        QCOMPARE(boxText(w, QStringLiteral("编辑框_成员姓名")), QStringLiteral("张小花"));
+        QCOMPARE(w.selectedRecordNumber(), QStringLiteral("M1CY02"));
+    }
+
     // Typed dates of a résumé entry, an end before the start and an empty 证明人 included.
     void resumeTypedDates() {
         SingleRecordWindow w(resumeKind(), c());
@@ -233,9 +255,10 @@ private slots:
             QTest::newRow(qPrintable(kind + " open")) << spec << QStringList{} << "1101" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改 at opening"))
                 << spec << QStringList{"修改"} << "1101" << QStringList{nothing};
-            QTest::newRow(qPrintable(kind + " 新增")) << spec << QStringList{"新增"} << editing << QStringList{};
+            // A record being entered is never offered for deletion.
+            QTest::newRow(qPrintable(kind + " 新增")) << spec << QStringList{"新增"} << "0010" << QStringList{};
             QTest::newRow(qPrintable(kind + " refused save"))
-                << spec << QStringList{"新增", "保存"} << editing << QStringList{required};
+                << spec << QStringList{"新增", "保存"} << "0010" << QStringList{required};
             QTest::newRow(qPrintable(kind + " 保存"))
                 << spec << QStringList{"新增", "fill", "保存"} << "1101" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改 after 保存"))

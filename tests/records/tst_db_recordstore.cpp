@@ -5,12 +5,23 @@
 
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "platform/SqlDialect.h"
 #include "records/AssistanceRecords.h"
 #include "records/AttendanceRecords.h"
 #include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/EvaluationRecords.h"
+#include "records/FamilyMemberRecords.h"
+#include "records/InspectionRecords.h"
+#include "records/PoliticalReviewRecords.h"
+#include "records/PostRecords.h"
 #include "records/RecordNumberer.h"
 #include "records/RecordStore.h"
+#include "records/ResumeRecords.h"
+#include "records/RewardRecords.h"
+#include "records/TalkRecords.h"
+#include "records/TrainingRecords.h"
+#include "records/TransferRecords.h"
 #include "services/TextFormat.h"
 #include "support/RecordSeed.h"
 #include "support/RefusingTable.h"
@@ -184,6 +195,35 @@ private slots:
         QVERIFY(allowWrites(c(), kAttendance));
         QVERIFY(!r.result.ok);
         QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"考勤记录表\"")).toInt(), 2);
+    }
+
+    // No kind stores a record without a number: such a row could never be chosen again. The
+    // same values under a number are stored, so the number alone is refused.
+    void emptyNumberRefused_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<QString>("number");
+        for (const RecordKindSpec* spec :
+             {&attendanceKind(), &trainingKind(), &disciplineKind(), &talkKind(), &evaluationKind(), &inspectionKind(),
+              &postKind(), &politicalReviewKind(), &condolenceKind(), &rewardKind(), &assistanceKind(),
+              &familyMemberKind(), &resumeKind(), &transferKind()}) {
+            // An empty box's text is an empty, not a null, text: the engine's key alone lets it in.
+            QTest::newRow(qPrintable(spec->table + QStringLiteral(" empty"))) << spec << QStringLiteral("");
+            QTest::newRow(qPrintable(spec->table + QStringLiteral(" blank"))) << spec << QStringLiteral("  ");
+        }
+    }
+    void emptyNumberRefused() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(QString, number);
+        emptyTables(c(), {spec->table});
+        QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
+        const RecordStore store(c(), *spec);
+        const RecordValues values;
+        const RecordAddResult refused = store.add(QStringLiteral("M1"), number, values);
+        QVERIFY(!refused.result);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlDialect::quote(spec->table))).toInt(), 0);
+        const RecordAddResult stored = store.add(QStringLiteral("M1"), QStringLiteral("N1"), values);
+        QVERIFY2(stored.result, qPrintable(stored.result.error));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlDialect::quote(spec->table))).toInt(), 1);
     }
 
     void changeAndRemove() {

@@ -30,6 +30,7 @@
 #include "records/SingleRecordWindow.h"
 #include "records/TalkRecords.h"
 #include "records/TrainingRecords.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
 #include "support/RefusingTable.h"
@@ -39,6 +40,7 @@ using namespace lumetra;
 using namespace lumetra::test;
 
 Q_DECLARE_METATYPE(const RecordKindSpec*)
+Q_DECLARE_METATYPE(lumetra::test::RowMove)
 
 namespace {
 // Presses an enabled button; a missing or disabled one fails the test.
@@ -108,7 +110,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString modifyNothing = QStringLiteral("当前没有数据可修改，请点【新增】按钮添加新数据！");
         const QString required = QStringLiteral("标红的信息必须录入，请录入后再保存！");
-        // While editing 删除 stays enabled for attendance, inspections, rewards and condolences.
+        // While a record is modified 删除 stays enabled for attendance, inspections, rewards and
+        // condolences.
         const QString keepsDelete = QStringLiteral("0011111");
         const QString standard = QStringLiteral("0010111");
         for (const auto& [name, spec, editing] :
@@ -122,9 +125,10 @@ private slots:
             QTest::newRow(qPrintable(kind + " open")) << spec << QStringList{} << "1101000" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改 at opening"))
                 << spec << QStringList{"修改"} << "1101000" << QStringList{modifyNothing};
-            QTest::newRow(qPrintable(kind + " 新增")) << spec << QStringList{"新增"} << editing << QStringList{};
+            // A record being entered is never offered for deletion.
+            QTest::newRow(qPrintable(kind + " 新增")) << spec << QStringList{"新增"} << standard << QStringList{};
             QTest::newRow(qPrintable(kind + " refused save"))
-                << spec << QStringList{"新增", "保存"} << editing << QStringList{required};
+                << spec << QStringList{"新增", "保存"} << standard << QStringList{required};
             QTest::newRow(qPrintable(kind + " 保存"))
                 << spec << QStringList{"新增", "fill", "保存"} << "1101000" << QStringList{};
             QTest::newRow(qPrintable(kind + " 修改"))
@@ -312,6 +316,68 @@ private slots:
         QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
         QCOMPARE(c().scalar(QStringLiteral("SELECT \"违纪内容\" FROM \"违纪记录表\"")).toString(),
                  QStringLiteral("早退"));
+    }
+
+    // 删除 acts on the record of the row made current last, by click, right-click or arrow key.
+    void deleteActsOnTheCurrentRow_data() {
+        QTest::addColumn<RowMove>("how");
+        for (const RowMove how : {RowMove::Click, RowMove::RightClick, RowMove::ArrowKey})
+            QTest::newRow(qPrintable(rowMoveName(how))) << how;
+    }
+    void deleteActsOnTheCurrentRow() {
+        QFETCH(RowMove, how);
+        for (const char* n : {"M1WJ001", "M1WJ002", "M1WJ003"})
+            QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QString::fromLatin1(n), QStringLiteral("M1"),
+                               {{QStringLiteral("违纪内容"), QString::fromLatin1(n)}})
+                        .ok);
+        SingleRecordWindow w(disciplineKind(), c());
+        QVERIFY(showForInput(w));
+        moveToRow(w.historyGrid(), 3, RowMove::Click);
+        moveToRow(w.historyGrid(), 2, how);
+        QCOMPARE(w.historyGrid().cursorRow(), 2);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("M1WJ002"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪内容")), QStringLiteral("M1WJ002"));
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"违纪记录表\" WHERE \"记录编号\" = 'M1WJ002'")).toInt(),
+            0);
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 2);
+        // Nothing stale stays chosen after the reload: a second 删除 deletes nothing.
+        QCOMPARE(w.historyGrid().cursorRow(), 0);
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 2);
+    }
+
+    // After 新增 and 保存 the saved record is the current row and the one 删除 removes, though
+    // another row was clicked before; 删除 is not offered while the record is being entered.
+    void addThenDeleteWithoutAClick_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        for (const RecordKindSpec* spec : {&attendanceKind(), &disciplineKind(), &trainingKind(), &talkKind(),
+                                           &inspectionKind(), &rewardKind(), &condolenceKind(), &assistanceKind()})
+            QTest::newRow(qPrintable(spec->table)) << spec;
+    }
+    void addThenDeleteWithoutAClick() {
+        QFETCH(const RecordKindSpec*, spec);
+        QVERIFY(seedRecord(c(), spec->table, QStringLiteral("A0001"), QStringLiteral("M1")).ok);
+        SingleRecordWindow w(*spec, c());
+        QVERIFY(showForInput(w));
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        QCOMPARE(w.selectedRecordNumber(), QStringLiteral("A0001"));
+        press(w, QStringLiteral("按钮_新增"));
+        QVERIFY(!isEnabledControl(w, QStringLiteral("按钮_删除")));
+        const QString added = textOf(w, QStringLiteral("编辑框_记录编号"));
+        fillRequired(w, *spec);
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        DataGrid& g = w.historyGrid();
+        QVERIFY(g.cursorRow() >= 1);
+        QCOMPARE(g.text(g.cursorRow(), 1), added);
+        QCOMPARE(w.selectedRecordNumber(), added);
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT \"记录编号\" FROM %1").arg(SqlDialect::quote(spec->table))).toString(),
+            QStringLiteral("A0001"));
+        QCOMPARE(count(spec->table), 1);
     }
 
     // The penalty bodies used by any member are offered once each, in both windows.

@@ -24,6 +24,7 @@
 #include "records/PostRecords.h"
 #include "records/RecordPrints.h"
 #include "records/SingleRecordWindow.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
 #include "support/RecordSeed.h"
@@ -117,13 +118,13 @@ private slots:
             standard + QStringList{"编辑框_考评得分", "日期框_考评执行日期", "组合框_考评项目", "按钮_打印考评报表",
                                    "按钮_考评项目设置"};
         QTest::newRow("evaluation open") << &evaluationKind() << evaluation << QStringList{} << "110100011";
-        QTest::newRow("evaluation 新增") << &evaluationKind() << evaluation << QStringList{"新增"} << "001111111";
+        QTest::newRow("evaluation 新增") << &evaluationKind() << evaluation << QStringList{"新增"} << "001011111";
         QTest::newRow("evaluation 修改 after a save")
             << &evaluationKind() << evaluation << QStringList{"新增", "fill", "保存", "修改"} << "001111111";
         const QStringList review = standard + QStringList{"编辑框_政审对象", "组合框_性别",     "组合框_文化程度",
                                                           "组合框_政治面貌", "组合框_政审结果", "按钮_打印政审表"};
         QTest::newRow("review open") << &politicalReviewKind() << review << QStringList{} << "1101000001";
-        QTest::newRow("review 新增") << &politicalReviewKind() << review << QStringList{"新增"} << "0011111111";
+        QTest::newRow("review 新增") << &politicalReviewKind() << review << QStringList{"新增"} << "0010111111";
         QTest::newRow("review saved") << &politicalReviewKind() << review << QStringList{"新增", "fill", "保存"}
                                       << "1101000001";
         const QStringList post =
@@ -237,6 +238,37 @@ private slots:
         QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员政审对象信息表\"")));
         pressEnabled(w, QStringLiteral("按钮_打印政审表"));
         QCOMPARE(prompts.messages, (QStringList{none, none}));
+    }
+
+    // With an older review clicked, 新增 and 保存 make the new one current: 打印政审表 prints it
+    // and 删除 removes it.
+    void reviewActsOnTheSavedRecord() {
+        SingleRecordWindow w(politicalReviewKind(), c());
+        QVERIFY(showForInput(w));
+        pressEnabled(w, QStringLiteral("按钮_新增"));
+        fillReview(w);
+        pressEnabled(w, QStringLiteral("按钮_保存"));
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        QCOMPARE(w.selectedRecordNumber(), QStringLiteral("ZS20160001"));
+        pressEnabled(w, QStringLiteral("按钮_新增"));
+        fillReview(w);
+        setText(w, QStringLiteral("编辑框_政审对象"), QStringLiteral("李母"));
+        pressEnabled(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+
+        QTemporaryDir pdfs;
+        ReportOutput::setPdfFolder(pdfs.path());
+        pressEnabled(w, QStringLiteral("按钮_打印政审表"));
+        ReportOutput::setPdfFolder({});
+        const QString text = pdfRawText(ReportOutput::lastPdf());
+        QVERIFY2(text.contains(QStringLiteral("编号：ZS20160002")) && text.contains(QStringLiteral("李母")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("ZS20160001")), qPrintable(text));
+
+        pressEnabled(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"记录编号\" FROM \"会员政审对象信息表\"")).toString(),
+                 QStringLiteral("ZS20160001"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员政审对象信息表\"")).toInt(), 1);
     }
 
     // Each name a print sets is in its shipped template.

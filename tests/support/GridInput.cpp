@@ -1,0 +1,52 @@
+#include "support/GridInput.h"
+
+#include <QListWidget>
+#include <QtTest>
+
+#include "platform/ui/DataGrid.h"
+
+namespace lumetra::test {
+
+QString rowMoveName(RowMove how) {
+    switch (how) {
+        case RowMove::Click:
+            return QStringLiteral("click");
+        case RowMove::RightClick:
+            return QStringLiteral("right-click");
+        case RowMove::ArrowKey:
+            return QStringLiteral("arrow key");
+    }
+    return {};
+}
+
+bool showForInput(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+namespace {
+// `at(index)` is the centre of the view row `index` (from 0).
+template <typename At>
+void move(QAbstractItemView& view, int index, RowMove how, At at) {
+    if (how == RowMove::ArrowKey) {
+        const bool fromAbove = index > 0;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at(fromAbove ? index - 1 : index + 1));
+        QTest::keyClick(&view, fromAbove ? Qt::Key_Down : Qt::Key_Up);
+        return;
+    }
+    QTest::mouseClick(view.viewport(), how == RowMove::Click ? Qt::LeftButton : Qt::RightButton, {}, at(index));
+}
+}  // namespace
+
+void moveToRow(DataGrid& grid, int row, RowMove how) {
+    const int col = grid.colCount() > 2 ? 2 : 0;
+    move(grid, row - 1, how,
+         [&grid, col](int index) { return grid.visualRect(grid.model()->index(index, col)).center(); });
+}
+
+void moveToRow(QListWidget& list, int row, RowMove how) {
+    move(list, row, how, [&list](int index) { return list.visualItemRect(list.item(index)).center(); });
+}
+
+}  // namespace lumetra::test
