@@ -170,9 +170,11 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     r.standard = PlainNumber(m_standard->text());
     r.amount = PlainNumber(m_amount->text());
     r.remark = m_remark->text();
-    const ExecResult saved = m_addMode ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r)
-                                       : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r);
+    const MemberWriteResult saved = m_addMode ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r)
+                                              : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r);
+    if (!saved.vanished.isEmpty()) return refuse(vanishedMembersMessage(saved.vanished));
     if (!saved) return refuse(QStringLiteral("数据保存失败！"));
+    m_number->setText(r.number);  // a number taken meanwhile was replaced by the next free one
     LockFeeEditor();
     m_print->setEnabled(true);
 }

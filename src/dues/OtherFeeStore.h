@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "members/MemberTable.h"
 #include "platform/Connection.h"
 
 namespace lumetra {
@@ -50,9 +51,12 @@ QList<FeeItem> ReadFeeItems(Connection& c);
 // rule is missing).
 QString NextFeeNumber(Connection& c, const QDate& today);
 
-// Writes of one member's records only; each changes exactly one row.
-ExecResult InsertFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record);
-ExecResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record);
+// Writes of one member's records only; each changes exactly one row, and fails naming the
+// member when the member's row is gone. The insert takes the record's number under the table's
+// lock: the number shown, or the next free one when another workstation stored that meanwhile;
+// `record.number` is then the number stored.
+MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& record);
+MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record);
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number);
 
 // The receipt row of the member's record: 缴费编号, 缴费时间, 缴费会员 (the name), 交款人, 收费员,

@@ -189,6 +189,7 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
         prompter().information(this, QStringLiteral("数据保存失败！"));
         return;
     }
+    m_number->setText(entry.number);  // a number taken meanwhile was replaced by the next free one
     m_saved = true;
     m_modify->setEnabled(true);
     m_new->setEnabled(true);

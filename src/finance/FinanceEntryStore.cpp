@@ -1,5 +1,6 @@
 #include "finance/FinanceEntryStore.h"
 
+#include "platform/Clock.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
@@ -66,12 +67,20 @@ bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
     return true;
 }
 
-ExecResult FinanceEntryStore::insert(const FinanceEntry& entry) const {
-    return requireRows(m_c.execute(
+ExecResult FinanceEntryStore::insert(FinanceEntry& entry) const {
+    TransactionGuard tx(m_c, kTable);
+    if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
+    const std::optional<QString> number = FreeNumber(m_c, kTable, QStringLiteral("财务编号"), entry.number,
+                                                     [this] { return NextFinanceNumber(Clock::today().year()); });
+    if (!number) return ExecResult{false, 0, m_c.lastError()};
+    ExecResult r = requireRows(m_c.execute(
         QStringLiteral(
             "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
             "\"收入\", \"支出\", \"财务编号\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        entryValues(entry) << entry.number));
+        entryValues(entry) << *number));
+    if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
+    if (r) entry.number = *number;
+    return r;
 }
 
 ExecResult FinanceEntryStore::update(const FinanceEntry& entry) const {

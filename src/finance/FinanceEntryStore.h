@@ -33,8 +33,10 @@ public:
     QString NextFinanceNumber(int year) const;
     // The entry of that number; false when the read fails or finds no row.
     bool load(const QString& number, FinanceEntry& entry) const;
-    // A success wrote exactly one row.
-    ExecResult insert(const FinanceEntry& entry) const;
+    // A success wrote exactly one row. The insert takes the entry's number under the table's
+    // lock: the number shown, or the next free one when another instance stored that meanwhile;
+    // `entry.number` is then the number stored.
+    ExecResult insert(FinanceEntry& entry) const;
     ExecResult update(const FinanceEntry& entry) const;
     // The fund category names in ascending order.
     QStringList fundCategories() const;

@@ -115,9 +115,10 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     QHash<QString, QVariant> values;
     QString message, column;
     if (!columnValues(form, values, message, column)) return refused(message, column);
-    TransactionGuard tx(m_c);
+    // Taken under the table's write lock: another workstation may have saved a member since
+    // 新增, and none can store one between this number and the insert.
+    TransactionGuard tx(m_c, QStringLiteral("会员信息表"));
     if (!tx.active()) return failed(m_c.lastError());
-    // Taken inside the transaction: another workstation may have saved a member since.
     const QString number = NextMemberNumber(m_c, prefix, datePart, digits);
     if (afterNumberTaken) afterNumberTaken(number);
     values.insert(QStringLiteral("会员编号"), number);

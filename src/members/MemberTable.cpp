@@ -1,5 +1,7 @@
 #include "members/MemberTable.h"
 
+#include <QSet>
+
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -21,6 +23,9 @@ QString q(const QString& name) {
 void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
+
+// The most bound values one statement takes here.
+constexpr qsizetype kValuesPerQuery = 500;
 
 }  // namespace
 
@@ -61,6 +66,40 @@ std::optional<MemberRecord> MemberTable::read(const QString& memberNumber) const
 bool MemberTable::exists(const QString& memberNumber) const {
     return m_c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(q(kTable), q(kNumber)), {memberNumber})
                .toInt() > 0;
+}
+
+MemberWriteResult MemberTable::holdForWrite(const QStringList& memberNumbers) const {
+    QStringList wanted = memberNumbers;
+    wanted.removeDuplicates();
+    const QString hold = m_c.engine() == Engine::Server ? QStringLiteral(" FOR SHARE") : QString();
+    QSet<QString> found;
+    for (qsizetype at = 0; at < wanted.size(); at += kValuesPerQuery) {
+        const QStringList part = wanted.mid(at, kValuesPerQuery);
+        QVariantList params;
+        for (const QString& n : part) params << n;
+        const QString marks = QStringLiteral("?, ").repeated(part.size()).chopped(2);
+        Recordset rs;
+        if (!m_c.query(rs,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)%4").arg(q(kNumber), q(kTable), marks, hold),
+                       params, kTable))
+            return ExecResult{false, 0, m_c.lastError()};
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
+    }
+    MemberWriteResult r;
+    for (const QString& n : wanted)
+        if (!found.contains(n)) r.vanished << n;
+    r.ok = r.vanished.isEmpty();
+    if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
+    return r;
+}
+
+QString vanishedMembersMessage(const QStringList& vanished) {
+    // A long list is cut: the operator needs to know that members left, not every number.
+    constexpr qsizetype kNamed = 5;
+    QStringList quoted;
+    for (const QString& n : vanished.mid(0, kNamed)) quoted << QStringLiteral("“%1”").arg(n);
+    return QStringLiteral("会员%1%2已不存在（可能已被其他工作站删除），数据未保存！")
+        .arg(quoted.join(QStringLiteral("、")), vanished.size() > kNamed ? QStringLiteral("等") : QString());
 }
 
 QString MemberTable::identityName(const QString& identityCode) const {

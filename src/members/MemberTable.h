@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-namespace lumetra {
+#include "platform/Connection.h"
 
-class Connection;
+namespace lumetra {
 
 // One row of 会员信息表, read or written by column name. Dates are QDateTime values (the
 // stored empty date 1899-12-30 included), photos bytes.
@@ -35,6 +35,18 @@ struct RestoreOutcome {
     QString error;         // Failed: what went wrong
 };
 
+// A write that names members who may have left the register meanwhile (another workstation
+// initialised the database or purged them): `vanished` names those without a row, and then
+// nothing was written.
+struct MemberWriteResult : ExecResult {
+    MemberWriteResult() = default;
+    MemberWriteResult(ExecResult r) : ExecResult(std::move(r)) {}  // NOLINT: a write's result as is
+    QStringList vanished;
+};
+
+// What the operator is told when a save's members are no longer in the register.
+QString vanishedMembersMessage(const QStringList& vanished);
+
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every
 // member's row was written (one row each); otherwise nothing changes.
@@ -45,6 +57,10 @@ public:
     // The whole row of the member with that number, with its identity name.
     std::optional<MemberRecord> read(const QString& memberNumber) const;
     bool exists(const QString& memberNumber) const;
+    // Inside the caller's transaction, before a write for these members: succeeds when every
+    // one has a row, and on the server holds those rows (FOR SHARE) until the transaction ends,
+    // so none can be removed before the write commits. Otherwise fails, naming the vanished.
+    MemberWriteResult holdForWrite(const QStringList& memberNumbers) const;
     // 身份名称 of an identity code of 会员身份选项表; empty for an unknown code.
     QString identityName(const QString& identityCode) const;
 

@@ -145,4 +145,23 @@ QString NextMemberNumber(Connection& connection, const QString& prefix, const QS
     return MakeSerialNumber(stem, digits, highest);
 }
 
+std::optional<bool> NumberTaken(Connection& connection, const QString& table, const QString& column,
+                                const QString& number) {
+    Recordset rs;
+    if (!connection.query(
+            rs,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(SqlDialect::quote(column), SqlDialect::quote(table)),
+            {number}, table))
+        return std::nullopt;
+    return rs.recordCount() > 0;
+}
+
+std::optional<QString> FreeNumber(Connection& connection, const QString& table, const QString& column,
+                                  const QString& proposed, const std::function<QString()>& next) {
+    if (proposed.isEmpty()) return next();
+    const std::optional<bool> taken = NumberTaken(connection, table, column, proposed);
+    if (!taken) return std::nullopt;
+    return *taken ? next() : proposed;
+}
+
 }  // namespace lumetra

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace lumetra {
@@ -41,5 +42,16 @@ std::optional<qint64> HighestRecordSequence(Connection& connection, const QStrin
 // sequence of the stem among the member numbers of 会员信息表 and every number still carried by
 // records and payments, so that a purged member's number is not given out again. Writes nothing.
 QString NextMemberNumber(Connection& connection, const QString& prefix, const QString& datePart, int digits);
+
+// Whether a row of `table` holds `number` in `column` (names of the system's own); none when
+// the read fails.
+std::optional<bool> NumberTaken(Connection& connection, const QString& table, const QString& column,
+                                const QString& number);
+
+// The number a new row gets, inside a transaction that holds the write lock of `table`: the
+// number proposed when it is still free, otherwise (another workstation stored it since it was
+// shown, or none was proposed) the one `next` gives. None when the check fails.
+std::optional<QString> FreeNumber(Connection& connection, const QString& table, const QString& column,
+                                  const QString& proposed, const std::function<QString()>& next);
 
 }  // namespace lumetra

@@ -11,6 +11,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/ReportOutput.h"
+#include "support/ConnectionRace.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
@@ -83,6 +84,39 @@ private slots:
         QCOMPARE(NextFeeNumber(c(), Clock::today()), next);
     }
 
+    // Two workstations adding fees at once, each number proposed before its save as the editor
+    // does: every save is stored, each under a number of its own, the one it reports.
+    void racedSavesTakeFreeNumbers() {
+        const QList<RaceSide> sides = raceOnConnections(
+            2, [this](Connection& mine) { return session.db.folder->open(mine); },
+            [](Connection& mine, RaceSide& side) {
+                for (int i = 0; i < 40; ++i) {
+                    FeeRecord r;
+                    r.number = NextFeeNumber(mine, QDate(2016, 3, 5));
+                    r.paidAt = QDateTime(QDate(2016, 3, 5), QTime(0, 0));
+                    r.payer = QStringLiteral("本人");
+                    r.item = QStringLiteral("JF001");
+                    r.amount = 12.5;
+                    const ExecResult saved = InsertFeeRecord(mine, QStringLiteral("M001"), r);
+                    if (saved)
+                        side.saved << r.number;
+                    else
+                        side.failures << r.number + QStringLiteral(": ") + saved.error;
+                }
+            });
+        QCOMPARE(raceFailures(sides), QStringList());
+        QStringList reported = raceSaved(sides);
+        reported.sort();
+        QStringList stored;
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\"")));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("缴费编号"));
+        QCOMPARE(reported, stored);
+        QCOMPARE(stored.size(), 80);
+        QCOMPARE(stored.first(), QStringLiteral("JF2016030001"));
+        QCOMPARE(stored.last(), QStringLiteral("JF2016030080"));
+    }
+
     void listAndSelection() {
         QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
         QVERIFY(addRecord(QStringLiteral("JF2016020002"), QStringLiteral("M001"), QStringLiteral("JF999")));
@@ -145,21 +179,32 @@ private slots:
             QCOMPARE(prompts.messages.size(), 3);
             QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
             QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
-            // The same number again (another workstation took it meanwhile) is refused.
+            // The number shown is taken by another workstation before 保存: the save takes the
+            // next free one and shows it, and the editor goes on as after any save.
             click(w, QStringLiteral("按钮_新增"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030006"));
-            setText(w, QStringLiteral("编辑框_收款编号"), QStringLiteral("JF2016030005"));
+            QVERIFY(addRecord(QStringLiteral("JF2016030006"), QStringLiteral("M002")));
             click(w, QStringLiteral("按钮_保存"));
-            QCOMPARE(prompts.messages.last(), QStringLiteral("数据保存失败！"));
-            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            QCOMPARE(prompts.messages.size(), 3);
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030007"));
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_新增"))->isEnabled());
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            // The receipt prints the number stored.
+            click(w, QStringLiteral("按钮_打印收据"));
+            QString receipt = pdfText(ReportOutput::lastPdf()).normalized(QString::NormalizationForm_KC);
+            receipt.remove(QRegularExpression(QStringLiteral("\\s")));
+            QVERIFY2(receipt.contains(QStringLiteral("编号:JF2016030007")), qPrintable(receipt));
         });
+        FeeRecord again;
+        QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016030007"), again));
+        QCOMPARE(again.amount, 37.5);
         FeeRecord r;
         QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016030005"), r));
         QCOMPARE(r.item, QStringLiteral("JF001"));
         QCOMPARE(r.periods, 3);
         QCOMPARE(r.amount, 37.5);
         QCOMPARE(r.paidAt, QDateTime(QDate(2016, 3, 5), QTime(0, 0)));
-        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 2);
+        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 4);
     }
 
     void modifyThroughTheEditor() {

@@ -10,6 +10,7 @@
 
 #include "core/ApplicationContext.h"
 #include "finance/FinanceEntries.h"
+#include "finance/FinanceEntryStore.h"
 #include "finance/FinanceLedgerWindow.h"
 #include "finance/FinanceMonthlyReportWindow.h"
 #include "finance/FinanceStatisticsWindow.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/RefillingComboBox.h"
 #include "platform/ui/ReportOutput.h"
 #include "shell/MainMenu.h"
+#include "support/ConnectionRace.h"
 #include "support/FinanceSeed.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
@@ -309,6 +311,76 @@ private slots:
             db.scalar(QStringLiteral("SELECT \"发生时间\" || '' FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160042'"))
                 .toString(),
             QStringLiteral("2016-03-09 00:00:00"));
+    }
+
+    // The number shown is stored by another instance before 保存: the save takes the next free
+    // one and shows it; a second save changes that entry, and 新增 goes on from it.
+    void aShownNumberTakenMeanwhileMovesOn() {
+        Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
+        QVERIFY(addLedgerRow(db, "CW20160041", "2016-03-01", 10, 0));
+        FinanceLedgerWindow w;
+        ModalScript script;
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160042"));
+            QVERIFY(addLedgerRow(db, "CW20160042", "2016-03-02", 7, 0));
+            setText(e, "编辑框_发生日期", "2016年3月9日");
+            choose(e, "组合框_收支类别", "支出");
+            setText(e, "编辑框_经费类别", "会费");
+            setText(e, "编辑框_发生金额", "3");
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+            QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160043"));
+            setText(e, "编辑框_发生金额", "4");
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+            click(e, "按钮_新增");
+            QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160044"));
+        });
+        click(w, "按钮_新账登记");
+        QVERIFY(!script.unexpected);
+        QCOMPARE(listedNumbers(gridOf(w)), (QStringList{"CW20160041", "CW20160042", "CW20160043"}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"支出\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160043'"))
+                     .toDouble(),
+                 4.0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"收入\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160042'"))
+                     .toDouble(),
+                 7.0);
+    }
+
+    // Two program instances on the finance file adding entries at once, each number proposed
+    // before its save as the editor does: every save is stored under a number of its own, the
+    // one it reports.
+    void racedNewEntriesTakeFreeNumbers() {
+        Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
+        const QString file = folder->file(QStringLiteral("data/cw.db"));
+        const QList<RaceSide> sides = raceOnConnections(
+            2, [&file](Connection& mine) { return mine.openFile(file); },
+            [](Connection& mine, RaceSide& side) {
+                const FinanceEntryStore store(mine);
+                for (int i = 0; i < 40; ++i) {
+                    FinanceEntry e;
+                    e.number = store.NextFinanceNumber(Clock::today().year());
+                    e.date = QDate(2016, 3, 5);
+                    e.kind = QStringLiteral("收入");
+                    e.fundCategory = QStringLiteral("会费");
+                    e.amountCents = 100;
+                    const ExecResult saved = store.insert(e);
+                    if (saved)
+                        side.saved << e.number;
+                    else
+                        side.failures << e.number + QStringLiteral(": ") + saved.error;
+                }
+            });
+        QCOMPARE(raceFailures(sides), QStringList());
+        QStringList reported = raceSaved(sides);
+        reported.sort();
+        QStringList stored;
+        Recordset rs;
+        QVERIFY(db.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" ORDER BY \"财务编号\"")));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("财务编号"));
+        QCOMPARE(reported, stored);
+        QCOMPARE(stored.size(), 80);
+        QCOMPARE(stored.last(), QStringLiteral("CW20160080"));
     }
 
     void modifyMovesTheAmountAndAVanishedEntryFails() {

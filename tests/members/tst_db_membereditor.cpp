@@ -17,6 +17,7 @@
 #include "platform/ui/ChoiceField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/RefillingComboBox.h"
+#include "support/ConnectionRace.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "tst_db_memberhub_seed.h"
@@ -500,6 +501,40 @@ private slots:
         QCOMPARE(memberCount(), int(std::size(kMembers)));
         save.afterNumberTaken = nullptr;
         QVERIFY(save.insert(form, QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲")).saved());
+    }
+
+    // Two workstations saving new members at once: none fails for a number the other took, and
+    // each save reports the number its row was stored under.
+    void racedInsertsAllSave() {
+        const int before = memberCount();
+        MemberForm form;
+        form.texts = typedMember();
+        form.texts.insert(QStringLiteral("当前身份"), QStringLiteral("S01*在职会员"));
+        const QList<RaceSide> sides = raceOnConnections(
+            2, [this](Connection& mine) { return fixture.db.folder->open(mine); },
+            [&form](Connection& mine, RaceSide& side) {
+                SaveMember save(mine);
+                for (int i = 0; i < 30; ++i) {
+                    const MemberSaveResult r =
+                        save.insert(form, QStringLiteral("RC"), QStringLiteral("无"), 4, QStringLiteral("甲"));
+                    if (r.saved())
+                        side.saved << r.number;
+                    else
+                        side.failures << r.error;
+                }
+            });
+        QCOMPARE(raceFailures(sides), QStringList());
+        QStringList reported = raceSaved(sides);
+        reported.sort();
+        QStringList stored;
+        Recordset rs;
+        QVERIFY(connection->query(rs, QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" LIKE "
+                                                     "'RC%' ORDER BY \"会员编号\"")));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("会员编号"));
+        QCOMPARE(reported, stored);
+        QCOMPARE(stored.size(), 60);
+        QCOMPARE(stored.last(), QStringLiteral("RC0060"));
+        QCOMPARE(memberCount(), before + 60);
     }
 
     void pickers() {
