@@ -227,6 +227,33 @@ private slots:
         });
     }
 
+    // The member leaves the register (another workstation initialised the database) while the
+    // editor is open: 保存 writes nothing and says so, and the editor stays as it was.
+    void saveForAVanishedMember_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("add") << 1;
+        QTest::newRow("modify") << 0;
+    }
+    void saveForAVanishedMember() {
+        QFETCH(int, mode);
+        QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
+        appContext().selectedFeeRecordNumber = QStringLiteral("JF2016020001");
+        openEditor(mode, [this](OtherFeeEditorWindow& w) {
+            QVERIFY(chooseItem(w, QStringLiteral("组合框_缴费项目"), QStringLiteral("JF002*互助金")));
+            setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("家属"));
+            setText(w, QStringLiteral("编辑框_缴费周期数"), QStringLiteral("1"));
+            QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M001'")).ok);
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages, QStringList{"会员“M001”已不存在（可能已被其他工作站删除），数据未保存！"});
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
+        });
+        FeeRecord r;
+        QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020001"), r));
+        QCOMPARE(r.payer, QStringLiteral("本人"));
+        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 1);
+    }
+
     void receipt() {
         QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
         OtherFeesWindow w;
