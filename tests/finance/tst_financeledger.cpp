@@ -207,8 +207,17 @@ private slots:
 
     void saveLoadAndMoveBetweenKinds() {
         FinanceEntry e{"CW20160001", QDate(2016, 3, 5), "收入", "会费", "三月会费", "李四", 123450};
+        Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
         QVERIFY(FinanceEntryStore(db()).insert(e).ok);
-        QVERIFY(!FinanceEntryStore(db()).insert(e).ok);  // the number is taken
+        QCOMPARE(e.number, QStringLiteral("CW20160001"));
+        // The number is taken: the entry goes under the next free one, and only once.
+        FinanceEntry again = e;
+        QVERIFY(FinanceEntryStore(db()).insert(again).ok);
+        QCOMPARE(again.number, QStringLiteral("CW20160002"));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160001'"))
+                     .toInt(),
+                 1);
+        QVERIFY(db().execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'")).ok);
         FinanceEntry loaded;
         QVERIFY(FinanceEntryStore(db()).load("CW20160001", loaded));
         QCOMPARE(loaded.date, QDate(2016, 3, 5));
