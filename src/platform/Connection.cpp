@@ -232,45 +232,62 @@ ExecResult Connection::closedResult() {
     return r;
 }
 
+namespace {
+// The server's statements go only through libpq, the values apart from the text: the Qt driver
+// would write them into an EXECUTE, where a refused statement's log line shows them.
+constexpr const char* kServerBusy = "server connection busy with another statement";
+}  // namespace
+
+ExecResult Connection::finished(ExecResult r) {
+    if (!r.ok) m_lastError = r.error;
+    return r;
+}
+
 ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
     ExecResult r;
     if (!isOpen()) return closedResult();
+    if (engine() == Engine::Server) {
+        if (PGconn* handle = ServerStatement::handleOf(database()))
+            ServerStatement(handle).exec(sql, params, *this, r);
+        else
+            r.error = QString::fromLatin1(kServerBusy);
+        return finished(r);
+    }
     QSqlQuery q(database());
     r.ok = runQuery(q, sql, params, *this);
-    if (r.ok) {
+    if (r.ok)
         r.rowsAffected = q.numRowsAffected();
-    } else {
+    else
         r.error = q.lastError().text();
-        m_lastError = r.error;
-    }
-    return r;
+    return finished(r);
 }
 
 ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>& rows, bool requireOne) {
     ExecResult r;
     if (!isOpen()) return closedResult();
-    if (engine() == Engine::Embedded)
-        if (sqlite3* handle = EmbeddedStatement::handleOf(database())) {
-            if (!EmbeddedStatement(handle).runEach(sql, rows, *this, requireOne, r)) m_lastError = r.error;
-            return r;
-        }
+    if (engine() == Engine::Server) {
+        if (PGconn* handle = ServerStatement::handleOf(database()))
+            ServerStatement(handle).execEach(sql, rows, *this, requireOne, r);
+        else
+            r.error = QString::fromLatin1(kServerBusy);
+        return finished(r);
+    }
+    if (sqlite3* handle = EmbeddedStatement::handleOf(database())) {
+        EmbeddedStatement(handle).runEach(sql, rows, *this, requireOne, r);
+        return finished(r);
+    }
     QSqlQuery q(database());
     if (!q.prepare(sql)) {
         r.error = q.lastError().text();
-        m_lastError = r.error;
-        return r;
+        return finished(r);
     }
     for (const QVariantList& params : rows) {
         for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
         if (!q.exec()) {
             r.error = q.lastError().text();
-            m_lastError = r.error;
-            return r;
+            return finished(r);
         }
-        if (!addRowsAffected(r, q.numRowsAffected(), requireOne)) {
-            m_lastError = r.error;
-            return r;
-        }
+        if (!addRowsAffected(r, q.numRowsAffected(), requireOne)) return finished(r);
     }
     r.ok = true;
     return r;
@@ -287,10 +304,12 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
         rs.close();
         return false;
     };
-    if (engine() == Engine::Embedded) {
-        if (sqlite3* handle = EmbeddedStatement::handleOf(database())) return runNative(EmbeddedStatement(handle));
-    } else if (PGconn* handle = ServerStatement::handleOf(database())) {
-        return runNative(ServerStatement(handle));
+    // A read while a driver query of the caller's still holds the server connection goes through
+    // the driver, which finishes that query first; the program's own statements never do that.
+    if (engine() == Engine::Server) {
+        if (PGconn* handle = ServerStatement::handleOf(database())) return runNative(ServerStatement(handle));
+    } else if (sqlite3* handle = EmbeddedStatement::handleOf(database())) {
+        return runNative(EmbeddedStatement(handle));
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -361,26 +380,15 @@ bool Connection::rollback() {
 
 bool Connection::serverDatabaseExists(const ConnectionTarget& target, const QString& name, bool& reachable,
                                       QString* error) {
-    const QString probeName = nextConnectionName();
-    bool exists = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), probeName);
-        configureServer(db, target, QStringLiteral("postgres"));
-        reachable = db.open();
-        if (reachable) {
-            {  // gone before the connection closes: its prepared statement is freed on it
-                QSqlQuery q(db);
-                q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
-                q.bindValue(0, name);
-                exists = q.exec() && q.next();
-            }
-            db.close();
-        } else if (error) {
-            *error = db.lastError().text();
-        }
+    ConnectionTarget maintenance = target;
+    maintenance.database = QStringLiteral("postgres");
+    Connection probe;
+    reachable = probe.open(maintenance, false);
+    if (!reachable) {
+        if (error) *error = probe.lastError();
+        return false;
     }
-    QSqlDatabase::removeDatabase(probeName);
-    return exists;
+    return probe.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid();
 }
 
 }  // namespace lumetra

@@ -109,6 +109,8 @@ public:
 
 private:
     ExecResult closedResult();
+    // The result, its error kept as lastError() when it failed.
+    ExecResult finished(ExecResult r);
     bool openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure);
 
     QString m_name;

@@ -131,25 +131,52 @@ struct PgResultDeleter {
 };
 using PgResult = std::unique_ptr<PGresult, PgResultDeleter>;
 
-// Sends the statement (the values apart from it) and takes its first result.
+// The values of one statement as the texts the server reads them from, alive while it runs.
+class ParameterTexts {
+public:
+    ParameterTexts(const QVariantList& params, const Connection& c) {
+        m_texts.reserve(static_cast<size_t>(params.size()));
+        for (const QVariant& v : params) m_texts.push_back(serverParameterText(c.bindable(v)));
+        for (const auto& t : m_texts) m_values.push_back(t ? t->constData() : nullptr);
+    }
+    int count() const { return static_cast<int>(m_values.size()); }
+    const char* const* values() const { return m_values.data(); }
+
+private:
+    std::vector<std::optional<QByteArray>> m_texts;
+    std::vector<const char*> m_values;
+};
+
+bool succeeded(const PGresult* res) {
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+// The rows a statement changed, as the server counts them (none for a statement without a count).
+int rowsChanged(PGresult* res) {
+    return QByteArrayView(PQcmdTuples(res)).toInt();
+}
+
+// Sends the statement (the values apart from it) and takes its results: the first that failed,
+// else the last (a text of several statements without values runs them all).
 PgResult sendStatement(PGconn* conn, const QString& sql, const QVariantList& params, const Connection& c) {
-    std::vector<std::optional<QByteArray>> texts;
-    std::vector<const char*> values;
-    texts.reserve(static_cast<size_t>(params.size()));
-    for (const QVariant& v : params) texts.push_back(serverParameterText(c.bindable(v)));
-    for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
     int sent;
     if (params.isEmpty()) {
         sent = PQsendQuery(conn, sql.toUtf8().constData());
     } else {
+        const ParameterTexts values(params, c);
         const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
-        sent = PQsendQueryParams(conn, text.constData(), static_cast<int>(values.size()), nullptr, values.data(),
-                                 nullptr, nullptr, 0);
+        sent = PQsendQueryParams(conn, text.constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0);
     }
     if (!sent) return nullptr;
-    PgResult first(PQgetResult(conn));
-    while (PGresult* more = PQgetResult(conn)) PQclear(more);
-    return first;
+    PgResult kept(PQgetResult(conn));
+    while (PGresult* more = PQgetResult(conn)) {
+        if (succeeded(kept.get()))
+            kept.reset(more);
+        else
+            PQclear(more);
+    }
+    return kept;
 }
 
 // A number, boolean or bytes value.
@@ -230,8 +257,7 @@ PGconn* ServerStatement::handleOf(const QSqlDatabase& db) {
 bool ServerStatement::run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
                           Recordset& rs, QString& error) {
     PgResult res = sendStatement(m_conn, sql, params, c);
-    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    if (!succeeded(res.get())) {
         error = failure(m_conn, res.get());
         return false;
     }
@@ -295,6 +321,39 @@ bool ServerStatement::run(const QString& sql, const QVariantList& params, const 
             }
         }
     reader.finish(rs, names, [&types](int i) { return types[static_cast<size_t>(i)]; });
+    return true;
+}
+
+bool ServerStatement::exec(const QString& sql, const QVariantList& params, const Connection& c, ExecResult& r) {
+    PgResult res = sendStatement(m_conn, sql, params, c);
+    if (!succeeded(res.get())) {
+        r.error = failure(m_conn, res.get());
+        return false;
+    }
+    r.rowsAffected = rowsChanged(res.get());
+    r.ok = true;
+    return true;
+}
+
+bool ServerStatement::execEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c,
+                               bool requireOne, ExecResult& r) {
+    // The session's unnamed statement, prepared once for every row.
+    const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
+    const PgResult prepared(PQprepare(m_conn, "", text.constData(), 0, nullptr));
+    if (!succeeded(prepared.get())) {
+        r.error = failure(m_conn, prepared.get());
+        return false;
+    }
+    for (const QVariantList& params : rows) {
+        const ParameterTexts values(params, c);
+        const PgResult res(PQexecPrepared(m_conn, "", values.count(), values.values(), nullptr, nullptr, 0));
+        if (!succeeded(res.get())) {
+            r.error = failure(m_conn, res.get());
+            return false;
+        }
+        if (!addRowsAffected(r, rowsChanged(res.get()), requireOne)) return false;
+    }
+    r.ok = true;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -30,6 +31,12 @@ public:
     // Runs a query into a recordset; false with the server's message in `error`.
     bool run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
              Recordset& rs, QString& error);
+    // Runs a statement whose rows are not kept; the rows it changed in `r`.
+    bool exec(const QString& sql, const QVariantList& params, const Connection& c, ExecResult& r);
+    // Runs one statement, prepared once, for each row of values in turn; stops at the first that
+    // fails or, with requireOne, changes other than one row. The rows changed add up in `r`.
+    bool execEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c, bool requireOne,
+                  ExecResult& r);
 
 private:
     PGconn* m_conn;

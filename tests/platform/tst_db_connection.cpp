@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QUuid>
 #include <QtTest>
 
 #include "platform/ColumnCatalogue.h"
@@ -197,6 +198,53 @@ private slots:
                            {QStringLiteral("YH001")})
                      .rowsAffected,
                  1);
+    }
+
+    // A refused write names its statement in the server's log, never the values it carried.
+    void refusedWritesKeepValuesOutOfTheServerLog_data() {
+        QTest::addColumn<bool>("each");
+        QTest::newRow("execute") << false;
+        QTest::newRow("executeEach") << true;
+    }
+    void refusedWritesKeepValuesOutOfTheServerLog() {
+        QFETCH(bool, each);
+        Connection& c = *db.connection;
+        const bool server = testEngine() == Engine::Server;
+        QFile log(qEnvironmentVariable("LUMETRA_PG_LOG"));
+        qint64 logStart = 0;
+        if (server) {
+            QVERIFY2(log.open(QIODevice::ReadOnly), "LUMETRA_PG_LOG names no readable server log");
+            logStart = log.size();
+        }
+        const QString tag = QStringLiteral("refused-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        const QString insert =
+            QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") /* %1 */ VALUES (?, ?)")
+                .arg(tag);
+        const QString marker =
+            QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QVERIFY(c.execute(insert, {QStringLiteral("LOG01"), QStringLiteral("first")}).ok);
+        ExecResult refused;
+        {
+            TransactionGuard tx(c);
+            refused =
+                each ? c.executeEach(insert, {{QStringLiteral("LOG02"), marker}, {QStringLiteral("LOG01"), marker}})
+                     : c.execute(insert, {QStringLiteral("LOG01"), marker});
+        }
+        QVERIFY(!refused.ok);
+        QVERIFY(!refused.error.isEmpty());
+        QCOMPARE(c.lastError(), refused.error);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"用户权限信息表\" WHERE \"用户名称\" = ?"), {marker})
+                     .toInt(),
+                 0);
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"),
+                          {QStringLiteral("LOG01")})
+                    .ok);
+        if (!server) return;
+        // The server writes its log lines as it refuses; wait for the refused statement's line.
+        QByteArray written;
+        QTRY_VERIFY_WITH_TIMEOUT((log.seek(logStart), written = log.readAll(), written.contains("STATEMENT:")), 5000);
+        QVERIFY2(!written.contains(marker.toUtf8()), written.constData());
+        QVERIFY2(written.contains(tag.toUtf8()), written.constData());
     }
 
     // A server whose default quotes backslashes the old way: every connection still reads
