@@ -2,6 +2,7 @@
 // close requests below come from the window manager itself.
 #include <QKeyEvent>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -25,6 +26,32 @@ bool xdotool(const QStringList& arguments) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The frame the window manager put around a window, as it announces it on the window. Qt's own
+// frame margins can stay at zero when they were first asked for before the window was framed.
+QMargins frameExtents(const QWidget& w) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QStringList v = out.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (v.size() != 4) return {};
+    return QMargins(v[0].trimmed().toInt(), v[2].trimmed().toInt(), v[1].trimmed().toInt(), v[3].trimmed().toInt());
+}
+
+// Where the X server has the window, in root coordinates.
+QRect screenRect(const QWidget& w) {
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const auto field = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 // Counts the F4 key presses that reach the program.
@@ -69,19 +96,19 @@ private slots:
         int exitsBefore = -1, exitsAfter = -1, keysSeen = -1;
         const auto requests = [&](QDialog& d) {
             active = QTest::qWaitForWindowActive(&d, kWait);
-            framed = window != kSettings ||
-                     QTest::qWaitFor([&] { return d.frameGeometry().top() < d.geometry().top(); }, kWait);
+            QMargins frame;
+            framed = window != kSettings || QTest::qWaitFor([&] { return (frame = frameExtents(d)).top() > 0; }, kWait);
             d.close();
             refused = d.isVisible();
             exitsBefore = script.exitCalls;
             F4Counter keys;
             qApp->installEventFilter(&keys);
             if (button) {
-                const QRect frame = d.frameGeometry();
-                const int titleBar = d.geometry().top() - frame.top();
-                sent = xdotool({QStringLiteral("mousemove"), QString::number(frame.right() - titleBar / 2),
-                                QString::number(frame.top() + titleBar / 2), QStringLiteral("click"),
-                                QStringLiteral("1")});
+                const QRect client = screenRect(d);
+                const int titleBar = frame.top();
+                sent = xdotool(
+                    {QStringLiteral("mousemove"), QString::number(client.right() + frame.right() - titleBar / 2),
+                     QString::number(client.top() - titleBar / 2), QStringLiteral("click"), QStringLiteral("1")});
             } else {
                 sent = xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
             }
