@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
@@ -118,9 +119,13 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     layout->addWidget(basics);
     layout->addLayout(lower, 1);
 
-    connect(m_list, &QListWidget::itemClicked, this, &DuesHistoryWindow::SelectPayment);
-    connect(m_list, &QListWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
+    // The payment shown and acted on is the list's current item, however it became current.
+    connect(m_list, &QListWidget::currentRowChanged, this, &DuesHistoryWindow::SelectPayment);
+    connect(m_list, &QListWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // The menu acts on the payment under the pointer.
+        if (QListWidgetItem* item = m_list->itemAt(at)) m_list->setCurrentItem(item);
+        m_menu->popup(m_list->viewport()->mapToGlobal(at));
+    });
     connect(deletePayment, &QAction::triggered, this, &DuesHistoryWindow::DeletePayment);
     connect(deleteDetails, &QPushButton::clicked, this, &DuesHistoryWindow::DeleteCheckedDetails);
     connect(reprint, &QPushButton::clicked, this, &DuesHistoryWindow::ReprintPaymentReceipt);
@@ -143,19 +148,21 @@ void DuesHistoryWindow::LoadHistoryMember() {
 }
 
 void DuesHistoryWindow::LoadPaymentHeaders() {
-    m_list->clear();
-    QList<PaymentListItem> items;
-    ReadPaymentList(*appContext().sharedConnection, appContext().currentMemberNumber, items);
-    for (const PaymentListItem& p : items) {
-        auto* item = new QListWidgetItem(p.itemText(), m_list);
-        item->setData(Qt::UserRole, p.number);
+    {
+        const QSignalBlocker rebuilding(m_list);
+        m_list->clear();
+        QList<PaymentListItem> items;
+        ReadPaymentList(*appContext().sharedConnection, appContext().currentMemberNumber, items);
+        for (const PaymentListItem& p : items) {
+            auto* item = new QListWidgetItem(p.itemText(), m_list);
+            item->setData(Qt::UserRole, p.number);
+        }
     }
-    if (m_list->count() == 0) {
-        m_selectedPaymentNumber.clear();
-        return;
-    }
-    m_list->setCurrentRow(m_list->count() - 1);
-    SelectPayment();
+    // The last payment, or none: nothing of a payment gone stays shown.
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(m_list->count() - 1);  // selected through currentRowChanged
+    else
+        SelectPayment();
 }
 
 void DuesHistoryWindow::SelectPayment() {
@@ -198,7 +205,10 @@ void DuesHistoryWindow::DeletePayment() {
         prompter().information(this, QStringLiteral("当前没有可删除的数据！"));
         return;
     }
-    if (!prompter().question(this, QStringLiteral("确定要删除当前所选的数据么？"))) return;
+    if (m_selectedPaymentNumber.isEmpty()) return;
+    if (!prompter().question(this,
+                             QStringLiteral("确定要删除当前所选的数据么？\n总账编号：") + m_selectedPaymentNumber))
+        return;
     if (!lumetra::DeletePayment(*appContext().sharedConnection, m_member->text(), m_selectedPaymentNumber)) {
         prompter().information(this, QStringLiteral("删除账目失败！"));
         return;

@@ -1,18 +1,25 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
 #include "dues/DuesHistoryWindow.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReportOutput.h"
 #include "support/DuesSeed.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
+#include "support/PdfText.h"
 #include "support/RefusingTable.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
+
+Q_DECLARE_METATYPE(lumetra::test::RowMove)
 
 // The payment history: list, header, months and the two deletions, through the window.
 class DuesHistoryTest : public QObject {
@@ -93,8 +100,8 @@ private slots:
         QCOMPARE(g.text(13, 5), QStringLiteral("140.76"));
 
         // Choosing an item shows that payment; its number comes from the item, not its text.
-        w.paymentList().setCurrentRow(1);
-        emit w.paymentList().itemClicked(w.paymentList().item(1));
+        QVERIFY(showForInput(w));
+        moveToRow(w.paymentList(), 1, RowMove::Click);
         QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ2016100"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2015年1月"));
         QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ2016100MX01"));
@@ -177,7 +184,7 @@ private slots:
             w.popupMenu().findChild<QAction*>(QStringLiteral("删除当前账目"))->trigger();
             QVERIFY(allowWrites(c(), QStringLiteral("收费登记表")));
         }
-        QCOMPARE(prompts.questions, QStringList{"确定要删除当前所选的数据么？"});
+        QCOMPARE(prompts.questions, QStringList{"确定要删除当前所选的数据么？\n总账编号：ZZ201601"});
         QCOMPARE(prompts.messages, QStringList{"删除账目失败！"});
         QCOMPARE(count(QStringLiteral("收费明细表")), 30);
         QCOMPARE(count(QStringLiteral("收费登记表")), 4);
@@ -195,6 +202,67 @@ private slots:
                  (QStringList{"ZZ201699(2015年4月-2015年6月)", "ZZ2016100(2015年1月-2015年3月)"}));
         QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ2016100"));
         QCOMPARE(w.detailGrid().text(1, 3), QStringLiteral("2015年1月"));
+    }
+
+    // The payment made current by click, right-click or arrow key is the one shown, the one
+    // both deletions act on, the one named by the question and the one whose receipt prints.
+    void actionsFollowTheCurrentPayment_data() {
+        QTest::addColumn<RowMove>("how");
+        QTest::addColumn<QString>("action");
+        for (const RowMove how : {RowMove::Click, RowMove::RightClick, RowMove::ArrowKey})
+            for (const char* action : {"删除当前账目", "删除所选明细", "打印当前记录收据"})
+                QTest::newRow(qPrintable(rowMoveName(how) + QLatin1Char(' ') + QString::fromUtf8(action)))
+                    << how << QString::fromUtf8(action);
+    }
+    void actionsFollowTheCurrentPayment() {
+        QFETCH(RowMove, how);
+        QFETCH(QString, action);
+        DuesHistoryWindow w;
+        QVERIFY(showForInput(w));
+        QListWidget& list = w.paymentList();
+        moveToRow(list, 0, RowMove::Click);  // ZZ201699, chosen first
+        moveToRow(list, 1, how);             // then ZZ2016100
+        QCOMPARE(list.currentRow(), 1);
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ2016100"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2015年1月"));
+        const auto monthsOf = [this](const char* payment) {
+            return c()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\" WHERE \"总账编号\" = ?"),
+                        {QString::fromLatin1(payment)})
+                .toInt();
+        };
+        if (action == QStringLiteral("删除当前账目")) {
+            w.popupMenu().findChild<QAction*>(action)->trigger();
+            QCOMPARE(prompts.questions, QStringList{"确定要删除当前所选的数据么？\n总账编号：ZZ2016100"});
+            QCOMPARE(monthsOf("ZZ2016100"), 0);
+            QCOMPARE(
+                c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费登记表\" WHERE \"人员编号\" = 'M001'")).toInt(),
+                2);
+        } else if (action == QStringLiteral("删除所选明细")) {
+            tickMonths(w, {QStringLiteral("2015年2月")});
+            click(w, QStringLiteral("按钮_删除所选明细"));
+            QCOMPARE(monthsOf("ZZ2016100"), 2);
+            QCOMPARE(
+                c().scalar(QStringLiteral("SELECT \"缴费月数\" FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ2016100'"))
+                    .toInt(),
+                2);
+        } else {
+            QTemporaryDir pdfs;
+            ReportOutput::setPdfFolder(pdfs.path());
+            Desktop::setModalHook([](QDialog& d) {
+                return int(qobject_cast<QPrintDialog*>(&d) ? QDialog::Accepted : QDialog::Rejected);
+            });
+            click(w, QStringLiteral("按钮_打印会费收据"));
+            Desktop::setModalHook({});
+            ReportOutput::setPdfFolder({});
+            const QString text = pdfRawText(ReportOutput::lastPdf());
+            QVERIFY2(text.contains(QStringLiteral("ZZ2016100")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("ZZ201699")) && !text.contains(QStringLiteral("ZZ201601")),
+                     qPrintable(text));
+        }
+        // The other payments keep their months.
+        QCOMPARE(monthsOf("ZZ201699"), 3);
+        QCOMPARE(monthsOf("ZZ201601"), 12);
     }
 
     void memberWithoutPayments() {
