@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Recordset.h"
@@ -82,52 +83,39 @@ ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QS
                                       const QDateTime& at) {
     TransactionGuard tx(m_c);
     if (!tx.active()) return failed(m_c.lastError());
-    QList<QVariantList> members, logged;
-    for (const QString& number : memberNumbers) {
-        members << QVariantList{number};
-        logged << QVariantList{number, at, operatorName};
-    }
-    // The attachments named by the posts about to go, read in runs of numbers.
+    const QStringList members = BulkStatements::distinct(memberNumbers);
+    BulkStatements bulk(m_c);
+    // The attachments named by the posts about to go.
     QStringList attachments;
-    constexpr int kRun = 500;
-    for (qsizetype first = 0; first < memberNumbers.size(); first += kRun) {
-        const QStringList run = memberNumbers.mid(first, kRun);
-        QVariantList params;
-        QStringList marks;
-        for (const QString& n : run) {
-            marks << QStringLiteral("?");
-            params << n;
-        }
-        Recordset rs;
-        if (!m_c.query(rs,
-                       QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                           .arg(q(kAttachment), q(kPosts), q(kNumber), marks.join(QStringLiteral(", "))),
-                       params, kPosts))
-            return failed(m_c.lastError());
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
-    }
+    if (!bulk.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(kAttachment), q(kPosts), QStringLiteral("%1")),
+                    q(kNumber), members, kPosts, [&attachments](Recordset& rs) {
+                        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                            if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
+                    }))
+        return failed(m_c.lastError());
     ExecResult total;
+    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2");
     for (const QString& table : purgedTables()) {
-        const ExecResult r =
-            m_c.executeEach(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(table), q(kNumber)), members, false);
+        const ExecResult r = bulk.execute(remove.arg(q(table), QStringLiteral("%1")), q(kNumber), members);
         if (!r) return failed(table + QStringLiteral(": ") + r.error);
         total.rowsAffected += r.rowsAffected;
     }
     // Only members still in the bin: one restored or purged elsewhere meanwhile fails the purge.
-    const ExecResult gone = m_c.executeEach(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = '已删除'").arg(q(kMembers), q(kNumber), q(kDeleted)),
-        members);
+    const ExecResult gone =
+        BulkStatements::requireCount(bulk.execute(QStringLiteral("DELETE FROM %1 WHERE %3 AND %2 = '已删除'")
+                                                      .arg(q(kMembers), q(kDeleted), QStringLiteral("%1")),
+                                                  q(kNumber), members),
+                                     members.size());
     if (!gone) return failed(kMembers + QStringLiteral(": ") + gone.error);
     total.rowsAffected += gone.rowsAffected;
     // A number logged before (a member imported under it again) keeps one row, the latest.
-    const ExecResult unlogged =
-        m_c.executeEach(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(kPurgeLog), q(kNumber)), members, false);
+    const ExecResult unlogged = bulk.execute(remove.arg(q(kPurgeLog), QStringLiteral("%1")), q(kNumber), members);
     if (!unlogged) return failed(kPurgeLog + QStringLiteral(": ") + unlogged.error);
+    QList<QVariantList> logged;
+    logged.reserve(members.size());
+    for (const QString& number : members) logged << QVariantList{number, at, operatorName};
     const ExecResult log =
-        m_c.executeEach(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                            .arg(q(kPurgeLog), q(kNumber), q(QStringLiteral("删除时间")), q(QStringLiteral("操作员"))),
-                        logged);
+        bulk.insertRows(kPurgeLog, {kNumber, QStringLiteral("删除时间"), QStringLiteral("操作员")}, logged);
     if (!log) return failed(kPurgeLog + QStringLiteral(": ") + log.error);
     if (!tx.commit()) return failed(m_c.lastError());
     total.ok = true;

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -177,19 +178,21 @@ bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& as
         setError(error, m_c.lastError());
         return false;
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(kTable), assignments, q(kNumber));
-    // One prepared statement for a run of members; the progress moves between runs.
-    constexpr int kRun = 200;
-    const int total = int(memberNumbers.size());
-    for (int first = 0; first < total; first += kRun) {
-        QList<QVariantList> rows;
-        for (int i = first; i < qMin(total, first + kRun); ++i) rows << (QVariantList(values) << memberNumbers[i]);
-        const ExecResult r = m_c.executeEach(sql, rows);
-        if (!r.ok) {
-            setError(error, r.error);
-            return false;
-        }
-        if (progress) progress(qMin(total, first + kRun), total);
+    // One statement for the whole set (per run of members on the embedded file); every member's
+    // row must be among the rows written.
+    const QStringList members = BulkStatements::distinct(memberNumbers);
+    const int total = int(members.size());
+    const ExecResult r = BulkStatements::requireCount(
+        BulkStatements(m_c).execute(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")), q(kNumber),
+            members, values, {},
+            [&](qsizetype done) {
+                if (progress) progress(int(done), total);
+            }),
+        members.size());
+    if (!r.ok) {
+        setError(error, r.error);
+        return false;
     }
     if (!tx.commit()) {
         setError(error, m_c.lastError());
@@ -211,6 +214,24 @@ bool MemberTable::softDelete(const QStringList& memberNumbers, QString* error) {
                       error);
 }
 
+namespace {
+// What bringing back a member in state `was` asks and empties: the right (none for any other
+// state) and the assignments that follow the state's.
+struct RestoreStep {
+    QString right;
+    QString emptied;
+};
+RestoreStep restoreStep(const QString& was) {
+    if (was == QStringLiteral("亡故"))
+        return {QStringLiteral("亡故管理"),
+                QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ''")};
+    if (was == QStringLiteral("转出"))
+        return {QStringLiteral("转出登记"),
+                QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ''")};
+    return {};
+}
+}  // namespace
+
 RestoreOutcome MemberTable::restoreToRegister(const QStringList& memberNumbers,
                                               const std::function<bool(const QString&)>& holds) {
     RestoreOutcome out;
@@ -219,39 +240,50 @@ RestoreOutcome MemberTable::restoreToRegister(const QStringList& memberNumbers,
         out.error = m_c.lastError();
         return out;
     }
-    const QString state = q(QStringLiteral("在册状态"));
-    for (const QString& number : memberNumbers) {
-        Recordset rs;
-        if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(state, q(kTable), q(kNumber)), {number},
-                       kTable) ||
-            rs.recordCount() != 1) {
-            out.error =
-                number + QStringLiteral(": ") + (rs.isOpen() ? QStringLiteral("no such member") : m_c.lastError());
+    const QString stateName = QStringLiteral("在册状态");
+    const QString state = q(stateName);
+    const QStringList members = BulkStatements::distinct(memberNumbers);
+    BulkStatements bulk(m_c);
+    QHash<QString, QString> stateOf;
+    if (!bulk.query(
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4").arg(q(kNumber), state, q(kTable), QStringLiteral("%1")),
+            q(kNumber), members, kTable, [&](Recordset& rs) {
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stateOf.insert(rs.text(kNumber), rs.text(stateName));
+            })) {
+        out.error = m_c.lastError();
+        return out;
+    }
+    // The members by the state they were in, each state with the right it asks and what it empties.
+    QStringList states;
+    QHash<QString, QStringList> byState;
+    for (const QString& number : members) {
+        if (!stateOf.contains(number)) {
+            out.error = number + QStringLiteral(": no such member");
             return out;
         }
-        rs.moveFirst();
-        const QString was = rs.text(QStringLiteral("在册状态"));
-        QString right;
-        QString assignments = state + QStringLiteral(" = ?");
-        if (was == QStringLiteral("亡故")) {
-            right = QStringLiteral("亡故管理");
-            assignments += QStringLiteral(", ") + q(QStringLiteral("亡故原因")) + QStringLiteral(" = ''");
-        } else if (was == QStringLiteral("转出")) {
-            right = QStringLiteral("转出登记");
-            assignments += QStringLiteral(", ") + q(QStringLiteral("去向工会")) + QStringLiteral(" = ''");
-        }
+        const QString was = stateOf.value(number);
+        if (!byState.contains(was)) states << was;
+        byState[was] << number;
+    }
+    for (const QString& was : states) {
+        const QString right = restoreStep(was).right;
         if (!right.isEmpty() && !holds(right)) {
             out.result = RestoreOutcome::Refused;
             out.missingRight = right;
             return out;
         }
+    }
+    for (const QString& was : states) {
+        const QString assignments = state + QStringLiteral(" = ?") + restoreStep(was).emptied;
         // The state read decides the write: a change from another workstation in between fails it.
-        const ExecResult r =
-            requireRows(m_c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND COALESCE(%4, '') = ?")
-                                        .arg(q(kTable), assignments, q(kNumber), state),
-                                    {QStringLiteral("在册"), number, was}));
+        const QStringList group = byState.value(was);
+        const ExecResult r = BulkStatements::requireCount(
+            bulk.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %4 AND COALESCE(%3, '') = ?")
+                             .arg(q(kTable), assignments, state, QStringLiteral("%1")),
+                         q(kNumber), group, {QStringLiteral("在册")}, {was}),
+            group.size());
         if (!r.ok) {
-            out.error = number + QStringLiteral(": ") + r.error;
+            out.error = group.first() + QStringLiteral(": ") + r.error;
             return out;
         }
     }

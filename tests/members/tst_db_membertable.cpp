@@ -227,6 +227,79 @@ private slots:
         QCOMPARE(r->value(QStringLiteral("转出时间")).toDateTime(), kTransfer);
     }
 
+    // More members than one statement takes on the embedded file: every one changes, or, with the
+    // last one gone from the register, nobody does and the write fails.
+    void bulkWritesOverManyMembers_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("lastVanished");
+        QTest::addColumn<QStringList>("after");  // 在册状态/删除状态/所属工会 × members
+        const QStringList untouched{"亡故/已删除/总工会一分会 × 1200"};
+        for (const bool vanished : {false, true}) {
+            const char* tag = vanished ? ", last one gone" : "";
+            QTest::newRow(qPrintable(QStringLiteral("soft delete%1").arg(QLatin1String(tag))))
+                << "soft delete" << vanished << untouched;
+            QTest::newRow(qPrintable(QStringLiteral("undelete%1").arg(QLatin1String(tag))))
+                << "undelete" << vanished << (vanished ? untouched : QStringList{"亡故//总工会一分会 × 1200"});
+            QTest::newRow(qPrintable(QStringLiteral("set columns%1").arg(QLatin1String(tag))))
+                << "set columns" << vanished << (vanished ? untouched : QStringList{"亡故/已删除/新工会 × 1200"});
+            QTest::newRow(qPrintable(QStringLiteral("restore%1").arg(QLatin1String(tag))))
+                << "restore" << vanished << (vanished ? untouched : QStringList{"在册/已删除/总工会一分会 × 1200"});
+        }
+    }
+    void bulkWritesOverManyMembers() {
+        QFETCH(QString, operation);
+        QFETCH(bool, lastVanished);
+        QFETCH(QStringList, after);
+        Connection& c = *db.connection;
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
+        MemberTable t(c);
+        QStringList all;
+        {
+            TransactionGuard tx(c);
+            for (int i = 0; i < 1200; ++i) {
+                all << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+                QHash<QString, QVariant> v = member(all.last(), QStringLiteral("亡故"));
+                v.insert(QStringLiteral("删除状态"), QStringLiteral("已删除"));
+                QVERIFY(t.insert(v));
+            }
+            QVERIFY(tx.commit());
+        }
+        QStringList ticked = all;
+        if (lastVanished) ticked << QStringLiteral("M9999");
+        // A number ticked twice is one member.
+        ticked << all.first();
+        QString error;
+        bool ok = false;
+        int lastProgress = -1;
+        if (operation == QStringLiteral("soft delete")) {
+            ok = t.softDelete(ticked, &error);
+        } else if (operation == QStringLiteral("undelete")) {
+            ok = t.undelete(ticked, &error);
+        } else if (operation == QStringLiteral("set columns")) {
+            ok = t.setColumns(
+                ticked, {{QStringLiteral("所属工会"), QStringLiteral("新工会")}},
+                [&lastProgress](int done, int total) { lastProgress = done == total ? done : lastProgress; }, &error);
+        } else {
+            const RestoreOutcome out = t.restoreToRegister(ticked, [](const QString&) { return true; });
+            ok = out.result == RestoreOutcome::Restored;
+            error = out.error;
+        }
+        QCOMPARE(ok, !lastVanished);
+        QCOMPARE(error.isEmpty(), !lastVanished);
+        if (operation == QStringLiteral("set columns") && !lastVanished) QCOMPARE(lastProgress, 1200);
+        Recordset rs;
+        QVERIFY(c.query(
+            rs, QStringLiteral("SELECT \"在册状态\", \"删除状态\", \"所属工会\", COUNT(*) AS n FROM \"会员信息表\" "
+                               "GROUP BY \"在册状态\", \"删除状态\", \"所属工会\" ORDER BY 1, 2, 3")));
+        QStringList groups;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            groups << QStringLiteral("%1/%2/%3 × %4")
+                          .arg(rs.text(QStringLiteral("在册状态")), rs.text(QStringLiteral("删除状态")),
+                               rs.text(QStringLiteral("所属工会")))
+                          .arg(rs.value(QStringLiteral("n")).toInt());
+        QCOMPARE(groups, after);
+    }
+
     void undeleteLeavesEmptyText() {
         const QStringList all{"C1", "C2"};
         reseed(all, QStringLiteral("亡故"));

@@ -1,0 +1,127 @@
+#include "platform/BulkStatements.h"
+
+#include <QSet>
+
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+
+namespace lumetra {
+
+namespace {
+// Keys per statement on the embedded file, and bound values per multi-row insert on both engines
+// (well below either engine's limit of bound values in one statement).
+constexpr qsizetype kKeysPerStatement = 500;
+constexpr qsizetype kValuesPerInsert = 6000;
+constexpr qsizetype kRowsPerInsert = 500;
+
+// The keys as the text of one array value of the server: every element quoted, its quotes and
+// backslashes escaped.
+QString arrayText(const QStringList& keys) {
+    QString text = QStringLiteral("{");
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i) text += QLatin1Char(',');
+        text += QLatin1Char('"');
+        for (const QChar ch : keys[i]) {
+            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) text += QLatin1Char('\\');
+            text += ch;
+        }
+        text += QLatin1Char('"');
+    }
+    return text + QLatin1Char('}');
+}
+
+QString marks(qsizetype n) {
+    return QStringLiteral("?, ").repeated(n).chopped(2);
+}
+}  // namespace
+
+QStringList BulkStatements::distinct(const QStringList& keys) {
+    QStringList out;
+    QSet<QString> seen;
+    out.reserve(keys.size());
+    for (const QString& k : keys)
+        if (!seen.contains(k)) {
+            seen.insert(k);
+            out << k;
+        }
+    return out;
+}
+
+QList<BulkStatements::Part> BulkStatements::parts(const QString& column, const QStringList& keys) const {
+    QList<Part> out;
+    if (keys.isEmpty()) return out;
+    if (m_c.engine() == Engine::Server) {
+        out << Part{column + QStringLiteral(" = ANY(?)"), {arrayText(keys)}, keys.size()};
+        return out;
+    }
+    for (qsizetype at = 0; at < keys.size(); at += kKeysPerStatement) {
+        const QStringList run = keys.mid(at, kKeysPerStatement);
+        Part p{QStringLiteral("%1 IN (%2)").arg(column, marks(run.size())), {}, run.size()};
+        for (const QString& k : run) p.values << k;
+        out << p;
+    }
+    return out;
+}
+
+ExecResult BulkStatements::execute(const QString& sql, const QString& column, const QStringList& keys,
+                                   const QVariantList& before, const QVariantList& after,
+                                   const std::function<void(qsizetype)>& progress) {
+    ExecResult total{true, 0, {}};
+    qsizetype done = 0;
+    for (const Part& p : parts(column, keys)) {
+        const ExecResult r = m_c.execute(sql.arg(p.condition), before + p.values + after);
+        if (!r) return ExecResult{false, total.rowsAffected, r.error};
+        total.rowsAffected += r.rowsAffected;
+        done += p.keys;
+        if (progress) progress(done);
+    }
+    return total;
+}
+
+bool BulkStatements::query(const QString& sql, const QString& column, const QStringList& keys, const QString& tableHint,
+                           const std::function<void(Recordset&)>& each, const QVariantList& before,
+                           const QVariantList& after) {
+    for (const Part& p : parts(column, keys)) {
+        Recordset rs;
+        if (!m_c.query(rs, sql.arg(p.condition), before + p.values + after, tableHint)) return false;
+        each(rs);
+    }
+    return true;
+}
+
+ExecResult BulkStatements::insertRows(const QString& table, const QStringList& columns,
+                                      const QList<QVariantList>& rows) {
+    QStringList quoted;
+    for (const QString& c : columns) quoted << SqlDialect::quote(c);
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(SqlDialect::quote(table), quoted.join(QStringLiteral(", ")));
+    const QString row = QStringLiteral("(%1)").arg(marks(columns.size()));
+    const qsizetype perStatement =
+        qMax<qsizetype>(1, qMin(kRowsPerInsert, kValuesPerInsert / qMax<qsizetype>(1, columns.size())));
+    ExecResult total{true, 0, {}};
+    for (qsizetype at = 0; at < rows.size(); at += perStatement) {
+        const qsizetype n = qMin(perStatement, rows.size() - at);
+        QVariantList values;
+        values.reserve(n * columns.size());
+        for (qsizetype i = at; i < at + n; ++i) {
+            if (rows[i].size() != columns.size())
+                return ExecResult{false, total.rowsAffected, QStringLiteral("Parameter count mismatch")};
+            values += rows[i];
+        }
+        const ExecResult r =
+            requireCount(m_c.execute(head + QStringList(n, row).join(QStringLiteral(", ")), values), n);
+        if (!r) return ExecResult{false, total.rowsAffected, r.error};
+        total.rowsAffected += r.rowsAffected;
+    }
+    return total;
+}
+
+ExecResult BulkStatements::requireCount(ExecResult r, qsizetype expected) {
+    if (r.ok && r.rowsAffected != expected) {
+        r.ok = false;
+        r.error = QStringLiteral("%1 rows affected where %2 were expected").arg(r.rowsAffected).arg(expected);
+    }
+    return r;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+class Recordset;
+
+// Statements over many rows at once: a condition on a set of keys, and inserts of many rows per
+// statement. On the server a set of keys is one array parameter ("= ANY(?)"); on the embedded
+// file it is a run of bound values ("IN (?, …)") per statement. Table and column names are the
+// caller's, from the system's own lists; every value is bound.
+class BulkStatements {
+public:
+    explicit BulkStatements(Connection& c) : m_c(c) {}
+
+    // The keys without repeats, in the order they first appear.
+    static QStringList distinct(const QStringList& keys);
+
+    // Runs `sql`, in which "%1" stands for "`column` is one of `keys`", once on the server and once
+    // per run of keys on the embedded file; `before` values are bound ahead of the keys, `after`
+    // behind them. rowsAffected is the sum; `progress` hears how many keys are done after each
+    // statement. Stops at the first failure.
+    ExecResult execute(const QString& sql, const QString& column, const QStringList& keys,
+                       const QVariantList& before = {}, const QVariantList& after = {},
+                       const std::function<void(qsizetype done)>& progress = {});
+    // The same for a query: `each` reads every statement's rows. False, with the connection's
+    // lastError(), when one fails.
+    bool query(const QString& sql, const QString& column, const QStringList& keys, const QString& tableHint,
+               const std::function<void(Recordset&)>& each, const QVariantList& before = {},
+               const QVariantList& after = {});
+    // Inserts the rows (values in the order of `columns`) into `table`, many rows per statement;
+    // fails unless every row was written.
+    ExecResult insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
+
+    // `r` turned into a failure unless it changed exactly `expected` rows.
+    static ExecResult requireCount(ExecResult r, qsizetype expected);
+
+private:
+    // The statements one set of keys takes: the condition text and the key values of each.
+    struct Part {
+        QString condition;
+        QVariantList values;
+        qsizetype keys = 0;
+    };
+    QList<Part> parts(const QString& column, const QStringList& keys) const;
+
+    Connection& m_c;
+};
+
+}  // namespace lumetra

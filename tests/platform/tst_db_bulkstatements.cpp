@@ -1,0 +1,161 @@
+#include <QtTest>
+
+#include "platform/BulkStatements.h"
+#include "platform/DatabaseCreator.h"
+#include "platform/Recordset.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+// Keys that an array text or a list of marks could get wrong.
+const QStringList kAwkwardKeys{QStringLiteral("A\"1"),    QStringLiteral("B\\2"),          QStringLiteral("{C,3}"),
+                               QStringLiteral(" D 4 "),   QStringLiteral("NULL"),          QStringLiteral(""),
+                               QStringLiteral("会员'五"), QStringLiteral("x') OR ('1'='1")};
+
+// 1,234 keys: more than two runs of keys on the embedded file.
+QStringList manyKeys() {
+    QStringList keys;
+    for (int i = 0; i < 1234; ++i) keys << QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0'));
+    return keys;
+}
+}  // namespace
+
+class BulkStatementsTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+
+    Connection& c() { return *db.connection; }
+
+    void fill(const QStringList& keys) {
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"批量表\"")).ok);
+        QList<QVariantList> rows;
+        for (const QString& k : keys) rows << QVariantList{k, 0};
+        const ExecResult r = BulkStatements(c()).insertRows(QStringLiteral("批量表"), {"键", "值"}, rows);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rowsAffected, int(keys.size()));
+    }
+    // The keys whose 值 is `value`, sorted.
+    QStringList keysWith(int value) {
+        Recordset rs;
+        if (!c().query(rs, QStringLiteral("SELECT \"键\" FROM \"批量表\" WHERE \"值\" = ?"), {value}))
+            return {c().lastError()};
+        QStringList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) out << rs.text(QStringLiteral("键"));
+        out.sort();
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(testEngineName() + QStringLiteral(": ") + error));
+        QVERIFY2(
+            DatabaseCreator::runScript(
+                c(), QStringLiteral("CREATE TABLE \"批量表\" (\"键\" VARCHAR(40) PRIMARY KEY, \"值\" INTEGER)\nGO\n"),
+                {}, &error),
+            qPrintable(error));
+    }
+
+    // A set of keys picks exactly its rows, whatever characters the keys hold and however many.
+    void setConditionPicksExactlyItsKeys_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("picked");
+        QTest::newRow("awkward keys") << (kAwkwardKeys + QStringList{"A", "B", "C,3", "D 4", "1"}) << kAwkwardKeys;
+        const QStringList many = manyKeys();
+        QStringList everyOther;
+        for (qsizetype i = 0; i < many.size(); i += 2) everyOther << many[i];
+        QTest::newRow("many keys, every other one") << many << everyOther;
+        QTest::newRow("no keys") << QStringList{"A", "B"} << QStringList();
+    }
+    void setConditionPicksExactlyItsKeys() {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, picked);
+        fill(stored);
+        BulkStatements bulk(c());
+        QList<qsizetype> progress;
+        const ExecResult r =
+            bulk.execute(QStringLiteral("UPDATE \"批量表\" SET \"值\" = ? WHERE %1 AND \"值\" = ?"),
+                         QStringLiteral("\"键\""), picked, {7}, {0}, [&progress](qsizetype done) { progress << done; });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rowsAffected, int(picked.size()));
+        QStringList expected = picked;
+        expected.sort();
+        QCOMPARE(keysWith(7), expected);
+        if (!picked.isEmpty()) QCOMPARE(progress.last(), picked.size());
+        QStringList read;
+        QVERIFY2(bulk.query(QStringLiteral("SELECT \"键\" FROM \"批量表\" WHERE %1"), QStringLiteral("\"键\""), picked,
+                            QString(),
+                            [&read](Recordset& rs) {
+                                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) read << rs.text(QStringLiteral("键"));
+                            }),
+                 qPrintable(c().lastError()));
+        read.sort();
+        QCOMPARE(read, expected);
+    }
+
+    // A failing statement stops the run and says why; in a transaction nothing stays written.
+    void failureStopsAndRollsBack() {
+        const QStringList many = manyKeys();
+        fill(many);
+        {
+            TransactionGuard tx(c());
+            QVERIFY(tx.active());
+            // The last key's new value collides with a stored key: the last run fails.
+            const ExecResult r = BulkStatements(c()).execute(
+                QStringLiteral("UPDATE \"批量表\" SET \"键\" = CASE WHEN \"键\" = ? THEN ? ELSE \"键\" END, \"值\" = 1 "
+                               "WHERE %1"),
+                QStringLiteral("\"键\""), many, {many.last(), many.first()});
+            QVERIFY(!r.ok);
+            QVERIFY(!r.error.isEmpty());
+        }
+        QCOMPARE(keysWith(1), QStringList());
+        QCOMPARE(keysWith(0).size(), many.size());
+    }
+
+    // Many rows per insert statement; a row of the wrong width or a refused row writes nothing.
+    void insertRowsWritesEveryRow() {
+        const QStringList many = manyKeys();
+        fill(many);
+        QCOMPARE(keysWith(0), many);
+        BulkStatements bulk(c());
+        {
+            TransactionGuard tx(c());
+            const ExecResult dup =
+                bulk.insertRows(QStringLiteral("批量表"), {"键", "值"}, {{QStringLiteral("new"), 2}, {many[3], 2}});
+            QVERIFY(!dup.ok);
+        }
+        QCOMPARE(keysWith(2), QStringList());
+        const ExecResult narrow = bulk.insertRows(QStringLiteral("批量表"), {"键", "值"},
+                                                  {{QStringLiteral("new"), 2}, {QStringLiteral("n2")}});
+        QVERIFY(!narrow.ok);
+        QCOMPARE(keysWith(2), QStringList());
+    }
+
+    void requireCountTurnsAMismatchIntoAFailure_data() {
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("as many") << 3 << 3 << true;
+        QTest::newRow("one short") << 2 << 3 << false;
+        QTest::newRow("one more") << 4 << 3 << false;
+        QTest::newRow("none of none") << 0 << 0 << true;
+    }
+    void requireCountTurnsAMismatchIntoAFailure() {
+        QFETCH(int, changed);
+        QFETCH(int, expected);
+        QFETCH(bool, ok);
+        const ExecResult r = BulkStatements::requireCount(ExecResult{true, changed, {}}, expected);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.error.isEmpty(), ok);
+        QVERIFY(!BulkStatements::requireCount(ExecResult{false, expected, QStringLiteral("refused")}, expected).ok);
+    }
+
+    void distinctKeepsFirstOrder() {
+        QCOMPARE(BulkStatements::distinct({"b", "a", "b", "", "a", ""}), (QStringList{"b", "a", ""}));
+    }
+};
+
+QTEST_GUILESS_MAIN(BulkStatementsTest)
+#include "tst_db_bulkstatements.moc"
