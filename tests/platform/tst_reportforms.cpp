@@ -1,5 +1,7 @@
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include "support/PdfText.h"
 
 using namespace lumetra;
+using lumetra::test::pdfPageSizeMm;
 using lumetra::test::pdfRawText;
 using lumetra::test::pdfText;
 
@@ -497,6 +500,55 @@ private slots:
                     .match(pages[p])
                     .hasMatch(),
                 qPrintable(pages[p]));
+    }
+
+    // The print dialog's own "print to file" entry chooses Letter paper; a receipt on paper of its
+    // own and the landscape list keep theirs, laid out as on their paper.
+    void printToFileFromTheDialogKeepsThePaper_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSizeF>("paper");
+        QTest::newRow("ticket") << "cwpj.grf" << QSizeF(80, 200);
+        QTest::newRow("half-page voucher") << "cwpj1.grf" << QSizeF(210, 148.5);
+        QTest::newRow("third-page voucher") << "cwpj2.grf" << QSizeF(210, 99);
+        QTest::newRow("landscape list") << "mxbb.grf" << QSizeF(297, 210);
+    }
+    void printToFileFromTheDialogKeepsThePaper() {
+        QFETCH(QString, name);
+        QFETCH(QSizeF, paper);
+        Report r;
+        QVERIFY(r.loadFile(QStringLiteral(LUMETRA_SOURCE_DIR "/installed/report/") + name));
+        if (name == QLatin1String("mxbb.grf")) {
+            r.setBoxText(QStringLiteral("表单标题"), QStringLiteral("会员名册"));
+            r.clearColumns();
+            r.addColumn(QStringLiteral("姓名"), QStringLiteral("姓名"), QStringLiteral("姓名"), 3);
+            r.setRecordset(recordset({QStringLiteral("姓名")}, {FieldKind::Text}, {{QStringLiteral("张建国")}}));
+        } else {
+            r.setBoxText(QStringLiteral("交款人"), QStringLiteral("交款人：张建国"));
+            r.setRecordset(recordset({QStringLiteral("缴费年月"), QStringLiteral("实缴金额")},
+                                     {FieldKind::Text, FieldKind::Real}, {{QStringLiteral("2026年4月"), 12.0}}));
+        }
+        const QString file = m_dir.filePath(QStringLiteral("dialog-%1.pdf").arg(QTest::currentDataTag()));
+        Desktop::setModalHook([&](QDialog& d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&d);
+            d.show();  // the dialog lists its "print to file" entry once shown
+            auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* fileName = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!dialog || !printers || !fileName) return int(QDialog::Rejected);
+            printers->setCurrentIndex(printers->count() - 1);  // the last entry prints to a file
+            fileName->setText(file);
+            dialog->accept();  // as the operator's OK: the dialog sets its choices on the printer
+            return dialog->result();
+        });
+        const bool printed = ReportOutput::print(r);
+        Desktop::setModalHook({});
+        QVERIFY(printed);
+        const QSizeF size = pdfPageSizeMm(file);
+        QVERIFY2(qAbs(size.width() - paper.width()) < 0.6 && qAbs(size.height() - paper.height()) < 0.6,
+                 qPrintable(QStringLiteral("%1 x %2 mm").arg(size.width()).arg(size.height())));
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains(QStringLiteral("张建国")), qPrintable(text));
+        // Laid out once, on its own paper: one page, as the page model has it.
+        QCOMPARE(text.count(QLatin1Char('\f')), r.layout().pages.size());
     }
 
     void cancelledPrintDialogPrintsNothing() {

@@ -1055,10 +1055,10 @@ void Report::setRecordset(const Recordset& rows) {
     m_pictures.clear();
 }
 
-ReportPages Report::layout(std::optional<QSizeF> pageSizeMm) const {
+ReportPages Report::layout() const {
     QHash<QString, QString> params;
     for (const ReportParameter& p : m_template.parameters) params.insert(p.name, parameterText(p.value));
-    const QSizeF page = pageSizeMm.value_or(m_template.orientedPageSize() * kMmPerCm);
+    const QSizeF page = m_template.orientedPageSize() * kMmPerCm;
     return Layout(m_template, m_rows, params, page, &m_pictures).run();
 }
 

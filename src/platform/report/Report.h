@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <optional>
 
 #include "platform/Recordset.h"
 #include "platform/report/ReportPages.h"
@@ -63,10 +62,9 @@ public:
     void setRecordset(const Recordset& rows);
     const Recordset& rows() const { return m_rows; }
 
-    // Lays the report out on its template's paper, or on another page size (millimetres, as
-    // oriented) chosen in the page setup. A field the template names that the rows lack gives
-    // no pages and the message in ReportPages::error.
-    ReportPages layout(std::optional<QSizeF> pageSizeMm = std::nullopt) const;
+    // Lays the report out on its paper (the template's or setPaperSize's). A field the template
+    // names that the rows lack gives no pages and the message in ReportPages::error.
+    ReportPages layout() const;
 
     // The printed text of a value of a field with that kind and display format.
     static QString valueText(const QVariant& value, FieldKind kind, const QString& format);

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -53,15 +54,23 @@ QPen rulePen(const ReportItem& item) {
 QPageLayout pageLayoutFor(const ReportPages& pages) {
     const QSizeF mm = pages.pageSize;
     const bool landscape = mm.width() > mm.height();
-    // Exact: a near standard size (a fitted ticket close to C7) would be taken instead and spill onto a second page.
-    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    // A standard sheet on its side prints landscape on that sheet. Paper of the report's own (a
+    // ticket roll, a voucher form) is fed as it is: that size, width first, upright. Exact: a near
+    // standard size (a fitted ticket close to C7) would be taken instead and spill onto a second page.
+    const QPageSize::PageSizeId standard =
+        QPageSize::id(landscape ? mm.transposed() : mm, QPageSize::Millimeter, QPageSize::ExactMatch);
+    if (standard != QPageSize::Custom)
+        return QPageLayout(QPageSize(standard), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0));
+    return QPageLayout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0));
 }
 
-// Pages first..last (0-based), copies times: collated, or each page copies times in a row.
+// Each page is painted at the report's own size at the device's resolution, from the paper's
+// top left: paper of another size gets the report unscaled, never laid out again.
 void paintPages(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device, int first, int last, int copies,
                 bool collate) {
-    const QSizeF px(device.width(), device.height());
+    const QSizeF px = pages.pageSize * (device.logicalDpiX() / 25.4);
     bool started = false;
     const auto one = [&](int i) {
         if (started) device.newPage();
@@ -75,11 +84,6 @@ void paintPages(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& 
 
 void paintAll(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device) {
     paintPages(painter, pages, device, 0, int(pages.pages.size()) - 1, 1, true);
-}
-
-// The paper the printer is set to, in millimetres as oriented.
-QSizeF printerPaperMm(QPrinter& printer) {
-    return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
 }
 
 // The next numbered file "<stem>-0001.pdf", "<stem>-0002.pdf", ... in folder.
@@ -177,10 +181,14 @@ bool ReportOutput::writePdf(const Report& report, const QString& path, QString* 
 }
 
 bool ReportOutput::print(const Report& report, QPrinter& printer) {
-    printer.setFullPage(true);
-    // The page setup may have chosen other paper; the report is laid out again on it.
-    const ReportPages pages = report.layout(printerPaperMm(printer));
+    const ReportPages pages = report.layout();
     if (!reportError(report, &pages).isEmpty() || pages.pages.isEmpty()) return false;
+    // The print dialog and the queue pick paper of their own (A4, Letter); the report's paper
+    // goes to the printer instead. A printer that refuses it keeps its own paper.
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutFor(pages));
+    // The job is named after the template (a queue that writes files names them so).
+    if (printer.docName().isEmpty()) printer.setDocName(QFileInfo(report.layoutTemplate().origin).completeBaseName());
     const int count = int(pages.pages.size());
     int first = 0, last = count - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -210,15 +218,19 @@ bool ReportOutput::print(const Report& report, QWidget* parent) {
     printer.setPageLayout(pageLayoutFor(pages));
     printer.setFullPage(true);
     const QString folder = pdfFolder();
-    if (!folder.isEmpty()) {
+    const QString file = folder.isEmpty() ? QString() : nextPdfFile(folder, QStringLiteral("print"));
+    const auto toFile = [&] {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(nextPdfFile(folder, QStringLiteral("print")));
-    }
+        printer.setOutputFileName(file);
+    };
+    if (!file.isEmpty()) toFile();
     QPrintDialog dialog(&printer, parent);
     dialog.setMinMax(1, int(pages.pages.size()));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     if (Desktop::runModal(dialog) != QDialog::Accepted) return false;
+    // The dialog selects a printer of the system when there is one; the PDF switch still holds.
+    if (!file.isEmpty()) toFile();
     if (!print(report, printer)) {
         prompter().information(parent, QStringLiteral("打印失败。"));
         return false;
