@@ -75,9 +75,9 @@ BoundQuery summary(const DuesStatisticsRequest& r, const SqlDialect& d) {
     addKeywords(c, r, QString());
     if (usesPeriod(r.mode)) c.between(q(r.dateType), r.periodStart, r.periodEnd);
     const QString angle = q(r.angle);
-    return {QStringLiteral("SELECT %1 AS %1, COUNT(%2) AS %3, SUM(%4) AS %5 FROM %6%7 GROUP BY %1 ORDER BY %8")
-                .arg(angle, q("明细编号"), q("总笔数"), q("实缴金额"), q("缴费合计"), q("收费明细表"), c.clause(),
-                     duesCalendarOrder(r.angle, angle)),
+    return {QStringLiteral("SELECT %1 AS %1, COUNT(%2) AS %3, %4 AS %5 FROM %6%7 GROUP BY %1 ORDER BY %8")
+                .arg(angle, q("明细编号"), q("总笔数"), SqlDialect::amountSum(q("实缴金额")), q("缴费合计"),
+                     q("收费明细表"), c.clause(), duesCalendarOrder(r.angle, angle)),
             c.params};
 }
 
@@ -94,9 +94,9 @@ BoundQuery perMember(const DuesStatisticsRequest& r, const SqlDialect& d) {
     if (scoped(r)) c.equals(QStringLiteral("m.") + q("管理人"), r.operatorName);
     addKeywords(c, r, QStringLiteral("m."));
     return {QStringLiteral("SELECT m.%1 AS %1, m.%2 AS %2, m.%3 AS %3, m.%4 AS %4, m.%5 AS %5, m.%6 AS %6, "
-                           "m.%7 AS %8, (SELECT SUM(p.%9) FROM %10 p%11) AS %12 FROM %13 m%14 ORDER BY m.%1")
+                           "m.%7 AS %8, (SELECT %9 FROM %10 p%11) AS %12 FROM %13 m%14 ORDER BY m.%1")
                 .arg(q("会员编号"), q("姓名"), q("性别"), q("出生日期"), q("入会时间"), q("月固定收入"),
-                     q("每月应缴会费"), q("月缴会费"), q("实缴金额"))
+                     q("每月应缴会费"), q("月缴会费"), SqlDialect::amountSum(QStringLiteral("p.") + q("实缴金额")))
                 .arg(q("收费明细表"), paid.clause(), q("缴费总计"), q("会员信息表"), c.clause()),
             c.params};
 }

@@ -12,6 +12,10 @@ QString q(const QString& name) {
 }
 }  // namespace
 
+QString centsOf(const QString& column) {
+    return SqlDialect::centsOf(q(column));
+}
+
 bool LedgerViewFromText(const QString& text, LedgerView& view) {
     if (text == QStringLiteral("全部"))
         view = LedgerView::All;
@@ -27,10 +31,6 @@ bool LedgerViewFromText(const QString& text, LedgerView& view) {
 const QStringList& ledgerSearchColumns() {
     static const QStringList columns{QStringLiteral("经费类别"), QStringLiteral("收支摘要"), QStringLiteral("经手人")};
     return columns;
-}
-
-QString centsOf(const QString& column) {
-    return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100) AS BIGINT)").arg(q(column));
 }
 
 QStringList LedgerColumns(LedgerView view) {

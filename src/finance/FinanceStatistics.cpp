@@ -56,9 +56,9 @@ BoundQuery FinanceStatisticsQuery(const FinanceStatisticsRequest& r) {
         query.params << QDateTime(r.start, QTime(0, 0)) << QDateTime(r.end, QTime(23, 59, 59));
     }
     query.sql = QStringLiteral(
-                    "SELECT %1 AS %2, SUM(%3) / 100.0 AS %4 FROM \"财务信息表\" WHERE %5 GROUP BY %1 "
+                    "SELECT %1 AS %2, %3 AS %4 FROM \"财务信息表\" WHERE %5 GROUP BY %1 "
                     "ORDER BY %1")
-                    .arg(groupExpr, SqlDialect::quote(group), centsOf(r.amountColumn), amount,
+                    .arg(groupExpr, SqlDialect::quote(group), SqlDialect::amountSum(amount), amount,
                          where.join(QStringLiteral(" AND ")));
     return query;
 }

@@ -31,6 +31,18 @@ QString SqlDialect::numberedParameters(const QString& sql) {
     return out;
 }
 
+QString SqlDialect::centsOf(const QString& amount) {
+    return QStringLiteral("CAST(ROUND(COALESCE(%1, 0) * 100) AS BIGINT)").arg(amount);
+}
+
+QString SqlDialect::centsSum(const QString& amount) {
+    return QStringLiteral("SUM(%1)").arg(centsOf(amount));
+}
+
+QString SqlDialect::amountSum(const QString& amount) {
+    return centsSum(amount) + QStringLiteral(" / 100.0");
+}
+
 QString SqlDialect::likeOperator() const {
     return m_engine == Engine::Server ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
 }

@@ -20,6 +20,13 @@ public:
     // The statement with its "?" marks numbered "$1", "$2"… as the server takes them, outside
     // quoted texts and names (the same marks the server's Qt driver numbers).
     static QString numberedParameters(const QString& sql);
+    // An amount expression as whole cents, a 64-bit integer; an empty amount counts as 0.
+    static QString centsOf(const QString& amount);
+    // The sum of an amount expression taken on whole cents in 64-bit integers (NULL over no
+    // rows), so the sum of stored doubles is exact.
+    static QString centsSum(const QString& amount);
+    // That sum in yuan: the exact cents divided by 100, the nearest real to the decimal amount.
+    static QString amountSum(const QString& amount);
     // Case-insensitive (ASCII) LIKE with '\' as the escape character: "col LIKE ? ESCAPE '\'".
     QString likeOperator() const;
     QString likeEscapeClause() const;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QtTest>
 
@@ -9,6 +10,8 @@
 #include "dues/DuesStatisticsWindow.h"
 #include "platform/Clock.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/Desktop.h"
+#include "platform/xlsx/WorkbookReader.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
@@ -143,6 +146,54 @@ private slots:
         click(w, QStringLiteral("按钮_刷新"));
         QCOMPARE(label(w), QStringLiteral("当前记录共有3条"));
         QVERIFY(prompts.messages.isEmpty());
+    }
+
+    // Stored doubles that no binary sum adds exactly: 5 × 11.73, 3 × 12.3 and 0.1 + 0.2, each in
+    // a year of its own; the grid, the per-member tab and the export show the exact cents.
+    void sumsToTheCent() {
+        const auto removeSeeded = qScopeGuard([this] {
+            for (const char* table : {"收费明细表", "收费登记表"})
+                c().execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"总账编号\" LIKE 'ZZ201_9%'")
+                                .arg(QString::fromUtf8(table)));
+        });
+        const auto months = [](int year, int count) {
+            QStringList list;
+            for (int m = 1; m <= count; ++m) list << QStringLiteral("%1年%2月").arg(year).arg(m);
+            return list;
+        };
+        const QDateTime at(QDate(2016, 3, 1), QTime(8, 0));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201391"), QStringLiteral("M001"), at, months(2013, 5), 11.73));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201491"), QStringLiteral("M001"), at, months(2014, 3), 12.3));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201591"), QStringLiteral("M001"), at, {"2015年1月"}, 0.1));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201592"), QStringLiteral("M001"), at, {"2015年2月"}, 0.2));
+
+        DuesStatisticsWindow w;
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
+        QCOMPARE(column(grid(w), 1), (QStringList{"2013年", "2014年", "2015年", "2016年", ""}));
+        QCOMPARE(column(grid(w), 3), (QStringList{"58.65", "36.9", "0.3", "40", "135.85"}));
+
+        QStringList opened;
+        Desktop::setOpenHook([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
+        const auto noHook = qScopeGuard([] { Desktop::setOpenHook({}); });
+        click(w, QStringLiteral("按钮_导出数据"));
+        QCOMPARE(opened.size(), 1);
+        WorkbookReader reader;
+        QVERIFY2(reader.open(opened.first()), qPrintable(reader.errorText()));
+        const WorkbookTable sheet = reader.readRange(reader.sheetNames().value(0)).value_or(WorkbookTable());
+        const int sum = int(sheet.titles.indexOf(QStringLiteral("缴费合计")));
+        QVERIFY(sum >= 0);
+        QList<double> exported;
+        for (const QVariantList& row : sheet.rows) exported << row.value(sum).toDouble();
+        QCOMPARE(exported, (QList<double>{58.65, 36.9, 0.3, 40}));
+
+        // The per-member tab sums one year's months of the member.
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_统计条件"), QStringLiteral("2013年")));
+        w.findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        QCOMPARE(grid(w).text(1, 1), QStringLiteral("M001"));
+        QCOMPARE(grid(w).text(1, 8), QStringLiteral("58.65"));
     }
 
     void unpaidAndScope() {
