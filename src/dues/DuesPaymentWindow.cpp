@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
 #include "platform/ui/Prompter.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -41,7 +42,6 @@ DuesPaymentWindow::DuesPaymentWindow(QWidget* parent) : QDialog(parent) {
     m_months = duesBox(QStringLiteral("编辑框_缴费月数"), m_paymentGroup);
     acceptWholeNumbers(m_months);
     m_monthly = duesBox(QStringLiteral("编辑框_月缴金额"), m_paymentGroup);
-    acceptMoney(m_monthly);
     m_total = duesBox(QStringLiteral("编辑框_缴费合计"), m_paymentGroup);
     const auto pair = [](QComboBox* year, QComboBox* month) {
         auto* row = new QHBoxLayout;
@@ -107,7 +107,7 @@ void DuesPaymentWindow::showMonthCount() {
 }
 
 void DuesPaymentWindow::showTotal() {
-    const qint64 cents = qint64(m_months->text().toInt()) * WholeCents(PlainNumber(m_monthly->text()));
+    const qint64 cents = qint64(m_months->text().toInt()) * ReadMoneyCents(m_monthly->text()).value_or(0);
     m_total->setText(NumberText(centsToAmount(cents)));
 }
 
@@ -117,10 +117,12 @@ void DuesPaymentWindow::SaveDuesPayment() {
     if (count <= 0) return refuse(QStringLiteral("缴费起始和截止年月不正确"));
     if (count != m_months->text().toInt())
         return refuse(QStringLiteral("所填写的缴费月数  与 缴费起迄年月间隔月数 不匹配"));
-    const qint64 total = WholeCents(PlainNumber(m_total->text()));
-    if (total <= 0) return refuse(QStringLiteral("缴费合计值必须大于0"));
-    const qint64 monthly = WholeCents(PlainNumber(m_monthly->text()));
-    if (monthly <= 0) return refuse(QStringLiteral("月缴金额必须大于0"));
+    const std::optional<qint64> total = ReadMoneyCents(m_total->text());
+    if (!total) return refuse(moneyRefusal(QStringLiteral("缴费合计")));
+    if (*total <= 0) return refuse(QStringLiteral("缴费合计值必须大于0"));
+    const std::optional<qint64> monthly = ReadMoneyCents(m_monthly->text());
+    if (!monthly) return refuse(moneyRefusal(QStringLiteral("月缴金额")));
+    if (*monthly <= 0) return refuse(QStringLiteral("月缴金额必须大于0"));
 
     ApplicationContext& ctx = appContext();
     DuesPaymentInput payment;
@@ -129,8 +131,8 @@ void DuesPaymentWindow::SaveDuesPayment() {
     payment.occurredAt = m_openedAt;
     payment.period = m_period->period();
     payment.monthCount = count;
-    payment.monthlyCents = monthly;
-    payment.totalCents = total;
+    payment.monthlyCents = *monthly;
+    payment.totalCents = *total;
     payment.memberMonthlyDues = m_memberMonthlyDues;
     payment.collector = ctx.currentUserName;
     payment.remark = m_remark->text();
@@ -155,7 +157,7 @@ void DuesPaymentWindow::PrintPaymentReceipt() {
     receipt.payerName = m_name->text();
     receipt.collectorName = appContext().currentUserName;
     receipt.paymentNumber = m_newPaymentNumber;
-    receipt.amount = PlainNumber(m_total->text());
+    receipt.amount = centsToAmount(ReadMoneyCents(m_total->text()).value_or(0));
     PrintReceipt(this, receipt);
 }
 

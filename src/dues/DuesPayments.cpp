@@ -5,6 +5,7 @@
 
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -77,6 +78,10 @@ QStringList PaidMonths(Connection& connection, const QString& memberNumber, cons
 
 PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, const QStringList& months, int savingYear) {
     PaymentSaveResult result;
+    if (!moneyCentsInBounds(p.monthlyCents) || !moneyCentsInBounds(p.totalCents)) {
+        result.error = moneyBoundsError();
+        return result;
+    }
     QStringList paid;
     {
         TransactionGuard tx(c);
@@ -221,12 +226,12 @@ ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, cons
     // The total is summed on whole cents, in the database, from the months left.
     r = requireRows(
         c.execute(QStringLiteral("UPDATE \"收费登记表\" SET "
-                                 "\"合计金额\" = (SELECT SUM(CAST(ROUND(\"实缴金额\" * 100) AS BIGINT)) / 100.0 %1), "
+                                 "\"合计金额\" = (SELECT %3 %1), "
                                  "\"缴费月数\" = (SELECT COUNT(*) %1), "
                                  "\"起始年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\"%2), "
                                  "\"截止年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\" DESC%2) "
                                  "WHERE \"人员编号\" = ? AND \"总账编号\" = ?")
-                      .arg(months, limit),
+                      .arg(months, limit, SqlDialect::amountSum(QStringLiteral("\"实缴金额\""))),
                   {paymentNumber, paymentNumber, paymentNumber, paymentNumber, memberNumber, paymentNumber}));
     if (!r) return r;
     if (!tx.commit()) return failed(c.lastError());
@@ -262,6 +267,8 @@ ExecResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, 
     rows.reserve(memberNumbers.size());
     for (const QString& n : memberNumbers) {
         const qint64 monthly = WholeCents(dues.value(n));
+        if (!moneyCentsInBounds(monthly) || !moneyCentsInBounds(monthly * monthCount))
+            return failed(moneyBoundsError());
         rows << QVariantList{n,          period.startText(),     period.endText(),
                              monthCount, centsToAmount(monthly), centsToAmount(monthly * monthCount)};
     }

@@ -14,8 +14,7 @@ QLineEdit* duesBox(const QString& name, QWidget* parent, bool readOnly = false);
 QGroupBox* duesGroup(const QString& name, const QString& title, QWidget* parent);
 QPushButton* duesButton(const QString& name, const QString& caption, QWidget* parent);
 
-// A whole month count as typed (digits only); a money amount with up to two decimals.
+// A whole month count as typed (digits only).
 void acceptWholeNumbers(QLineEdit* box);
-void acceptMoney(QLineEdit* box);
 
 }  // namespace lumetra

@@ -17,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -44,7 +45,6 @@ OtherFeeEditorWindow::OtherFeeEditorWindow(QWidget* parent) : QDialog(parent) {
     m_periods = duesBox(QStringLiteral("编辑框_缴费周期数"), area);
     acceptWholeNumbers(m_periods);
     m_standard = duesBox(QStringLiteral("编辑框_周期缴费标准"), area);
-    acceptMoney(m_standard);
     m_amount = duesBox(QStringLiteral("编辑框_缴费金额"), area);
     m_remark = duesBox(QStringLiteral("编辑框_缴费说明"), area);
     m_itemPeriod = duesBox(QStringLiteral("编辑框_缴费周期"), area, true);
@@ -146,7 +146,7 @@ void OtherFeeEditorWindow::ApplyFeeItem() {
 }
 
 void OtherFeeEditorWindow::showAmount() {
-    const qint64 cents = qint64(PlainNumber(m_periods->text())) * WholeCents(PlainNumber(m_standard->text()));
+    const qint64 cents = qint64(PlainNumber(m_periods->text())) * ReadMoneyCents(m_standard->text()).value_or(0);
     m_amount->setText(NumberText(double(cents) / 100.0));
 }
 
@@ -154,7 +154,11 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     const auto refuse = [this](const QString& message) { prompter().information(this, message); };
     if (m_item->currentText().isEmpty()) return refuse(QStringLiteral("请选择缴费项目！"));
     if (m_payer->text().isEmpty()) return refuse(QStringLiteral("请填写交款人！"));
-    if (WholeCents(PlainNumber(m_amount->text())) <= 0) return refuse(QStringLiteral("缴费金额必须大于0"));
+    const std::optional<qint64> standard = ReadMoneyCents(m_standard->text());
+    if (!standard) return refuse(moneyRefusal(QStringLiteral("周期缴费标准")));
+    const std::optional<qint64> amount = ReadMoneyCents(m_amount->text());
+    if (!amount) return refuse(moneyRefusal(QStringLiteral("缴费金额")));
+    if (*amount <= 0) return refuse(QStringLiteral("缴费金额必须大于0"));
     QDateTime paidAt;
     if (!m_paidAt->readOrRefuse(this, paidAt)) return;
     ApplicationContext& ctx = appContext();
@@ -167,8 +171,8 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     r.firstPeriod = m_firstPeriod->text();
     r.lastPeriod = m_lastPeriod->text();
     r.periods = int(PlainNumber(m_periods->text()));
-    r.standard = PlainNumber(m_standard->text());
-    r.amount = PlainNumber(m_amount->text());
+    r.standard = double(*standard) / 100.0;
+    r.amount = double(*amount) / 100.0;
     r.remark = m_remark->text();
     const MemberWriteResult saved = m_addMode ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r)
                                               : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r);

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -98,6 +99,10 @@ QVariantList recordValues(const FeeRecord& r) {
             double(WholeCents(r.amount)) / 100.0,
             r.remark};
 }
+
+bool amountsInBounds(const FeeRecord& r) {
+    return moneyAmountInBounds(r.standard) && moneyAmountInBounds(r.amount);
+}
 }  // namespace
 
 namespace {
@@ -114,6 +119,7 @@ MemberWriteResult writeForMember(Connection& c, const QString& memberNumber,
 }  // namespace
 
 MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r) {
+    if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
     return writeForMember(c, memberNumber, [&]() -> MemberWriteResult {
         const std::optional<QString> number =
             FreeNumber(c, kFeeTable, kFeeNumber, r.number, [&c] { return NextFeeNumber(c, Clock::today()); });
@@ -132,6 +138,7 @@ MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, Fe
 }
 
 MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r) {
+    if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
     return writeForMember(c, memberNumber, [&]() -> MemberWriteResult {
         return requireRows(c.execute(
             QStringLiteral(

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -64,8 +64,6 @@ FinanceEntryEditorWindow::FinanceEntryEditorWindow(QWidget* parent)
     fieldLabel(form, QStringLiteral("经手人"), m_handler, false);
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("编辑框_发生金额"));
-    m_amount->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), m_amount));
     m_amountLabel = new QLabel(QStringLiteral("发生金额"), this);
     m_amountLabel->setObjectName(QStringLiteral("标签_发生金额"));
     form->addRow(m_amountLabel, m_amount);
@@ -168,8 +166,13 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
         prompter().information(this, QStringLiteral("紫色的项目必须填写才能保存！"));
         return;
     }
+    const std::optional<qint64> amount = ReadMoneyCents(m_amount->text());
+    if (!amount) {
+        prompter().information(this, moneyRefusal(QStringLiteral("发生金额")));
+        return;
+    }
     FinanceEntry entry;
-    entry.amountCents = FinanceAmountCents(m_amount->text());
+    entry.amountCents = *amount;
     if (entry.amountCents <= 0) {
         prompter().information(this, QStringLiteral("发生金额必须大于0"));
         return;

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -42,10 +43,6 @@ QString FinanceEntryStore::NextFinanceNumber(int year) const {
     return MakeSerialNumber(stem, 4, HighestSequence(numbers, stem, 4));
 }
 
-qint64 FinanceAmountCents(const QString& text) {
-    return WholeCents(PlainNumber(text));
-}
-
 bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
     entry = FinanceEntry();
     Recordset rs;
@@ -68,6 +65,7 @@ bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
 }
 
 ExecResult FinanceEntryStore::insert(FinanceEntry& entry) const {
+    if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
     TransactionGuard tx(m_c, kTable);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
     const std::optional<QString> number = FreeNumber(m_c, kTable, QStringLiteral("财务编号"), entry.number,
@@ -84,6 +82,7 @@ ExecResult FinanceEntryStore::insert(FinanceEntry& entry) const {
 }
 
 ExecResult FinanceEntryStore::update(const FinanceEntry& entry) const {
+    if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
     return requireRows(m_c.execute(
         QStringLiteral(
             "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "

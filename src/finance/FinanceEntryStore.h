@@ -20,9 +20,6 @@ struct FinanceEntry {
     qint64 amountCents = 0;
 };
 
-// The typed amount in whole cents; 0 for a text that is no number or rounds below one fen.
-qint64 FinanceAmountCents(const QString& text);
-
 // Reads and writes of ledger entries on the finance connection.
 class FinanceEntryStore {
 public:

@@ -7,6 +7,7 @@
 
 #include "members/EthnicityList.h"
 #include "platform/DateText.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -187,7 +188,8 @@ IdCardFacts readIdCardNumber(const QString& number) {
 }
 
 QString monthlyDuesText(const QString& baseText, const QString& rateText) {
-    return NumberText(double(WholeCents(PlainNumber(baseText) * PlainNumber(rateText) / 100.0)) / 100.0);
+    const double base = double(ReadMoneyCents(baseText).value_or(0)) / 100.0;
+    return NumberText(double(WholeCents(base * PlainNumber(rateText) / 100.0)) / 100.0);
 }
 
 QString photoRefusal(qint64 fileSize, const QByteArray& bytes) {

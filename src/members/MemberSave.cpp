@@ -8,6 +8,7 @@
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -93,9 +94,16 @@ bool SaveMember::columnValues(const MemberForm& form, QHash<QString, QVariant>& 
             case EditorControl::Integer:
                 values.insert(f.column, text.trimmed().toLongLong());
                 break;
-            case EditorControl::Money:
-                values.insert(f.column, double(WholeCents(PlainNumber(text))) / 100.0);
+            case EditorControl::Money: {
+                const std::optional<qint64> cents = ReadMoneyCents(text);
+                if (!cents) {
+                    message = moneyRefusal(f.label);
+                    column = f.column;
+                    return false;
+                }
+                values.insert(f.column, double(*cents) / 100.0);
                 break;
+            }
             case EditorControl::Rate:
                 values.insert(f.column, PlainNumber(text));
                 break;

@@ -1,7 +1,6 @@
 #include "reference/CodedOptionsWindow.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "services/GridFill.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -41,9 +41,6 @@ CodedOptionsWindow::CodedOptionsWindow(const CodedOptionList& list, QWidget* par
     if (list.extra == CodedOptionList::Extra::FeeTerms) {
         m_period = fields.combo(QStringLiteral("组合框_缴费周期"), feePeriodUnits(), {}, QStringLiteral("缴费周期"));
         m_standard = fields.box(QStringLiteral("编辑框_缴费标准"), QStringLiteral("缴费标准【元】"));
-        auto* decimal = new QDoubleValidator(m_standard);
-        decimal->setNotation(QDoubleValidator::StandardNotation);
-        m_standard->setValidator(decimal);
     }
 
     auto* buttons = new QHBoxLayout;
@@ -154,7 +151,7 @@ CodedOption CodedOptionsWindow::editedOption() const {
     o.name = m_name->text().trimmed();
     if (m_sortNumber) o.sortNumber = m_sortNumber->text().trimmed().toInt();
     if (m_period) o.period = m_period->currentText();
-    if (m_standard) o.standard = PlainNumber(m_standard->text());
+    if (m_standard) o.standard = double(ReadMoneyCents(m_standard->text()).value_or(0)) / 100.0;
     return o;
 }
 
@@ -162,6 +159,10 @@ void CodedOptionsWindow::saveOption() {
     const CodedOption option = editedOption();
     if (option.name.isEmpty()) {
         prompter().information(this, QStringLiteral("请输入类别名！"));
+        return;
+    }
+    if (m_standard && !ReadMoneyCents(m_standard->text())) {
+        prompter().information(this, moneyRefusal(QStringLiteral("缴费标准")));
         return;
     }
     if (!SaveCodedOption(*appContext().sharedConnection, m_list, addFlag() == 1, option)) {

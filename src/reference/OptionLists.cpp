@@ -2,6 +2,7 @@
 
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -219,6 +220,8 @@ QString NextOptionCode(Connection& connection, const CodedOptionList& list) {
 }
 
 ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option) {
+    if (list.extra == CodedOptionList::Extra::FeeTerms && !moneyAmountInBounds(option.standard))
+        return {false, 0, moneyBoundsError()};
     const QStringList extras = extraColumns(list);
     QVariantList values{option.name};
     values << extraValues(list, option);

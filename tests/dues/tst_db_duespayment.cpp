@@ -6,6 +6,7 @@
 
 #include "core/ApplicationContext.h"
 #include "dues/DuesPaymentWindow.h"
+#include "dues/DuesPayments.h"
 #include "platform/Clock.h"
 #include "platform/ui/Prompter.h"
 #include "support/DuesSeed.h"
@@ -156,6 +157,30 @@ private slots:
                                           << ""
                                           << "50.5" << SeedPayments{} << ""
                                           << "ZZ201601" << monthsOf(2016, 1, 5) << 50.5;
+        QTest::newRow("total with separators") << none << ""
+                                               << ""
+                                               << "1,234.50" << SeedPayments{} << ""
+                                               << "ZZ201601" << monthsOf(2016, 1, 5) << 1234.5;
+        QTest::newRow("full-width digits") << none << ""
+                                           << ""
+                                           << "１２３．４５" << SeedPayments{} << ""
+                                           << "ZZ201601" << monthsOf(2016, 1, 5) << 123.45;
+        const QString badTotal = QStringLiteral("缴费合计应为0至999,999,999.99之间的金额！");
+        const QString badMonthly = QStringLiteral("月缴金额应为0至999,999,999.99之间的金额！");
+        QTest::newRow("negative monthly amount") << none << ""
+                                                 << "-10"
+                                                 << "50" << SeedPayments{} << badMonthly << "" << none << 0.0;
+        QTest::newRow("twenty-digit total")
+            << none << ""
+            << ""
+            << "99999999999999999999" << SeedPayments{} << badTotal << "" << none << 0.0;
+        QTest::newRow("total rounding past the bound")
+            << none << ""
+            << ""
+            << "999,999,999.995" << SeedPayments{} << badTotal << "" << none << 0.0;
+        QTest::newRow("total of letters") << none << ""
+                                          << ""
+                                          << "abc" << SeedPayments{} << badTotal << "" << none << 0.0;
     }
     void save() {
         QFETCH(QStringList, period);
@@ -268,6 +293,31 @@ private slots:
         QVERIFY(c().execute(QStringLiteral("DELETE FROM \"收费明细表\"")).ok);
         click(w, QStringLiteral("按钮_保存缴费记录"));
         QCOMPARE(w.newPaymentNumber(), QStringLiteral("ZZ201601"));
+    }
+
+    // The store refuses the amounts the window refuses, whoever calls it.
+    void storeRefusesAmountsOutOfBounds_data() {
+        QTest::addColumn<qint64>("monthly");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("negative monthly") << qint64(-1000) << qint64(5000);
+        QTest::newRow("total past the bound") << qint64(1000) << qint64(100000000000);
+        QTest::newRow("saturated total") << qint64(1000) << std::numeric_limits<qint64>::max();
+    }
+    void storeRefusesAmountsOutOfBounds() {
+        QFETCH(qint64, monthly);
+        QFETCH(qint64, total);
+        DuesPaymentInput p;
+        p.memberNumber = QStringLiteral("M001");
+        p.occurredAt = Clock::now();
+        p.period = DuesPeriod{QStringLiteral("2016年"), QStringLiteral("1月"), QStringLiteral("2016年"),
+                              QStringLiteral("1月")};
+        p.monthCount = 1;
+        p.monthlyCents = monthly;
+        p.totalCents = total;
+        const PaymentSaveResult r = SaveDuesPayment(c(), p, {QStringLiteral("2016年1月")}, 2016);
+        QCOMPARE(int(r.outcome), int(PaymentSaveOutcome::Failed));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费登记表\"")).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt(), 0);
     }
 
     void oneRowPerMemberAndMonth() {

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -151,6 +152,37 @@ private slots:
         QCOMPARE(w.grid().rowCount(), 1 + 1 + 1);
         emit g.cursorMoved(2, 1);  // the 合计 row selects nothing
         QCOMPARE(appContext().selectedFeeRecordNumber, QString());
+    }
+
+    // The store refuses a fee whose standard or amount lies outside the bounds of a money field.
+    void storeRefusesAmountsOutOfBounds_data() {
+        QTest::addColumn<double>("standard");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("largest") << 999999999.99 << 999999999.99 << true;
+        QTest::newRow("amount past the bound") << 12.5 << 1000000000.0 << false;
+        QTest::newRow("absurd amount") << 12.5 << 1e20 << false;
+        QTest::newRow("negative standard") << -10.0 << 12.5 << false;
+    }
+    void storeRefusesAmountsOutOfBounds() {
+        QFETCH(double, standard);
+        QFETCH(double, amount);
+        QFETCH(bool, written);
+        QVERIFY(addRecord(QStringLiteral("JF2015010001"), QStringLiteral("M001")));
+        const auto cleanUp = qScopeGuard([this] {
+            c().execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" LIKE 'JF201501%'"));
+        });
+        FeeRecord r;
+        QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2015010001"), r));
+        r.standard = standard;
+        r.amount = amount;
+        QCOMPARE(bool(UpdateFeeRecord(c(), QStringLiteral("M001"), r)), written);
+        r.number = QStringLiteral("JF2015010002");
+        QCOMPARE(bool(InsertFeeRecord(c(), QStringLiteral("M001"), r)), written);
+        FeeRecord stored;
+        QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2015010001"), stored));
+        QCOMPARE(stored.amount, written ? amount : 25.0);
+        QCOMPARE(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2015010002"), stored), written);
     }
 
     void addThroughTheEditor() {

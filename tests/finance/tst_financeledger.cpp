@@ -189,22 +189,6 @@ private slots:
         QCOMPARE(FinanceEntryStore(db()).NextFinanceNumber(year), next);
     }
 
-    void amountsInCents_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("cents");
-        QTest::newRow("fen") << "0.01" << qint64(1);
-        QTest::newRow("below a fen") << "0.0000001" << qint64(0);
-        QTest::newRow("empty") << "" << qint64(0);
-        QTest::newRow("no number") << "abc" << qint64(0);
-        QTest::newRow("rounded") << "12.345" << qint64(1235);
-        QTest::newRow("whole") << "1500" << qint64(150000);
-    }
-    void amountsInCents() {
-        QFETCH(QString, text);
-        QFETCH(qint64, cents);
-        QCOMPARE(FinanceAmountCents(text), cents);
-    }
-
     void saveLoadAndMoveBetweenKinds() {
         FinanceEntry e{"CW20160001", QDate(2016, 3, 5), "收入", "会费", "三月会费", "李四", 123450};
         Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
@@ -242,6 +226,30 @@ private slots:
         QVERIFY(!FinanceEntryStore(db()).update(e).ok);
         QVERIFY(!FinanceEntryStore(db()).load("CW20169999", loaded));
         QCOMPARE(loaded.amountCents, qint64(0));
+    }
+
+    // The store refuses an amount the editor would refuse, and writes the largest it takes.
+    void storeBoundsAmounts_data() {
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("largest") << qint64(99999999999) << true;
+        QTest::newRow("a cent more") << qint64(100000000000) << false;
+        QTest::newRow("saturated") << std::numeric_limits<qint64>::max() << false;
+        QTest::newRow("negative") << qint64(-1000) << false;
+    }
+    void storeBoundsAmounts() {
+        QFETCH(qint64, cents);
+        QFETCH(bool, written);
+        FinanceEntry e{"CW20150001", QDate(2015, 1, 5), "支出", "会费", "边界", "李四", 100};
+        QVERIFY(FinanceEntryStore(db()).insert(e).ok);
+        e.amountCents = cents;
+        QCOMPARE(bool(FinanceEntryStore(db()).update(e)), written);
+        e.number = QStringLiteral("CW20150002");
+        QCOMPARE(bool(FinanceEntryStore(db()).insert(e)), written);
+        FinanceEntry loaded;
+        QVERIFY(FinanceEntryStore(db()).load("CW20150001", loaded));
+        QCOMPARE(loaded.amountCents, written ? cents : qint64(100));
+        QVERIFY(db().execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" LIKE 'CW2015%'")).ok);
     }
 
     void listsForTheEditor() {

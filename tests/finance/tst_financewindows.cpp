@@ -277,11 +277,18 @@ private slots:
             setText(e, "编辑框_经费类别", "会费");
             setText(e, "编辑框_收支摘要", "三月会费");
             setText(e, "编辑框_经手人", "王五");
-            for (const char* bad : {"", "0", "0.0000001"}) {
-                setText(e, "编辑框_发生金额", bad);
+            for (const char* zero : {"", "0", "0.0000001"}) {
+                setText(e, "编辑框_发生金额", zero);
                 click(e, "按钮_保存");
                 QCOMPARE(prompts.messages.takeLast(), QStringLiteral("发生金额必须大于0"));
             }
+            // Past the cent or the bounds, or not an amount: refused naming the field.
+            for (const char* bad : {"99999999999999999999", "-10", "12元"}) {
+                setText(e, "编辑框_发生金额", bad);
+                click(e, "按钮_保存");
+                QCOMPARE(prompts.messages.takeLast(), QStringLiteral("发生金额应为0至999,999,999.99之间的金额！"));
+            }
+            QCOMPARE(ledgerRows(db), 1);
             setText(e, "编辑框_发生金额", "0.01");
             click(e, "按钮_保存");
             QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));

@@ -336,6 +336,14 @@ private slots:
                                              << "明年"
                                              << "S01"
                                              << "转出时间不是有效的日期，请重新录入！";
+        QTest::newRow("negative income") << "月固定收入"
+                                         << "-10"
+                                         << "S01"
+                                         << "月固定收入应为0至999,999,999.99之间的金额！";
+        QTest::newRow("twenty-digit dues base") << "会费计算基数"
+                                                << "99999999999999999999"
+                                                << "S01"
+                                                << "会费缴纳计算基数应为0至999,999,999.99之间的金额！";
     }
     void refusals() {
         QFETCH(QString, column);

@@ -262,7 +262,19 @@ private slots:
         QCOMPARE(textOf(w, QStringLiteral("组合框_缴费周期")), QStringLiteral("季度"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费标准")), QStringLiteral("12.35"));
         setText(w, l.nameBox, QStringLiteral("工本费"));
-        setText(w, QStringLiteral("编辑框_缴费标准"), QStringLiteral("元"));
+        // Not an amount: refused naming the field; an empty box is 0.
+        for (const char* bad : {"元", "-5", "1000000000"}) {
+            setText(w, QStringLiteral("编辑框_缴费标准"), QString::fromUtf8(bad));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("缴费标准应为0至999,999,999.99之间的金额！"));
+        }
+        QCOMPARE(column(l.table, QStringLiteral("\"项目编号\"")), QStringList{"JF001"});
+        for (const double standard : {-0.01, 1000000000.0, 1e20})
+            QVERIFY(!SaveCodedOption(
+                *db.connection, l, true,
+                CodedOption{QStringLiteral("JF009"), QStringLiteral("工本费"), 0, QStringLiteral("季度"), standard}));
+        QCOMPARE(column(l.table, QStringLiteral("\"项目编号\"")), QStringList{"JF001"});
+        setText(w, QStringLiteral("编辑框_缴费标准"), QString());
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(column(l.table, QStringLiteral("\"项目编号\", \"项目名称\", \"缴费周期\", \"缴费标准\"")),
                  (QStringList{"JF001|互助金|季度|12.35", "JF002|工本费|季度|0"}));
