@@ -188,11 +188,11 @@ bool ReadPaymentDetails(Connection& connection, const QString& paymentNumber, Re
 bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<PaymentListItem>& items) {
     items.clear();
     Recordset rs;
-    if (!connection.query(
-            rs,
-            QStringLiteral("SELECT \"总账编号\", \"起始年月\", \"截止年月\" FROM \"收费登记表\" "
-                           "WHERE \"人员编号\" = ? ORDER BY \"发生时间\", length(\"总账编号\"), \"总账编号\""),
-            {memberNumber}, QStringLiteral("收费登记表")))
+    if (!connection.query(rs,
+                          QStringLiteral("SELECT \"总账编号\", \"起始年月\", \"截止年月\" FROM \"收费登记表\" "
+                                         "WHERE \"人员编号\" = ? ORDER BY \"发生时间\", %1")
+                              .arg(SqlDialect::sequenceOrder(QStringLiteral("\"总账编号\""))),
+                          {memberNumber}, QStringLiteral("收费登记表")))
         return false;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         items << PaymentListItem{rs.text(QStringLiteral("总账编号")), rs.text(QStringLiteral("起始年月")),

@@ -32,8 +32,9 @@ bool MemberHubStore::duesPreset(Recordset& rs, const QString& memberNumber) {
 
 bool MemberHubStore::paymentHistory(Recordset& rs, const QString& memberNumber, int latest) {
     QString sql = QStringLiteral(
-        "SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
-        "WHERE \"人员编号\" = ? ORDER BY \"发生时间\" DESC, length(\"明细编号\") DESC, \"明细编号\" DESC");
+                      "SELECT \"缴费年月\", \"应缴金额\" AS \"应缴\", \"实缴金额\" AS \"实缴\" FROM \"收费明细表\" "
+                      "WHERE \"人员编号\" = ? ORDER BY \"发生时间\" DESC, %1")
+                      .arg(SqlDialect::sequenceOrder(QStringLiteral("\"明细编号\""), true));
     if (latest > 0) sql += m_c.dialect().limitClause(latest);
     return m_c.query(rs, sql, {memberNumber}, QStringLiteral("收费明细表"));
 }

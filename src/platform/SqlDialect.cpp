@@ -43,6 +43,11 @@ QString SqlDialect::amountSum(const QString& amount) {
     return centsSum(amount) + QStringLiteral(" / 100.0");
 }
 
+QString SqlDialect::sequenceOrder(const QString& numberColumn, bool descending) {
+    const QString direction = descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral("length(%1)%2, %1%2").arg(numberColumn, direction);
+}
+
 QString SqlDialect::likeOperator() const {
     return m_engine == Engine::Server ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
 }

@@ -27,6 +27,9 @@ public:
     static QString centsSum(const QString& amount);
     // That sum in yuan: the exact cents divided by 100, the nearest real to the decimal amount.
     static QString amountSum(const QString& amount);
+    // ORDER BY keys putting numbers of one prefix in the order of their numeric suffix
+    // (ZZ201699 before ZZ2016100), not of their text.
+    static QString sequenceOrder(const QString& numberColumn, bool descending = false);
     // Case-insensitive (ASCII) LIKE with '\' as the escape character: "col LIKE ? ESCAPE '\'".
     QString likeOperator() const;
     QString likeEscapeClause() const;

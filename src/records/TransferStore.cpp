@@ -1,6 +1,7 @@
 #include "records/TransferStore.h"
 
 #include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
 #include "reference/OrganisationTree.h"
 
 namespace lumetra {
@@ -70,9 +71,12 @@ bool TransferStore::letter(const QString& member, const QString& number, Transfe
         }
     }
 
-    if (!m_connection.query(
-            rs, QStringLiteral("SELECT \"截止年月\" FROM \"收费登记表\" WHERE \"人员编号\" = ? ORDER BY \"总账编号\""),
-            {member}, kPayments))
+    // The latest payment: by its time, then by its number's sequence.
+    if (!m_connection.query(rs,
+                            QStringLiteral("SELECT \"截止年月\" FROM \"收费登记表\" WHERE \"人员编号\" = ? "
+                                           "ORDER BY \"发生时间\", %1")
+                                .arg(SqlDialect::sequenceOrder(QStringLiteral("\"总账编号\""))),
+                            {member}, kPayments))
         return false;
     rs.moveLast();
     if (!rs.eof()) data.duesPaidTo = rs.text(QStringLiteral("截止年月"));

@@ -20,6 +20,7 @@
 #include "records/SingleRecordWindow.h"
 #include "records/TransferLetter.h"
 #include "records/TransferRecords.h"
+#include "records/TransferStore.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
@@ -118,6 +119,36 @@ private slots:
         QVERIFY(seedMember(c(), QStringLiteral("M2"), QStringLiteral("李四")).ok);
         prompts = ScriptedPrompter();
         appContext().currentMemberNumber = QStringLiteral("M1");
+    }
+
+    // The letter's 会费交至 is the end month of the latest payment: by its time, then by the
+    // number's sequence (ZZ2016150 after ZZ201650), never by the number's text.
+    void letterTakesTheLatestPayment_data() {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QList<QDateTime>>("times");
+        QTest::addColumn<QStringList>("endMonths");
+        QTest::addColumn<QString>("paidTo");
+        const QDateTime march(QDate(2016, 3, 1), QTime(9, 0));
+        const QDateTime june(QDate(2016, 6, 1), QTime(9, 0));
+        QTest::newRow("same time, past the 99th")
+            << QStringList{"ZZ201650", "ZZ2016150"} << QList<QDateTime>{march, march}
+            << QStringList{"2016年3月", "2016年6月"} << "2016年6月";
+        QTest::newRow("time before sequence") << QStringList{"ZZ201650", "ZZ2016150"} << QList<QDateTime>{june, march}
+                                              << QStringList{"2016年6月", "2016年3月"} << "2016年6月";
+    }
+    void letterTakesTheLatestPayment() {
+        QFETCH(QStringList, numbers);
+        QFETCH(QList<QDateTime>, times);
+        QFETCH(QStringList, endMonths);
+        QFETCH(QString, paidTo);
+        QVERIFY(seedRecord(c(), kTransfers, QStringLiteral("ZC20160001"), QStringLiteral("M1"),
+                           {{QStringLiteral("转出时间"), QDateTime(QDate(2016, 6, 20), QTime(0, 0))}})
+                    .ok);
+        for (int i = 0; i < numbers.size(); ++i)
+            QVERIFY(seedDuesPayment(c(), numbers[i], QStringLiteral("M1"), times[i], {endMonths[i]}, 10));
+        TransferLetterData data;
+        QVERIFY(TransferStore(c()).letter(QStringLiteral("M1"), QStringLiteral("ZC20160001"), data));
+        QCOMPARE(data.duesPaidTo, paidTo);
     }
 
     // 新增 shows the next yearly number over all members' transfers.
