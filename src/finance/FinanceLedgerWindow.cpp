@@ -143,12 +143,14 @@ FinanceLedgerWindow::FinanceLedgerWindow(QWidget* parent) : QWidget(parent, Qt::
     ctx.financeConnection = &m_connection;
     if (!lumetra::OpenFinanceDatabase(m_connection)) {
         prompter().information(this, QStringLiteral("财务数据库连接失败！"));
+        // Nothing to act on without the file: every button and query control stays locked.
+        for (QWidget* w :
+             {static_cast<QWidget*>(buttons), static_cast<QWidget*>(query), static_cast<QWidget*>(m_viewBox)})
+            w->setEnabled(false);
         return;
     }
     ctx.ledgerTotalColumns = {QStringLiteral("收入"), QStringLiteral("支出")};
-    LedgerBalance();
-    LedgerBaseQuery();
-    LedgerApplyFilter();
+    RefreshLedger();
 }
 
 FinanceLedgerWindow::~FinanceLedgerWindow() {
@@ -162,10 +164,11 @@ bool FinanceLedgerWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FinanceLedgerWindow::LedgerBalance() {
+bool FinanceLedgerWindow::LedgerBalance() {
     qint64 cents = 0;
-    LedgerBalanceCents(m_connection, cents);
-    m_balance->setText(LedgerBalanceText(cents));
+    const bool read = LedgerBalanceCents(m_connection, cents);
+    m_balance->setText(read ? LedgerBalanceText(cents) : QStringLiteral("当前余额："));
+    return read;
 }
 
 void FinanceLedgerWindow::LedgerBaseQuery() {
@@ -173,15 +176,20 @@ void FinanceLedgerWindow::LedgerBaseQuery() {
     if (LedgerViewFromText(m_viewBox->currentText(), view)) m_view = view;
 }
 
-void FinanceLedgerWindow::LedgerApplyFilter() {
+bool FinanceLedgerWindow::LedgerApplyFilter() {
     m_filter.column = m_searchColumn->currentText();
     m_statement = LedgerStatement(m_view, m_filter);
     Recordset rs;
-    m_connection.query(rs, m_statement.sql, m_statement.params, QStringLiteral("财务信息表"));
+    const bool read = m_connection.query(rs, m_statement.sql, m_statement.params, QStringLiteral("财务信息表"));
     rs.moveFirst();
     FillGridFromRecordset(*m_grid, appContext().ledgerTotalColumns, rs, true);
     colourAmounts();
     for (int c = 1; c < m_grid->colCount(); ++c) m_grid->setColumnReadOnly(c, true);
+    return read;
+}
+
+void FinanceLedgerWindow::tellReadFailure() {
+    prompter().information(this, QStringLiteral("数据读取失败！"));
 }
 
 void FinanceLedgerWindow::colourAmounts() {
@@ -195,15 +203,16 @@ void FinanceLedgerWindow::colourAmounts() {
 }
 
 void FinanceLedgerWindow::RefreshLedger() {
-    LedgerBalance();
+    const bool balanced = LedgerBalance();
     LedgerBaseQuery();
-    LedgerApplyFilter();
+    const bool listed = LedgerApplyFilter();
+    if (!balanced || !listed) tellReadFailure();
 }
 
 void FinanceLedgerWindow::applyQuery(int mode) {
     m_filter.mode = mode;
     LedgerBaseQuery();
-    LedgerApplyFilter();
+    if (!LedgerApplyFilter()) tellReadFailure();
 }
 
 void FinanceLedgerWindow::keywordQuery() {

@@ -30,9 +30,11 @@ public:
     // The statement of the rows shown, with its bound values.
     const BoundQuery& ledgerStatement() const { return m_statement; }
 
-    void LedgerBalance();
+    // False when the entries cannot be read: the label then shows no figure, the grid no rows.
+    bool LedgerBalance();
     void LedgerBaseQuery();
-    void LedgerApplyFilter();
+    bool LedgerApplyFilter();
+    // Balance and list again; a failed read is told to the operator once.
     void RefreshLedger();
     void DeleteTickedEntries();
     void PrintLedgerDetail();
@@ -50,6 +52,7 @@ private:
     void newEntry();
     void openEditor();
     void colourAmounts();
+    void tellReadFailure();
 
     Connection m_connection;  // 数据库连接1
     LedgerView m_view = LedgerView::All;

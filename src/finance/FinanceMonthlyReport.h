@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "core/ApplicationContext.h"  // BoundQuery
 #include "platform/Connection.h"
@@ -17,8 +18,8 @@ QDate lastDayOfMonth(const QDate& today);
 // date's month, or 31 December of the year before when the period starts or ends in January.
 QDateTime PreviousMonthEnd(const QDate& start, const QDate& end);
 
-// Income less expense of every entry dated up to `until`, in cents; 0 when the read fails.
-qint64 FinanceBalanceUpTo(Connection& connection, const QDateTime& until);
+// Income less expense of every entry dated up to `until`, in cents; nothing when the read fails.
+std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime& until);
 
 // 单位名称 of the first row of 用户单位信息 in the finance file; empty when there is none.
 QString FinanceUnitName(Connection& connection);

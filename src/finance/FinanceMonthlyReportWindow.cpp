@@ -54,17 +54,17 @@ FinanceMonthlyReportWindow::FinanceMonthlyReportWindow(QWidget* parent) : QDialo
 
 bool FinanceMonthlyReportWindow::buildMonthlyReport(Report& report, const QDate& start, const QDate& end) {
     Connection& c = *appContext().financeConnection;
-    const qint64 previous = FinanceBalanceUpTo(c, PreviousMonthEnd(start, end));
-    const qint64 current = FinanceBalanceUpTo(c, QDateTime(end, QTime(23, 59, 59)));
+    const std::optional<qint64> previous = FinanceBalanceUpTo(c, PreviousMonthEnd(start, end));
+    const std::optional<qint64> current = FinanceBalanceUpTo(c, QDateTime(end, QTime(23, 59, 59)));
+    if (!previous || !current) return false;
     const QString unit = FinanceUnitName(c);
     if (!report.load(QStringLiteral("cwyb.grf"))) return false;
     report.setBoxText(QStringLiteral("报表标题"), MonthlyReportTitle(unit, end));
     report.setParameter(QStringLiteral("填报单位"), unit);
-    report.setParameter(QStringLiteral("上月余额"), NumberText(double(previous) / 100.0));
-    report.setParameter(QStringLiteral("本月余额"), NumberText(double(current) / 100.0));
+    report.setParameter(QStringLiteral("上月余额"), NumberText(double(*previous) / 100.0));
+    report.setParameter(QStringLiteral("本月余额"), NumberText(double(*current) / 100.0));
     const BoundQuery rows = MonthlyReportQuery(start, end);
-    report.setQuery(c, rows.sql, rows.params);
-    return true;
+    return report.setQuery(c, rows.sql, rows.params);
 }
 
 void FinanceMonthlyReportWindow::PrintMonthlyFinanceReport() {
@@ -74,7 +74,10 @@ void FinanceMonthlyReportWindow::PrintMonthlyFinanceReport() {
         return;
     }
     Report report;
-    buildMonthlyReport(report, start.date, end.date);
+    if (!buildMonthlyReport(report, start.date, end.date)) {
+        prompter().information(this, QStringLiteral("数据读取失败！"));
+        return;
+    }
     ReportOutput::preview(report, this);
 }
 

@@ -79,9 +79,9 @@ private slots:
         QCOMPARE(rows[1].value(5).toDouble(), 20.5);
         QCOMPARE(rows[1].value(6).toDouble(), 509.5);
 
-        QCOMPARE(FinanceBalanceUpTo(db(), PreviousMonthEnd(start, end)), qint64(50000));
-        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(end, QTime(23, 59, 59))), qint64(50950));
-        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))), qint64(0));
+        QCOMPARE(FinanceBalanceUpTo(db(), PreviousMonthEnd(start, end)).value_or(-1), qint64(50000));
+        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(end, QTime(23, 59, 59))).value_or(-1), qint64(50950));
+        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))).value_or(-1), qint64(0));
     }
 
     void unitNameAndTitle() {

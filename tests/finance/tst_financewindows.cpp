@@ -254,6 +254,35 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{"财务数据库连接失败！"});
         QCOMPARE(textOf(w, "透明标签_余额"), QString());
         QCOMPARE(gridOf(w).rowCount(), 0);
+        // Nothing can be pressed that would run on the file that did not open.
+        for (const char* name : {"按钮_刷新账目", "按钮_删除账目", "按钮_新账登记", "按钮_账目修改",
+                                 "按钮_经费类别设置", "按钮_生成月报表", "按钮_打印明细", "按钮_财务统计", "按钮_查询",
+                                 "按钮_执行日期段查询", "按钮_日期段和字段条件组合查询", "按钮_清除查询"})
+            QVERIFY2(!w.findChild<QPushButton*>(QString::fromUtf8(name))->isEnabled(), name);
+        QVERIFY(!w.findChild<QComboBox*>(QStringLiteral("组合框_载入内容"))->isEnabled());
+    }
+
+    // An amount stored past what a 64-bit sum of cents holds (written by another program): the
+    // ledger and the monthly report say that they cannot read the entries instead of showing 0.
+    void unreadableSumsAreTold() {
+        seed();
+        QVERIFY(addLedgerRow(db, "CW20160004", "2016-03-06", 99999999999999999999.0, 0, "会费", "误录"));
+        QVERIFY(addLedgerRow(db, "CW20160005", "2016-03-07", 99999999999999999999.0, 0, "会费", "误录"));
+        FinanceLedgerWindow w;
+        QCOMPARE(prompts.messages, QStringList{"数据读取失败！"});
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额："));
+        click(w, "按钮_清除查询");
+        QCOMPARE(prompts.messages, (QStringList{"数据读取失败！", "数据读取失败！"}));
+        prompts.messages.clear();
+        ModalScript script;
+        script.add("FinanceMonthlyReportWindow", [&](QDialog& d) {
+            setText(d, "编辑框_起始日期", "2016年3月1日");
+            setText(d, "编辑框_截止日期", "2016年3月31日");
+            click(d, "按钮_打印月报表");
+            QCOMPARE(prompts.messages, QStringList{"数据读取失败！"});
+        });
+        click(w, "按钮_生成月报表");
+        QVERIFY(!script.unexpected);
     }
 
     void newEntriesAndASecondSave() {
