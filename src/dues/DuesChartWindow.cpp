@@ -139,9 +139,9 @@ void DuesChartWindow::RunDuesChart() {
     r.keywordCount = 1;
     r.dateType = m_period->dateType()->currentText();
     Recordset rows;
-    // A failed statement is not reported: the groups are none, under the titles it would have.
-    if (!DuesStatisticsStore(connection()).run(buildDuesStatisticsQuery(r, connection().dialect()), rows))
-        rows.reset({r.angle, kCount, kSum}, {FieldKind::Text, FieldKind::Integer, FieldKind::Real}, {});
+    // A failed statement shows no groups, under the titles it would have, and is told.
+    const bool read = DuesStatisticsStore(connection()).run(buildDuesStatisticsQuery(r, connection().dialect()), rows);
+    if (!read) rows.reset({r.angle, kCount, kSum}, {FieldKind::Text, FieldKind::Integer, FieldKind::Real}, {});
 
     qint64 largest = 0;
     for (int row = 0; row < rows.recordCount(); ++row)
@@ -153,6 +153,7 @@ void DuesChartWindow::RunDuesChart() {
     m_grid->setColumnWidth(1, 50);
     m_grid->setColumnWidth(2, 60);
     DrawDuesChart(rows);
+    if (!read) prompter().information(this, QStringLiteral("数据读取失败！"));
 }
 
 void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {

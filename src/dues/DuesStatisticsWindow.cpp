@@ -223,7 +223,7 @@ void DuesStatisticsWindow::RunDuesStatistics(int tab) {
     m_lastTab = which;
 
     Recordset rs;
-    DuesStatisticsStore(connection()).run(m_last, rs);
+    const bool read = DuesStatisticsStore(connection()).run(m_last, rs);
     m_count->setText(QStringLiteral("当前记录共有%1条").arg(rs.recordCount()));
     rs.moveFirst();
     FillGridFromRecordset(
@@ -233,6 +233,7 @@ void DuesStatisticsWindow::RunDuesStatistics(int tab) {
     FitGridColumns(*m_grid);
     m_grid->setColumnWidth(0, 40);
     for (int c = 1; c <= 2 && c < m_grid->colCount(); ++c) m_grid->setColumnWidth(c, 150);
+    if (!read) prompter().information(this, QStringLiteral("数据读取失败！"));
 }
 
 void DuesStatisticsWindow::keywordQuery() {
@@ -294,7 +295,10 @@ void DuesStatisticsWindow::combinedQuery() {
 
 void DuesStatisticsWindow::exportRows() {
     Recordset rs;
-    DuesStatisticsStore(connection()).run(m_last, rs);
+    if (!DuesStatisticsStore(connection()).run(m_last, rs)) {
+        prompter().information(this, QStringLiteral("数据读取失败！"));
+        return;
+    }
     rs.moveFirst();
     ExportProgressWindow progress(this);
     progress.show();

@@ -196,6 +196,24 @@ private slots:
         QCOMPARE(grid(w).text(1, 8), QStringLiteral("58.65"));
     }
 
+    // Amounts stored past what a 64-bit sum of cents holds (written by another program): the
+    // window says that it cannot read them instead of showing an empty grid.
+    void unreadableSumIsTold() {
+        const auto removeSeeded = qScopeGuard([this] {
+            for (const char* table : {"收费明细表", "收费登记表"})
+                c().execute(
+                    QStringLiteral("DELETE FROM \"%1\" WHERE \"总账编号\" = 'ZZ201281'").arg(QString::fromUtf8(table)));
+        });
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201281"), QStringLiteral("M001"),
+                                QDateTime(QDate(2016, 3, 1), QTime(8, 0)), {"2012年1月", "2012年2月"}, 1e20));
+        DuesStatisticsWindow w;
+        QVERIFY(prompts.messages.isEmpty());  // the opening month holds none of them
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
+        QCOMPARE(prompts.messages, QStringList{"数据读取失败！"});
+        click(w, QStringLiteral("按钮_导出数据"));
+        QCOMPARE(prompts.messages, (QStringList{"数据读取失败！", "数据读取失败！"}));
+    }
+
     void unpaidAndScope() {
         DuesStatisticsWindow w;
         w.findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(2);
