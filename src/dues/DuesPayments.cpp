@@ -1,8 +1,8 @@
 #include "dues/DuesPayments.h"
 
 #include <QHash>
-#include <QSet>
 
+#include "platform/BulkStatements.h"
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
 #include "services/MoneyInput.h"
@@ -18,9 +18,6 @@ QString placeholders(qsizetype n) {
     for (qsizetype i = 0; i < n; ++i) marks << QStringLiteral("?");
     return marks.join(QStringLiteral(", "));
 }
-
-// The longest list of bound values a statement gets.
-constexpr qsizetype kValuesPerQuery = 500;
 
 ExecResult failed(const QString& error) {
     ExecResult r;
@@ -244,25 +241,17 @@ ExecResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, 
     if (!tx.active()) return failed(c.lastError());
     ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
     if (!r) return r;
-    // One query: the ticked members by a list of bound values, or, for a long list (the engine
-    // looks bound values up by position, so a long list costs its square), the whole register.
+    // The ticked members' monthly dues, read as one set.
     QHash<QString, double> dues;
-    const bool byList = memberNumbers.size() <= kValuesPerQuery;
-    QVariantList params;
-    if (byList)
-        for (const QString& n : memberNumbers) params << n;
-    const QSet<QString> wanted(memberNumbers.cbegin(), memberNumbers.cend());
-    Recordset rs;
-    if (!c.query(
-            rs,
-            QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\"") +
-                (byList ? QStringLiteral(" WHERE \"会员编号\" IN (%1)").arg(placeholders(params.size())) : QString()),
-            params, QStringLiteral("会员信息表")))
+    if (!BulkStatements(c).query(QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
+                                 QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers),
+                                 QStringLiteral("会员信息表"), [&dues](Recordset& rs) {
+                                     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                                         const QString n = rs.text(QStringLiteral("会员编号"));
+                                         if (!dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
+                                     }
+                                 }))
         return failed(c.lastError());
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString n = rs.text(QStringLiteral("会员编号"));
-        if (wanted.contains(n) && !dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
-    }
     QList<QVariantList> rows;
     rows.reserve(memberNumbers.size());
     for (const QString& n : memberNumbers) {
@@ -272,9 +261,12 @@ ExecResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, 
         rows << QVariantList{n,          period.startText(),     period.endText(),
                              monthCount, centsToAmount(monthly), centsToAmount(monthly * monthCount)};
     }
-    r = c.executeEach(QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
-                                     "\"缴费月数\", \"月缴标准\", \"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)"),
-                      rows);
+    // Many presets per statement; every one must be written.
+    r = BulkStatements(c).insertRows(
+        QStringLiteral("会费预交信息表"),
+        {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"), QStringLiteral("缴费月数"),
+         QStringLiteral("月缴标准"), QStringLiteral("应缴会费")},
+        rows);
     if (!r) return r;
     if (!tx.commit()) return failed(c.lastError());
     return r;

@@ -1,6 +1,7 @@
 #include "records/RecordStore.h"
 
 #include "core/DatabaseSession.h"
+#include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SqlDialect.h"
 #include "records/RecordNumberer.h"
@@ -203,7 +204,9 @@ ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues&
     QList<QVariantList> rows;
     rows.reserve(members.size());
     for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(columns, members[i], given->at(i), values);
-    const ExecResult total = m_connection.executeEach(insertStatement(columns), rows);
+    // Many records per statement; every one must be written.
+    const ExecResult total =
+        BulkStatements(m_connection).insertRows(m_spec.table, QStringList{kNumber, kMember} + columns, rows);
     if (!total) return total;
     if (!tx.commit()) return ExecResult{false, 0, m_connection.lastError()};
     if (numbers) *numbers = *given;
