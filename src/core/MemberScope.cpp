@@ -57,7 +57,16 @@ bool ReadOperatorScope(Connection& connection, MemberScope& scope) {
         scope.all = true;
         return true;
     }
+    // The operator's 所属部门 is read again too: a rename of his node at another workstation
+    // rewrote it.
     Recordset rs;
+    if (!connection.query(rs,
+                          QStringLiteral("SELECT \"所属部门\" FROM \"用户权限信息表\" WHERE \"用户名称\" = ? ORDER BY "
+                                         "\"用户编号\""),
+                          {appContext().currentUserName}, QStringLiteral("用户权限信息表")))
+        return false;
+    rs.moveFirst();
+    if (!rs.eof()) appContext().currentDepartment = rs.text(QStringLiteral("所属部门"));
     if (!connection.query(
             rs, QStringLiteral("SELECT \"本ID\", \"父ID\", \"机构名称\" FROM \"组织机构信息表\" ORDER BY \"ID\""), {},
             QStringLiteral("组织机构信息表")))

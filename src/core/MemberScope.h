@@ -31,7 +31,8 @@ QStringList organisationPaths(const QList<OrganisationNode>& nodes);
 // an empty department or one that names no node.
 QStringList scopePathsOf(const QList<OrganisationNode>& nodes, const QString& department);
 
-// The scope of the logged-in operator. False when the organisation table cannot be read.
+// The scope of the logged-in operator, from his 所属部门 as stored now (kept in the context) and
+// the organisation table as it is now. False when either table cannot be read.
 bool ReadOperatorScope(Connection& connection, MemberScope& scope);
 
 // The condition that keeps a query inside the scope, on the quoted column `pathColumn`

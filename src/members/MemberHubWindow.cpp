@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -109,6 +110,15 @@ MemberHubWindow::MemberHubWindow(const HubOpenerTable& openers, QWidget* parent)
     connect(&changeNotifier(), &ChangeNotifier::databaseReplaced, this, [this] {
         RebuildCategoryTabs();
         RebuildHubOrgTree();
+    });
+    // Members changed elsewhere (an import, a bulk change, another window): the list is loaded
+    // again once the change is over, and not twice when the hub reloads after its own action.
+    connect(&changeNotifier(), &ChangeNotifier::membersChanged, this, [this] {
+        if (m_reloadPending) return;
+        m_reloadPending = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_reloadPending) RefreshMemberHub();
+        });
     });
 }
 
@@ -418,6 +428,7 @@ MemberListFilter MemberHubWindow::listFilter(int tabIndex) const {
 }
 
 void MemberHubWindow::LoadMemberList(int tabIndex) {
+    m_reloadPending = false;
     ApplicationContext& ctx = appContext();
     ctx.hubTabIndex = tabIndex;
     m_side->clear();

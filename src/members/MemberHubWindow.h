@@ -79,6 +79,7 @@ private:
     QString m_sortDirection;
     int m_rememberedCursorRow = 1;
     bool m_leftPanelCollapsed = false;
+    bool m_reloadPending = false;  // a change of members was told and the list not loaded since
 
     QTabWidget* m_navigation = nullptr;
     QGroupBox* m_queryPanel = nullptr;

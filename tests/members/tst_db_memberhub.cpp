@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "reference/OrganisationStore.h"
 #include "support/ModalScript.h"
 #include "tst_db_memberhub_seed.h"
 
@@ -153,6 +154,9 @@ private slots:
                             "\"管理人\") VALUES (?, ?, ?, ?, ?)"),
              {QStringLiteral("M009"), QStringLiteral("郑一"), QStringLiteral("总工会机关分会二"),
               QStringLiteral("在册"), QStringLiteral("admin")});
+        // The scope follows the department stored for the operator.
+        exec(*connection, QStringLiteral("UPDATE \"用户权限信息表\" SET \"所属部门\" = ? WHERE \"用户名称\" = ?"),
+             {department, user});
         logInAs(user, department);
         MemberHubWindow hub(hubOpeners);
         // The setting names 管理人: still shown only to those who see every member.
@@ -525,6 +529,33 @@ private slots:
         QCOMPARE(dropped.isOpen(), reachable);
         QCOMPARE(prompts.messages, QStringList());
         QCOMPARE(textOf(hub, QStringLiteral("透明标签_汇总显示")), count);
+    }
+
+    // Another workstation renames the branch operator's own node: his next list load reads his
+    // rewritten 所属部门 and the renamed paths, and shows his members under their new path.
+    void scopeFollowsARenameAtAnotherWorkstation() {
+        logInAs(QStringLiteral("分会"), QStringLiteral("总工会机关分会"));
+        MemberHubWindow hub(hubOpeners);
+        QCOMPARE(listed(hub), numbers({"M001", "M002"}));
+        Connection other;
+        QVERIFY(fixture.db.folder->open(other));
+        Organisation node;
+        QVERIFY(ReadOrganisation(other, 2, node));
+        OrganisationEdit edit;
+        edit.add = false;
+        edit.rowId = node.rowId;
+        edit.originalId = 2;
+        edit.id = 2;
+        edit.number = QStringLiteral("2");
+        edit.parentId = 1;
+        edit.name = QStringLiteral("行政分会");
+        edit.renameMemberPaths = true;
+        QVERIFY(SaveOrganisationNode(other, edit).saved());
+        click(hub, QStringLiteral("按钮_刷新"));
+        QCOMPARE(listed(hub), numbers({"M001", "M002"}));
+        QCOMPARE(appContext().currentDepartment, QStringLiteral("总工会行政分会"));
+        QCOMPARE(prompts.messages, QStringList());
+        reseed(*connection);
     }
 
     void treeFollowsOrganisationChanges() {
