@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QtTest>
 
 #include "platform/report/Report.h"
@@ -211,6 +212,92 @@ private slots:
         QCOMPARE(seen, expected);
         QVERIFY(pages[0].contains(QStringLiteral("1980/05/02")));
         QVERIFY(!pages.join(QString()).contains(QStringLiteral("1899")));
+    }
+
+    // Realistic keys and names at the print font: the roster's member and identity numbers, a
+    // record summary's 12-character record numbers and long organisation paths. No value is cut,
+    // and the key columns keep one line (the font shrinks before anything wraps).
+    void nothingClipped_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("singleLine");
+        const QString path =
+            QStringLiteral("某某市总工会>第一机械制造有限责任公司工会>铸造分厂分工会>第三车间工会小组");
+        QTest::newRow("custom roster") << QStringList{"会员编号", "姓名",     "性别",     "身份证号",
+                                                      "出生日期", "工作单位", "所属工会", "联系电话",
+                                                      "现居住地", "当前身份", "入会时间", "文化程度"}
+                                       << QStringList{"Y20261200001",
+                                                      "欧阳建国",
+                                                      "男",
+                                                      "110106197503071234",
+                                                      "1975/03/07",
+                                                      "第一机械制造有限责任公司铸造分厂",
+                                                      path,
+                                                      "13900001111",
+                                                      "幸福路1号院3号楼2单元501室",
+                                                      "在职职工",
+                                                      "2001/07/01",
+                                                      "大学本科"}
+                                       << QStringList{"会员编号", "身份证号", "联系电话", "出生日期", "入会时间"};
+        QTest::newRow("rewards summary") << QStringList{"记录编号", "会员编号", "姓名",     "所属工会", "奖惩类别",
+                                                        "奖惩名称", "奖惩时间", "奖惩单位", "备注"}
+                                         << QStringList{"HY2026120001", "Y20261200001",
+                                                        "欧阳建国",     path,
+                                                        "奖励",         "先进生产者",
+                                                        "2026/12/01",   "第一机械制造有限责任公司工会委员会",
+                                                        "年度评选"}
+                                         << QStringList{"记录编号", "会员编号", "奖惩时间"};
+        QTest::newRow("identity numbers only")
+            << QStringList{"身份证号", "会员编号", "管理人",   "工作单位", "工作岗位", "职务",     "技术职称",
+                           "政治面貌", "婚姻状况", "户口性质", "籍贯",     "民族",     "联系电话", "备用电话"}
+            << QStringList{"11010619750307123X",
+                           "Y20261200001",
+                           "张建国",
+                           "第一机械制造有限责任公司铸造分厂",
+                           "铸造工",
+                           "班组长",
+                           "高级技师",
+                           "中共党员",
+                           "已婚",
+                           "城镇",
+                           "河北省保定市",
+                           "汉族",
+                           "13900001111",
+                           "010-88886666"}
+            << QStringList{"身份证号", "会员编号"};
+    }
+    void nothingClipped() {
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, singleLine);
+        QList<QVariant> row;
+        for (const QString& v : values) row << v;
+        Recordset rs;
+        rs.reset(fields, QList<FieldKind>(fields.size(), FieldKind::Text), {row, row});
+        Report report;
+        QVERIFY(report.load(QStringLiteral("mxbb.grf")));
+        report.setRecordset(rs);
+        BuildQueryListReport(report, QStringLiteral("会员花名册"), QStringLiteral("某某市总工会"), rs);
+        const ReportPages pages = report.layout();
+        QVERIFY2(pages.pages.size() == 1, qPrintable(pages.error + report.errorText()));
+        QCOMPARE(test::clippedTexts(pages), QStringList());
+        // Every value whole on the page, the keys on one line of their cell.
+        QStringList shown;
+        for (const ReportItem& i : pages.pages.first().items) {
+            if (i.source == QLatin1String("#title")) continue;
+            shown << i.text;
+            if (singleLine.contains(i.source) && !i.text.isEmpty()) {
+                QVERIFY2(!(i.flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)), qPrintable(i.source));
+                QVERIFY2(QFontMetricsF(i.font).horizontalAdvance(i.text) <=
+                             (i.rect.width() - 2 * i.padding) * kReportUnitsPerMm,
+                         qPrintable(i.text));
+            }
+        }
+        for (const QString& v : values) QVERIFY2(shown.contains(v), qPrintable(v));
+        // The grid stays on the page.
+        double right = 0;
+        for (const ReportItem& i : pages.pages.first().items) right = qMax(right, i.rect.right());
+        QVERIFY(right <= pages.pageSize.width() - 12 + 0.01);
     }
 
     void missingTemplateShowsItsError() {

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "platform/Connection.h"
@@ -725,16 +726,25 @@ private:
 
     // ---- grid
 
+    struct Col {
+        const ReportColumn* column = nullptr;
+        double width = 0;
+        bool wrap = false;
+        bool wrapAnywhere = false;  // a value too long for any width the page leaves
+        int wrapFlag() const { return int(wrapAnywhere ? Qt::TextWrapAnywhere : Qt::TextWordWrap); }
+        int fieldIndex = -1;
+        FieldKind kind = FieldKind::Text;
+        QString format;
+    };
+
     void prepareGrid() {
         const ReportGrid& g = m_t.grid;
-        double total = 0;
-        for (const ReportColumn& c : g.columns) total += qMax(0.0, c.width) * kMmPerCm;
-        const double scale = g.fitWidth && total > m_width && total > 0 ? m_width / total : 1.0;
         m_padding = g.padding * kMmPerCm;
         for (const ReportColumn& c : g.columns) {
             Col col;
             col.column = &c;
-            col.width = qMax(0.0, c.width) * kMmPerCm * scale;
+            col.width = qMax(0.0, c.width) * kMmPerCm;
+            col.wrap = c.wrap;
             col.fieldIndex = m_rows.fieldIndex(c.field);
             col.kind = m_rows.fieldKind(col.fieldIndex);
             for (const ReportField& f : g.fields)
@@ -746,10 +756,91 @@ private:
         }
         m_titleFont = font(g.titleFont);
         m_cellFont = font(g.font);
+        if (g.fitWidth) fitColumns();
         m_titleHeight = g.titleHeight * kMmPerCm;
         for (const Col& c : m_cols)
             m_titleHeight =
                 qMax(m_titleHeight, measure(m_titleFont, c.width, c.column->title, m_padding) + 2 * m_padding);
+    }
+
+    QString cellText(const Col& c, int row) const {
+        return c.column->rowNumber ? QString::number(row + 1)
+                                   : Report::valueText(m_rows.valueAt(row, c.fieldIndex), c.kind, c.format);
+    }
+
+    // Narrows a grid wider than the page. A column keeps the width its title needs on two lines
+    // and its longest single-line value needs, and the others give up width in proportion; when
+    // those needs alone are wider than the page the cell font shrinks, to three quarters of its
+    // size, and then every value wraps (anywhere, so a long number breaks rather than clips).
+    void fitColumns() {
+        QList<double> wanted;
+        double total = 0;
+        for (const Col& c : m_cols) {
+            wanted << c.width;
+            total += c.width;
+        }
+        if (total <= 0) return;
+        // The value of each single-line column that is widest at the template's font.
+        QStringList widest(m_cols.size());
+        QList<double> widestAdvance(m_cols.size(), 0.0);
+        for (int i = 0; i < m_cols.size(); ++i) {
+            if (m_cols[i].wrap) continue;
+            for (int r = 0; r < m_rows.recordCount(); ++r) {
+                const QString t = cellText(m_cols[i], r);
+                const double a = metrics(m_cellFont).horizontalAdvance(t);
+                if (a > widestAdvance[i]) {
+                    widestAdvance[i] = a;
+                    widest[i] = t;
+                }
+            }
+        }
+        const auto needs = [&](const QFont& cell, bool wrapAll) {
+            QList<double> n;
+            const double slack = 0.05;  // rounding of the painted advance
+            const double twoGlyphs = metrics(cell).horizontalAdvance(QStringLiteral("中中")) / kReportUnitsPerMm;
+            for (int i = 0; i < m_cols.size(); ++i) {
+                const double title =
+                    metrics(m_titleFont).horizontalAdvance(m_cols[i].column->title) / 2 / kReportUnitsPerMm;
+                const double value = m_cols[i].wrap || wrapAll
+                                         ? twoGlyphs
+                                         : metrics(cell).horizontalAdvance(widest[i]) / kReportUnitsPerMm;
+                n << qMax(title, value) + 2 * m_padding + slack;
+            }
+            return n;
+        };
+        const auto sum = [](const QList<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+        QFont cell = m_cellFont;
+        QList<double> need = needs(cell, false);
+        bool wrapAll = false;
+        for (double share = 0.95; sum(need) > m_width + kEps && !wrapAll; share -= 0.05) {
+            if (share < 0.75 - kEps) {
+                wrapAll = true;
+            } else {
+                cell = m_cellFont;
+                cell.setPixelSize(qMax(1, qRound(m_cellFont.pixelSize() * share)));
+            }
+            need = needs(cell, wrapAll);
+        }
+        const auto widths = [&](double scale) {
+            QList<double> w;
+            for (int i = 0; i < m_cols.size(); ++i) w << qMax(need[i], wanted[i] * scale);
+            return w;
+        };
+        // The largest share of the wanted widths (at most all of them) that fits, by halving.
+        double low = 0, high = 1;
+        if (sum(widths(1)) > m_width + kEps)
+            for (int step = 0; step < 50; ++step) {
+                const double mid = (low + high) / 2;
+                (sum(widths(mid)) > m_width + kEps ? high : low) = mid;
+            }
+        else
+            low = 1;
+        const QList<double> w = widths(low);
+        for (int i = 0; i < m_cols.size(); ++i) {
+            m_cols[i].width = w[i];
+            if (wrapAll) m_cols[i].wrap = m_cols[i].wrapAnywhere = true;
+        }
+        m_cellFont = cell;
     }
 
     void placeGridRow(int r) {
@@ -757,13 +848,11 @@ private:
         double height = m_t.grid.rowHeight * kMmPerCm;
         m_texts.clear();
         for (const Col& c : m_cols) {
-            const QString t = c.column->rowNumber
-                                  ? QString::number(r + 1)
-                                  : Report::valueText(m_rows.valueAt(r, c.fieldIndex), c.kind, c.format);
+            const QString t = cellText(c, r);
             m_texts << t;
             // Only text that needs more than one line makes its row grow.
-            if (c.column->wrap && !t.isEmpty()) {
-                const double needed = measure(m_cellFont, c.width, t, m_padding);
+            if (c.wrap && !t.isEmpty()) {
+                const double needed = measure(m_cellFont, c.width, t, m_padding, c.wrapFlag());
                 if (needed > lineHeight(m_cellFont) * 1.5) height = qMax(height, needed + 2 * m_padding);
             }
         }
@@ -778,7 +867,7 @@ private:
             item.source = c.column->name;
             item.text = m_texts[i];
             item.font = m_cellFont;
-            item.flags = textFlags(c.column->contentAlignment, c.column->wrap);
+            item.flags = int(c.column->contentAlignment) | (c.wrap ? c.wrapFlag() : 0);
             item.padding = m_padding;
             item.border = true;
             page().items.append(item);
@@ -816,24 +905,16 @@ private:
         return *it;
     }
 
-    double measure(const QFont& f, double widthMm, const QString& text, double padding) {
+    double measure(const QFont& f, double widthMm, const QString& text, double padding,
+                   int wrap = int(Qt::TextWordWrap)) {
         const double inner = qMax(1.0, widthMm - 2 * padding) * kReportUnitsPerMm;
-        return metrics(f).boundingRect(QRectF(0, 0, inner, 1e9), int(Qt::TextWordWrap), text).height() /
-               kReportUnitsPerMm;
+        return metrics(f).boundingRect(QRectF(0, 0, inner, 1e9), wrap, text).height() / kReportUnitsPerMm;
     }
 
     double lineHeight(const QFont& f) { return metrics(f).height() / kReportUnitsPerMm; }
 
     QFont font(const ReportFont& f) const { return reportFont(f.family, f.size, f.bold); }
     ReportPage& page() { return m_out.pages.last(); }
-
-    struct Col {
-        const ReportColumn* column = nullptr;
-        double width = 0;
-        int fieldIndex = -1;
-        FieldKind kind = FieldKind::Text;
-        QString format;
-    };
 
     const ReportTemplate& m_t;
     const Recordset& m_rows;
