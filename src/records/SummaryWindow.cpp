@@ -191,20 +191,28 @@ void SummaryWindow::ExportSummary() {
     progress.close();
 }
 
+QString SummaryPrintTitle(const SummaryKindSpec& spec) {
+    QString title = spec.title;
+    if (title.endsWith(QStringLiteral("管理"))) title.chop(2);
+    return title;
+}
+
 void SummaryWindow::PrintSummary() {
     if (m_spec.print) {
         m_spec.print(this, m_connection, m_query);
         return;
     }
     const ApplicationContext& ctx = appContext();
+    const QString title = SummaryPrintTitle(m_spec);
+    const QString unit = ListReportUnitName(ctx.receiptIssuer, ctx.unitName);
     if (m_spec.buildPositional) {
         // The print shows the columns under the names the grid shows.
         Recordset rows;
         if (!QueryPositionalSummary(m_connection, m_positional, rows)) rows.close();
-        PrintQueryListReport(ctx.listReportTitle, ctx.receiptIssuer, rows, this);
+        PrintQueryListReport(title, unit, rows, this);
         return;
     }
-    PrintQueryListReport(ctx.listReportTitle, ctx.receiptIssuer, m_connection, m_query.sql, m_query.params, this);
+    PrintQueryListReport(title, unit, m_connection, m_query.sql, m_query.params, this);
 }
 
 void SummaryWindow::resizeEvent(QResizeEvent* event) {

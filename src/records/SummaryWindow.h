@@ -60,5 +60,7 @@ private:
 
 // Opens the summary modally on the shared connection.
 void OpenSummaryWindow(const SummaryKindSpec& spec, QWidget* parent);
+// The title a summary prints over its list: the window's title without "管理" ("奖惩汇总").
+QString SummaryPrintTitle(const SummaryKindSpec& spec);
 
 }  // namespace lumetra

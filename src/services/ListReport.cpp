@@ -116,6 +116,10 @@ void BuildQueryListReport(Report& report, const QString& title, const QString& u
     }
 }
 
+QString ListReportUnitName(const QString& receiptIssuer, const QString& unitName) {
+    return receiptIssuer.trimmed().isEmpty() ? unitName : receiptIssuer;
+}
+
 void PrintQueryListReport(const QString& title, const QString& unitName, Connection& connection, const QString& sql,
                           const QVariantList& params, QWidget* parent) {
     Report report;

@@ -37,6 +37,10 @@ int ReportFieldTypeFromKind(FieldKind kind);
 // field of rows; the rows become the report's detail rows.
 void BuildQueryListReport(Report& report, const QString& title, const QString& unitName, const Recordset& rows);
 
+// The unit name a list prints: the receipts' issuing unit, or the unit name of the settings when
+// that is empty.
+QString ListReportUnitName(const QString& receiptIssuer, const QString& unitName);
+
 // Prints a query as a list and shows the preview. title is the context's listReportTitle,
 // unitName its receiptIssuer. The query runs on the connection with bound values; a failing
 // query or a missing template shows the engine's error instead of the preview.

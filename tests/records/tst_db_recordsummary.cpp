@@ -408,12 +408,23 @@ private slots:
             QVERIFY(!text.contains(QStringLiteral("王_五")));
         }
         {
+            // The list carries the summary's title and, with no issuing unit for receipts set,
+            // the unit name of the settings.
+            ApplicationContext& ctx = appContext();
+            const QString issuer = ctx.receiptIssuer, unit = ctx.unitName;
+            ctx.receiptIssuer.clear();
+            ctx.unitName = QStringLiteral("第一机械厂工会");
             SummaryWindow w(disciplineSummary(), c());
             setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("1990-1-1"));
             setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("1990-1-1"));
             click(w, QStringLiteral("按钮_时段查询"));
             click(w, QStringLiteral("按钮_打印当前表单"));
+            ctx.receiptIssuer = issuer;
+            ctx.unitName = unit;
             const QString text = pdfText(ReportOutput::lastPdf());
+            QVERIFY2(text.contains(QStringLiteral("会员违纪汇总")) && !text.contains(QStringLiteral("汇总管理")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("第一机械厂工会")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("违纪次数")), qPrintable(text));
             QVERIFY(text.contains(QStringLiteral("王_五")));
             QVERIFY(!text.contains(QStringLiteral("张三")));
