@@ -64,11 +64,8 @@ CodedOptionsWindow::CodedOptionsWindow(const CodedOptionList& list, QWidget* par
     layout->addWidget(m_grid, 1);
 
     m_grid->viewport()->installEventFilter(this);
-    connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) { ChooseCodedOptionRow(row); });
-    // A refill leaves the cursor on row 1 without a choice; a click there chooses it.
-    connect(m_grid, &DataGrid::mouseReleased, this, [this](int row, int, Qt::MouseButton button) {
-        if (button == Qt::LeftButton) ChooseCodedOptionRow(row);
-    });
+    // The edit area shows the grid's current row, however it became current; 修改 and 删除 act on it.
+    connect(m_grid, &DataGrid::currentRowChanged, this, &CodedOptionsWindow::ChooseCodedOptionRow);
     connect(m_new, &QPushButton::clicked, this, &CodedOptionsWindow::newOption);
     connect(m_modify, &QPushButton::clicked, this, &CodedOptionsWindow::modifyOption);
     connect(m_save, &QPushButton::clicked, this, &CodedOptionsWindow::saveOption);
@@ -93,11 +90,20 @@ void CodedOptionsWindow::setEditing(bool editing) {
 }
 
 void CodedOptionsWindow::RefreshCodedOptionGrid() {
+    refill(QString());
+}
+
+void CodedOptionsWindow::refill(const QString& code) {
     Recordset rs;
     appContext().sharedConnection->query(rs, CodedOptionQuery(m_list), {}, m_list.table);
     FillGridFromRecordset(*m_grid, {}, rs, false);
     fitColumns();
-    if (m_grid->rowCount() > 1) m_grid->setCursorCell(1, 1);
+    int row = m_grid->rowCount() > 1 ? 1 : 0;
+    for (int r = 1; !code.isEmpty() && r < m_grid->rowCount(); ++r)
+        if (m_grid->text(r, 1) == code) row = r;
+    m_grid->setCursorCell(row, 1);
+    // A refill that leaves the cursor where it was still shows that row as it is now.
+    ChooseCodedOptionRow(m_grid->cursorRow());
 }
 
 void CodedOptionsWindow::fitColumns() {
@@ -118,7 +124,12 @@ bool CodedOptionsWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CodedOptionsWindow::ChooseCodedOptionRow(int row) {
-    if (row < 1) return;
+    if (row < 1) {
+        // No row: nothing is chosen.
+        m_code->clear();
+        m_name->clear();
+        return;
+    }
     m_code->setText(m_grid->text(row, 1));
     m_name->setText(m_grid->text(row, 2));
     if (m_sortNumber) m_sortNumber->setText(m_grid->text(row, 3));
@@ -169,8 +180,8 @@ void CodedOptionsWindow::saveOption() {
         prompter().information(this, QStringLiteral("数据保存失败！"));
         return;
     }
-    RefreshCodedOptionGrid();
     setEditing(false);
+    refill(option.code);  // the row saved becomes the current one
 }
 
 void CodedOptionsWindow::deleteOption() {

@@ -27,6 +27,8 @@ protected:
 
 private:
     void fitColumns();
+    // Fills the grid and makes the row of that code current (row 1 when none has it).
+    void refill(const QString& code);
     void ChooseCodedOptionRow(int row);
     void newOption();
     void modifyOption();

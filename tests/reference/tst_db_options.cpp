@@ -6,10 +6,12 @@
 
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
+#include "platform/SqlDialect.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "reference/CodedOptionsWindow.h"
 #include "reference/NamedOptionsWindow.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -190,12 +192,62 @@ private slots:
         click(w, QStringLiteral("按钮_删除"));
         QCOMPARE(column(l.table, columns), QStringList{first + QStringLiteral("|丙")});
         QCOMPARE(gridRows(w), QStringList{first + QStringLiteral("|丙") + extra});
-        QCOMPARE(textOf(w, l.codeBox), second);  // the deleted row's texts stay
+        // The refill's current row 1 is the one shown, and the one a further 删除 acts on.
+        QCOMPARE(textOf(w, l.codeBox), first);
+        QCOMPARE(textOf(w, l.nameBox), QStringLiteral("丙"));
         QCOMPARE(prompts.questions, QStringList());
         prompts.messages.clear();
-        click(w, QStringLiteral("按钮_删除"));  // nothing left to delete under that code
+        QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(l.table))).ok);
+        click(w, QStringLiteral("按钮_删除"));  // gone behind the window
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("删除失败！")});
-        QCOMPARE(column(l.table, columns), QStringList{first + QStringLiteral("|丙")});
+    }
+
+    // The row highlighted after opening, after a save, or after a click, right-click or arrow
+    // key is the one the edit area shows and the one 删除 (which asks nothing) removes.
+    void codedDeleteActsOnTheRowShown_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("after opening") << "open"
+                                       << "HL01";
+        QTest::newRow("after a save") << "save"
+                                      << "HL04";
+        for (const RowMove how : {RowMove::Click, RowMove::RightClick, RowMove::ArrowKey})
+            QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << "HL02";
+    }
+    void codedDeleteActsOnTheRowShown() {
+        QFETCH(QString, move);
+        QFETCH(QString, removed);
+        const CodedOptionList& l = memberCategoryOptions();
+        clear(l.table);
+        QStringList codes;
+        for (const auto& [code, name] : {std::pair{"HL01", "甲"}, std::pair{"HL02", "乙"}, std::pair{"HL03", "丙"}}) {
+            QVERIFY(db.connection
+                        ->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)")
+                                      .arg(l.table, l.codeColumn, l.nameColumn),
+                                  {QString::fromLatin1(code), QString::fromUtf8(name)})
+                        .ok);
+            codes << QString::fromLatin1(code);
+        }
+        CodedOptionsWindow w(l);
+        QVERIFY(showForInput(w));
+        DataGrid& g = *w.findChild<DataGrid*>(QStringLiteral("高级表格1"));
+        if (move == QStringLiteral("save")) {
+            click(w, QStringLiteral("按钮_新增"));
+            setText(w, l.nameBox, QStringLiteral("丁"));
+            click(w, QStringLiteral("按钮_保存"));
+            codes << QStringLiteral("HL04");
+        } else if (move != QStringLiteral("open")) {
+            moveToRow(g, 3, RowMove::Click);
+            for (const RowMove how : {RowMove::Click, RowMove::RightClick, RowMove::ArrowKey})
+                if (rowMoveName(how) == move) moveToRow(g, 2, how);
+        }
+        QVERIFY(g.cursorRow() >= 1);
+        QCOMPARE(g.text(g.cursorRow(), 1), removed);
+        QCOMPARE(textOf(w, l.codeBox), removed);
+        click(w, QStringLiteral("按钮_删除"));
+        codes.removeAll(removed);
+        QCOMPARE(column(l.table, SqlDialect::quote(l.codeColumn)), codes);
+        QCOMPARE(prompts.messages, QStringList());
     }
 
     void nextCode_data() {
