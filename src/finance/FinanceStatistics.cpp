@@ -3,6 +3,7 @@
 #include "finance/FinanceLedger.h"
 #include "platform/ChartAxis.h"
 #include "platform/SqlDialect.h"
+#include "services/TextFormat.h"
 
 namespace lumetra {
 
@@ -45,8 +46,8 @@ BoundQuery FinanceStatisticsQuery(const FinanceStatisticsRequest& r) {
     QStringList where{amount + QStringLiteral(" <> 0")};
     if (r.mode == 1 || r.mode == 3) {
         if (financeStatisticsKeywordColumns().contains(r.keywordColumn)) {
-            where << SqlDialect::quote(r.keywordColumn) + QStringLiteral(" LIKE ?");
-            query.params << QStringLiteral("%") + r.keyword + QStringLiteral("%");
+            where << SqlDialect::quote(r.keywordColumn) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            query.params << QStringLiteral("%") + EscapeLikeKeyword(r.keyword) + QStringLiteral("%");
         } else {
             where << QStringLiteral("1 = 0");
         }

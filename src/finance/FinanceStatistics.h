@@ -18,7 +18,7 @@ struct FinanceStatisticsRequest {
     QString amountColumn;  // "收入" or "支出"
     int mode = 0;          // 0 none, 1 keyword, 2 period, 3 keyword and period
     QString keywordColumn;
-    QString keyword;  // a LIKE pattern part: "%" and "_" act as wildcards
+    QString keyword;  // as typed; matched literally
     QDate start;
     QDate end;
 };

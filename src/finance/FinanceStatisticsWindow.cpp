@@ -172,7 +172,8 @@ void FinanceStatisticsWindow::FillFinanceStatisticsGrid(const Recordset& rows) {
     QList<QList<QVariant>> cells;
     qint64 total = 0;
     for (int r = 0; r < rows.recordCount(); ++r) {
-        cells.append({rows.valueAt(r, 0).toString(), double(m_rowCents.at(r)) / 100.0});
+        // The sums of the file's currency amounts show as currency text, as the 合计 does.
+        cells.append({rows.valueAt(r, 0).toString(), CurrencyText(double(m_rowCents.at(r)) / 100.0)});
         total += m_rowCents.at(r);
     }
     cells.append({QStringLiteral("合计"), CurrencyText(double(total) / 100.0)});

@@ -137,7 +137,7 @@ private slots:
         r.amountColumn = QStringLiteral("支出");
         QCOMPARE(rowsOf(db(), FinanceStatisticsQuery(r)), (QList<QList<QVariant>>{{"张三", 50.0}}));
 
-        // The keyword is a pattern: "_" stands for any one character.
+        // The keyword matches as typed: "_" and "%" are no wildcards.
         r = {QStringLiteral("按经费类别统计"),
              QStringLiteral("收入"),
              1,
@@ -145,6 +145,8 @@ private slots:
              QStringLiteral("张_"),
              {},
              {}};
+        QVERIFY(rowsOf(db(), FinanceStatisticsQuery(r)).isEmpty());
+        r.keyword = QStringLiteral("张");
         QCOMPARE(rowsOf(db(), FinanceStatisticsQuery(r)), (QList<QList<QVariant>>{{"会费", 100.0}, {"拨款", 0.2}}));
         r.mode = 3;
         r.start = QDate(2016, 3, 1);
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(rowsOf(db(), FinanceStatisticsQuery(r)), (QList<QList<QVariant>>{{"会费", 100.1}}));
         r.mode = 1;
         r.keyword = QStringLiteral("%");
-        QCOMPARE(rowsOf(db(), FinanceStatisticsQuery(r)).size(), 2);
+        QVERIFY(rowsOf(db(), FinanceStatisticsQuery(r)).isEmpty());
 
         r.keywordColumn = QStringLiteral("收支摘要");  // not offered: nothing
         QVERIFY(rowsOf(db(), FinanceStatisticsQuery(r)).isEmpty());

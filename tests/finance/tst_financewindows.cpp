@@ -593,6 +593,8 @@ private slots:
             QCOMPARE(textOf(s, "标签_货币单位"), QStringLiteral("当前统计图货币单位：万元（人民币）"));
             DataGrid& g = gridOf(s);
             QCOMPARE(titles(g), (QStringList{"经费类别", "收入"}));
+            QCOMPARE(g.text(1, 1), QStringLiteral("￥1,234.50"));  // as the 合计, to the cent
+            QCOMPARE(g.text(2, 1), QStringLiteral("￥123,456.00"));
             QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
             QCOMPARE(g.text(3, 1), QStringLiteral("￥124,690.50"));
             QCOMPARE(g.rowColor(3), QColor(128, 128, 0));
