@@ -9,7 +9,7 @@ QString ComputePerCapitaIncome(const QString& total, const QString& persons) {
     bool whole = false;
     const int count = persons.trimmed().toInt(&whole);
     if (!whole || count <= 0) return {};
-    return NumberText(static_cast<double>(WholeCents(PlainNumber(total.trimmed()) / count)) / 100.0);
+    return NumberText(PlainNumber(total.trimmed()) / count);
 }
 
 }  // namespace lumetra

@@ -5,8 +5,8 @@
 namespace lumetra {
 
 // The family's yearly income per person as the box shows it: the total's number divided by the
-// persons, rounded to cents; empty unless the persons are a whole number above 0. A total that is
-// no number counts as 0.
+// persons, with all the decimals of the quotient; empty unless the persons are a whole number
+// above 0. A total that is no number counts as 0.
 QString ComputePerCapitaIncome(const QString& total, const QString& persons);
 
 }  // namespace lumetra

@@ -19,12 +19,15 @@ private slots:
         QTest::newRow("600/4") << "600"
                                << "4"
                                << "150";
-        QTest::newRow("100/3 to cents") << "100"
-                                        << "3"
-                                        << "33.33";
-        QTest::newRow("200/3 rounds up") << "200"
-                                         << "3"
-                                         << "66.67";
+        QTest::newRow("100/3 keeps its decimals") << "100"
+                                                  << "3"
+                                                  << "33.333333333333336";
+        QTest::newRow("200/3 keeps its decimals") << "200"
+                                                  << "3"
+                                                  << "66.66666666666667";
+        QTest::newRow("1/8 not cut to cents") << "1"
+                                              << "8"
+                                              << "0.125";
         QTest::newRow("decimal total") << "1000.5"
                                        << "2"
                                        << "500.25";
