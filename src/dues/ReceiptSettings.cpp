@@ -21,23 +21,23 @@ QString receiptSettingsPath() {
 
 bool WriteReceiptBasics(const QString& path, const ReceiptBasics& b) {
     const QString section = QStringLiteral("票据基础");
-    return IniFile::write(path, section, QStringLiteral("票据标题"), b.title) &&
-           IniFile::write(path, section, QStringLiteral("票据落款"), b.issuer) &&
-           IniFile::write(path, section, QStringLiteral("图章路径"), b.stampPath);
+    return IniFile::write(path, {{section, QStringLiteral("票据标题"), b.title},
+                                 {section, QStringLiteral("票据落款"), b.issuer},
+                                 {section, QStringLiteral("图章路径"), b.stampPath}});
 }
 
 bool WriteReceiptPrintMode(const QString& path, const ReceiptPrintMode& m) {
-    if (validMode(m.mode) &&
-        !IniFile::write(path, QStringLiteral("printmode"), QStringLiteral("modevalue"), QString::number(m.mode)))
-        return false;
+    QList<IniEntry> entries;
+    if (validMode(m.mode))
+        entries.append({QStringLiteral("printmode"), QStringLiteral("modevalue"), QString::number(m.mode)});
     if (m.mode == 3) {
         const QString section = QStringLiteral("autosign");
-        if (!IniFile::write(path, section, QStringLiteral("cg"), flag(m.stubStamp)) ||
-            !IniFile::write(path, section, QStringLiteral("jz"), flag(m.accountingStamp)) ||
-            !IniFile::write(path, section, QStringLiteral("sj"), flag(m.receiptStamp)))
-            return false;
+        entries.append({section, QStringLiteral("cg"), flag(m.stubStamp)});
+        entries.append({section, QStringLiteral("jz"), flag(m.accountingStamp)});
+        entries.append({section, QStringLiteral("sj"), flag(m.receiptStamp)});
     }
-    return IniFile::write(path, QStringLiteral("previewmode"), QStringLiteral("isview"), flag(m.preview));
+    entries.append({QStringLiteral("previewmode"), QStringLiteral("isview"), flag(m.preview)});
+    return IniFile::write(path, entries);
 }
 
 void ApplyReceiptBasics(const ReceiptBasics& b) {

@@ -21,10 +21,12 @@ struct ReceiptPrintMode {
     bool receiptStamp = false;
 };
 
-// Write [票据基础] 票据标题, 票据落款, 图章路径 in that order; false at the first write that fails.
+// Write [票据基础] 票据标题, 票据落款, 图章路径 in that order, in one replacement of the file:
+// false, with the file as it was, when it cannot be written.
 bool WriteReceiptBasics(const QString& path, const ReceiptBasics& basics);
 // Write [printmode] modevalue for a mode of 0–3, the three [autosign] flags in mode 3 only, then
-// [previewmode] isview; false at the first write that fails.
+// [previewmode] isview, in one replacement of the file: false, with the file as it was, when it
+// cannot be written.
 bool WriteReceiptPrintMode(const QString& path, const ReceiptPrintMode& mode);
 
 // Put what was written into the context, for the next print.

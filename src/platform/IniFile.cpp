@@ -59,9 +59,9 @@ int IniFile::readInt(const QString& path, const QString& section, const QString&
     return ok ? v : 0;
 }
 
-bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value) {
-    bool exists = false;
-    QStringList lines = readLines(path, exists);
+namespace {
+// Sets the key of the section in the lines, adding the section or the key where missing.
+void setEntry(QStringList& lines, const QString& section, const QString& key, const QString& value) {
     const QString entry = key + QLatin1Char('=') + value;
     int sectionStart = -1;
     int sectionEnd = lines.size();
@@ -92,6 +92,17 @@ bool IniFile::write(const QString& path, const QString& section, const QString& 
             lines.insert(at, entry);
         }
     }
+}
+}  // namespace
+
+bool IniFile::write(const QString& path, const QString& section, const QString& key, const QString& value) {
+    return write(path, {{section, key, value}});
+}
+
+bool IniFile::write(const QString& path, const QList<IniEntry>& entries) {
+    bool exists = false;
+    QStringList lines = readLines(path, exists);
+    for (const IniEntry& e : entries) setEntry(lines, e.section, e.key, e.value);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace lumetra {
@@ -7,11 +8,20 @@ namespace lumetra {
 // INI files as the system uses them: UTF-8, section and key names kept as they are.
 // A missing file, section or key reads as empty text (0 as a number); writing creates
 // the file but not its folder, and keeps every other line as it was.
+struct IniEntry {
+    QString section;
+    QString key;
+    QString value;
+};
+
 class IniFile {
 public:
     static QString read(const QString& path, const QString& section, const QString& key);
     static int readInt(const QString& path, const QString& section, const QString& key);
     static bool write(const QString& path, const QString& section, const QString& key, const QString& value);
+    // Every entry in one replacement of the file: all of them are written, or the file stays as
+    // it was.
+    static bool write(const QString& path, const QList<IniEntry>& entries);
 };
 
 }  // namespace lumetra

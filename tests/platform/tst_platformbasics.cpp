@@ -51,6 +51,25 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing"))));
     }
 
+    // Several entries in one write: old keys replaced, new keys and a new section added, the
+    // file's other lines kept.
+    void iniWritesEntriesTogether() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sysdata.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[票据基础]\r\n票据标题=旧标题\r\n票据落款=旧落款\r\n");
+        f.close();
+        const QString section = QStringLiteral("票据基础");
+        QVERIFY(IniFile::write(path, {{section, QStringLiteral("票据标题"), QStringLiteral("会费收据")},
+                                      {section, QStringLiteral("图章路径"), QStringLiteral("stamp.png")},
+                                      {QStringLiteral("previewmode"), QStringLiteral("isview"), QStringLiteral("1")}}));
+        QCOMPARE(IniFile::read(path, section, QStringLiteral("票据标题")), QStringLiteral("会费收据"));
+        QCOMPARE(IniFile::read(path, section, QStringLiteral("票据落款")), QStringLiteral("旧落款"));
+        QCOMPARE(IniFile::read(path, section, QStringLiteral("图章路径")), QStringLiteral("stamp.png"));
+        QCOMPARE(IniFile::readInt(path, QStringLiteral("previewmode"), QStringLiteral("isview")), 1);
+    }
+
     void iniNonNumericIsZero() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("p.ini"));
