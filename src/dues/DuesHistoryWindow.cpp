@@ -239,6 +239,11 @@ void DuesHistoryWindow::DeleteCheckedDetails() {
 }
 
 void DuesHistoryWindow::ReprintPaymentReceipt() {
+    // Without a payment there is no receipt to print.
+    if (m_selectedPaymentNumber.isEmpty()) {
+        prompter().information(this, QStringLiteral("当前没有数据被选择，不能执行此操作！"));
+        return;
+    }
     DuesReceipt receipt;
     receipt.period = m_startMonth->text() + QStringLiteral("至") + m_endMonth->text();
     receipt.occurredAt = m_occurredAt;

@@ -276,6 +276,16 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{"当前没有可删除的数据！"});
         QCOMPARE(prompts.questions, QStringList());
         QCOMPARE(count(QStringLiteral("收费登记表")), 4);
+        // No receipt to print: refused before any print dialog opens.
+        int dialogs = 0;
+        Desktop::setModalHook([&dialogs](QDialog&) {
+            ++dialogs;
+            return int(QDialog::Rejected);
+        });
+        click(w, QStringLiteral("按钮_打印会费收据"));
+        Desktop::setModalHook({});
+        QCOMPARE(prompts.messages.last(), QStringLiteral("当前没有数据被选择，不能执行此操作！"));
+        QCOMPARE(dialogs, 0);
     }
 };
 
