@@ -12,6 +12,13 @@
 
 using namespace lumetra;
 
+namespace {
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+}  // namespace
+
 class PlatformBasicsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -31,10 +38,9 @@ private slots:
     void iniWriteKeepsOtherLinesAndCreatesNoFolder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sysdata.ini"));
+        QVERIFY(writeBytes(path,
+                           "; comment\r\n[表单项目]\r\n在职会员=会员编号,姓名\r\n\r\n[printmode]\r\nmodevalue=7\r\n"));
         QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("; comment\r\n[表单项目]\r\n在职会员=会员编号,姓名\r\n\r\n[printmode]\r\nmodevalue=7\r\n");
-        f.close();
         QVERIFY(
             IniFile::write(path, QStringLiteral("表单项目"), QStringLiteral("亡故会员"), QStringLiteral("会员编号")));
         QVERIFY(IniFile::write(path, QStringLiteral("printmode"), QStringLiteral("modevalue"), QStringLiteral("2")));
@@ -56,10 +62,7 @@ private slots:
     void iniWritesEntriesTogether() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sysdata.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[票据基础]\r\n票据标题=旧标题\r\n票据落款=旧落款\r\n");
-        f.close();
+        QVERIFY(writeBytes(path, "[票据基础]\r\n票据标题=旧标题\r\n票据落款=旧落款\r\n"));
         const QString section = QStringLiteral("票据基础");
         QVERIFY(IniFile::write(path, {{section, QStringLiteral("票据标题"), QStringLiteral("会费收据")},
                                       {section, QStringLiteral("图章路径"), QStringLiteral("stamp.png")},
