@@ -154,7 +154,7 @@ QString duesCalendarOrder(const QString& angle, const QString& column) {
 
 qint64 duesAxisMaximum(qint64 largestCents) {
     const qint64 cents = qMax<qint64>(0, largestCents);
-    return qMax<qint64>(5, roundToLeadingPlace(cents, wholePartDigits(cents)));
+    return qMax<qint64>(5, coveringAxisMaximum(cents, wholePartDigits(cents), cents));
 }
 
 const QStringList& duesStatisticsAngles() {

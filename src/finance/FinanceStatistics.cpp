@@ -78,9 +78,9 @@ double FinanceChartScale::chartValue(qint64 cents) const {
 
 FinanceChartScale FinanceChartScaleFor(qint64 largestCents) {
     FinanceChartScale scale;
-    scale.axisMaximum = roundToLeadingPlace(largestCents, wholePartDigits(largestCents));
+    scale.axisMaximum = coveringAxisMaximum(largestCents, wholePartDigits(largestCents), largestCents);
     if (scale.axisMaximum > 99999) {
-        scale.axisMaximum /= 10000;
+        scale.axisMaximum = (scale.axisMaximum + 9999) / 10000;
         scale.tenThousands = true;
     }
     return scale;

@@ -14,4 +14,9 @@ int wholePartDigits(qint64 hundredths);
 // going upward, as a whole number: 876540 with 4 digits gives 9000.
 qint64 roundToLeadingPlace(qint64 hundredths, int digits);
 
+// An axis maximum that shows every value: the rule's value rounded as above, raised when that
+// is below the largest value to the first multiple of the same place at or above it (12.00
+// with 2 digits gives 20). Whole numbers; the values in hundredths.
+qint64 coveringAxisMaximum(qint64 ruleHundredths, int digits, qint64 largestHundredths);
+
 }  // namespace lumetra

@@ -50,7 +50,8 @@ QString ageBand(int yearDifference) {
 
 qint64 memberAxisMaximum(qint64 largestCount) {
     // 1.1 × the count in hundredths is the count × 110.
-    const qint64 axis = roundToLeadingPlace(largestCount * 110, wholePartDigits(largestCount * 100));
+    const qint64 axis =
+        coveringAxisMaximum(largestCount * 110, wholePartDigits(largestCount * 100), largestCount * 100);
     return qMax<qint64>(axis, 5);
 }
 

@@ -60,9 +60,10 @@ private slots:
     void axis_data() {
         QTest::addColumn<double>("largest");
         QTest::addColumn<qint64>("maximum");
-        const QList<QPair<double, qint64>> cases{{0, 5},       {4.4, 5},       {7.6, 8},    {9.6, 10},
-                                                 {12, 10},     {15, 20},       {99.5, 100}, {3456, 3000},
-                                                 {3500, 4000}, {1234.5, 1000}, {0.01, 5}};
+        // The first multiple of the leading place at or above the largest sum.
+        const QList<QPair<double, qint64>> cases{{0, 5},       {4.4, 5},       {7.6, 8},        {9.6, 10},
+                                                 {12, 20},     {15, 20},       {99.5, 100},     {3456, 4000},
+                                                 {3500, 4000}, {1234.5, 2000}, {1427.56, 2000}, {0.01, 5}};
         for (const auto& [largest, maximum] : cases)
             QTest::newRow(qPrintable(QString::number(largest))) << largest << maximum;
     }
@@ -88,13 +89,13 @@ private slots:
         QCOMPARE(row(g, 4), (QStringList{"合计", "6", "90.45"}));
         QCOMPARE(g.rowColor(4), QColor(128, 128, 0));
         QCOMPARE(g.cursorRow(), 1);
-        QCOMPARE(w.axisMaximum(), qint64(60));
+        QCOMPARE(w.axisMaximum(), qint64(70));  // 60.15 stands below the axis end
         QCOMPARE(w.seriesName(), QStringLiteral("季度"));
         const ChartPanel& panel = w.charts();
         QCOMPARE(panel.currentKind(), ChartKind::Bar);
         QCOMPARE(panel.settings(ChartKind::Bar).title, QStringLiteral("柱状图"));
         QCOMPARE(panel.settings(ChartKind::Bar).unitText, QStringLiteral("元"));
-        QCOMPARE(panel.settings(ChartKind::Bar).axisMaximum, qint64(60));
+        QCOMPARE(panel.settings(ChartKind::Bar).axisMaximum, qint64(70));
         QCOMPARE(panel.settings(ChartKind::Bar).divisions, 10);
         QCOMPARE(panel.settings(ChartKind::Bar).seriesName, QStringLiteral("季度"));
         QCOMPARE(panel.items(ChartKind::Bar).value(0).value, 60.15);
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
         QCOMPARE(row(grid(w), 1), (QStringList{"2015年", "1", "30"}));
         QCOMPARE(row(grid(w), 2), (QStringList{"2016年", "3", "60.15"}));
-        QCOMPARE(w.axisMaximum(), qint64(60));
+        QCOMPARE(w.axisMaximum(), qint64(70));  // 60.15 stands below the axis end
         // A one-day period up to 23:59:59, with the keyword in the box when pressed.
         QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("缴费年月")));
         setText(w, QStringLiteral("编辑框_起始日期"), QStringLiteral("2016年3月5日"));

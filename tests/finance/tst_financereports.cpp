@@ -99,12 +99,16 @@ private slots:
         QTest::addColumn<qint64>("axis");
         QTest::addColumn<QString>("unit");
         QTest::newRow("none") << 0.0 << qint64(0) << "元";
+        // The first multiple of the leading place at or above the largest value: no bar is cut.
+        QTest::newRow("132.87") << 132.87 << qint64(200) << "元";
+        QTest::newRow("1234.56") << 1234.56 << qint64(2000) << "元";
+        QTest::newRow("1427.56") << 1427.56 << qint64(2000) << "元";
         QTest::newRow("8765.40") << 8765.40 << qint64(9000) << "元";
-        QTest::newRow("12345.67") << 12345.67 << qint64(10000) << "元";
-        QTest::newRow("94999") << 94999.0 << qint64(90000) << "元";
-        QTest::newRow("95000") << 95000.0 << qint64(10) << "万元";
+        QTest::newRow("12345.67") << 12345.67 << qint64(20000) << "元";
+        QTest::newRow("90000") << 90000.0 << qint64(90000) << "元";
+        QTest::newRow("94999") << 94999.0 << qint64(10) << "万元";
         QTest::newRow("150000") << 150000.0 << qint64(20) << "万元";
-        QTest::newRow("1234567") << 1234567.0 << qint64(100) << "万元";
+        QTest::newRow("1234567") << 1234567.0 << qint64(200) << "万元";
     }
     void scale() {
         QFETCH(double, largest);
@@ -112,6 +116,7 @@ private slots:
         QFETCH(QString, unit);
         const FinanceChartScale s = FinanceChartScaleFor(qRound64(largest * 100));
         QCOMPARE(s.axisMaximum, axis);
+        QVERIFY(s.chartValue(qRound64(largest * 100)) <= double(s.axisMaximum));
         QCOMPARE(s.unit(), unit);
         QCOMPARE(s.unitLabel(), QStringLiteral("当前统计图货币单位：%1（人民币）").arg(unit));
     }

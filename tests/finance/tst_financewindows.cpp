@@ -605,7 +605,7 @@ private slots:
                 QCOMPARE(items.size(), 2);
                 QCOMPARE(items.at(1).value, 12.3456);  // 拨款 after 会费
                 QCOMPARE(s.chartPanel()->settings(kind).unitText, QStringLiteral("万元"));
-                QCOMPARE(s.chartPanel()->settings(kind).axisMaximum, 10);
+                QCOMPARE(s.chartPanel()->settings(kind).axisMaximum, 20);  // 12.3456 stands below the axis end
             }
             QCOMPARE(s.chartPanel()->items(ChartKind::Pie).at(0).label, QStringLiteral("会费:收入合计为："));
             QCOMPARE(s.chartPanel()->settings(ChartKind::Line).axisCaption, QStringLiteral("月份"));

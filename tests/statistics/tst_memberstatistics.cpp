@@ -11,8 +11,9 @@ private slots:
     void axisMaximum_data() {
         QTest::addColumn<qint64>("largest");
         QTest::addColumn<qint64>("axis");
-        const qint64 cases[][2] = {{0, 5},   {4, 5},    {5, 6},     {9, 10},     {12, 10},    {14, 20},
-                                   {37, 40}, {99, 110}, {136, 100}, {999, 1100}, {1234, 1000}};
+        // A tenth above the largest count, rounded at the count's leading place, and never below the count.
+        const qint64 cases[][2] = {{0, 5},   {4, 5},    {5, 6},     {9, 10},     {12, 20},    {14, 20},
+                                   {37, 40}, {99, 110}, {136, 200}, {999, 1100}, {1234, 2000}};
         for (const auto& c : cases) QTest::addRow("%lld", c[0]) << c[0] << c[1];
     }
     void axisMaximum() {
