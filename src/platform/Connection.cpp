@@ -351,17 +351,26 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 }
 
 bool Connection::beginTransaction() {
-    return isOpen() && database().transaction();
+    if (!isOpen()) return false;
+    if (engine() == Engine::Embedded) return beginImmediate();
+    if (database().transaction()) return true;
+    m_lastError = database().lastError().text();
+    return false;
+}
+bool Connection::beginImmediate() {
+    // Qt's own BEGIN is deferred: a transaction that reads before it writes would then fail with
+    // "database is locked" when another connection writes meanwhile, without waiting the busy
+    // timeout. IMMEDIATE takes the write lock at the start, waiting for it as long as that.
+    // The driver's COMMIT and ROLLBACK end this transaction as well.
+    QSqlQuery q(database());
+    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return true;
+    m_lastError = q.lastError().text();
+    return false;
 }
 bool Connection::beginLockedTransaction(const QString& table) {
     if (!isOpen()) return false;
+    if (engine() == Engine::Embedded) return beginImmediate();
     QSqlQuery q(database());
-    if (engine() == Engine::Embedded) {
-        // Qt's own BEGIN is deferred; the driver's COMMIT and ROLLBACK end this one as well.
-        if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return true;
-        m_lastError = q.lastError().text();
-        return false;
-    }
     if (!database().transaction()) {
         m_lastError = database().lastError().text();
         return false;

@@ -89,6 +89,8 @@ public:
     // First column of the first row, or an invalid value.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // A write transaction; on the embedded file it holds the file's write lock from the start
+    // (BEGIN IMMEDIATE), so instances on one file wait for each other.
     bool beginTransaction();
     // A transaction that holds the write lock of `table` (a name of the system's own) until it
     // ends, so a read-check-write inside it cannot interleave with another workstation's:
@@ -111,6 +113,7 @@ private:
     ExecResult closedResult();
     // The result, its error kept as lastError() when it failed.
     ExecResult finished(ExecResult r);
+    bool beginImmediate();
     bool openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure);
 
     QString m_name;

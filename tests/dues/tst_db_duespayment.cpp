@@ -9,6 +9,7 @@
 #include "dues/DuesPayments.h"
 #include "platform/Clock.h"
 #include "platform/ui/Prompter.h"
+#include "support/ConnectionRace.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 
@@ -318,6 +319,40 @@ private slots:
         QCOMPARE(int(r.outcome), int(PaymentSaveOutcome::Failed));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费登记表\"")).toInt(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt(), 0);
+    }
+
+    // Three workstations taking payments at once, each for a member of its own: every payment
+    // is stored, under a number of its own, the one it reports; none fails on a locked file.
+    void threeWorkstationsPayAtOnce() {
+        QVERIFY(seedDuesMember(c(), QStringLiteral("M003"), QStringLiteral("王五"), 30));
+        const QList<RaceSide> sides = raceOnConnections(
+            3, [this](Connection& mine) { return session.db.folder->open(mine); },
+            [](Connection& mine, RaceSide& side) {
+                static QAtomicInt nextSide;
+                const QString member = QStringLiteral("M00%1").arg(nextSide.fetchAndAddRelaxed(1) % 3 + 1);
+                for (int month = 1; month <= 12; ++month) {
+                    DuesPaymentInput p;
+                    p.memberNumber = member;
+                    p.occurredAt = QDateTime(QDate(2016, 5, 15), QTime(9, 0));
+                    p.period = {QStringLiteral("2015年"), QStringLiteral("%1月").arg(month), QStringLiteral("2015年"),
+                                QStringLiteral("%1月").arg(month)};
+                    p.monthCount = 1;
+                    p.monthlyCents = p.totalCents = 1000;
+                    const PaymentSaveResult r = SaveDuesPayment(mine, p, DuesMonthList(p.period), 2016);
+                    if (r.outcome == PaymentSaveOutcome::Saved)
+                        side.saved << r.number;
+                    else
+                        side.failures << member + QStringLiteral(": ") + r.error;
+                }
+            });
+        QCOMPARE(raceFailures(sides), QStringList());
+        QStringList reported = raceSaved(sides);
+        reported.sort();
+        QStringList stored =
+            column(QStringLiteral("SELECT \"总账编号\" FROM \"收费登记表\" ORDER BY \"总账编号\""), {});
+        QCOMPARE(reported, stored);
+        QCOMPARE(stored.size(), 36);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt(), 36);
     }
 
     void oneRowPerMemberAndMonth() {

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
@@ -6,6 +7,7 @@
 #include "platform/Connection.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/ProgramFolder.h"
+#include "support/ConnectionRace.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -245,6 +247,78 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((log.seek(logStart), written = log.readAll(), written.contains("STATEMENT:")), 5000);
         QVERIFY2(!written.contains(marker.toUtf8()), written.constData());
         QVERIFY2(written.contains(tag.toUtf8()), written.constData());
+    }
+
+    // Three program instances writing at once, each transaction reading before it writes (as
+    // the saves do): on one embedded file they wait for each other instead of failing with
+    // "database is locked"; the finance file is an embedded file of its own on either engine.
+    void threeConnectionsWriteTogether_data() {
+        QTest::addColumn<bool>("financeFile");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("main database") << false << QStringLiteral("用户权限信息表");
+        QTest::newRow("finance file") << true << QStringLiteral("经费类别表");
+    }
+    void threeConnectionsWriteTogether() {
+        QFETCH(bool, financeFile);
+        QFETCH(QString, table);
+        // A finance file of its own, apart from the one the program folder's test creates.
+        QTemporaryDir files;
+        const QString financePath = files.filePath(QStringLiteral("cw.db"));
+        QString error;
+        if (financeFile)
+            QVERIFY2(DatabaseCreator::createFile(financePath, ProgramFolder::file(QStringLiteral("cwdb.sql")), &error),
+                     qPrintable(error));
+        const QString column = financeFile ? QStringLiteral("经费类别") : QStringLiteral("用户名称");
+        const QString insert =
+            financeFile ? QStringLiteral("INSERT INTO \"经费类别表\" (\"经费类别\") VALUES (?)")
+                        : QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") VALUES (?, ?)");
+        const auto open = [&](Connection& mine) {
+            return financeFile ? mine.openFile(financePath) : db.folder->open(mine);
+        };
+        const QList<RaceSide> sides = raceOnConnections(3, open, [&](Connection& mine, RaceSide& side) {
+            static QAtomicInt next;
+            for (int i = 0; i < 30; ++i) {
+                const QString name = QStringLiteral("并发%1").arg(next.fetchAndAddRelaxed(1));
+                TransactionGuard tx(mine);
+                if (!tx.active()) {
+                    side.failures << QStringLiteral("begin: ") + mine.lastError();
+                    continue;
+                }
+                Recordset rs;
+                if (!mine.query(rs, QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlDialect::quote(table)))) {
+                    side.failures << QStringLiteral("read: ") + mine.lastError();
+                    continue;
+                }
+                const QVariantList values =
+                    financeFile ? QVariantList{name} : QVariantList{QStringLiteral("YH") + name, name};
+                const ExecResult w = mine.execute(insert, values);
+                if (!w) {
+                    side.failures << QStringLiteral("write: ") + w.error;
+                    continue;
+                }
+                if (!tx.commit()) {
+                    side.failures << QStringLiteral("commit: ") + mine.lastError();
+                    continue;
+                }
+                side.saved << name;
+            }
+        });
+        QCOMPARE(raceFailures(sides), QStringList());
+        Connection look;
+        QVERIFY(financeFile ? look.openFile(financePath) : db.folder->open(look));
+        Recordset rs;
+        QVERIFY(look.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %1 LIKE '并发%'")
+                                   .arg(SqlDialect::quote(column), SqlDialect::quote(table))));
+        QStringList stored;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(column);
+        stored.sort();
+        QStringList saved = raceSaved(sides);
+        saved.sort();
+        QCOMPARE(stored, saved);
+        QCOMPARE(saved.size(), 90);
+        QVERIFY(look.execute(QStringLiteral("DELETE FROM %1 WHERE %2 LIKE '并发%'")
+                                 .arg(SqlDialect::quote(table), SqlDialect::quote(column)))
+                    .ok);
     }
 
     // A server whose default quotes backslashes the old way: every connection still reads
