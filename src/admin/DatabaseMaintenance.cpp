@@ -10,11 +10,16 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 
+#include "admin/BackupInspection.h"
 #include "platform/ColumnCatalogue.h"
+#include "platform/DatabaseCreator.h"
 #include "platform/PrivateFile.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SchemaVersion.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -139,88 +144,149 @@ MaintenanceResult runPostgresTool(const QString& name, QStringList arguments, co
     return {true, {}, {}};
 }
 
-// Every catalogue table of the main database, each with all its columns, in an intact file; the
-// file is switched to a rollback journal, so that it leaves no -wal/-shm beside it.
-MaintenanceResult checkDatabaseFile(const QString& path) {
-    Connection c;
-    if (!c.openFile(path)) return failed(c.lastError(), kNotABackup);
-    const QVariant mode = c.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    if (mode.toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
-        return failed(QStringLiteral("journal mode stays ") + mode.toString(), kNotABackup);
-    const QVariant integrity = c.scalar(QStringLiteral("PRAGMA integrity_check"));
-    if (integrity.toString() != QStringLiteral("ok"))
-        return failed(QStringLiteral("integrity check: ") + integrity.toString(), kNotABackup);
-    // A cut-off file can still pass the check when its last page reads as zeros.
-    const qint64 pages = c.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
-    const qint64 pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    if (pages * pageSize != QFileInfo(path).size())
-        return failed(QStringLiteral("file size differs from its pages"), kNotABackup);
-    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
-        Recordset rs;
-        const QString name = QString::fromUtf8(table.name);
-        if (!c.query(rs, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {name}))
-            return failed(c.lastError(), kNotABackup);
-        QSet<QString> present;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) present.insert(rs.text(QStringLiteral("name")));
-        for (int i = 0; i < table.columnCount; ++i)
-            if (!present.contains(QString::fromUtf8(table.columns[i].name)))
-                return failed(QStringLiteral("missing %1.%2").arg(name, QString::fromUtf8(table.columns[i].name)),
-                              kNotABackup);
-    }
-    return {true, {}, {}};
+// Runs pg_restore on `arguments` (the archive last) without a database, into `output`.
+MaintenanceResult readArchive(const ConnectionTarget& target, const QStringList& arguments, QByteArray& output) {
+    MaintenanceResult r = runPostgresTool(QStringLiteral("pg_restore"), arguments, target, &output);
+    if (!r) r.reason = kNotABackup;
+    return r;
 }
 
-// The columns of each table an archive creates, from its schema as SQL
-// ("CREATE TABLE public.name (" up to ");", one column a line, names quoted where needed).
-QHash<QString, QSet<QString>> archiveColumns(const QString& schema) {
-    static const QRegularExpression createLine(
-        QStringLiteral("^CREATE TABLE public\\.(\"(?:[^\"]|\"\")+\"|\\S+) \\($"));
-    static const QRegularExpression columnLine(QStringLiteral("^    (\"(?:[^\"]|\"\")+\"|[^\\s\"]+) "));
-    const auto unquote = [](QString name) {
-        if (name.startsWith(QLatin1Char('"')))
-            name = name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        return name;
-    };
-    QHash<QString, QSet<QString>> tables;
-    QSet<QString>* current = nullptr;
-    for (const QString& line : schema.split(QLatin1Char('\n'))) {
-        if (current) {
-            if (line.startsWith(QLatin1Char(')'))) {
-                current = nullptr;
-                continue;
-            }
-            const QRegularExpressionMatch m = columnLine.match(line);
-            if (m.hasMatch() && !line.startsWith(QStringLiteral("    CONSTRAINT ")))
-                current->insert(unquote(m.captured(1)));
-            continue;
+// The lines of `pg_restore --list` by entry id.
+QHash<int, QByteArray> listedEntries(const QByteArray& listing) {
+    QHash<int, QByteArray> lines;
+    static const QRegularExpression entry(QStringLiteral("^(\\d+); "));
+    for (const QByteArray& line : listing.split('\n')) {
+        const QRegularExpressionMatch m = entry.match(QString::fromUtf8(line));
+        if (m.hasMatch()) lines.insert(m.captured(1).toInt(), line);
+    }
+    return lines;
+}
+
+// The version recorded in an archive's rows of the version table (entry `id`); 0 when unreadable.
+int archivedVersion(const ConnectionTarget& target, const QString& listFile, const QString& archive) {
+    QByteArray rows;
+    if (!readArchive(target,
+                     {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + listFile,
+                      QStringLiteral("--file=-"), archive},
+                     rows))
+        return 0;
+    bool inData = false;
+    int version = 0;
+    int count = 0;
+    for (const QByteArray& line : rows.split('\n')) {
+        if (line.startsWith("COPY ")) {
+            inData = true;
+        } else if (inData && line == "\\.") {
+            inData = false;
+        } else if (inData) {
+            bool ok = false;
+            version = line.toInt(&ok);
+            if (!ok) return 0;
+            ++count;
         }
-        const QRegularExpressionMatch m = createLine.match(line);
-        if (m.hasMatch()) current = &tables[unquote(m.captured(1))];
     }
-    return tables;
+    return count == 1 ? version : 0;
 }
 
-// Every catalogue table of the main database, each with all its columns, in a pg_dump archive.
-MaintenanceResult checkArchive(const ConnectionTarget& target, const QString& file) {
-    QByteArray schema;
-    MaintenanceResult listed =
-        runPostgresTool(QStringLiteral("pg_restore"),
-                        {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), file}, target, &schema);
-    if (!listed) {
-        listed.reason = kNotABackup;
-        return listed;
+MaintenanceResult upgradeFailed(const SchemaVersion::UpgradeResult& r) {
+    return failed(QStringLiteral("upgrade: ") + r.error + QStringLiteral(" in ") + r.failedStatement,
+                  SchemaVersion::failureText(r));
+}
+
+// A restore of a pg_dump archive: only the entries of the system's own tables are restored, after
+// every statement they hold has been checked, from a private copy that cannot change meanwhile;
+// then tables the backup's version lacked are dropped and the database upgraded.
+MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget& target, const QString& chosen) {
+    QTemporaryDir work;
+    if (!work.isValid()) return failed(QStringLiteral("no temporary folder"));
+    const QString archive = work.filePath(QStringLiteral("backup.dump"));
+    if (!CreateOwnerOnlyFile(archive)) return failed(QStringLiteral("cannot create ") + archive);
+    QFile::remove(archive);
+    if (!QFile::copy(chosen, archive)) return failed(QStringLiteral("cannot copy ") + chosen);
+    QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QList<ArchiveEntry> entries;
+    QString error;
+    if (!ReadArchiveEntries(archive, entries, &error)) return failed(error, kNotABackup);
+    QByteArray listing;
+    if (MaintenanceResult r = readArchive(target, {QStringLiteral("--list"), archive}, listing); !r) return r;
+    const QHash<int, QByteArray> lines = listedEntries(listing);
+    // pg_restore must see the same entries as were checked here; it lists all but the settings
+    // it reads for itself and the database's own entries, used only when it creates the database.
+    QSet<int> read;
+    static const QStringList unlisted = {QStringLiteral("ENCODING"), QStringLiteral("STDSTRINGS"),
+                                         QStringLiteral("SEARCHPATH"), QStringLiteral("DATABASE"),
+                                         QStringLiteral("DATABASE PROPERTIES")};
+    for (const ArchiveEntry& e : entries)
+        if (!lines.contains(e.id) && !unlisted.contains(e.desc))
+            return failed(QStringLiteral("entry %1 is not listed").arg(e.id), kNotABackup);
+        else
+            read.insert(e.id);
+    for (auto it = lines.keyBegin(); it != lines.keyEnd(); ++it)
+        if (!read.contains(*it)) return failed(QStringLiteral("entry %1 was not read").arg(*it), kNotABackup);
+    ArchiveInspection inspection = InspectArchiveEntries(entries);
+    if (!inspection.ok) return failed(inspection.error, inspection.reason);
+    const auto writeList = [&](const QString& path, const QList<int>& ids) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        for (const int id : ids) f.write(lines.value(id) + '\n');
+        return f.flush();
+    };
+    int version = inspection.version;
+    if (inspection.versionDataId > 0) {
+        const QString versionList = work.filePath(QStringLiteral("version.list"));
+        if (!writeList(versionList, {inspection.versionDataId})) return failed(QStringLiteral("cannot write list"));
+        version = archivedVersion(target, versionList, archive);
+        if (version <= 0) return failed(QStringLiteral("unreadable version rows"), kNotABackup);
+        if (version > SchemaVersion::kCurrent)
+            return failed(QStringLiteral("backup of version %1").arg(version), SchemaVersion::newerText(version, true));
     }
-    const QHash<QString, QSet<QString>> tables = archiveColumns(QString::fromUtf8(schema));
+    QList<SchemaVersion::Step> steps;
+    if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
+    // Every table and column a database of the backup's version holds.
+    const QStringList later = SchemaVersion::tablesMadeAfter(steps, version);
     for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
         const QString name = QString::fromUtf8(table.name);
-        const auto found = tables.constFind(name);
-        if (found == tables.cend()) return failed(QStringLiteral("archive lacks %1").arg(name), kNotABackup);
+        if (name == SchemaVersion::table() || later.contains(name)) continue;
         for (int i = 0; i < table.columnCount; ++i)
-            if (!found->contains(QString::fromUtf8(table.columns[i].name)))
+            if (!inspection.columns.value(name).contains(QString::fromUtf8(table.columns[i].name)))
                 return failed(QStringLiteral("archive lacks %1.%2").arg(name, QString::fromUtf8(table.columns[i].name)),
                               kNotABackup);
     }
-    return {true, {}, {}};
+    const QString useList = work.filePath(QStringLiteral("restore.list"));
+    if (!writeList(useList, inspection.restoredIds)) return failed(QStringLiteral("cannot write list"));
+
+    connection.close();
+    const QString session = QStringLiteral("lumetra-restore-%1").arg(QCoreApplication::applicationPid());
+    LockWait lockWait(target, session);
+    // One transaction: a restore that fails half-way leaves the database as it was.
+    MaintenanceResult restored = runPostgresTool(
+        QStringLiteral("pg_restore"),
+        {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
+         QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+         QStringLiteral("--use-list=") + useList, QStringLiteral("--dbname=") + target.databaseName(), archive},
+        target, nullptr, session, [&lockWait] { lockWait(); });
+    // The operator learns only of the lock; pg_restore's own words stay in `error`.
+    if (!restored) {
+        restored.reason = lockWait.cancelled() ? QStringLiteral("数据库正被其他工作站使用，请稍后再试。") : QString();
+        return restored;
+    }
+    if (inspection.versionDataId > 0 && version == SchemaVersion::kCurrent) return restored;
+    // Tables of later versions than the backup's are made anew, empty, by the upgrade.
+    Connection upgrading;
+    if (!upgrading.open(target)) return failed(upgrading.lastError());
+    TransactionGuard transaction(upgrading);
+    if (!transaction.active()) return failed(upgrading.lastError());
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        if (inspection.tables.contains(name)) continue;
+        const ExecResult dropped = upgrading.execute(QStringLiteral("DROP TABLE IF EXISTS ") + SqlDialect::quote(name));
+        if (!dropped) return failed(dropped.error, SchemaVersion::failureText({false, 0, {}, dropped.error}));
+    }
+    const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, version, steps);
+    if (!upgraded) return upgradeFailed(upgraded);
+    if (!transaction.commit()) return failed(upgrading.lastError());
+    return restored;
 }
 }  // namespace
 
@@ -271,31 +337,63 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     // Absolute, so a typed name can never read as an option of the client programs.
     const QString file = QFileInfo(chosen).absoluteFilePath();
     if (!target.isEmbedded()) {
-        const MaintenanceResult checked = checkArchive(target, file);
-        if (!checked) return checked;
-        connection.close();
-        const QString session = QStringLiteral("lumetra-restore-%1").arg(QCoreApplication::applicationPid());
-        LockWait lockWait(target, session);
-        // One transaction: a restore that fails half-way leaves the database as it was.
-        MaintenanceResult restored = runPostgresTool(
-            QStringLiteral("pg_restore"),
-            {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-             QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-             QStringLiteral("--dbname=") + target.databaseName(), file},
-            target, nullptr, session, [&lockWait] { lockWait(); });
-        // The operator learns only of the lock; pg_restore's own words stay in `error`.
-        if (!restored)
-            restored.reason =
-                lockWait.cancelled() ? QStringLiteral("数据库正被其他工作站使用，请稍后再试。") : QString();
-        return restored;
+        return restoreArchive(connection, target, file);
     }
     const QString databaseFile = target.embeddedFile();
-    // The backup is copied beside the database, checked there and then moved over it in one step.
+    // The backup is copied beside the database and checked there, opened read-only; the copy is
+    // upgraded, and its rows of the catalogue tables go into a database made from the creation
+    // script, which then replaces the current file in one step.
+    StagedFile backup(databaseFile + QStringLiteral(".backup"));
+    if (!CreateOwnerOnlyFile(backup.path())) return failed(QStringLiteral("cannot create ") + backup.path());
+    QFile::remove(backup.path());
+    if (!QFile::copy(file, backup.path())) return failed(QStringLiteral("cannot copy ") + file);
+    QFile::setPermissions(backup.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const BackupInspection inspection = InspectDatabaseFile(backup.path());
+    if (!inspection.ok) return failed(inspection.error, inspection.reason);
+    QString error;
+    QList<SchemaVersion::Step> steps;
+    if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
+    {
+        Connection upgrading;
+        if (!upgrading.openFile(backup.path())) return failed(upgrading.lastError(), kNotABackup);
+        upgrading.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        TransactionGuard transaction(upgrading);
+        if (!transaction.active()) return failed(upgrading.lastError(), kNotABackup);
+        const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, inspection.version, steps);
+        if (!upgraded) return upgradeFailed(upgraded);
+        if (!transaction.commit()) return failed(upgrading.lastError());
+    }
     StagedFile staged(databaseFile + QStringLiteral(".restore"));
-    if (!QFile::copy(file, staged.path())) return failed(QStringLiteral("cannot copy ") + file);
-    QFile::setPermissions(staged.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const MaintenanceResult checked = checkDatabaseFile(staged.path());
-    if (!checked) return checked;
+    if (!DatabaseCreator::createFile(staged.path(), ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
+        return failed(error);
+    {
+        Connection fresh;
+        if (!fresh.openFile(staged.path())) return failed(fresh.lastError());
+        const ExecResult attached = fresh.execute(QStringLiteral("ATTACH DATABASE ? AS backup"), {backup.path()});
+        if (!attached) return failed(attached.error);
+        TransactionGuard transaction(fresh);
+        if (!transaction.active()) return failed(fresh.lastError());
+        for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+            const QString name = SqlDialect::quote(QString::fromUtf8(table.name));
+            QStringList columns;
+            for (int i = 0; i < table.columnCount; ++i)
+                columns << SqlDialect::quote(QString::fromUtf8(table.columns[i].name));
+            const QString list = columns.join(QStringLiteral(", "));
+            for (const QString& sql :
+                 {QStringLiteral("DELETE FROM main.%1").arg(name),
+                  QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM backup.%1").arg(name, list)}) {
+                const ExecResult r = fresh.execute(sql);
+                if (!r) return failed(r.error, kNotABackup);
+            }
+        }
+        // Identity counters go on from where the backup's stood.
+        const ExecResult counters = fresh.execute(QStringLiteral(
+            "UPDATE main.sqlite_sequence SET seq = max(seq, (SELECT b.seq FROM backup.sqlite_sequence b "
+            "WHERE b.name = main.sqlite_sequence.name)) WHERE name IN (SELECT name FROM backup.sqlite_sequence)"));
+        if (!counters) return failed(counters.error, kNotABackup);
+        if (!transaction.commit()) return failed(fresh.lastError());
+        fresh.execute(QStringLiteral("DETACH DATABASE backup"));
+    }
     connection.close();
     const QString busy =
         QStringLiteral("数据库文件正被其他连接或程序使用，请先关闭其他正在使用本系统的程序，再执行恢复。");

@@ -420,6 +420,10 @@ constexpr CatalogueColumn kPurgedMemberNumber[] = {
     {"操作员", FieldKind::Text},
 };
 
+constexpr CatalogueColumn kSchemaVersion[] = {
+    {"版本号", FieldKind::Integer},
+};
+
 // The finance database, a file of its own.
 
 constexpr CatalogueColumn kFinanceEntry[] = {
@@ -488,6 +492,7 @@ const QList<CatalogueTable>& mainTables() {
         table("会员缴费记录表", kFeeRecord),
         table("收费时段表", kChargePeriod),
         table("已删除会员编号表", kPurgedMemberNumber),
+        table("数据库版本表", kSchemaVersion),
     };
     return tables;
 }

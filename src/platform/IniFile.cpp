@@ -103,10 +103,13 @@ bool IniFile::write(const QString& path, const QList<IniEntry>& entries) {
     bool exists = false;
     QStringList lines = readLines(path, exists);
     for (const IniEntry& e : entries) setEntry(lines, e.section, e.key, e.value);
+    // The settings files hold enciphered connection values and the installation key: readable
+    // by their owner only, a file written before that rule included.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly)) return false;
     f.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
-    return f.commit();
+    return f.commit() && QFile::setPermissions(path, ownerOnly);
 }
 
 }  // namespace lumetra

@@ -5,15 +5,16 @@
 
 namespace lumetra {
 
-// INI files as the system uses them: UTF-8, section and key names kept as they are.
-// A missing file, section or key reads as empty text (0 as a number); writing creates
-// the file but not its folder, and keeps every other line as it was.
 struct IniEntry {
     QString section;
     QString key;
     QString value;
 };
 
+// INI files as the system uses them: UTF-8, section and key names kept as they are.
+// A missing file, section or key reads as empty text (0 as a number); writing creates
+// the file but not its folder, and keeps every other line as it was. A written file is readable
+// and writable by its owner only (0600).
 class IniFile {
 public:
     static QString read(const QString& path, const QString& section, const QString& key);

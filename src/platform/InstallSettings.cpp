@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/Cipher.h"
 #include "platform/IniFile.h"
@@ -48,6 +49,12 @@ const KeyRead& readKey() {
     const QString stored = InstallSettings::value(QStringLiteral("安装密钥"));
     if (isKeyText(stored)) {
         read.key = stored;
+    } else if (!QFileInfo::exists(file)) {
+        // A new key would make the settings stored under the old one unreadable, and the file
+        // holds the initial admin password too.
+        read.problem =
+            QStringLiteral("安装设置文件 %1 不存在，已保存的设置无法读取。请从备份或安装程序中恢复该文件，或联系客服。")
+                .arg(QDir::toNativeSeparators(file));
     } else if (!stored.isEmpty()) {
         read.problem = QStringLiteral(
                            "安装密钥已损坏（%1 中的“安装密钥”），已保存的设置无法读取。"
@@ -81,6 +88,12 @@ void InstallSettings::forgetInstallationKey() {
 
 QString InstallSettings::initialAdminPassword() {
     return value(QStringLiteral("初始管理员密码"));
+}
+QString InstallSettings::initialAdminPasswordProblem() {
+    if (!initialAdminPassword().isEmpty()) return {};
+    return QStringLiteral(
+               "%1 中的“初始管理员密码”为空或已损坏，无法建立数据库。请从备份或安装程序中恢复该文件，或联系客服。")
+        .arg(QDir::toNativeSeparators(path()));
 }
 QString InstallSettings::financeDatabasePassword() {
     return value(QStringLiteral("财务数据库密码"));

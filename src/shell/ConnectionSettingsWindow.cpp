@@ -11,10 +11,12 @@
 
 #include "core/ApplicationContext.h"
 #include "core/DatabaseSession.h"
+#include "platform/InstallSettings.h"
 #include "platform/ui/Prompter.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/ConnectionHelpWindow.h"
 #include "shell/DatabaseCreationWindow.h"
+#include "shell/SchemaUpgrade.h"
 #include "shell/Settings.h"
 
 namespace lumetra {
@@ -117,6 +119,10 @@ bool ConnectionSettingsWindow::createMissingDatabase() {
     }
     // Settings on file mean a database was in use here: an empty one is made only when asked.
     if (QFile::exists(Settings::sysdataPath()) && !prompter().question(this, VanishedDatabaseQuestion())) return false;
+    if (const QString problem = InstallSettings::initialAdminPasswordProblem(); !problem.isEmpty()) {
+        prompter().information(this, problem);
+        return false;
+    }
     bool created = false;
     {
         DatabaseCreationWindow creation(this);
@@ -166,6 +172,7 @@ void ConnectionSettingsWindow::ConnectAndSaveSettings() {
         connected = ReconnectDatabase(*ctx.sharedConnection);
     }
     if (!connected && !createMissingDatabase()) return;
+    if (!PrepareDatabaseSchema(this, *ctx.sharedConnection)) return;
 
     const QString path = Settings::sysdataPath();
     const bool saved = Settings::writeSecret(path, kSection, kServer, ctx.databaseServer) &&

@@ -21,6 +21,7 @@
 #include "shell/AboutWindow.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/MainMenu.h"
+#include "shell/SchemaUpgrade.h"
 #include "shell/Settings.h"
 #include "shell/StartUp.h"
 
@@ -217,6 +218,7 @@ bool MainWindow::startUp() {
         ctx.databaseUser = Settings::readSecret(settingsPath, section, QStringLiteral("数据库用户名"));
         connected = !ctx.databaseServer.isEmpty() && ReconnectDatabase(m_connection);
     }
+    connected = connected && PrepareDatabaseSchema(nullptr, m_connection);
     if (!RunStartUpWindows(this, connected)) return false;
 
     // The password stays out of the connection text; prints use the program's own connection.

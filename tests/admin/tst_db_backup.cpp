@@ -230,9 +230,16 @@ private slots:
         QTest::newRow("backup with its tail cut off")
             << "tail" << true
             << (testEngine() == Engine::Server ? QStringList{kRestoreQuestion, kRestoreFailed} : failed);
-        QTest::newRow("database lacking a table") << "foreign" << true << failed;
-        // All its tables, but a column of one named otherwise: nobody could work in it.
-        QTest::newRow("database lacking a column") << "column" << true << failed;
+        QTest::newRow("database lacking a table") << "lacking" << true << failed;
+        // A table named otherwise is one the system does not know, and so is a column.
+        const QString foreign = QStringLiteral("备份文件含有本系统数据以外的对象：%1。为安全起见，不能恢复该备份。");
+        QTest::newRow("database with a table of another name")
+            << "foreign" << true
+            << QStringList{kRestoreQuestion, kRestoreFailed + u'\n' + foreign.arg(QStringLiteral("数据表“别的表”"))};
+        QTest::newRow("database with a column of another name")
+            << "column" << true
+            << QStringList{kRestoreQuestion,
+                           kRestoreFailed + u'\n' + foreign.arg(QStringLiteral("数据表“收费时段表”的列“别的名称”"))};
         QTest::newRow("file gone") << "gone" << true << QStringList{kRestoreQuestion, kRestoreFailed};
     }
     void restoreRefused() {
@@ -256,6 +263,13 @@ private slots:
             const QByteArray bytes = whole.readAll();
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes.left(kind == QStringLiteral("tail") ? bytes.size() - 16 : bytes.size() / 2));
+        } else if (kind == QStringLiteral("lacking")) {
+            QVERIFY(shared().execute(QStringLiteral("DROP TABLE \"收费时段表\"")).ok);
+            QCOMPARE(backUpInto(dir.path()), kBackupDone);
+            QVERIFY(shared()
+                        .execute(QStringLiteral("CREATE TABLE \"收费时段表\" (\"时段编号\" TEXT, \"时段名称\" TEXT)"))
+                        .ok);
+            file = dir.filePath(BackupFileName(Clock::now()));
         } else if (kind == QStringLiteral("foreign")) {
             // A backup of a database that is not this system's: one of its tables is missing.
             const QString rename = QStringLiteral("ALTER TABLE %1 RENAME TO %2");

@@ -8,6 +8,7 @@
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
 #include "platform/ColumnCatalogue.h"
+#include "platform/SchemaVersion.h"
 #include "platform/ui/Prompter.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
@@ -20,9 +21,9 @@ using namespace lumetra::test;
 
 namespace {
 // What the initialisation leaves alone: operators, admin, rights names, unit names, archive
-// locations, positions, numbering rules and the fee periods.
-const QStringList kKept = {"用户权限信息表", "管理员表",           "权限项目表",   "使用单位",  "档案所在选项表",
-                           "用户职位选项表", "数据自动编号规则表", "用户单位信息", "收费时段表"};
+// locations, positions, numbering rules, the fee periods and the schema version.
+const QStringList kKept = {"用户权限信息表", "管理员表",           "权限项目表",   "使用单位",   "档案所在选项表",
+                           "用户职位选项表", "数据自动编号规则表", "用户单位信息", "收费时段表", "数据库版本表"};
 }  // namespace
 
 class InitialiseTest : public QObject {
@@ -46,6 +47,8 @@ class InitialiseTest : public QObject {
         static int serial = 0;
         ++serial;
         for (const CatalogueTable& t : ColumnCatalogue::mainTables()) {
+            // The schema version stays one row, which the initialisation keeps.
+            if (QString::fromUtf8(t.name) == SchemaVersion::table()) continue;
             QStringList columns;
             QVariantList values;
             for (int i = 0; i < t.columnCount; ++i)

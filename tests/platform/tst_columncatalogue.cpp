@@ -264,8 +264,8 @@ void TestColumnCatalogue::statementOrder() {
 void TestColumnCatalogue::tableList_data() {
     QTest::addColumn<QString>("database");
     QTest::addColumn<int>("tableCount");
-    // The 34 tables of the register and the log of purged member numbers.
-    QTest::newRow("main") << QStringLiteral("main") << 35;
+    // The 34 tables of the register, the log of purged member numbers and the schema version.
+    QTest::newRow("main") << QStringLiteral("main") << 36;
     QTest::newRow("finance") << QStringLiteral("finance") << 3;
 }
 

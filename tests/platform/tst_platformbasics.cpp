@@ -124,7 +124,7 @@ private slots:
     // The key is made only when the file holds none, read once, and a damaged one is reported and
     // kept as it is (a new key would make every stored setting unreadable).
     void installationKeyKeptOrReported_data() {
-        QTest::addColumn<QByteArray>("file");  // content of ini/install.ini; "-" for no ini folder
+        QTest::addColumn<QByteArray>("file");  // content of ini/install.ini; "-" for none, "/" for a folder
         QTest::addColumn<QString>("key");      // "*" for a new key
         QTest::addColumn<QString>("problem");  // the start of the report
         QTest::newRow("absent") << QByteArray() << "*"
@@ -137,7 +137,9 @@ private slots:
                                    << "安装密钥已损坏";
         QTest::newRow("not a key") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9?\r\n") << ""
                                    << "安装密钥已损坏";
-        QTest::newRow("cannot be stored") << QByteArray("-") << ""
+        QTest::newRow("file removed") << QByteArray("-") << ""
+                                      << "安装设置文件 ";
+        QTest::newRow("cannot be stored") << QByteArray("/") << ""
                                           << "安装密钥无法保存";
     }
     void installationKeyKeptOrReported() {
@@ -148,8 +150,10 @@ private slots:
         const QString before = ProgramFolder::path();
         ProgramFolder::setPath(dir.path());
         const QString path = dir.filePath(QStringLiteral("ini/install.ini"));
-        if (file != "-") {
-            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini")));
+        if (file == "/") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini/install.ini")));
+        } else if (file != "-") {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(file);
@@ -157,6 +161,7 @@ private slots:
         InstallSettings::forgetInstallationKey();
         const QString got = InstallSettings::installationKey();
         const QString stored = IniFile::read(path, QStringLiteral("安装"), QStringLiteral("安装密钥"));
+        const bool written = QFileInfo(path).isFile();
         // Read once: a later change of the file is not seen.
         IniFile::write(path, QStringLiteral("安装"), QStringLiteral("安装密钥"), QStringLiteral("Zz9yXx8wVv7u"));
         const QString again = InstallSettings::installationKey();
@@ -177,10 +182,42 @@ private slots:
         } else {
             QVERIFY2(reported.startsWith(problem), qPrintable(reported));
             if (file != "-") QCOMPARE(stored, QString::fromUtf8(file).section(QLatin1Char('='), 1).trimmed());  // kept
+            if (file == "-") QVERIFY(!written);  // no new file under a new key
         }
         if (!key.isEmpty())
             QCOMPARE(SettingsCipher::decipher(SettingsCipher::encipher(QStringLiteral("x"), got), got),
                      QStringLiteral("x"));
+    }
+
+    // A database is created only with the initial admin password of the file; when the file
+    // lost it, the operator is told where.
+    void initialAdminPasswordReported_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("installed") << QByteArray("[安装]\r\n初始管理员密码=admin\r\n") << false;
+        QTest::newRow("garbage bytes over it") << QByteArray("[安装]\r\n\xff\xfe\x00\x13\x88=\x01\r\n") << true;
+        QTest::newRow("line lost") << QByteArray("[安装]\r\n财务数据库密码=plemrodax\r\n") << true;
+        QTest::newRow("empty value") << QByteArray("[安装]\r\n初始管理员密码=\r\n") << true;
+    }
+    void initialAdminPasswordReported() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, reported);
+        QTemporaryDir dir;
+        const QString before = ProgramFolder::path();
+        ProgramFolder::setPath(dir.path());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini")));
+        QFile f(dir.filePath(QStringLiteral("ini/install.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+        f.close();
+        const QString problem = InstallSettings::initialAdminPasswordProblem();
+        ProgramFolder::setPath(before);
+        if (reported)
+            QCOMPARE(problem, QStringLiteral("%1 中的“初始管理员密码”为空或已损坏，无法建立数据库。"
+                                             "请从备份或安装程序中恢复该文件，或联系客服。")
+                                  .arg(f.fileName()));
+        else
+            QCOMPARE(problem, QString());
     }
 
     void scriptSplitsAtGoLinesOnly() {

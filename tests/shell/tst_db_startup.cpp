@@ -91,6 +91,14 @@ private slots:
         const QString stored = IniFile::read(ini, QStringLiteral("数据库信息"), QStringLiteral("服务器地址"));
         QVERIFY(!stored.isEmpty());
         QVERIFY(!stored.contains(engineTarget().server));
+        // The settings files, the remembered login name among them, are the owner's alone.
+        for (const QString& file :
+             {ini, folder->file(QStringLiteral("main.ini")), folder->file(QStringLiteral("ini/install.ini"))}) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QCOMPARE(QFile::permissions(file) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser),
+                     QFileDevice::Permissions());
+        }
         QString remembered;
         ModalScript second;
         second.add(kLogin, [&](QDialog& d) {

@@ -40,6 +40,31 @@ ConnectionTarget engineTarget() {
     return t;
 }
 
+ConnectionTarget siblingTarget(const QString& suffix) {
+    ConnectionTarget t = engineTarget();
+    t.database = mainDatabaseName() + suffix;
+    return t;
+}
+
+void dropSiblingDatabase(const QString& suffix) {
+    const ConnectionTarget t = siblingTarget(suffix);
+    if (t.isEmbedded()) {
+        QFile::remove(t.embeddedFile());
+        return;
+    }
+    ConnectionTarget maintenance = serverTarget();
+    maintenance.database = QStringLiteral("postgres");
+    Connection admin;
+    if (admin.open(maintenance, false))
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(t.databaseName()));
+}
+
+bool createSiblingDatabase(const QString& suffix, const QString& scriptPath, QString* error) {
+    dropSiblingDatabase(suffix);
+    return DatabaseCreator::createMainDatabase(siblingTarget(suffix), scriptPath,
+                                               PasswordHash::hash(QStringLiteral("admin")), {}, error);
+}
+
 namespace {
 void copyTree(const QString& from, const QString& to) {
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

@@ -17,6 +17,13 @@ ConnectionTarget serverTarget();
 // The target for the test engine: "(local)" or the server, with the run's own database name.
 ConnectionTarget engineTarget();
 
+// engineTarget() on another database of the run: its name with `suffix` appended.
+ConnectionTarget siblingTarget(const QString& suffix);
+// Creates that database from a creation script (admin's password "admin"), replacing one left
+// by an earlier run; dropSiblingDatabase removes it again.
+bool createSiblingDatabase(const QString& suffix, const QString& scriptPath, QString* error);
+void dropSiblingDatabase(const QString& suffix);
+
 // A temporary program folder holding a copy of the installed files; the program folder
 // and the main database name point at it while it lives. Server databases it created are dropped.
 class TestProgramFolder {

@@ -1,0 +1,62 @@
+-- Upgrade steps of the main database, for both engines, with the placeholders of sqldb.db.
+-- A line "VERSION n" alone starts the statements that bring a database of version n - 1 to
+-- version n; statements are separated by lines that hold only "GO". The program runs all the
+-- steps a database needs in one transaction and then records the new version in "数据库版本表".
+-- Version 1 is the first creation script; the current one is the last version below.
+VERSION 2
+GO
+-- Node ids are unique.
+CREATE UNIQUE INDEX "ux_组织机构信息表_本ID" ON "组织机构信息表" ("本ID")
+GO
+-- The named option lists get an identity column that keeps their order.
+CREATE TABLE "档案所在选项表_升级" (
+    "ID" [IDENTITY],
+    "档案所在" TEXT
+)
+GO
+INSERT INTO "档案所在选项表_升级" ("档案所在") SELECT "档案所在" FROM "档案所在选项表"
+GO
+DROP TABLE "档案所在选项表"
+GO
+ALTER TABLE "档案所在选项表_升级" RENAME TO "档案所在选项表"
+GO
+CREATE TABLE "会员考评项目表_升级" (
+    "ID" [IDENTITY],
+    "考评项目" TEXT
+)
+GO
+INSERT INTO "会员考评项目表_升级" ("考评项目") SELECT "考评项目" FROM "会员考评项目表"
+GO
+DROP TABLE "会员考评项目表"
+GO
+ALTER TABLE "会员考评项目表_升级" RENAME TO "会员考评项目表"
+GO
+CREATE TABLE "考察类别表_升级" (
+    "ID" [IDENTITY],
+    "考察类别" TEXT
+)
+GO
+INSERT INTO "考察类别表_升级" ("考察类别") SELECT "考察类别" FROM "考察类别表"
+GO
+DROP TABLE "考察类别表"
+GO
+ALTER TABLE "考察类别表_升级" RENAME TO "考察类别表"
+GO
+VERSION 3
+GO
+-- One payment per member and month.
+CREATE UNIQUE INDEX "ux_收费明细表_人员编号_缴费年月" ON "收费明细表" ("人员编号", "缴费年月")
+GO
+VERSION 4
+GO
+-- The numbers of members purged from the recycle bin.
+CREATE TABLE "已删除会员编号表" (
+    "会员编号" TEXT NOT NULL UNIQUE,
+    "删除时间" [DATETIME],
+    "操作员" TEXT
+)
+GO
+VERSION 5
+GO
+CREATE INDEX "ix_会员信息表_管理人" ON "会员信息表" ("管理人")
+GO

@@ -1,0 +1,208 @@
+#include "platform/SchemaVersion.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/DatabaseCreator.h"
+#include "platform/ProgramFolder.h"
+
+namespace lumetra {
+
+const QString& SchemaVersion::table() {
+    static const QString name = QStringLiteral("数据库版本表");
+    return name;
+}
+
+const QString& SchemaVersion::column() {
+    static const QString name = QStringLiteral("版本号");
+    return name;
+}
+
+QString SchemaVersion::stepsPath() {
+    return ProgramFolder::file(QStringLiteral("sqldb-upgrade.sql"));
+}
+
+int SchemaVersion::recognise(const Shape& shape) {
+    if (!shape.hasTable(QStringLiteral("会员信息表")) || !shape.hasTable(QStringLiteral("管理员表"))) return 0;
+    if (shape.hasIndex(QStringLiteral("ix_会员信息表_管理人"))) return 5;
+    if (shape.hasTable(QStringLiteral("已删除会员编号表"))) return 4;
+    if (shape.hasIndex(QStringLiteral("ux_收费明细表_人员编号_缴费年月"))) return 3;
+    if (shape.hasColumn(QStringLiteral("档案所在选项表"), QStringLiteral("ID"))) return 2;
+    return 1;
+}
+
+SchemaVersion::Reading SchemaVersion::read(Connection& c) {
+    Reading reading;
+    bool failed = false;
+    const auto count = [&](const QString& sql, const QVariantList& params) {
+        const QVariant n = c.scalar(sql, params);
+        if (!n.isValid()) failed = true;
+        return n.toLongLong() > 0;
+    };
+    Shape shape;
+    if (c.engine() == Engine::Embedded) {
+        const QString object = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?");
+        shape.hasTable = [&, object](const QString& t) { return count(object, {QStringLiteral("table"), t}); };
+        shape.hasIndex = [&, object](const QString& i) { return count(object, {QStringLiteral("index"), i}); };
+        shape.hasColumn = [&](const QString& t, const QString& col) {
+            return count(QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE name = ?"), {t, col});
+        };
+    } else {
+        const QString relation = QStringLiteral(
+            "SELECT count(*) FROM pg_catalog.pg_class r JOIN pg_catalog.pg_namespace n ON n.oid = r.relnamespace "
+            "WHERE n.nspname = current_schema() AND r.relkind = ? AND r.relname = ?");
+        shape.hasTable = [&, relation](const QString& t) { return count(relation, {QStringLiteral("r"), t}); };
+        shape.hasIndex = [&, relation](const QString& i) { return count(relation, {QStringLiteral("i"), i}); };
+        shape.hasColumn = [&](const QString& t, const QString& col) {
+            return count(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                                        "current_schema() AND table_name = ? AND column_name = ?"),
+                         {t, col});
+        };
+    }
+    if (shape.hasTable(table())) {
+        Recordset rs;
+        if (!c.query(
+                rs, QStringLiteral("SELECT %1 FROM %2").arg(SqlDialect::quote(column()), SqlDialect::quote(table())))) {
+            reading.error = c.lastError();
+            return reading;
+        }
+        rs.moveFirst();
+        if (rs.eof() || rs.recordCount() != 1) {
+            reading.error = QStringLiteral("%1 holds %2 rows").arg(table()).arg(rs.recordCount());
+            return reading;
+        }
+        reading.version = rs.value(column()).toInt();
+        reading.recorded = true;
+        reading.ok = reading.version > 0;
+        if (!reading.ok) reading.error = QStringLiteral("recorded version %1").arg(rs.value(column()).toString());
+        return reading;
+    }
+    reading.version = recognise(shape);
+    if (failed) {
+        reading.error = c.lastError();
+        return reading;
+    }
+    reading.ok = true;
+    return reading;
+}
+
+bool SchemaVersion::loadSteps(const QString& path, QList<Step>& steps, QString* error) {
+    steps.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    static const QRegularExpression comment(QStringLiteral("^\\s*--[^\\n]*\\n?"), QRegularExpression::MultilineOption);
+    static const QRegularExpression marker(QStringLiteral("^VERSION (\\d+)$"));
+    for (const QString& piece : DatabaseCreator::splitScript(QString::fromUtf8(f.readAll()))) {
+        const QString bare = QString(piece).remove(comment).trimmed();
+        if (bare.isEmpty()) continue;
+        const QRegularExpressionMatch m = marker.match(bare);
+        if (m.hasMatch()) {
+            const int version = m.captured(1).toInt();
+            if (version != (steps.isEmpty() ? 2 : steps.last().version + 1)) {
+                if (error) *error = QStringLiteral("%1: VERSION %2 out of order").arg(path).arg(version);
+                return false;
+            }
+            steps.append(Step{version, {}});
+            continue;
+        }
+        if (steps.isEmpty()) {
+            if (error) *error = QStringLiteral("%1: a statement before the first VERSION").arg(path);
+            return false;
+        }
+        steps.last().statements << piece;
+    }
+    return true;
+}
+
+QStringList SchemaVersion::tablesMadeAfter(const QList<Step>& steps, int version) {
+    static const QRegularExpression create(QStringLiteral("CREATE TABLE \"([^\"]+?)(?:_升级)?\""));
+    QStringList tables;
+    for (const Step& step : steps) {
+        if (step.version <= version) continue;
+        for (const QString& statement : step.statements) {
+            const QRegularExpressionMatch m = create.match(statement);
+            if (m.hasMatch() && !tables.contains(m.captured(1))) tables << m.captured(1);
+        }
+    }
+    return tables;
+}
+
+SchemaVersion::UpgradeResult SchemaVersion::runSteps(Connection& c, int from, const QList<Step>& steps) {
+    UpgradeResult result;
+    if (steps.isEmpty() ? kCurrent != 1 : steps.last().version != kCurrent) {
+        result.error = QStringLiteral("the steps do not end at version %1").arg(kCurrent);
+        return result;
+    }
+    for (const Step& step : steps) {
+        if (step.version <= from) continue;
+        for (const QString& statement : step.statements) {
+            const ExecResult r = c.execute(DatabaseCreator::substitute(statement, c.dialect(), QString()));
+            if (!r) {
+                result.failedVersion = step.version;
+                result.failedStatement = statement;
+                result.error = r.error;
+                return result;
+            }
+        }
+    }
+    const QString versionTable = SqlDialect::quote(table());
+    for (const QString& sql : {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER NOT NULL)")
+                                   .arg(versionTable, SqlDialect::quote(column())),
+                               QStringLiteral("DELETE FROM %1").arg(versionTable)}) {
+        const ExecResult r = c.execute(sql);
+        if (!r) {
+            result.error = r.error;
+            return result;
+        }
+    }
+    const ExecResult r = c.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(versionTable, SqlDialect::quote(column())), {kCurrent});
+    if (!r) {
+        result.error = r.error;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+QString SchemaVersion::newerText(int version, bool backup) {
+    return QStringLiteral("%1由较新版本的程序建立（数据库版本 %2），本程序只能使用到版本 %3 的数据库，请先升级本程序。")
+        .arg(backup ? QStringLiteral("该备份") : QStringLiteral("该数据库"))
+        .arg(version)
+        .arg(kCurrent);
+}
+
+QString SchemaVersion::upgradeNotice(int version) {
+    return QStringLiteral("该数据库由本程序的较早版本建立（数据库版本 %1），现在将升级到版本 %2。")
+        .arg(version)
+        .arg(kCurrent);
+}
+
+QString SchemaVersion::failureText(const UpgradeResult& r) {
+    const QString what = r.failedVersion > 0 ? QStringLiteral("升级到版本 %1 的一步出错：").arg(r.failedVersion)
+                                             : QStringLiteral("升级出错：");
+    return QStringLiteral("数据库升级失败，数据库保持原样。\n") + what + r.error;
+}
+
+SchemaVersion::UpgradeResult SchemaVersion::upgrade(Connection& c, int from, const QString& path) {
+    UpgradeResult result;
+    QList<Step> steps;
+    if (!loadSteps(path, steps, &result.error)) return result;
+    TransactionGuard transaction(c);
+    if (!transaction.active()) {
+        result.error = c.lastError();
+        return result;
+    }
+    result = runSteps(c, from, steps);
+    if (!result) return result;
+    if (!transaction.commit()) {
+        result.ok = false;
+        result.error = c.lastError();
+    }
+    return result;
+}
+
+}  // namespace lumetra

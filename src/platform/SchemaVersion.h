@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// The schema versions of the main database. Version 1 is the first creation script of this
+// program; each later version is reached by the steps of installed/sqldb-upgrade.sql. A database
+// records its version in the one row of "数据库版本表"; one made before that table existed is
+// recognised by its tables, columns and indexes.
+class SchemaVersion {
+public:
+    static constexpr int kCurrent = 5;
+    static const QString& table();   // 数据库版本表
+    static const QString& column();  // 版本号
+    static QString stepsPath();      // sqldb-upgrade.sql in the program folder
+
+    // What a database holds, asked by name.
+    struct Shape {
+        std::function<bool(const QString& table)> hasTable;
+        std::function<bool(const QString& table, const QString& column)> hasColumn;
+        std::function<bool(const QString& index)> hasIndex;
+    };
+    // The version of a database that records none, from its shape; 0 when it is not this system's.
+    static int recognise(const Shape& shape);
+
+    struct Reading {
+        bool ok = false;
+        int version = 0;        // 0: not this system's database
+        bool recorded = false;  // read from the version table rather than recognised
+        QString error;
+    };
+    // Reads the version of the database `connection` is open on; only reads.
+    static Reading read(Connection& connection);
+
+    struct Step {
+        int version = 0;  // the version it brings the database to
+        QStringList statements;
+    };
+    // The steps of a steps file in order; false with `error` when it cannot be read or its
+    // versions are not 2, 3, … without a gap.
+    static bool loadSteps(const QString& path, QList<Step>& steps, QString* error);
+
+    // The tables the steps after `version` create or build anew: a database of that version
+    // may lack them or some of their columns.
+    static QStringList tablesMadeAfter(const QList<Step>& steps, int version);
+
+    struct UpgradeResult {
+        bool ok = false;
+        int failedVersion = 0;  // the step that failed; 0 when none ran
+        QString failedStatement;
+        QString error;
+        explicit operator bool() const { return ok; }
+    };
+    // Runs the steps from `from` + 1 up to kCurrent and records kCurrent, inside the caller's
+    // transaction. Nothing is undone here: the caller rolls back on failure.
+    static UpgradeResult runSteps(Connection& connection, int from, const QList<Step>& steps);
+    // The operator's texts: a database (or, with `backup`, a backup) of a newer version than
+    // this program's; an older one about to be upgraded; a failed upgrade and its step.
+    static QString newerText(int version, bool backup);
+    static QString upgradeNotice(int version);
+    static QString failureText(const UpgradeResult& result);
+
+    // The same in one transaction of its own: all steps or none.
+    static UpgradeResult upgrade(Connection& connection, int from, const QString& stepsFile = stepsPath());
+};
+
+}  // namespace lumetra

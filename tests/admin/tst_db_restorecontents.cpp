@@ -1,0 +1,322 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "admin/DatabaseMaintenance.h"
+#include "core/ApplicationContext.h"
+#include "platform/ColumnCatalogue.h"
+#include "platform/SchemaVersion.h"
+#include "platform/SqlDialect.h"
+#include "support/SharedSession.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+bool server() {
+    return testEngine() == Engine::Server;
+}
+
+// Every row of every catalogue table, each value as text, in a fixed order.
+QStringList snapshot(Connection& c) {
+    QStringList out;
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        QStringList columns;
+        for (int i = 0; i < table.columnCount; ++i)
+            columns << SqlDialect::quote(QString::fromUtf8(table.columns[i].name));
+        QStringList order;
+        for (int i = 1; i <= table.columnCount; ++i) order << QString::number(i);
+        Recordset rs;
+        const QString name = QString::fromUtf8(table.name);
+        if (!c.query(
+                rs,
+                QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                    .arg(columns.join(QStringLiteral(", ")), SqlDialect::quote(name), order.join(QStringLiteral(", "))),
+                {}, name)) {
+            out << name + QStringLiteral(": ") + c.lastError();
+            continue;
+        }
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            QStringList values;
+            for (int i = 0; i < table.columnCount; ++i) {
+                const QVariant v = rs.value(i);
+                values << (v.isNull()                            ? QStringLiteral("NULL")
+                           : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                                 : v.toString());
+            }
+            out << name + QStringLiteral(": ") + values.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+// One row in every catalogue table with a value in every column, of the column's kind.
+bool fillEveryTable(Connection& c, const QString& seed, QString* error) {
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        if (name == SchemaVersion::table()) continue;
+        QStringList columns, marks;
+        QVariantList values;
+        for (int i = 0; i < table.columnCount; ++i) {
+            const CatalogueColumn& column = table.columns[i];
+            // An identity column (the first, "…ID") takes its value from its counter.
+            if (i == 0 && column.kind == FieldKind::Integer && QString::fromUtf8(column.name).endsWith(u"ID")) continue;
+            columns << SqlDialect::quote(QString::fromUtf8(column.name));
+            marks << QStringLiteral("?");
+            switch (column.kind) {
+                case FieldKind::Integer:
+                    values << 700 + seed.size();
+                    break;
+                case FieldKind::Real:
+                    values << 12.25;
+                    break;
+                case FieldKind::DateTime:
+                    values << QDateTime(QDate(2026, 3, 5), QTime(8, 5, 7));
+                    break;
+                case FieldKind::Bytes:
+                    values << QByteArray("\x00\x01\xfe\xff", 4);
+                    break;
+                default:
+                    values << seed + QString::fromUtf8(column.name);
+                    break;
+            }
+        }
+        const ExecResult r = c.execute(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(SqlDialect::quote(name), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            values);
+        if (!r) {
+            if (error) *error = name + QStringLiteral(": ") + r.error;
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+class RestoreContentsTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    QTemporaryDir folder;
+    int backups = 0;
+
+    Connection& shared() { return *appContext().sharedConnection; }
+    QString backUp(Connection& c) {
+        QDir dir(folder.path());
+        const QString sub = QStringLiteral("b%1").arg(++backups);
+        dir.mkdir(sub);
+        const MaintenanceResult r = BackupMainDatabase(c, dir.filePath(sub), QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        if (!r) return QStringLiteral("<backup failed: %1>").arg(r.error);
+        return QDir(dir.filePath(sub)).filePath(BackupFileName(QDateTime(QDate(2026, 3, 5), QTime(9, 0))));
+    }
+    MaintenanceResult restore(const QString& file) {
+        const MaintenanceResult r = RestoreMainDatabase(shared(), engineTarget(), file);
+        if (!shared().isOpen()) shared().open(engineTarget());
+        return r;
+    }
+    bool exec(const QString& sql) {
+        if (sql.isEmpty()) return true;
+        const ExecResult r = shared().execute(sql);
+        if (!r) qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+        return r.ok;
+    }
+    int count(const QString& sql) { return shared().scalar(sql).toInt(); }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        shareFixtureConnection(db);
+    }
+    void cleanup() {
+        if (!shared().isOpen()) shared().open(engineTarget());
+        exec(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = '后来的会员'"));
+    }
+
+    // A backup that holds anything beside the system's tables, columns, keys and rows is refused
+    // with the object named, and the database stays as it was.
+    void foreignObjectsRefused_data() {
+        QTest::addColumn<QStringList>("plant");   // made before the backup
+        QTest::addColumn<QStringList>("remove");  // undone after it
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("present");  // counts the object in the database
+        const QString master = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'");
+        const QString relation = QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = '%1'");
+        const QString& objects = server() ? relation : master;
+        // The trigger that undid every later admin password change.
+        if (server()) {
+            QTest::newRow("trigger")
+                << QStringList{"CREATE FUNCTION \"保留旧密码\"() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN NEW.\"用户密码\" := OLD.\"用户密码\"; RETURN NEW; END$$",
+                               "CREATE TRIGGER \"撤销改密\" BEFORE UPDATE ON \"管理员表\" FOR EACH ROW EXECUTE "
+                               "FUNCTION \"保留旧密码\"()"}
+                << QStringList{"DROP TRIGGER \"撤销改密\" ON \"管理员表\"", "DROP FUNCTION \"保留旧密码\"()"}
+                << "触发器“管理员表 撤销改密”"
+                << "SELECT count(*) FROM pg_trigger WHERE tgname = '撤销改密'";
+            QTest::newRow("function") << QStringList{"CREATE FUNCTION \"外来函数\"() RETURNS integer LANGUAGE sql "
+                                                     "AS 'SELECT 1'"}
+                                      << QStringList{"DROP FUNCTION \"外来函数\"()"} << "函数“外来函数()”"
+                                      << "SELECT count(*) FROM pg_proc WHERE proname = '外来函数'";
+        } else {
+            QTest::newRow("trigger") << QStringList{"CREATE TRIGGER \"撤销改密\" AFTER UPDATE ON \"管理员表\" BEGIN "
+                                                    "UPDATE \"管理员表\" SET \"用户密码\" = old.\"用户密码\" "
+                                                    "WHERE \"用户名称\" = old.\"用户名称\"; END"}
+                                     << QStringList{"DROP TRIGGER \"撤销改密\""} << "触发器“撤销改密”"
+                                     << master.arg(QStringLiteral("撤销改密"));
+        }
+        QTest::newRow("view") << QStringList{"CREATE VIEW \"会员视图\" AS SELECT \"会员编号\" FROM \"会员信息表\""}
+                              << QStringList{"DROP VIEW \"会员视图\""} << "视图“会员视图”"
+                              << objects.arg(QStringLiteral("会员视图"));
+        QTest::newRow("table outside the catalogue")
+            << QStringList{"CREATE TABLE \"外来表\" (\"内容\" TEXT)", "INSERT INTO \"外来表\" VALUES ('x')"}
+            << QStringList{"DROP TABLE \"外来表\""} << "数据表“外来表”" << objects.arg(QStringLiteral("外来表"));
+        QTest::newRow("column outside the catalogue")
+            << QStringList{"ALTER TABLE \"收费时段表\" ADD COLUMN \"外来列\" TEXT"}
+            << QStringList{"ALTER TABLE \"收费时段表\" DROP COLUMN \"外来列\""} << "数据表“收费时段表”的列“外来列”"
+            << (server()
+                    ? QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE column_name = '外来列'")
+                    : QStringLiteral("SELECT count(*) FROM pragma_table_info('收费时段表') WHERE name = '外来列'"));
+    }
+    void foreignObjectsRefused() {
+        QFETCH(QStringList, plant);
+        QFETCH(QStringList, remove);
+        QFETCH(QString, named);
+        QFETCH(QString, present);
+        for (const QString& sql : plant) QVERIFY(exec(sql));
+        QCOMPARE(count(present), 1);
+        const QString file = backUp(shared());
+        for (const QString& sql : remove) QVERIFY(exec(sql));
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
+        const QStringList before = snapshot(shared());
+
+        const MaintenanceResult r = restore(file);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.reason.startsWith(QStringLiteral("备份文件含有本系统数据以外的对象：")),
+                 qPrintable(r.reason + QLatin1Char(' ') + r.error));
+        QVERIFY2(r.reason.contains(named), qPrintable(r.reason));
+        QCOMPARE(count(present), 0);
+        QCOMPARE(snapshot(shared()), before);
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = '后来的会员'")));
+    }
+
+    // A pg_dump archive whose table entry carries a statement of its own beside the table's
+    // definition (the archive's entries are written by whoever made the file): nothing of it runs.
+    void tamperedArchiveEntryRefused() {
+        if (!server()) QSKIP("pg_dump archives are the server's");
+        const QString file = backUp(shared());
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        in.close();
+        const QByteArray definition =
+            "CREATE TABLE public.\"收费时段表\" (\n    \"时段编号\" text,\n    \"时段名称\" text\n);\n";
+        const qsizetype at = bytes.indexOf(definition);
+        QVERIFY(at > 5);
+        // A string is a sign byte and its length in four bytes, then the text.
+        const auto lengthBytes = [](qsizetype n) {
+            QByteArray b(5, '\0');
+            for (int i = 0; i < 4; ++i) b[1 + i] = char((n >> (8 * i)) & 0xff);
+            return b;
+        };
+        QCOMPARE(bytes.mid(at - 5, 5), lengthBytes(definition.size()));
+        // The server runs as an account of its own: the folder lets it leave its mark.
+        QTemporaryDir marks;
+        QVERIFY(QFile::setPermissions(marks.path(), QFileDevice::Permissions(0x7777)));
+        const QString mark = marks.filePath(QStringLiteral("ran"));
+        const QByteArray tampered =
+            definition + "COPY (SELECT 1) TO PROGRAM 'touch " + QFile::encodeName(mark) + "';\n";
+        const QByteArray length = lengthBytes(tampered.size());
+        bytes.replace(at - 5, definition.size() + 5, length + tampered);
+        const QString hostile = folder.filePath(QStringLiteral("tampered.bak"));
+        QFile out(hostile);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
+        const QStringList before = snapshot(shared());
+
+        const MaintenanceResult r = restore(hostile);
+        QVERIFY2(!QFile::exists(mark), "the archive ran a program on the database host");
+        QVERIFY(!r.ok);
+        QVERIFY2(r.reason.contains(QStringLiteral("数据表“收费时段表”")), qPrintable(r.reason + u' ' + r.error));
+        QCOMPARE(snapshot(shared()), before);
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = '后来的会员'")));
+    }
+
+    // Every catalogue table, every column kind, rows of the creation script and rows of the
+    // operators: the restore brings back exactly what the backup held.
+    void everyTableRoundTrip() {
+        QString error;
+        QVERIFY2(fillEveryTable(shared(), QStringLiteral("甲"), &error), qPrintable(error));
+        const QStringList backedUp = snapshot(shared());
+        const QString file = backUp(shared());
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"档案所在选项表\"")));
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"会员信息表\"")));
+        QVERIFY2(fillEveryTable(shared(), QStringLiteral("乙乙"), &error), qPrintable(error));
+        QVERIFY(snapshot(shared()) != backedUp);
+
+        const MaintenanceResult r = restore(file);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(snapshot(shared()), backedUp);
+        // The identity counters go on after the restored rows.
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"档案所在选项表\" (\"档案所在\") VALUES ('新的')")));
+        QCOMPARE(shared().scalar(QStringLiteral("SELECT max(\"ID\") FROM \"档案所在选项表\"")).toInt(),
+                 shared()
+                     .scalar(QStringLiteral("SELECT \"ID\" FROM \"档案所在选项表\" WHERE \"档案所在\" = '新的'"))
+                     .toInt());
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"档案所在选项表\" WHERE \"档案所在\" = '新的'")));
+    }
+
+    // A backup made by the creation script of an earlier release restores and is upgraded.
+    void olderBackupRestoresUpgraded() {
+        const QString suffix = QStringLiteral("_older");
+        QString error;
+        QVERIFY2(createSiblingDatabase(suffix, QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/schema/sqldb-392a9ba.db"),
+                                       &error),
+                 qPrintable(error));
+        QString file;
+        {
+            Connection older;
+            QVERIFY2(older.open(siblingTarget(suffix)), qPrintable(older.lastError()));
+            QVERIFY(older
+                        .execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"管理人\") "
+                                                "VALUES ('HY2019010007', '老会员', '甲')"))
+                        .ok);
+            QCOMPARE(SchemaVersion::read(older).version, 3);
+            file = backUp(older);
+        }
+        dropSiblingDatabase(suffix);
+        const MaintenanceResult r = restore(file);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const SchemaVersion::Reading reading = SchemaVersion::read(shared());
+        QVERIFY(reading.recorded);
+        QCOMPARE(reading.version, SchemaVersion::kCurrent);
+        QCOMPARE(
+            shared().scalar(QStringLiteral("SELECT \"姓名\" FROM \"会员信息表\" WHERE \"管理人\" = '甲'")).toString(),
+            QStringLiteral("老会员"));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"已删除会员编号表\"")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"数据库版本表\"")), 1);
+    }
+
+    // A backup of a newer release than this program is refused before anything is replaced.
+    void newerBackupRefused() {
+        QVERIFY(exec(QStringLiteral("UPDATE \"数据库版本表\" SET \"版本号\" = %1").arg(SchemaVersion::kCurrent + 1)));
+        const QString file = backUp(shared());
+        QVERIFY(exec(QStringLiteral("UPDATE \"数据库版本表\" SET \"版本号\" = %1").arg(SchemaVersion::kCurrent)));
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
+        const QStringList before = snapshot(shared());
+        const MaintenanceResult r = restore(file);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.reason,
+                 QStringLiteral("该备份由较新版本的程序建立（数据库版本 %1），本程序只能使用到版本 %2 的数据库，"
+                                "请先升级本程序。")
+                     .arg(SchemaVersion::kCurrent + 1)
+                     .arg(SchemaVersion::kCurrent));
+        QCOMPARE(snapshot(shared()), before);
+    }
+};
+
+QTEST_MAIN(RestoreContentsTest)
+#include "tst_db_restorecontents.moc"

@@ -1,0 +1,228 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "admin/DatabaseMaintenance.h"
+#include "core/ApplicationContext.h"
+#include "members/DeletedMembersStore.h"
+#include "members/MemberSave.h"
+#include "platform/ColumnCatalogue.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SchemaVersion.h"
+#include "platform/ui/Prompter.h"
+#include "reference/MemberNumbering.h"
+#include "shell/SchemaUpgrade.h"
+#include "support/TestSupport.h"
+
+using namespace lumetra;
+using namespace lumetra::test;
+
+namespace {
+const QString kOlder = QStringLiteral("_older");
+
+QString fixture(const QString& commit) {
+    return QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/schema/sqldb-%1.db").arg(commit);
+}
+
+QStringList texts(Connection& c, const QString& sql) {
+    Recordset rs;
+    QStringList out;
+    if (!c.query(rs, sql)) return {QStringLiteral("<%1>").arg(c.lastError())};
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) out << rs.value(0).toString();
+    return out;
+}
+
+// The catalogue tables and columns a database holds, and its indexes of the creation script.
+QStringList shapeOf(Connection& c) {
+    QStringList shape;
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        QStringList columns =
+            c.engine() == Engine::Embedded
+                ? texts(c, QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(name))
+                : texts(c, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                          "current_schema() AND table_name = '%1'")
+                               .arg(name));
+        columns.sort();
+        shape << name + QStringLiteral(": ") + columns.join(QLatin1Char(','));
+    }
+    QStringList indexes = c.engine() == Engine::Embedded
+                              ? texts(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                                        "(name LIKE 'ix%' OR name LIKE 'ux%')"))
+                              : texts(c, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                                        "current_schema() AND (indexname LIKE 'ix%' OR indexname LIKE "
+                                                        "'ux%')"));
+    // Node ids are unique by the table's own constraint in a new database, by an index in an
+    // upgraded one.
+    indexes.removeAll(QStringLiteral("ux_组织机构信息表_本ID"));
+    indexes.sort();
+    return shape << indexes;
+}
+
+MemberForm newMember() {
+    MemberForm form;
+    form.texts.insert(QStringLiteral("姓名"), QStringLiteral("新会员"));
+    form.texts.insert(QStringLiteral("当前身份"), QStringLiteral("S01*在职会员"));
+    form.texts.insert(QStringLiteral("入会时间"), QStringLiteral("2010年6月1日"));
+    return form;
+}
+}  // namespace
+
+class SchemaUpgradeTest : public QObject {
+    Q_OBJECT
+    DatabaseFixture db;
+    ScriptedPrompter prompts;
+    Prompter* previous = nullptr;
+
+    bool openOlder(Connection& c, const QString& script) {
+        QString error;
+        if (!createSiblingDatabase(kOlder, script, &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+        return c.open(siblingTarget(kOlder));
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(db.setUp(&error), qPrintable(error));
+        previous = setPrompter(&prompts);
+    }
+    void cleanupTestCase() { setPrompter(previous); }
+    void init() { prompts = ScriptedPrompter(); }
+    void cleanup() { dropSiblingDatabase(kOlder); }
+
+    void newDatabaseRecordsItsVersion() {
+        const SchemaVersion::Reading reading = SchemaVersion::read(*db.connection);
+        QVERIFY(reading.ok);
+        QVERIFY(reading.recorded);
+        QCOMPARE(reading.version, SchemaVersion::kCurrent);
+        QVERIFY(PrepareDatabaseSchema(nullptr, *db.connection));
+        QCOMPARE(prompts.messages, QStringList());
+    }
+
+    // A database made by any earlier creation script is recognised by its shape, upgraded after
+    // the operator is told, and then holds what a new database holds, its option lists in order.
+    void earlierDatabasesUpgraded_data() {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("version");
+        QTest::newRow("first script") << "6a14482" << 1;
+        QTest::newRow("option lists ordered, node ids unique") << "df40d2a" << 2;
+        QTest::newRow("one payment per month") << "392a9ba" << 3;
+        QTest::newRow("purged member numbers") << "55ea904" << 4;
+    }
+    void earlierDatabasesUpgraded() {
+        QFETCH(QString, commit);
+        QFETCH(int, version);
+        Connection older;
+        QVERIFY(openOlder(older, fixture(commit)));
+        QVERIFY(older.execute(QStringLiteral("INSERT INTO \"档案所在选项表\" (\"档案所在\") VALUES ('后加的')")).ok);
+        const QStringList options = texts(older, QStringLiteral("SELECT \"档案所在\" FROM \"档案所在选项表\""));
+        const SchemaVersion::Reading before = SchemaVersion::read(older);
+        QVERIFY(before.ok);
+        QVERIFY(!before.recorded);
+        QCOMPARE(before.version, version);
+
+        QVERIFY(PrepareDatabaseSchema(nullptr, older));
+        QCOMPARE(prompts.messages,
+                 QStringList{QStringLiteral("该数据库由本程序的较早版本建立（数据库版本 %1），现在将升级到版本 %2。")
+                                 .arg(version)
+                                 .arg(SchemaVersion::kCurrent)});
+        QVERIFY(older.isOpen());
+        const SchemaVersion::Reading after = SchemaVersion::read(older);
+        QVERIFY(after.recorded);
+        QCOMPARE(after.version, SchemaVersion::kCurrent);
+        QCOMPARE(shapeOf(older), shapeOf(*db.connection));
+        QCOMPARE(texts(older, QStringLiteral("SELECT \"档案所在\" FROM \"档案所在选项表\" ORDER BY \"ID\"")), options);
+        // Node ids stay unique.
+        const QString node = QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"机构名称\") VALUES (41, ?)");
+        QVERIFY(older.execute(node, {QStringLiteral("甲")}).ok);
+        QVERIFY(!older.execute(node, {QStringLiteral("乙")}).ok);
+        // Opened again, nothing more is asked.
+        prompts = ScriptedPrompter();
+        QVERIFY(PrepareDatabaseSchema(nullptr, older));
+        QCOMPARE(prompts.messages, QStringList());
+    }
+
+    // The previous release's database: a new member, a purge and the initialisation fail on it
+    // as it is, and work once it is upgraded.
+    void previousReleaseWorksUpgraded() {
+        Connection older;
+        QVERIFY(openOlder(older, fixture(QStringLiteral("392a9ba"))));
+        SaveMember save(older);
+        const MemberSaveResult refused =
+            save.insert(newMember(), QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲"));
+        QCOMPARE(refused.kind, MemberSaveResult::Kind::Failed);
+        QCOMPARE(refused.message, QStringLiteral("数据保存失败！"));
+        QVERIFY(!EmptySystemTables(older).ok);
+
+        QVERIFY(PrepareDatabaseSchema(nullptr, older));
+        QVERIFY(!NextMemberNumber(older, QStringLiteral("HY"), QStringLiteral("年月"), 4).isEmpty());
+        const MemberSaveResult saved =
+            save.insert(newMember(), QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲"));
+        QVERIFY2(saved.saved(), qPrintable(saved.message + u' ' + saved.error));
+        QVERIFY(older
+                    .execute(QStringLiteral("UPDATE \"会员信息表\" SET \"删除状态\" = '已删除' WHERE \"会员编号\" = ?"),
+                             {saved.number})
+                    .ok);
+        const ExecResult purged = DeletedMembersStore(older).purge({saved.number}, QStringLiteral("甲"),
+                                                                   QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        QVERIFY2(purged.ok, qPrintable(purged.error));
+        QCOMPARE(texts(older, QStringLiteral("SELECT \"会员编号\" FROM \"已删除会员编号表\"")),
+                 QStringList{saved.number});
+        const ExecResult emptied = EmptySystemTables(older);
+        QVERIFY2(emptied.ok, qPrintable(emptied.error));
+        QCOMPARE(older.scalar(QStringLiteral("SELECT count(*) FROM \"已删除会员编号表\"")).toInt(), 0);
+        QCOMPARE(SchemaVersion::read(older).version, SchemaVersion::kCurrent);
+    }
+
+    void newerDatabaseRefused() {
+        Connection newer;
+        QVERIFY(openOlder(newer, ProgramFolder::file(QStringLiteral("sqldb.db"))));
+        QVERIFY(
+            newer.execute(QStringLiteral("UPDATE \"数据库版本表\" SET \"版本号\" = ?"), {SchemaVersion::kCurrent + 1})
+                .ok);
+        QVERIFY(!PrepareDatabaseSchema(nullptr, newer));
+        QCOMPARE(prompts.messages,
+                 QStringList{
+                     QStringLiteral("该数据库由较新版本的程序建立（数据库版本 %1），本程序只能使用到版本 %2 的数据库，"
+                                    "请先升级本程序。")
+                         .arg(SchemaVersion::kCurrent + 1)
+                         .arg(SchemaVersion::kCurrent)});
+        QVERIFY(!newer.isOpen());
+        QVERIFY(newer.open(siblingTarget(kOlder)));
+        QCOMPARE(SchemaVersion::read(newer).version, SchemaVersion::kCurrent + 1);
+    }
+
+    // A step that fails undoes the steps before it: version and tables stay as they were.
+    void failedStepChangesNothing() {
+        Connection older;
+        QVERIFY(openOlder(older, fixture(QStringLiteral("392a9ba"))));
+        const QStringList before = shapeOf(older);
+        QFile steps(SchemaVersion::stepsPath());
+        QVERIFY(steps.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(steps.readAll());
+        const QString last = QStringLiteral("CREATE INDEX \"ix_会员信息表_管理人\" ON \"会员信息表\" (\"管理人\")");
+        QVERIFY(text.contains(last));
+        text.replace(last, QStringLiteral("CREATE INDEX \"ix_无此表\" ON \"无此表\" (\"管理人\")"));
+        QTemporaryDir dir;
+        QFile broken(dir.filePath(QStringLiteral("steps.sql")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(text.toUtf8());
+        broken.close();
+
+        const SchemaVersion::UpgradeResult r = SchemaVersion::upgrade(older, 3, broken.fileName());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.failedVersion, 5);
+        QVERIFY(SchemaVersion::failureText(r).startsWith(
+            QStringLiteral("数据库升级失败，数据库保持原样。\n升级到版本 5 的一步出错：")));
+        const SchemaVersion::Reading reading = SchemaVersion::read(older);
+        QVERIFY(!reading.recorded);
+        QCOMPARE(reading.version, 3);
+        QCOMPARE(shapeOf(older), before);
+    }
+};
+
+QTEST_MAIN(SchemaUpgradeTest)
+#include "tst_db_schemaupgrade.moc"
