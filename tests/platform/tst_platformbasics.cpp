@@ -154,9 +154,7 @@ private slots:
         if (file == "/") {
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini/install.ini")));
         } else if (file != "-") {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(file);
+            QVERIFY(writeBytes(path, file));
         }
         InstallSettings::forgetInstallationKey();
         const QString got = InstallSettings::installationKey();
@@ -206,16 +204,14 @@ private slots:
         const QString before = ProgramFolder::path();
         ProgramFolder::setPath(dir.path());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ini")));
-        QFile f(dir.filePath(QStringLiteral("ini/install.ini")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(file);
-        f.close();
+        const QString path = dir.filePath(QStringLiteral("ini/install.ini"));
+        QVERIFY(writeBytes(path, file));
         const QString problem = InstallSettings::initialAdminPasswordProblem();
         ProgramFolder::setPath(before);
         if (reported)
             QCOMPARE(problem, QStringLiteral("%1 中的“初始管理员密码”为空或已损坏，无法建立数据库。"
                                              "请从备份或安装程序中恢复该文件，或联系客服。")
-                                  .arg(f.fileName()));
+                                  .arg(path));
         else
             QCOMPARE(problem, QString());
     }
