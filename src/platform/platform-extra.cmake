@@ -1,9 +1,9 @@
-# Workbook libraries: libxlsxwriter writes .xlsx, FreeXL reads .xls; .xlsx packages are read
-# with zlib and Qt's XML reader.
+# Workbook libraries: libxlsxwriter writes .xlsx; .xlsx packages are read with libzip and Qt's
+# XML reader, the compound files of .xls with libgsf.
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
-pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
-find_package(ZLIB REQUIRED)
-target_link_libraries(platform PRIVATE PkgConfig::XLSXWRITER PkgConfig::FREEXL ZLIB::ZLIB)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(LIBGSF REQUIRED IMPORTED_TARGET libgsf-1)
+target_link_libraries(platform PRIVATE PkgConfig::XLSXWRITER PkgConfig::LIBZIP PkgConfig::LIBGSF)
 # The engines' C interfaces, for reading query results straight into recordsets: the same
 # libraries the Qt drivers use (sqlite3, and libpq from the root's pkg-config check).
 find_package(SQLite3 REQUIRED)

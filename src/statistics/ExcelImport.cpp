@@ -38,12 +38,10 @@ bool isEmptyCell(const QVariant& v) {
            (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty());
 }
 
-// The Excel serial day (1 = 1900-01-01, counting the workbook's 29 February 1900) as a date-time.
+// The Excel serial day (1 = 1900-01-01 to 9999-12-31) as a date-time.
 QDateTime serialDate(double serial) {
     if (!std::isfinite(serial) || serial < 1 || serial > 2958465) return {};
-    const qint64 seconds = qRound64((serial - std::floor(serial)) * 86400.0);
-    const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(serial)) + (serial < 61 ? 1 : 0));
-    return QDateTime(day, QTime(0, 0)).addSecs(seconds);
+    return WorkbookReader::serialDateTime(serial);
 }
 
 QString dateText(const QDateTime& dt) {

@@ -19,6 +19,8 @@ private slots:
         QTest::newRow("xlsx") << "workbook.xlsx" << 20240305u;
         QTest::newRow("xls") << "workbook.xls" << 19800506u;
         QTest::newRow("xlsx by a second writer") << "openpyxl.xlsx" << 20261219u;
+        QTest::newRow("xls with formulas and long shared strings") << "formulas-many-libreoffice.xls" << 20261224u;
+        QTest::newRow("xlsx with formulas") << "formulas-libreoffice.xlsx" << 19000301u;
     }
     void mutatedFixtures() {
         QFETCH(QString, file);

@@ -7,6 +7,7 @@
 
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/XlsxWriter.h"
+#include "platform/xlsx/ZipPackage.h"
 
 using namespace lumetra;
 
@@ -108,6 +109,119 @@ private slots:
         QVERIFY(!table->rows[2][2].isValid());
         QCOMPARE(table->rows[2][3], QVariant(0.0));
         QCOMPARE(table->rows[2][4], QVariant(QStringLiteral("中文备注")));
+    }
+
+    // A formula cell gives the result its file stores: a text (long ones too), a number, a date
+    // by its format, a truth value; an empty text result is an empty cell.
+    void formulaCellsGiveTheirStoredResults_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls by LibreOffice") << "formulas-libreoffice.xls";
+        QTest::newRow("xlsx by LibreOffice") << "formulas-libreoffice.xlsx";
+    }
+    void formulaCellsGiveTheirStoredResults() {
+        QFETCH(QString, file);
+        WorkbookReader reader;
+        QVERIFY2(reader.open(fixture(file)), qPrintable(reader.errorText()));
+        const auto table = reader.readRange(QStringLiteral("会员"));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->rows.size(), 2);
+        const QVariantList expected[] = {
+            {QStringLiteral("0012"), QStringLiteral("张三"), QStringLiteral("张三部"), 2000.5, day(1980, 5, 6), true,
+             QVariant()},
+            {QStringLiteral("0100"), QStringLiteral("李四"), QStringLiteral("长").repeated(300), 2001.5,
+             day(2016, 3, 5), false, QStringLiteral("x")},
+        };
+        for (int r = 0; r < 2; ++r) QCOMPARE(table->rows[r], expected[r]);
+    }
+
+    // Every row of a LibreOffice .xls whose texts go on over several records of the file.
+    void manyFormulaRowsOfAnXls() {
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture("formulas-many-libreoffice.xls")));
+        const auto table = reader.readRange(QStringLiteral("会员"));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->rows.size(), 600);
+        for (int i = 1; i <= 600; ++i) {
+            const QVariantList& row = table->rows[i - 1];
+            const QVariantList expected{QStringLiteral("GH%1").arg(i, 4, 10, QLatin1Char('0')),
+                                        QStringLiteral("会员%1号").arg(i), QStringLiteral("会员%1号的部门").arg(i),
+                                        i * 1.5};
+            QCOMPARE(row, expected);
+        }
+    }
+
+    // A formula whose result the file does not hold (written by a program that computes nothing)
+    // refuses the read of any range that holds it, naming the cell; other ranges read.
+    void formulaWithoutResultRefusesTheRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx by openpyxl") << "formulas-openpyxl.xlsx";
+        QTest::newRow("xls by xlwt") << "formulas-xlwt.xls";
+    }
+    void formulaWithoutResultRefusesTheRead() {
+        QFETCH(QString, file);
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture(file)));
+        QVERIFY(!reader.readRange(QStringLiteral("会员")).has_value());
+        QCOMPARE(reader.errorText(),
+                 QStringLiteral("工作表“会员”第 2 行 C 列（单元格 C2）是公式，文件中没有保存它的计算结果，无法导入。"
+                                "请先用电子表格程序打开该文件并保存，再重新导入。"));
+        const auto names = reader.readRange(QStringLiteral("会员"), {1, 1, 2, 0});
+        QVERIFY2(names.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(names->rows.value(0), QVariantList({QStringLiteral("0012"), QStringLiteral("张三")}));
+    }
+
+    // Serial days of the 1900 system count the 29 February 1900 that never was; 1904 has no gap.
+    void serialDays_data() {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QDateTime>("value");
+        QTest::newRow("1900-01-01") << 1.0 << false << day(1900, 1, 1);
+        QTest::newRow("1900-02-28") << 59.0 << false << day(1900, 2, 28);
+        QTest::newRow("1900-03-01") << 61.0 << false << day(1900, 3, 1);
+        QTest::newRow("1980-05-06 12:00") << 29347.5 << false << QDateTime(QDate(1980, 5, 6), QTime(12, 0));
+        QTest::newRow("1904 system") << 0.0 << true << day(1904, 1, 1);
+        QTest::newRow("a time of day alone") << 0.25 << false << QDateTime(QDate(1899, 12, 30), QTime(6, 0));
+    }
+    void serialDays() {
+        QFETCH(double, serial);
+        QFETCH(bool, date1904);
+        QFETCH(QDateTime, value);
+        QCOMPARE(WorkbookReader::serialDateTime(serial, date1904), value);
+        QCOMPARE(WorkbookReader::dateTimeSerial(value, date1904), serial);
+    }
+
+    // Early dates read as their writers meant them, and an export writes the serials Excel reads.
+    void earlyDatesReadAndWritten_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx by openpyxl") << "formulas-openpyxl.xlsx";
+        QTest::newRow("xls by LibreOffice") << "formulas-libreoffice.xls";
+        QTest::newRow("written here") << "";
+    }
+    void earlyDatesReadAndWritten() {
+        QFETCH(QString, file);
+        const QList<QDateTime> dates{day(1900, 1, 1), day(1900, 2, 28), day(1900, 3, 1)};
+        QTemporaryDir dir;
+        QString path = fixture(file);
+        if (file.isEmpty()) {
+            path = dir.filePath(QStringLiteral("dates.xlsx"));
+            XlsxWriter writer(path);
+            writer.writeText(0, 0, QStringLiteral("日期"), XlsxWriter::CellFormat::Text);
+            for (int i = 0; i < dates.size(); ++i) writer.writeDateTime(i + 1, 0, dates[i]);
+            QVERIFY(writer.close());
+            ZipPackage zip;
+            QCOMPARE(zip.open(path), ZipPackage::Status::Ok);
+            const QString xml =
+                QString::fromUtf8(zip.read(QStringLiteral("xl/worksheets/sheet1.xml"), 1 << 20).value());
+            for (const char* serial : {"<v>1</v>", "<v>59</v>", "<v>61</v>"})
+                QVERIFY2(xml.contains(QLatin1String(serial)), serial);
+        }
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto table = reader.readRange(reader.sheetNames().last());
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QList<QDateTime> read;
+        for (const QVariantList& row : table->rows) read << row.value(0).toDateTime();
+        QCOMPARE(read, dates);
     }
 
     void readsRanges_data() {

@@ -8,7 +8,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/xlsx/WorkbookReader.h"
-#include "platform/xlsx/ZipArchive.h"
+#include "platform/xlsx/ZipPackage.h"
 #include "services/ExcelExport.h"
 #include "services/ExportProgressWindow.h"
 #include "support/TestSupport.h"
@@ -201,11 +201,8 @@ private slots:
         QCOMPARE(table.rows[0][0].toString(), head);
         QCOMPARE(table.rows[0][1].toString(), QStringLiteral("张三"));
         QCOMPARE(table.rows[1][0].toString(), QStringLiteral("短"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        ZipArchive zip;
-        QCOMPARE(zip.open(bytes), ZipArchive::Status::Ok);
+        ZipPackage zip;
+        QCOMPARE(zip.open(path), ZipPackage::Status::Ok);
         const auto notes = zip.read(QStringLiteral("xl/comments1.xml"), 1 << 20);
         QVERIFY(notes.has_value());
         QVERIFY(QString::fromUtf8(*notes).contains(

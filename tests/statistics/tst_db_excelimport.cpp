@@ -91,9 +91,10 @@ class ExcelImportDbTest : public QObject {
 
     // A window on the workbook with its titles read and the pairs chosen.
     void prepare(ExcelImportWindow& w, const QString& workbook, int endRow, const QStringList& columns,
-                 const QStringList& fields) {
+                 const QStringList& fields, const QString& sheet = {}) {
         Desktop::setChooserHook([workbook](const QString&, const QString&) { return workbook; });
         click(w, QStringLiteral("按钮_选择"));
+        if (!sheet.isEmpty()) setText(w, QStringLiteral("编辑框_工作表名称"), sheet);
         setText(w, QStringLiteral("编辑框_终止列"), QStringLiteral("H"));
         setText(w, QStringLiteral("编辑框_终止行"), QString::number(endRow));
         click(w, QStringLiteral("按钮_读入表列"));
@@ -218,6 +219,37 @@ private slots:
         QVERIFY2(prompts->messages.first().startsWith(message), qPrintable(prompts->messages.first()));
         QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
         QVERIFY(textOf(w, QStringLiteral("编辑框_状态输出")).endsWith(prompts->messages.first() + QLatin1Char('\n')));
+    }
+
+    // A workbook whose formulas were never computed refuses the run, naming the cell; the
+    // values LibreOffice computed and stored arrive as they are.
+    void formulaCellsImportTheirStoredResults_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("results stored") << "formulas-libreoffice.xls"
+                                        << "";
+        QTest::newRow("no results stored")
+            << "formulas-xlwt.xls"
+            << "工作表“会员”第 2 行 C 列（单元格 C2）是公式，文件中没有保存它的计算结果，无法导入。"
+               "请先用电子表格程序打开该文件并保存，再重新导入。";
+    }
+    void formulaCellsImportTheirStoredResults() {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        seedMembers();
+        ExcelAppendImportWindow w;
+        prepare(w, QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/") + file, 3,
+                {"会员编号", "姓名", "工作部门", "会费计算基数"}, {"会员编号", "姓名", "工作部门", "会费计算基数"},
+                QStringLiteral("会员"));
+        setCombo(w, QStringLiteral("组合框_是否自动编号"), QStringLiteral("否"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, message.isEmpty() ? QStringList() : QStringList({message}));
+        QCOMPARE(
+            column(QStringLiteral("SELECT \"会员编号\", \"工作部门\", \"会费计算基数\" FROM \"会员信息表\" ORDER BY "
+                                  "\"会员编号\"")),
+            message.isEmpty()
+                ? QStringList({"0012|张三部|2000.5", "0100|" + QString("长").repeated(300) + "|2001.5", "GH0005||"})
+                : QStringList({"GH0005||"}));
     }
 
     void cancelRollsBack() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,10 @@
 #include <optional>
 
 namespace lumetra {
+
+namespace workbook {
+class WorkbookBook;
+}
 
 enum class WorkbookFormat { Unknown, Xlsx, Xls };
 
@@ -30,9 +35,11 @@ struct WorkbookTable {
     QList<int> rowNumbers;  // the sheet row number of each row (from 1)
 };
 
-// Reads .xlsx (the package itself, with zlib and QXmlStreamReader) and .xls (FreeXL) workbooks;
-// the format comes from the file's first bytes, never from its name. Every failure is an error
-// text, never an exception; sizes are capped (file, unpacked part, cells of a sheet, range).
+// Reads .xlsx (the package streamed through libzip and QXmlStreamReader) and .xls (the compound
+// file through libgsf) workbooks; the format comes from the file's first bytes, never from its
+// name. Every failure is an error text, never an exception; sizes are capped (file, unpacked
+// part, texts, cells of a sheet, range). A formula cell gives its stored result; one without a
+// stored result inside the range read refuses the read, naming the cell.
 class WorkbookReader {
 public:
     WorkbookReader();
@@ -44,6 +51,11 @@ public:
     // Column letters as a number ("A" = 1, "AA" = 27); 0 for an empty or non-letter text.
     static int columnNumber(const QString& letters);
     static QString columnLetters(int number);
+    // An Excel serial day number as a wall-clock date and time, and back. In the 1900 system
+    // serials below 61 count the 29 February 1900 that never was (1 = 1900-01-01); serials
+    // below 1 are times of day on 1899-12-30.
+    static QDateTime serialDateTime(double serial, bool date1904 = false);
+    static double dateTimeSerial(const QDateTime& value, bool date1904 = false);
 
     bool open(const QString& path);
     void close();
@@ -56,10 +68,8 @@ public:
     // errorText() when the sheet is missing or unreadable.
     std::optional<WorkbookTable> readRange(const QString& sheet, const WorkbookRange& range = {});
 
-    struct Impl;
-
 private:
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<workbook::WorkbookBook> m_impl;
     QString m_error;
 };
 

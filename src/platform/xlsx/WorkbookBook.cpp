@@ -1,0 +1,143 @@
+#include "platform/xlsx/WorkbookBook.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+
+namespace lumetra::workbook {
+
+qint64 TextStore::add(QStringView text) {
+    const auto n = qint64(text.size());
+    if (n > qint64(kLengthMask) || size() >= kMaxTexts) return -1;
+    const qint64 start = m_used;
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 at = m_used % kChunk;
+        if (at == 0 && m_used / kChunk == qint64(m_chunks.size()))
+            m_chunks.push_back(std::make_unique<char16_t[]>(kChunk));
+        const qint64 piece = qMin<qint64>(n - done, kChunk - at);
+        std::memcpy(m_chunks[size_t(m_used / kChunk)].get() + at, text.utf16() + done, size_t(piece) * 2);
+        done += piece;
+        m_used += piece;
+    }
+    m_entries.push_back(std::uint64_t(start) << 24 | std::uint64_t(n));
+    return size() - 1;
+}
+
+QString TextStore::text(qint64 index) const {
+    const std::uint64_t e = m_entries[size_t(index)];
+    qint64 at = qint64(e >> 24);
+    qint64 left = qint64(e & kLengthMask);
+    QString s(left, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(s.data());
+    while (left > 0) {
+        const qint64 piece = qMin<qint64>(left, kChunk - at % kChunk);
+        std::memcpy(out, m_chunks[size_t(at / kChunk)].get() + at % kChunk, size_t(piece) * 2);
+        out += piece;
+        at += piece;
+        left -= piece;
+    }
+    return s;
+}
+
+void finishCells(SheetCells& s) {
+    const auto before = [](const CompactCell& a, const CompactCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    if (!std::is_sorted(s.cells.begin(), s.cells.end(), before))
+        std::stable_sort(s.cells.begin(), s.cells.end(), before);
+    // A cell written twice keeps its last value.
+    size_t kept = 0;
+    for (size_t i = 0; i < s.cells.size(); ++i) {
+        if (kept > 0 && s.cells[kept - 1].row == s.cells[i].row && s.cells[kept - 1].column == s.cells[i].column)
+            s.cells[kept - 1] = s.cells[i];
+        else
+            s.cells[kept++] = s.cells[i];
+    }
+    s.cells.resize(kept);
+    s.cells.shrink_to_fit();
+    s.lastRow = s.lastColumn = -1;
+    for (const CompactCell& c : s.cells) {
+        s.lastRow = qMax(s.lastRow, int(c.row));
+        s.lastColumn = qMax(s.lastColumn, int(c.column));
+    }
+}
+
+QVariant cellValue(const CompactCell& c, const TextStore& texts, bool date1904) {
+    switch (c.kind) {
+        case CellKind::Text: {
+            const auto index = qint64(c.number);
+            return texts.length(index) == 0 ? QVariant() : QVariant(texts.text(index));
+        }
+        case CellKind::Number:
+            return c.number;
+        case CellKind::Date:
+            return WorkbookReader::serialDateTime(c.number, date1904);
+        case CellKind::Bool:
+            return c.number != 0;
+        case CellKind::NoResult:
+            break;
+    }
+    return {};
+}
+
+// Quoted text, escapes and bracketed colours/locales are dropped before looking for date letters.
+bool isDateFormatCode(QString code) {
+    static const QRegularExpression noise(QStringLiteral(R"("[^"]*"|\\.|\[(?![hms]+\])[^\]]*\]|_.|\*.)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    code = code.section(QLatin1Char(';'), 0, 0);
+    code.remove(noise);
+    code.remove(QStringLiteral("general"), Qt::CaseInsensitive);
+    for (const QChar c : code) {
+        switch (c.toLower().unicode()) {
+            case 'y':
+            case 'm':
+            case 'd':
+            case 'h':
+            case 's':
+                return true;
+            default:
+                break;
+        }
+    }
+    return false;
+}
+
+bool isBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+QString notWorkbookText(const QString& path) {
+    return QStringLiteral("%1 不是 EXCEL 工作簿。").arg(path);
+}
+QString damagedText(const QString& path) {
+    return QStringLiteral("%1 已损坏或不完整，无法读取。").arg(path);
+}
+QString protectedText(const QString& path) {
+    return QStringLiteral("%1 设有密码保护，无法读取。").arg(path);
+}
+QString fileTooLargeText(const QString& path) {
+    return QStringLiteral("%1 过大（超过 %2 MB），无法读取。").arg(path).arg(kMaxFileBytes / (1024 * 1024));
+}
+QString partTooLargeText(const QString& path) {
+    return QStringLiteral("%1 中的工作表数据过大（解压后超过 %2 MB），无法读取。")
+        .arg(path)
+        .arg(kMaxPartBytes / (1024 * 1024));
+}
+QString tooManyCellsText(const QString& sheet) {
+    return QStringLiteral("工作表“%1”的单元格超过 %2 个，无法读取。").arg(sheet).arg(kMaxCells);
+}
+QString tooManyTextsText(const QString& path) {
+    return QStringLiteral("%1 中的文字超过 %2 条，无法读取。").arg(path).arg(kMaxTexts);
+}
+QString unreadableSheetText(const QString& sheet) {
+    return QStringLiteral("工作表“%1”无法读取。").arg(sheet);
+}
+QString noFormulaResultText(const QString& sheet, int row, int column) {
+    return QStringLiteral(
+               "工作表“%1”第 %2 行 %3 列（单元格 %3%2）是公式，文件中没有保存它的计算结果，无法导入。"
+               "请先用电子表格程序打开该文件并保存，再重新导入。")
+        .arg(sheet, QString::number(row), WorkbookReader::columnLetters(column));
+}
+
+}  // namespace lumetra::workbook

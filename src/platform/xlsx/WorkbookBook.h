@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/xlsx/WorkbookReader.h"
+
+// What the .xlsx and .xls readers share behind WorkbookReader: the compact form of a sheet's
+// cells, the limits and the texts of their refusals.
+namespace lumetra::workbook {
+
+// A file is never read past kMaxFileBytes, a package part never inflated past kMaxPartBytes
+// (parts are streamed, so this bounds time, not memory), and a sheet holds at most kMaxCells
+// cells; a workbook at most kMaxTexts distinct texts.
+constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
+constexpr qint64 kMaxPartBytes = 2048LL * 1024 * 1024;
+constexpr qint64 kMaxCells = 10'000'000;
+constexpr qint64 kMaxTexts = kMaxCells;
+constexpr qint64 kMaxRangeValues = 20'000'000;
+
+enum class CellKind : std::uint8_t {
+    Text,      // a text of the book's TextStore
+    Number,    // a number
+    Date,      // a serial day number of the book's date system
+    Bool,      // a truth value (number 0 or 1)
+    NoResult,  // a formula whose result the file does not hold
+};
+
+// One cell present in a sheet, 0-based row and column: 16 bytes.
+struct CompactCell {
+    std::uint32_t row = 0;
+    std::uint16_t column = 0;
+    CellKind kind = CellKind::Number;
+    double number = 0;  // the text's index for a Text cell
+};
+static_assert(sizeof(CompactCell) == 16);
+
+// Texts of a workbook kept end to end in chunks of UTF-16, so that millions of them cost their
+// characters and 8 bytes each, not a string object each.
+class TextStore {
+public:
+    // The index of the text added; -1 when the store is full or the text too long.
+    qint64 add(QStringView text);
+    qint64 size() const { return qint64(m_entries.size()); }
+    qint64 length(qint64 index) const { return qint64(m_entries[size_t(index)] & kLengthMask); }
+    QString text(qint64 index) const;
+
+private:
+    static constexpr int kChunk = 1 << 20;  // characters per chunk
+    static constexpr std::uint64_t kLengthMask = (1u << 24) - 1;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    qint64 m_used = 0;                     // characters in all chunks
+    std::vector<std::uint64_t> m_entries;  // start << 24 | length
+};
+
+// The cells present in a sheet, sorted by row and then column.
+struct SheetCells {
+    std::vector<CompactCell> cells;
+    int lastRow = -1;  // -1: an empty sheet
+    int lastColumn = -1;
+    bool date1904 = false;
+};
+
+// One open workbook: its sheets and the cells present in them.
+class WorkbookBook {
+public:
+    virtual ~WorkbookBook() = default;
+    virtual WorkbookFormat format() const = 0;
+    virtual QStringList sheetNames() const = 0;
+    // The cells of a sheet, kept by the book; null with the reason when unreadable or too large.
+    virtual const SheetCells* sheetCells(int sheet, QString& error) = 0;
+    const TextStore& texts() const { return m_texts; }
+
+protected:
+    TextStore m_texts;
+};
+
+// Sorts the cells (kept in file order when already sorted) and keeps the last value of a cell
+// written twice; sets the last row and column.
+void finishCells(SheetCells& s);
+// The value of a cell as the reader hands it out; an invalid QVariant for an empty text.
+QVariant cellValue(const CompactCell& c, const TextStore& texts, bool date1904);
+// Whether an Excel number format shows a date or time.
+bool isDateFormatCode(QString code);
+bool isBuiltInDateFormat(int id);
+
+QString notWorkbookText(const QString& path);
+QString damagedText(const QString& path);
+QString protectedText(const QString& path);
+QString fileTooLargeText(const QString& path);
+QString partTooLargeText(const QString& path);
+QString tooManyCellsText(const QString& sheet);
+QString tooManyTextsText(const QString& path);
+QString unreadableSheetText(const QString& sheet);
+// Row and column counted from 1.
+QString noFormulaResultText(const QString& sheet, int row, int column);
+
+}  // namespace lumetra::workbook

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <optional>
+
+#include "platform/xlsx/WorkbookBook.h"
+#include "platform/xlsx/ZipPackage.h"
+
+class QXmlStreamReader;
+
+namespace lumetra::workbook {
+
+// Office Open XML workbooks read from the package as streams: relationships with relative or
+// absolute targets, shared or inline strings, with or without a shared-strings part. A sheet's
+// cells go into the compact form as they are parsed; only cells present are kept, so a far cell
+// costs one entry, not the rectangle up to it.
+class XlsxBook final : public WorkbookBook {
+public:
+    // False with the message (which names the path).
+    bool load(const QString& path, QString& error);
+    WorkbookFormat format() const override { return WorkbookFormat::Xlsx; }
+    QStringList sheetNames() const override { return m_names; }
+    const SheetCells* sheetCells(int sheet, QString& error) override;
+
+private:
+    enum class Read { Ok, Damaged, TooLarge, TooManyTexts, TooManyCells };
+    Read readRelationships(const QString& part, QHash<QString, QString>& byId, QStringList& types,
+                           QStringList& targets) const;
+    Read readWorkbook(const QString& part);
+    Read readSharedStrings(const QString& part);
+    Read readStyles(const QString& part);
+    Read parseSheet(QXmlStreamReader& xml, SheetCells& out);
+    // Streams a part through the XML reader: `parse` reads it, the stream's failure wins.
+    template <typename Parse>
+    Read streamPart(const QString& part, Parse&& parse) const;
+    QString message(Read r, const QString& sheet) const;
+
+    QString m_path;
+    ZipPackage m_zip;
+    QStringList m_names;
+    QStringList m_sheetParts;
+    qint64 m_sharedCount = 0;  // shared strings are the first texts of the store
+    std::vector<bool> m_dateStyles;
+    bool m_date1904 = false;
+    std::vector<std::optional<SheetCells>> m_sheets;
+    QString m_buffer;  // the text of the element being read
+};
+
+}  // namespace lumetra::workbook

@@ -1,0 +1,91 @@
+#include "platform/xlsx/ZipPackage.h"
+
+#include <zip.h>
+
+#include <QFile>
+
+namespace lumetra {
+
+ZipPartStream::ZipPartStream(zip_file_t* file, qint64 maxBytes) : m_file(file), m_left(maxBytes) {
+    QIODevice::open(QIODevice::ReadOnly);
+}
+
+ZipPartStream::~ZipPartStream() {
+    zip_fclose(m_file);
+}
+
+qint64 ZipPartStream::readData(char* data, qint64 maxSize) {
+    if (m_failure != Failure::None) return -1;
+    // One byte more than allowed tells a part at the limit from one past it.
+    const qint64 want = qMin(maxSize, m_left + 1);
+    const zip_int64_t n = want > 0 ? zip_fread(m_file, data, zip_uint64_t(want)) : 0;
+    if (n < 0) {
+        m_failure = Failure::Damaged;
+        setErrorString(QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file))));
+        return -1;
+    }
+    if (n > m_left) {
+        m_failure = Failure::TooLarge;
+        return -1;
+    }
+    m_left -= n;
+    return n;
+}
+
+ZipPackage::~ZipPackage() {
+    if (m_zip) zip_discard(m_zip);
+}
+
+ZipPackage::Status ZipPackage::open(const QString& path) {
+    if (m_zip) zip_discard(m_zip);
+    int error = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (m_zip) return Status::Ok;
+    return error == ZIP_ER_NOZIP ? Status::NotZip : error == ZIP_ER_OPEN ? Status::Missing : Status::Damaged;
+}
+
+qint64 ZipPackage::indexOf(const QString& name) const {
+    if (!m_zip || name.isEmpty()) return -1;
+    return zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+}
+
+bool ZipPackage::contains(const QString& name) const {
+    return indexOf(name) >= 0;
+}
+
+qint64 ZipPackage::statedSize(const QString& name) const {
+    const qint64 index = indexOf(name);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index < 0 || zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return -1;
+    return st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                      : qint64(st.size);
+}
+
+std::unique_ptr<ZipPartStream> ZipPackage::stream(const QString& name, qint64 maxBytes, Status* status) const {
+    const auto fail = [status](Status s) {
+        if (status) *status = s;
+        return nullptr;
+    };
+    const qint64 index = indexOf(name);
+    if (index < 0) return fail(Status::Missing);
+    // A part that says of itself that it is too large is refused before anything is inflated.
+    if (statedSize(name) > maxBytes) return fail(Status::TooLarge);
+    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+    if (!file) return fail(Status::Damaged);
+    if (status) *status = Status::Ok;
+    return std::make_unique<ZipPartStream>(file, maxBytes);
+}
+
+std::optional<QByteArray> ZipPackage::read(const QString& name, qint64 maxBytes, Status* status) const {
+    const auto part = stream(name, maxBytes, status);
+    if (!part) return std::nullopt;
+    QByteArray bytes = part->readAll();
+    if (part->failure() != ZipPartStream::Failure::None) {
+        if (status) *status = part->failure() == ZipPartStream::Failure::TooLarge ? Status::TooLarge : Status::Damaged;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace lumetra
