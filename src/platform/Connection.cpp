@@ -213,6 +213,12 @@ bool Connection::isOpen() const {
 QVariant Connection::bindable(const QVariant& v) const {
     if (v.typeId() == QMetaType::QDateTime) return canonicalDateTimeText(v.toDateTime());
     if (v.typeId() == QMetaType::QDate) return canonicalDateTimeText(v.toDate().startOfDay());
+    // A NUL ends a text for the server and for the embedded engine's LIKE, but not for its
+    // storage: texts lose their NULs, so both engines store and match the same text.
+    if (v.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(v.constData());
+        if (text.contains(QChar(0))) return QString(text).remove(QChar(0));
+    }
     return v;
 }
 

@@ -101,7 +101,8 @@ public:
 
     QSqlDatabase database() const;
 
-    // A value as bound to a statement: dates become canonical text on the embedded engine.
+    // A value as bound to a statement: dates become canonical text on the embedded engine, texts
+    // lose NUL characters.
     QVariant bindable(const QVariant& v) const;
 
     // Whether a database of that name exists on the target's server (maintenance database).

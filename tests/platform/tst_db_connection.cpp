@@ -353,6 +353,42 @@ private slots:
         QVERIFY(fresh.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = 'YH9'")).ok);
     }
 
+    // Texts lose their NUL characters before they reach either engine: a stored text keeps the
+    // rest, and a keyword with a NUL matches as the keyword without it, not as everything.
+    void textsLoseNulCharacters_data() {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QStringList>("found");
+        const QChar nul(0);
+        QTest::newRow("NUL first") << QString(nul) + "李" << QStringList{"YH7"};
+        QTest::newRow("NUL inside") << QString("张") + nul + "三" << QStringList{"YH8"};
+        QTest::newRow("NUL last") << QString("三") + nul << QStringList{"YH8"};
+    }
+    void textsLoseNulCharacters() {
+        QFETCH(QString, keyword);
+        QFETCH(QStringList, found);
+        Connection& c = *db.connection;
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" IN ('YH7', 'YH8')")).ok);
+        const ExecResult r =
+            c.executeEach(QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\") VALUES (?, ?)"),
+                          {{QStringLiteral("YH7"), QStringLiteral("李四")},
+                           {QStringLiteral("YH8"), QString("张") + QChar(0) + "三"}});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(c.scalar(QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" WHERE \"用户编号\" = 'YH8'"))
+                     .toString(),
+                 QStringLiteral("张三"));
+        Recordset rs;
+        QVERIFY2(
+            c.query(rs,
+                    QStringLiteral("SELECT \"用户编号\" FROM \"用户权限信息表\" WHERE \"用户名称\" %1 ?%2 ORDER BY 1")
+                        .arg(c.dialect().likeOperator(), c.dialect().likeEscapeClause()),
+                    {QStringLiteral("%") + keyword + QStringLiteral("%")}),
+            qPrintable(c.lastError()));
+        QStringList numbers;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("用户编号"));
+        QCOMPARE(numbers, found);
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" IN ('YH7', 'YH8')")).ok);
+    }
+
     void queryRetriesReopenTheConnection() {
         Connection c;
         QVERIFY(c.open(engineTarget()));
