@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <optional>
 
 namespace lumetra {
 
@@ -21,6 +22,13 @@ QByteArray deriveKey(const QString& installationKey) {
                        reinterpret_cast<const unsigned char*>(context), sizeof(context) - 1);
     return key;
 }
+// The nonce, tag and cipher text of a value in encipher()'s form.
+std::optional<QByteArray> sealedBytes(const QString& cipherText) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(cipherText.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || (*decoded).size() < int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) return {};
+    return *decoded;
+}
 }  // namespace
 
 QString SettingsCipher::encipher(const QString& plain, const QString& installationKey) {
@@ -38,12 +46,10 @@ QString SettingsCipher::encipher(const QString& plain, const QString& installati
 
 QString SettingsCipher::decipher(const QString& cipherText, const QString& installationKey) {
     if (!sodiumReady()) return {};
-    const auto decoded =
-        QByteArray::fromBase64Encoding(cipherText.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return {};
-    const QByteArray& data = *decoded;
+    const std::optional<QByteArray> sealed = sealedBytes(cipherText);
+    if (!sealed) return {};
+    const QByteArray& data = *sealed;
     const int overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (data.size() < overhead) return {};
     const QByteArray key = deriveKey(installationKey);
     QByteArray plain(data.size() - overhead, '\0');
     const auto* nonce = reinterpret_cast<const unsigned char*>(data.constData());
@@ -52,6 +58,10 @@ QString SettingsCipher::decipher(const QString& cipherText, const QString& insta
                                    reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return {};
     return QString::fromUtf8(plain);
+}
+
+bool SettingsCipher::isEnciphered(const QString& text) {
+    return sealedBytes(text).has_value();
 }
 
 QString PasswordHash::hash(const QString& password) {

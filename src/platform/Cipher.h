@@ -10,6 +10,8 @@ class SettingsCipher {
 public:
     static QString encipher(const QString& plain, const QString& installationKey);
     static QString decipher(const QString& cipherText, const QString& installationKey);
+    // Whether `text` has the form encipher() writes, whatever key it was made with.
+    static bool isEnciphered(const QString& text);
 };
 
 // Operators' passwords: Argon2id hashes, verified, never deciphered.

@@ -37,6 +37,16 @@ QString keyOf(const QString& line, QString* value) {
 }
 }  // namespace
 
+QStringList IniFile::values(const QString& path) {
+    bool exists = false;
+    QStringList out;
+    for (const QString& line : readLines(path, exists)) {
+        QString value;
+        if (!keyOf(line, &value).isEmpty()) out << value;
+    }
+    return out;
+}
+
 QString IniFile::read(const QString& path, const QString& section, const QString& key) {
     bool exists = false;
     const QStringList lines = readLines(path, exists);

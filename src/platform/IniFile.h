@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace lumetra {
 
@@ -19,6 +20,8 @@ class IniFile {
 public:
     static QString read(const QString& path, const QString& section, const QString& key);
     static int readInt(const QString& path, const QString& section, const QString& key);
+    // The values of every entry of the file, in every section.
+    static QStringList values(const QString& path);
     static bool write(const QString& path, const QString& section, const QString& key, const QString& value);
     // Every entry in one replacement of the file: all of them are written, or the file stays as
     // it was.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "platform/Cipher.h"
 #include "platform/IniFile.h"
@@ -40,6 +41,11 @@ bool isKeyText(const QString& key) {
     return true;
 }
 
+bool holdsEncipheredValues(const QString& settingsFile) {
+    const QStringList values = IniFile::values(settingsFile);
+    return std::any_of(values.cbegin(), values.cend(), SettingsCipher::isEnciphered);
+}
+
 const KeyRead& readKey() {
     KeyRead& read = keyRead();
     const QString folder = ProgramFolder::path();
@@ -58,6 +64,14 @@ const KeyRead& readKey() {
     } else if (!stored.isEmpty()) {
         read.problem = QStringLiteral(
                            "安装密钥已损坏（%1 中的“安装密钥”），已保存的设置无法读取。"
+                           "请从备份中恢复该文件，或联系客服。")
+                           .arg(QDir::toNativeSeparators(file));
+    } else if (holdsEncipheredValues(ProgramFolder::file(QStringLiteral("ini/sysdata.ini"))) ||
+               holdsEncipheredValues(ProgramFolder::file(QStringLiteral("main.ini")))) {
+        // Values were enciphered under a key this file no longer holds. Settings of another form
+        // (copied from elsewhere) do not count: the connection window asks for them anew.
+        read.problem = QStringLiteral(
+                           "安装密钥已丢失（%1 中没有“安装密钥”），已保存的设置无法读取。"
                            "请从备份中恢复该文件，或联系客服。")
                            .arg(QDir::toNativeSeparators(file));
     } else {

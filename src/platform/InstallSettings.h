@@ -9,9 +9,10 @@ class InstallSettings {
 public:
     static QString path();
     // The 12-character installation key, read once per process (per program folder). Generated
-    // and stored (mode 0600) only when the file exists and holds none; a missing file, a stored key
-    // of another form, or a new one that cannot be stored, is never replaced: the key is then
-    // empty and installationKeyProblem() says what is wrong.
+    // and stored (mode 0600) only when the file exists and holds none, and no settings file holds
+    // a value enciphered under a key; otherwise (a missing file, a stored key of another form, a
+    // lost key, a new one that cannot be stored) nothing is replaced: the key is then empty and
+    // installationKeyProblem() says what is wrong.
     static QString installationKey();
     static QString installationKeyProblem();
     // Forgets the key read, so the next call reads the file again (tests).

@@ -124,26 +124,46 @@ private slots:
     // The key is made only when the file holds none, read once, and a damaged one is reported and
     // kept as it is (a new key would make every stored setting unreadable).
     void installationKeyKeptOrReported_data() {
-        QTest::addColumn<QByteArray>("file");  // content of ini/install.ini; "-" for none, "/" for a folder
-        QTest::addColumn<QString>("key");      // "*" for a new key
-        QTest::addColumn<QString>("problem");  // the start of the report
-        QTest::newRow("absent") << QByteArray() << "*"
+        QTest::addColumn<QByteArray>("file");   // content of ini/install.ini; "-" for none, "/" for a folder
+        QTest::addColumn<QString>("settings");  // a settings file written under a key before, or ""
+        QTest::addColumn<QString>("key");       // "*" for a new key
+        QTest::addColumn<QString>("problem");   // the start of the report
+        const QByteArray installed("[安装]\r\n初始管理员密码=admin\r\n");
+        QTest::newRow("absent") << QByteArray() << ""
+                                << "*"
                                 << "";
-        QTest::newRow("other settings only") << QByteArray("[安装]\r\n客服联系方式=123\r\n") << "*"
+        QTest::newRow("other settings only") << QByteArray("[安装]\r\n客服联系方式=123\r\n") << ""
+                                             << "*"
                                              << "";
-        QTest::newRow("stored") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9m\r\n") << "Ab3dEf7hJk9m"
+        QTest::newRow("stored") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9m\r\n") << "ini/sysdata.ini"
+                                << "Ab3dEf7hJk9m"
                                 << "";
         QTest::newRow("cut short") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7\r\n") << ""
+                                   << ""
                                    << "安装密钥已损坏";
+        QTest::newRow("eleven characters") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9\r\n") << ""
+                                           << ""
+                                           << "安装密钥已损坏";
         QTest::newRow("not a key") << QByteArray("[安装]\r\n安装密钥=Ab3dEf7hJk9?\r\n") << ""
+                                   << ""
                                    << "安装密钥已损坏";
-        QTest::newRow("file removed") << QByteArray("-") << ""
+        QTest::newRow("line lost, connection stored") << installed << "ini/sysdata.ini"
+                                                      << ""
+                                                      << "安装密钥已丢失";
+        QTest::newRow("garbage over the file, login stored")
+            << QByteArray("\xff\xfe\x00\x13\x88=\x01\r\n") << "main.ini"
+            << ""
+            << "安装密钥已丢失";
+        QTest::newRow("file removed") << QByteArray("-") << "ini/sysdata.ini"
+                                      << ""
                                       << "安装设置文件 ";
         QTest::newRow("cannot be stored") << QByteArray("/") << ""
+                                          << ""
                                           << "安装密钥无法保存";
     }
     void installationKeyKeptOrReported() {
         QFETCH(QByteArray, file);
+        QFETCH(QString, settings);
         QFETCH(QString, key);
         QFETCH(QString, problem);
         QTemporaryDir dir;
@@ -156,6 +176,14 @@ private slots:
         } else if (file != "-") {
             QVERIFY(writeBytes(path, file));
         }
+        // A value enciphered under the key the file held.
+        if (!settings.isEmpty())
+            QVERIFY(writeBytes(
+                dir.filePath(settings),
+                "[数据库信息]\r\n服务器地址=" +
+                    SettingsCipher::encipher(QStringLiteral("db01"), QStringLiteral("Ab3dEf7hJk9m")).toLatin1() +
+                    "\r\n"));
+        const QString original = IniFile::read(path, QStringLiteral("安装"), QStringLiteral("安装密钥"));
         InstallSettings::forgetInstallationKey();
         const QString got = InstallSettings::installationKey();
         const QString stored = IniFile::read(path, QStringLiteral("安装"), QStringLiteral("安装密钥"));
@@ -179,7 +207,7 @@ private slots:
             QCOMPARE(reported, QString());
         } else {
             QVERIFY2(reported.startsWith(problem), qPrintable(reported));
-            if (file != "-") QCOMPARE(stored, QString::fromUtf8(file).section(QLatin1Char('='), 1).trimmed());  // kept
+            QCOMPARE(stored, original);          // kept
             if (file == "-") QVERIFY(!written);  // no new file under a new key
         }
         if (!key.isEmpty())
