@@ -29,13 +29,14 @@ std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime
     return v.toLongLong();
 }
 
-QString FinanceUnitName(Connection& connection) {
+QString FinanceUnitName(Connection& connection, const QString& settingsUnitName) {
     Recordset rs;
     if (!connection.query(rs, QStringLiteral("SELECT \"单位名称\" FROM \"用户单位信息\""), {},
                           QStringLiteral("用户单位信息")))
-        return {};
+        return settingsUnitName;
     rs.moveFirst();
-    return rs.eof() ? QString() : rs.text(QStringLiteral("单位名称"));
+    const QString own = rs.eof() ? QString() : rs.text(QStringLiteral("单位名称")).trimmed();
+    return own.isEmpty() ? settingsUnitName : own;
 }
 
 QString MonthlyReportTitle(const QString& unitName, const QDate& end) {

@@ -21,8 +21,9 @@ QDateTime PreviousMonthEnd(const QDate& start, const QDate& end);
 // Income less expense of every entry dated up to `until`, in cents; nothing when the read fails.
 std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime& until);
 
-// 单位名称 of the first row of 用户单位信息 in the finance file; empty when there is none.
-QString FinanceUnitName(Connection& connection);
+// 单位名称 of the first row of 用户单位信息 in the finance file; `settingsUnitName` (the unit name
+// set for the program) when the file holds no name.
+QString FinanceUnitName(Connection& connection, const QString& settingsUnitName);
 
 // "<unit>2016年3月财务报表" for the end date's year and month.
 QString MonthlyReportTitle(const QString& unitName, const QDate& end);

@@ -57,7 +57,7 @@ bool FinanceMonthlyReportWindow::buildMonthlyReport(Report& report, const QDate&
     const std::optional<qint64> previous = FinanceBalanceUpTo(c, PreviousMonthEnd(start, end));
     const std::optional<qint64> current = FinanceBalanceUpTo(c, QDateTime(end, QTime(23, 59, 59)));
     if (!previous || !current) return false;
-    const QString unit = FinanceUnitName(c);
+    const QString unit = FinanceUnitName(c, appContext().unitName);
     if (!report.load(QStringLiteral("cwyb.grf"))) return false;
     report.setBoxText(QStringLiteral("报表标题"), MonthlyReportTitle(unit, end));
     report.setParameter(QStringLiteral("填报单位"), unit);

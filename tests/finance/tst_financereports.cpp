@@ -85,13 +85,16 @@ private slots:
     }
 
     void unitNameAndTitle() {
-        QCOMPARE(FinanceUnitName(db()), QString());  // the installed row is empty
+        const QString settings = QStringLiteral("设置中的工会");
+        // The installed row is empty: the unit name of the settings.
+        QCOMPARE(FinanceUnitName(db(), settings), settings);
+        QCOMPARE(FinanceUnitName(db(), QString()), QString());
         QVERIFY(db().execute(QStringLiteral("UPDATE \"用户单位信息\" SET \"单位名称\" = '示范工会'")).ok);
-        QCOMPARE(FinanceUnitName(db()), QStringLiteral("示范工会"));
+        QCOMPARE(FinanceUnitName(db(), settings), QStringLiteral("示范工会"));
         QCOMPARE(MonthlyReportTitle(QStringLiteral("示范工会"), QDate(2016, 3, 31)),
                  QStringLiteral("示范工会2016年3月财务报表"));
         QVERIFY(db().execute(QStringLiteral("DELETE FROM \"用户单位信息\"")).ok);
-        QCOMPARE(FinanceUnitName(db()), QString());
+        QCOMPARE(FinanceUnitName(db(), settings), settings);
     }
 
     void scale_data() {
