@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
@@ -152,8 +153,9 @@ DuesMember ReadDuesMember(Connection& connection, const QString& memberNumber) {
     Recordset rs;
     if (!connection.query(
             rs,
-            QStringLiteral("SELECT \"姓名\", \"当前身份\", \"每月应缴会费\", \"会费计算基数\", \"会费计算比例\" "
-                           "FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+            QStringLiteral("SELECT \"姓名\", %1 AS \"当前身份\", \"每月应缴会费\", \"会费计算基数\", \"会费计算比例\" "
+                           "FROM \"会员信息表\" WHERE \"会员编号\" = ?")
+                .arg(identityShownSql(QStringLiteral("\"会员信息表\".\"当前身份\""))),
             {memberNumber}, QStringLiteral("会员信息表")))
         return m;
     rs.moveFirst();

@@ -149,7 +149,9 @@ MemberDetailWindow::MemberDetailWindow(QWidget* parent) : QDialog(parent) {
             continue;
         }
         const EditorField shown{column, d.shown, EditorGroup::Basic, label, {}, false, false};
-        QLineEdit* box = readOnlyBox(group, QStringLiteral("编辑框_") + column, editorText(shown, stored(column)));
+        const bool namedIdentity = column == QStringLiteral("当前身份") && member && !member->identityName.isEmpty();
+        QLineEdit* box = readOnlyBox(group, QStringLiteral("编辑框_") + column,
+                                     namedIdentity ? member->identityName : editorText(shown, stored(column)));
         if (column == QStringLiteral("会费计算比例")) {
             auto* holder = new QWidget(group);
             auto* row = new QHBoxLayout(holder);

@@ -1,5 +1,6 @@
 #include "records/AttendanceRecords.h"
 
+#include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
 #include "platform/report/Report.h"
@@ -85,7 +86,7 @@ BoundQuery BuildAttendanceSummaryQuery(const Connection& connection, const Summa
 
     QStringList columns{QStringLiteral("m.\"会员编号\" AS \"编号\""), QStringLiteral("m.\"姓名\""),
                         QStringLiteral("m.\"性别\""), QStringLiteral("m.\"工作单位\""),
-                        QStringLiteral("m.\"当前身份\"")};
+                        identityShownSql(QStringLiteral("m.\"当前身份\"")) + QStringLiteral(" AS \"当前身份\"")};
     for (const auto& sum : attendanceSums()) columns << QStringLiteral("a.") + SqlDialect::quote(sum.first);
     out.sql =
         QStringLiteral(

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
@@ -74,10 +75,10 @@ BoundQuery QueryCondolenceSummary(const Connection& connection, const SummaryQue
     out.params << connection.bindable(QDate(1900, 1, 1).startOfDay());
     out.sql =
         QStringLiteral(
-            "SELECT a.\"会员编号\" AS \"编号\", m.\"姓名\", m.\"性别\", m.\"工作单位\", m.\"当前身份\", %1 AS "
+            "SELECT a.\"会员编号\" AS \"编号\", m.\"姓名\", m.\"性别\", m.\"工作单位\", %3 AS \"当前身份\", %1 AS "
             "\"慰问日期\", a.\"慰问原因\", a.\"执行慰问人\", a.\"慰问礼品\", a.\"备注\" FROM \"会员慰问记录表\" a "
             "JOIN \"会员信息表\" m ON m.\"会员编号\" = a.\"会员编号\"%2")
-            .arg(day, where.where());
+            .arg(day, where.where(), identityShownSql(QStringLiteral("m.\"当前身份\"")));
     out.params << where.params();
     return out;
 }

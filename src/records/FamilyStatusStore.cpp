@@ -1,5 +1,6 @@
 #include "records/FamilyStatusStore.h"
 
+#include "members/MemberTable.h"
 #include "platform/Recordset.h"
 
 namespace lumetra {
@@ -9,9 +10,10 @@ bool FamilyStatusStore::load(const QString& member, FamilyStatus& status) const 
     Recordset rs;
     if (!m_connection.query(
             rs,
-            QStringLiteral("SELECT \"姓名\", \"当前身份\", \"经济状况\", \"家庭年总收入\", \"家庭人口数\", "
+            QStringLiteral("SELECT \"姓名\", %1 AS \"当前身份\", \"经济状况\", \"家庭年总收入\", \"家庭人口数\", "
                            "\"家庭年人均收入\", \"致困原因\", \"家庭状况说明\" FROM \"会员信息表\" "
-                           "WHERE \"会员编号\" = ?"),
+                           "WHERE \"会员编号\" = ?")
+                .arg(identityShownSql(QStringLiteral("\"会员信息表\".\"当前身份\""))),
             {member}, QStringLiteral("会员信息表")))
         return false;
     rs.moveFirst();

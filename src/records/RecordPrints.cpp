@@ -41,7 +41,8 @@ bool buildMemberEvaluationReport(Report& report, Connection& connection, const Q
     report.setBoxText(QStringLiteral("会员编号"), member);
     report.setBoxText(QStringLiteral("会员姓名"), text("姓名"));
     report.setBoxText(QStringLiteral("身份证号"), text("身份证号"));
-    report.setBoxText(QStringLiteral("当前身份"), text("当前身份"));
+    report.setBoxText(QStringLiteral("当前身份"),
+                      row && !row->identityName.isEmpty() ? row->identityName : text("当前身份"));
     report.setBoxText(QStringLiteral("性别"), text("性别"));
     report.setBoxText(QStringLiteral("出生日期"),
                       row ? LongDateText(row->value(QStringLiteral("出生日期"))) : QString());

@@ -1,6 +1,7 @@
 #include "records/RecordStore.h"
 
 #include "core/DatabaseSession.h"
+#include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SqlDialect.h"
@@ -25,8 +26,11 @@ bool RecordStore::read(Recordset& rs, const QString& sql, const QVariantList& pa
 
 bool RecordStore::header(const QString& member, RecordMemberHeader& header) const {
     Recordset rs;
-    const bool ok = read(rs, QStringLiteral("SELECT \"姓名\", \"当前身份\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
-                         {member}, QStringLiteral("会员信息表"));
+    const bool ok =
+        read(rs,
+             QStringLiteral("SELECT \"姓名\", %1 AS \"当前身份\" FROM \"会员信息表\" WHERE \"会员编号\" = ?")
+                 .arg(identityShownSql(QStringLiteral("\"会员信息表\".\"当前身份\""))),
+             {member}, QStringLiteral("会员信息表"));
     header = {};
     if (!ok) return false;
     rs.moveFirst();

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
@@ -132,9 +133,10 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
     for (const QString& c : countColumns) countSelect << QStringLiteral("d.") + SqlDialect::quote(c);
     out.sql = QStringLiteral(
                   "SELECT m.\"会员编号\" AS \"编号\", m.\"姓名\", m.\"性别\", m.\"出生日期\", %1, m.\"民族\", "
-                  "m.\"工作单位\", m.\"当前身份\", %2 FROM \"会员信息表\" m JOIN (%3) d ON d.\"会员编号\" = "
+                  "m.\"工作单位\", %5 AS \"当前身份\", %2 FROM \"会员信息表\" m JOIN (%3) d ON d.\"会员编号\" = "
                   "m.\"会员编号\"%4")
-                  .arg(age, countSelect.join(QStringLiteral(", ")), counts.sql, members.where());
+                  .arg(age, countSelect.join(QStringLiteral(", ")), counts.sql, members.where(),
+                       identityShownSql(QStringLiteral("m.\"当前身份\"")));
     return out;
 }
 

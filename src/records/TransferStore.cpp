@@ -1,5 +1,6 @@
 #include "records/TransferStore.h"
 
+#include "members/MemberTable.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "reference/OrganisationTree.h"
@@ -25,8 +26,9 @@ bool TransferStore::letter(const QString& member, const QString& number, Transfe
     data = {};
     Recordset rs;
     if (!m_connection.query(rs,
-                            QStringLiteral("SELECT \"姓名\", \"性别\", \"民族\", \"出生日期\", \"当前身份\", "
-                                           "\"身份证号\", \"移动电话\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                            QStringLiteral("SELECT \"姓名\", \"性别\", \"民族\", \"出生日期\", %1 AS \"当前身份\", "
+                                           "\"身份证号\", \"移动电话\" FROM \"会员信息表\" WHERE \"会员编号\" = ?")
+                                .arg(identityShownSql(QStringLiteral("\"会员信息表\".\"当前身份\""))),
                             {member}, kMembers))
         return false;
     rs.moveFirst();

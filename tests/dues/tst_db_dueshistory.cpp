@@ -79,7 +79,7 @@ private slots:
         DuesHistoryWindow w;
         QCOMPARE(w.windowTitle(), QStringLiteral("个人会费缴纳记录"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("S02"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("在职非会员"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算基数")), QStringLiteral("3910"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算比例")), QStringLiteral("0.3"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("11.73"));

@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("缴费登记"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会员编号")), QStringLiteral("M001"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("S01"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("在职会员"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_发生时间")), QStringLiteral("2016年5月15日9时30分5秒"));
         QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_起始年"))->currentText(), QStringLiteral("2016年"));
         QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_起始月份"))->currentText(), QStringLiteral("1月"));

@@ -660,7 +660,7 @@ private slots:
             QCOMPARE(textOf(w, QStringLiteral("编辑框_移动电话")), QStringLiteral("13900000000"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_技术职称")), QStringLiteral("工程师"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_联系电话")), QStringLiteral("老电话"));
-            QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("S01"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("在职会员"));
             QVERIFY(!child<QCheckBox>(w, QStringLiteral("选择框_是否职工代表"))->isChecked());
             QVERIFY(child<QLabel>(w, QStringLiteral("图片框_照片"))->pixmap().isNull());
             QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_加入照片")));

@@ -121,6 +121,36 @@ private slots:
         QCOMPARE(MemberTable(*db.connection).identityName(code), name);
     }
 
+    // What a person is shown of a stored code: the identity's name, else the code as stored.
+    void identityShown_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("named") << "S02"
+                               << "在职非会员";
+        QTest::newRow("no such identity") << "S99"
+                                          << "S99";
+        QTest::newRow("identity without a name") << "S50"
+                                                 << "S50";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void identityShown() {
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        Connection& c = *db.connection;
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM \"会员身份选项表\" WHERE \"身份编号\" = 'S50'")).ok);
+        QVERIFY(
+            c.execute(QStringLiteral("INSERT INTO \"会员身份选项表\" (\"身份编号\", \"身份名称\") VALUES ('S50', '')"))
+                .ok);
+        reseed({QStringLiteral("M1")}, QStringLiteral("在册"));
+        QVERIFY(c.execute(QStringLiteral("UPDATE \"会员信息表\" SET \"当前身份\" = ?"), {code}).ok);
+        const QVariant read = c.scalar(
+            QStringLiteral("SELECT %1 FROM \"会员信息表\" m").arg(identityShownSql(QStringLiteral("m.\"当前身份\""))));
+        QVERIFY(c.execute(QStringLiteral("DELETE FROM \"会员身份选项表\" WHERE \"身份编号\" = 'S50'")).ok);
+        QCOMPARE(read.toString(), shown);
+        QCOMPARE(MemberTable(c).read(QStringLiteral("M1"))->identityCode(), code);  // the stored value stays
+    }
+
     void insertRefused_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");

@@ -329,7 +329,7 @@ private slots:
         Report r;
         QVERIFY2(buildMemberEvaluationReport(r, c(), QStringLiteral("E1")), qPrintable(r.errorText()));
         QCOMPARE(r.boxText(QStringLiteral("会员姓名")), QStringLiteral("张三"));
-        QCOMPARE(r.boxText(QStringLiteral("当前身份")), QStringLiteral("S01"));
+        QCOMPARE(r.boxText(QStringLiteral("当前身份")), QStringLiteral("在职会员"));
         QCOMPARE(r.boxText(QStringLiteral("出生日期")), QString());
         const ReportPages pages = r.layout();
         QVERIFY2(pages.error.isEmpty(), qPrintable(pages.error));

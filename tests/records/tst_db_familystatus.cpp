@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("家庭状况"));
         QCOMPARE(box(w, "编辑框_党员编号")->text(), QStringLiteral("M1"));
         QCOMPARE(box(w, "编辑框_姓名")->text(), QStringLiteral("张三"));
-        QCOMPARE(box(w, "编辑框_当前身份")->text(), QStringLiteral("S02"));
+        QCOMPARE(box(w, "编辑框_当前身份")->text(), QStringLiteral("在职非会员"));
         QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), QStringLiteral("0"));
         QCOMPARE(box(w, "编辑框_家庭人口数")->text(), QStringLiteral("0"));
         QCOMPARE(box(w, "编辑框_家庭年人均收入")->text(), QStringLiteral("0"));

@@ -388,6 +388,8 @@ private slots:
             at = found + t.size();
         }
         QVERIFY(text.contains(QStringLiteral("钱七")));
+        QVERIFY(text.contains(QStringLiteral("在职会员")));  // 当前身份 by name, not S01
+        QVERIFY(!text.contains(QStringLiteral("S01")));
         QVERIFY(text.contains(QStringLiteral("2016-03-05")));
         QVERIFY(!text.contains(QStringLiteral("张三")));
     }

@@ -202,7 +202,7 @@ private slots:
         SingleRecordWindow w(attendanceKind(), c());
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会员编号")), QStringLiteral("M1"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("S01"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("在职会员"));
         press(w, QStringLiteral("按钮_新增"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KQ20160001"));
         auto* type = w.findChild<QComboBox*>(QStringLiteral("组合框_考勤类型"));

@@ -426,8 +426,9 @@ private slots:
         const QString text = pdfRawText(ReportOutput::lastPdf());
         QVERIFY2(text.count(QStringLiteral("编号：ZC20150007")) == 3, qPrintable(text));
         for (const char* expected : {"张三", "市机械工会", "总工会", "2015年12月20日", "汉族", "110101198012310011",
-                                     "13900001111", "会费交至：2015年12月", "年龄：36"})
+                                     "13900001111", "会费交至：2015年12月", "年龄：36", "在职会员"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(!text.contains(QStringLiteral("S01")), qPrintable(text));  // the identity by its name
         for (const char* address : {"幸福路1号", "010-1234", "010-5678", "100001"})
             QVERIFY2(text.contains(QString::fromUtf8(address)) == withAddress, address);
         QVERIFY2(!text.contains(QLatin1Char('{')), qPrintable(text));
