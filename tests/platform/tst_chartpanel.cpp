@@ -1,6 +1,10 @@
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -173,6 +177,69 @@ private slots:
                  chartPalette().at(5));  // the pie's fill drew 0..2, this one 3..5
         // The pie kept what it was filled with.
         QCOMPARE(panel.items(ChartKind::Pie).at(0).color, chartPalette().at(0));
+    }
+
+    // A pie's legend names each slice and gives its figure on a line of its own; a label too long
+    // for the legend at the chart's width is shortened, its figure never.
+    void pieLegendKeepsTheFigure_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("narrow") << QSize(420, 300) << true;
+        QTest::newRow("wide") << QSize(1600, 900) << false;
+    }
+    void pieLegendKeepsTheFigure() {
+        QFETCH(QSize, size);
+        QFETCH(bool, shortened);
+        const QString longLabel = QStringLiteral("市总工会机关工会第一分会第二小组第三党支部:合计为：");
+        ChartPanel panel;
+        panel.resize(size);
+        panel.show();
+        panel.showChart(ChartKind::Pie, {"饼状图", "元", "", "", 0, 10},
+                        {{longLabel, 1427.56}, {QStringLiteral("短:合计为："), 12.3}});
+        QCoreApplication::processEvents();
+        QChart* chart = panel.view(ChartKind::Pie)->chart();
+        QVERIFY(chart->size().width() > size.width() / 2);
+        const QList<QLegendMarker*> markers = chart->legend()->markers();
+        QCOMPARE(markers.size(), 2);
+        const QStringList first = markers.at(0)->label().split(QStringLiteral("<br>"));
+        QCOMPARE(first.size(), 2);
+        QCOMPARE(first.at(1), QStringLiteral("1427.56元"));
+        QCOMPARE(first.at(0) != longLabel, shortened);
+        QVERIFY2(longLabel.startsWith(first.at(0).chopped(shortened ? 1 : 0)), qPrintable(first.at(0)));
+        // Every line fits the side of the chart a legend gets.
+        const QFontMetricsF metrics(chart->legend()->font());
+        for (const QString& line : first) QVERIFY(metrics.horizontalAdvance(line) <= chart->size().width() * 0.4);
+        QCOMPARE(markers.at(1)->label(), QStringLiteral("短:合计为：<br>12.3元"));
+        // The slices keep the whole text.
+        QCOMPARE(onlySeries<QPieSeries>(panel, ChartKind::Pie)->slices().at(0)->label(), longLabel + "1427.56元");
+    }
+
+    // Category labels that do not fit side by side stand upright and are shown whole.
+    void categoryLabelsStandUprightWhenCrowded_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("bar, three") << int(ChartKind::Bar) << 3 << 0;
+        QTest::newRow("bar, twelve") << int(ChartKind::Bar) << 12 << -90;
+        QTest::newRow("line, twelve") << int(ChartKind::Line) << 12 << -90;
+    }
+    void categoryLabelsStandUprightWhenCrowded() {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(int, angle);
+        QList<QPair<QString, double>> items;
+        for (int i = 1; i <= count; ++i) items.append({QStringLiteral("2026年第%1季度").arg(i), 100.0 * i});
+        ChartPanel panel;
+        panel.resize(700, 450);
+        panel.show();
+        panel.showChart(static_cast<ChartKind>(kind), {"柱状图", "元", "", "收入", 2000, 10}, items);
+        QCoreApplication::processEvents();
+        const auto axes = panel.view(static_cast<ChartKind>(kind))->chart()->axes(Qt::Horizontal);
+        QCOMPARE(axes.size(), 1);
+        auto* axis = qobject_cast<QBarCategoryAxis*>(axes.first());
+        QVERIFY(axis);
+        QCOMPARE(axis->labelsAngle(), angle);
+        QCOMPARE(axis->categories().value(count - 1), items.last().first);
     }
 
     void coloursAreDrawnAnewOnEveryFill() {

@@ -4,6 +4,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegendMarker>
@@ -56,6 +57,35 @@ QValueAxis* valueAxis(const ChartSettings& s) {
     axis->setLabelFormat(QStringLiteral("%g"));
     axis->setTitleText(s.unitText);
     return axis;
+}
+
+// A chart gives a legend beside it at most this share of its width.
+constexpr qreal kSideLegendShare = 0.4;
+
+// The legend entries of a pie: the item's label on the first line, abbreviated to what the
+// legend can show at the chart's present width, and its figure whole on the second.
+void fitPieLegend(QChart* chart, QPieSeries* series, const QStringList& labels, const QStringList& figures) {
+    const QFontMetricsF metrics(chart->legend()->font());
+    // The marker, the spacing and the chart's margins take about four lines' height.
+    const qreal room = chart->size().width() * kSideLegendShare - 4 * metrics.height();
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+    for (qsizetype i = 0; i < markers.size() && i < labels.size(); ++i) {
+        const QString label = metrics.elidedText(labels.at(i), Qt::ElideRight, qMax(room, metrics.height()));
+        markers.at(i)->setLabel(label.toHtmlEscaped() + QStringLiteral("<br>") + figures.at(i).toHtmlEscaped());
+    }
+}
+
+// Category labels stand upright when they do not fit side by side under the plot area, and lie
+// flat again once they fit with room to spare.
+void fitCategoryLabels(QChart* chart, QBarCategoryAxis* axis) {
+    if (axis->count() == 0) return;
+    const QFontMetricsF metrics(axis->labelsFont());
+    qreal widest = 0;
+    for (const QString& c : axis->categories()) widest = qMax(widest, metrics.horizontalAdvance(c));
+    const qreal each = chart->plotArea().width() / axis->count();
+    const bool upright = axis->labelsAngle() != 0;
+    const bool fits = widest + (upright ? 2 : 1) * metrics.height() <= each;
+    if (fits == upright) axis->setLabelsAngle(fits ? 0 : -90);
 }
 
 QBarCategoryAxis* categoryAxis(const ChartSettings& s, const QList<ChartItem>& items) {
@@ -129,15 +159,23 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
     chart->setTitleFont(titleFont);
 
     if (kind == ChartKind::Pie) {
+        // The legend names each slice with its figure; labels beside the slices would be cut at
+        // the chart's edge.
         auto* series = new QPieSeries;
+        QStringList labels, figures;
         for (const ChartItem& item : shown.items) {
-            QPieSlice* slice = series->append(item.label + NumberText(item.value) + s.unitText, item.value);
+            const QString figure = NumberText(item.value) + s.unitText;
+            QPieSlice* slice = series->append(item.label + figure, item.value);
             slice->setColor(item.color);
-            slice->setLabelVisible(true);
+            labels << item.label;
+            figures << figure;
         }
-        series->setPieSize(0.55);  // room for the labels beside the slices
+        series->setPieSize(0.8);
         chart->addSeries(series);
         chart->legend()->setAlignment(Qt::AlignRight);
+        fitPieLegend(chart, series, labels, figures);
+        QObject::connect(chart, &QGraphicsWidget::geometryChanged, chart,
+                         [chart, series, labels, figures] { fitPieLegend(chart, series, labels, figures); });
         return chart;
     }
 
@@ -145,6 +183,7 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
     QValueAxis* yAxis = valueAxis(s);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart, xAxis] { fitCategoryLabels(chart, xAxis); });
     chart->legend()->setAlignment(Qt::AlignTop);
 
     if (kind == ChartKind::Bar) {
@@ -193,7 +232,14 @@ QImage ChartPanel::picture(const QSize& size) const {
     QChart* chart = buildChart(m_kind, m_shown[index(m_kind)]);
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-    if (chart->layout()) chart->layout()->activate();
+    // Labels that turn upright or shorten on the first layout ask for another.
+    for (int pass = 0; pass < 3; ++pass) {
+        for (QGraphicsLayout* layout : {chart->legend()->layout(), chart->layout()}) {
+            if (!layout) continue;
+            layout->invalidate();
+            layout->activate();
+        }
+    }
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), QRectF(QPointF(0, 0), QSizeF(size)));
