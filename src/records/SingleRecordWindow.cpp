@@ -101,12 +101,7 @@ int SingleRecordWindow::numberColumn() const {
 }
 
 void SingleRecordWindow::selectRecordRow(const QString& number) {
-    for (int row = 1; row < m_grid->rowCount(); ++row)
-        if (m_grid->text(row, numberColumn()) == number) {
-            m_grid->setCursorCell(row, numberColumn());
-            return;
-        }
-    m_grid->setCursorCell(0, 0);
+    m_grid->setCursorCell(GridRowOf(*m_grid, numberColumn(), number), numberColumn());
 }
 
 void SingleRecordWindow::setEditing(bool editing) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/ApplicationContext.h"
 #include "platform/ui/ControlBuilder.h"
@@ -98,10 +99,8 @@ void CodedOptionsWindow::refill(const QString& code) {
     appContext().sharedConnection->query(rs, CodedOptionQuery(m_list), {}, m_list.table);
     FillGridFromRecordset(*m_grid, {}, rs, false);
     fitColumns();
-    int row = m_grid->rowCount() > 1 ? 1 : 0;
-    for (int r = 1; !code.isEmpty() && r < m_grid->rowCount(); ++r)
-        if (m_grid->text(r, 1) == code) row = r;
-    m_grid->setCursorCell(row, 1);
+    const int row = GridRowOf(*m_grid, 1, code);
+    m_grid->setCursorCell(row > 0 ? row : std::min(1, m_grid->rowCount() - 1), 1);
     // A refill that leaves the cursor where it was still shows that row as it is now.
     ChooseCodedOptionRow(m_grid->cursorRow());
 }

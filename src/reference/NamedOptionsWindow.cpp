@@ -39,10 +39,11 @@ NamedOptionsWindow::NamedOptionsWindow(const NamedOptionList& list, QWidget* par
     layout->addWidget(m_edit);
     layout->addLayout(buttons);
 
-    // A choice selects the item; the current item alone also moves when the list takes the focus.
+    // The chosen item is the highlighted one, however it became so; none highlighted, none chosen.
+    // (The list taking the focus makes an item current without highlighting it: no choice.)
     connect(m_items, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem*> selected = m_items->selectedItems();
-        if (!selected.isEmpty()) ChooseOptionItem(m_items->row(selected.first()));
+        ChooseOptionItem(selected.isEmpty() ? -1 : m_items->row(selected.first()));
     });
     connect(m_add, &QPushButton::clicked, this, &NamedOptionsWindow::addOption);
     if (m_modify) connect(m_modify, &QPushButton::clicked, this, &NamedOptionsWindow::modifyOption);
@@ -74,22 +75,35 @@ void NamedOptionsWindow::setEditing(bool editing) {
 }
 
 void NamedOptionsWindow::RefreshOptionList() {
+    refill(-1, QString());
+}
+
+void NamedOptionsWindow::refill(int row, const QString& name) {
     QStringList names;
     ReadNamedOptions(connection(), m_list, names);
-    const QSignalBlocker block(m_items);
-    m_items->clear();
-    m_items->addItems(names);
-    if (!m_list.browseStates || !m_list.chooseLastAfterRefill) {
-        m_chosen.clear();
+    {
+        const QSignalBlocker block(m_items);
+        m_items->clear();
+        m_items->addItems(names);
+    }
+    if (name.isEmpty())
+        row = -1;
+    else if (row < 0 || row >= names.size() || names.at(row) != name)
+        row = static_cast<int>(names.indexOf(name));
+    if (row < 0 && m_list.browseStates && m_list.chooseLastAfterRefill) row = static_cast<int>(names.size()) - 1;
+    if (row >= 0) {
+        m_items->setCurrentRow(row);  // highlighted, so chosen
         return;
     }
-    m_chosen = names.isEmpty() ? QString() : names.last();
-    m_items->setCurrentRow(static_cast<int>(names.size()) - 1);
-    m_edit->setText(m_chosen);
+    m_chosen.clear();
+    if (m_list.browseStates && m_list.chooseLastAfterRefill) m_edit->clear();
 }
 
 void NamedOptionsWindow::ChooseOptionItem(int row) {
-    if (row < 0) return;
+    if (row < 0) {
+        m_chosen.clear();
+        return;
+    }
     m_chosen = m_items->item(row)->text();
     m_edit->setText(m_chosen);
 }
@@ -120,6 +134,14 @@ void NamedOptionsWindow::saveOption() {
         prompter().information(this, QStringLiteral("请填写好需要保存的内容！"));
         return;
     }
+    // The row saved: an addition takes the place of the empty item at the end, a rename is the
+    // first row of the old name.
+    int row = m_items->count() - 1;
+    if (!m_adding) {
+        row = -1;
+        for (int i = 0; i < m_items->count() && row < 0; ++i)
+            if (m_items->item(i)->text() == m_chosen) row = i;
+    }
     // Without a chosen item and outside an addition there is nothing to store.
     if (m_adding || !m_chosen.isEmpty()) {
         const ExecResult r = m_adding ? AddNamedOption(connection(), m_list, text)
@@ -129,9 +151,13 @@ void NamedOptionsWindow::saveOption() {
             return;
         }
     }
+    const bool stored = m_adding || !m_chosen.isEmpty();
     m_adding = false;
     setEditing(false);
-    RefreshOptionList();
+    if (stored)
+        refill(row, text);  // the row saved becomes the current one
+    else
+        RefreshOptionList();
 }
 
 void NamedOptionsWindow::deleteOption() {

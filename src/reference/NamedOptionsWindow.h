@@ -21,6 +21,9 @@ public:
     void RefreshOptionList();
 
 private:
+    // Fills the list and makes item `row` current when it holds `name`, else the first item
+    // holding it; without one, the list's own rule after a refill holds.
+    void refill(int row, const QString& name);
     void ChooseOptionItem(int row);
     void addOption();
     void modifyOption();

@@ -280,6 +280,24 @@ double ParseCurrencyText(const QString& text) {
     return PlainNumber(rest);
 }
 
+int GridRowOf(const DataGrid& grid, int col, const QString& text) {
+    for (int row = 1; !text.isEmpty() && row < grid.rowCount(); ++row)
+        if (grid.text(row, col) == text) return row;
+    return 0;
+}
+
+QStringList GridColumnTexts(const DataGrid& grid, int col) {
+    QStringList texts;
+    for (int row = 1; row < grid.rowCount(); ++row) texts << grid.text(row, col);
+    return texts;
+}
+
+int GridRowAdded(const DataGrid& grid, int col, const QStringList& before) {
+    for (int row = grid.rowCount() - 1; row >= 1; --row)
+        if (!grid.text(row, col).isEmpty() && !before.contains(grid.text(row, col))) return row;
+    return 0;
+}
+
 void CheckAllGridRows(DataGrid& grid) {
     setAllTicks(grid, true);
 }

@@ -39,6 +39,13 @@ QString CurrencyText(double amount);
 // The amount of a currency text: the sign "￥" dropped, "," removed, the rest a plain number.
 double ParseCurrencyText(const QString& text);
 
+// The first data row whose cell in `col` reads `text`; 0 when none does (or the text is empty).
+int GridRowOf(const DataGrid& grid, int col, const QString& text);
+// The texts of column `col` of every data row.
+QStringList GridColumnTexts(const DataGrid& grid, int col);
+// The last data row whose non-empty cell in `col` is none of `before`; 0 when none is new.
+int GridRowAdded(const DataGrid& grid, int col, const QStringList& before);
+
 // Tick / untick column 0 of every data row; a last row "合计" (in column 0 or 1) is left alone.
 void CheckAllGridRows(DataGrid& grid);
 void UncheckAllGridRows(DataGrid& grid);

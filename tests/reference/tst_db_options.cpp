@@ -211,8 +211,7 @@ private slots:
                                        << "HL01";
         QTest::newRow("after a save") << "save"
                                       << "HL04";
-        for (const RowMove how : {RowMove::Click, RowMove::RightClick, RowMove::ArrowKey})
-            QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << "HL02";
+        for (const RowMove how : rowMoves()) QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << "HL02";
     }
     void codedDeleteActsOnTheRowShown() {
         QFETCH(QString, move);
@@ -236,10 +235,8 @@ private slots:
             setText(w, l.nameBox, QStringLiteral("丁"));
             click(w, QStringLiteral("按钮_保存"));
             codes << QStringLiteral("HL04");
-        } else if (move != QStringLiteral("open")) {
-            moveToRow(g, 3, RowMove::Click);
-            for (const RowMove how : {RowMove::Click, RowMove::RightClick, RowMove::ArrowKey})
-                if (rowMoveName(how) == move) moveToRow(g, 2, how);
+        } else {
+            moveToRowNamed(g, move, 3, 2);
         }
         QVERIFY(g.cursorRow() >= 1);
         QCOMPARE(g.text(g.cursorRow(), 1), removed);
@@ -442,6 +439,61 @@ private slots:
         QCOMPARE(column(l.table, col), (QStringList{"丁", "丙"}));
         QCOMPARE(listItems(w), (QStringList{"丁", "丙"}));
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("请填写好需要保存的内容！")});
+    }
+
+    // The item highlighted after opening, after a save, or after a click, right-click or arrow
+    // key is the one the edit box shows and the one 删除 removes.
+    void namedDeleteActsOnTheItemShown_data() {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("removed");  // empty: nothing is chosen
+        for (int list : {0, 1}) {
+            const QString name = list == 0 ? QStringLiteral("archive") : QStringLiteral("evaluation");
+            // Archive locations choose the last item after a refill, evaluation items none.
+            QTest::newRow(qPrintable(name + QStringLiteral(", after opening")))
+                << list << "open" << (list == 0 ? QStringLiteral("丙") : QString());
+            QTest::newRow(qPrintable(name + QStringLiteral(", after an addition"))) << list << "add"
+                                                                                    << "丁";
+            QTest::newRow(qPrintable(name + QStringLiteral(", after a rename"))) << list << "rename"
+                                                                                 << "戊";
+            for (const RowMove how : rowMoves())
+                QTest::newRow(qPrintable(name + QStringLiteral(", ") + rowMoveName(how)))
+                    << list << rowMoveName(how) << "乙";
+        }
+    }
+    void namedDeleteActsOnTheItemShown() {
+        QFETCH(int, list);
+        QFETCH(QString, move);
+        QFETCH(QString, removed);
+        const NamedOptionList& l = namedList(list);
+        clear(l.table);
+        QStringList names{"甲", "乙", "丙"};
+        for (const QString& name : names) insert(l.table, l.column, name);
+        NamedOptionsWindow w(l);
+        QVERIFY(showForInput(w));
+        QListWidget& items = *w.findChild<QListWidget*>(QStringLiteral("列表框1"));
+        if (move == QStringLiteral("add")) {
+            click(w, QStringLiteral("按钮_添加"));
+            setText(w, l.editBox, QStringLiteral("丁"));
+            click(w, QStringLiteral("按钮_保存"));
+            names << QStringLiteral("丁");
+        } else if (move == QStringLiteral("rename")) {
+            moveToRow(items, 0, RowMove::Click);
+            if (l.browseStates) click(w, QStringLiteral("按钮_修改"));
+            setText(w, l.editBox, QStringLiteral("戊"));
+            click(w, QStringLiteral("按钮_保存"));
+            names[0] = QStringLiteral("戊");
+        } else {
+            moveToRowNamed(items, move, 2, 1);
+        }
+        const QList<QListWidgetItem*> highlighted = items.selectedItems();
+        QCOMPARE(highlighted.isEmpty() ? QString() : highlighted.first()->text(), removed);
+        if (!removed.isEmpty()) QCOMPARE(textOf(w, l.editBox), removed);
+        click(w, QStringLiteral("按钮_删除"));
+        names.removeOne(removed);
+        QCOMPARE(column(l.table, SqlDialect::quote(l.column)), sorted(names));
+        QCOMPARE(prompts.messages,
+                 removed.isEmpty() ? QStringList{QStringLiteral("请先选中要删除的数据！")} : QStringList());
     }
 
     void namedDuplicateNames_data() { namedAddRenameDelete_data(); }

@@ -19,6 +19,11 @@ QString rowMoveName(RowMove how) {
     return {};
 }
 
+const QList<RowMove>& rowMoves() {
+    static const QList<RowMove> all{RowMove::Click, RowMove::RightClick, RowMove::ArrowKey};
+    return all;
+}
+
 bool showForInput(QWidget& window) {
     window.show();
     window.activateWindow();
@@ -47,6 +52,27 @@ void moveToRow(DataGrid& grid, int row, RowMove how) {
 
 void moveToRow(QListWidget& list, int row, RowMove how) {
     move(list, row, how, [&list](int index) { return list.visualItemRect(list.item(index)).center(); });
+}
+
+namespace {
+template <typename View>
+bool moveNamed(View& view, const QString& name, int from, int to) {
+    for (const RowMove how : rowMoves())
+        if (rowMoveName(how) == name) {
+            moveToRow(view, from, RowMove::Click);
+            moveToRow(view, to, how);
+            return true;
+        }
+    return false;
+}
+}  // namespace
+
+bool moveToRowNamed(DataGrid& grid, const QString& name, int from, int to) {
+    return moveNamed(grid, name, from, to);
+}
+
+bool moveToRowNamed(QListWidget& list, const QString& name, int from, int to) {
+    return moveNamed(list, name, from, to);
 }
 
 }  // namespace lumetra::test

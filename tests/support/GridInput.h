@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QAbstractItemView;
@@ -19,6 +20,8 @@ enum class RowMove {
     ArrowKey,    // a click on a neighbouring row, then Down or Up onto the row
 };
 QString rowMoveName(RowMove how);
+// Every move, for the rows of a test table.
+const QList<RowMove>& rowMoves();
 
 // Shows the window and waits until it can take real input; false when it never could.
 bool showForInput(QWidget& window);
@@ -27,5 +30,9 @@ bool showForInput(QWidget& window);
 // by real mouse and key input.
 void moveToRow(DataGrid& grid, int row, RowMove how);
 void moveToRow(QListWidget& list, int row, RowMove how);
+// When `name` is a move's name: makes row `from` current by a click, then row `to` by that move,
+// and returns true; returns false for any other name.
+bool moveToRowNamed(DataGrid& grid, const QString& name, int from, int to);
+bool moveToRowNamed(QListWidget& list, const QString& name, int from, int to);
 
 }  // namespace lumetra::test
