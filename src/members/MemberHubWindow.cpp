@@ -299,9 +299,9 @@ QWidget* MemberHubWindow::buildListArea() {
         RebuildCategoryTabs();
         LoadMemberList(currentTab());
     });
-    connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) {
-        if (row >= 1) SelectCurrentMember(row);
-    });
+    // The current member is the member on the grid's current row, however the row became current.
+    connect(m_grid, &DataGrid::currentRowChanged, this, &MemberHubWindow::SelectCurrentMember);
+    connect(m_grid, &DataGrid::cursorMoved, this, [this] { m_grid->setFocus(); });
     connect(m_grid, &DataGrid::mouseReleased, this,
             [this](int row, int, Qt::MouseButton b) { gridMouseReleased(row, b); });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] { runAction(QStringLiteral("查看当前会员详情")); });
@@ -326,7 +326,8 @@ void MemberHubWindow::runAction(const QString& control) {
 }
 
 void MemberHubWindow::gridMouseReleased(int row, Qt::MouseButton b) {
-    if (b == Qt::LeftButton && row <= 0) appContext().currentMemberNumber.clear();
+    // A click off the data rows leaves no member current and no row highlighted.
+    if (b == Qt::LeftButton && row <= 0) m_grid->setCursorCell(0, -1);
     if (b != Qt::RightButton) return;
     if (QAction* restore = m_popup->findChild<QAction*>(QStringLiteral("恢复为在册会员")))
         restore->setVisible(appContext().hubTabIndex >= kDeceasedMembersTab);
@@ -456,8 +457,8 @@ void MemberHubWindow::LoadMemberList(int tabIndex) {
     FillGridFromRecordset(*m_grid, {}, rs, true);
     rs.close();
     ApplyListColumnWidths(*m_grid);
-    ctx.currentMemberNumber.clear();
 
+    // The member on the row the cursor comes back to is the current one.
     const int rows = m_grid->rowCount();
     if (rows > 1) {
         if (m_rememberedCursorRow >= rows) m_rememberedCursorRow = rows - 1;
@@ -470,10 +471,14 @@ void MemberHubWindow::RefreshMemberHub() {
 }
 
 void MemberHubWindow::SelectCurrentMember(int row) {
+    if (row < 1) {
+        appContext().currentMemberNumber.clear();
+        m_side->clear();
+        return;
+    }
     appContext().currentMemberNumber = m_grid->text(row, 2);
     m_rememberedCursorRow = row;
     m_side->showCurrentMember();
-    m_grid->setFocus();
 }
 
 bool MemberHubWindow::eventFilter(QObject* watched, QEvent* event) {

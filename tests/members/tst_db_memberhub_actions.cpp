@@ -10,6 +10,7 @@
 #include "members/MemberHubSidePanel.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "tst_db_memberhub_seed.h"
 
@@ -98,9 +99,10 @@ private slots:
         MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
-        // Opening places the cursor on row 1 and makes nobody current.
+        // Opening places the cursor on row 1 and makes its member current.
         QCOMPARE(hub.memberGrid().cursorRow(), 1);
-        QCOMPARE(appContext().currentMemberNumber, QString());
+        QCOMPARE(appContext().currentMemberNumber, listed(hub).at(0));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + listed(hub).at(0));
 
         clickRow(hub, rowOf(hub, QStringLiteral("M001")));
         QCOMPARE(appContext().currentMemberNumber, QStringLiteral("M001"));
@@ -128,31 +130,35 @@ private slots:
         QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")), QStringLiteral("-，0个月，每月应缴0元，合计应缴0元"));
         QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + next);
 
-        // A reload returns to the remembered row, empties the panel and leaves nobody current.
+        // A reload returns to the remembered row, whose member is current and shown again.
         const int remembered = hub.memberGrid().cursorRow();
+        QVERIFY(connection
+                    ->execute(QStringLiteral("UPDATE \"会员信息表\" SET \"联系电话\" = '139' WHERE \"会员编号\" = ?"),
+                              {next})
+                    .ok);
         hub.RefreshMemberHub();
         QCOMPARE(hub.memberGrid().cursorRow(), remembered);
-        QCOMPARE(appContext().currentMemberNumber, QString());
-        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QString());
-        QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")), QString());
+        QCOMPARE(appContext().currentMemberNumber, next);
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("139"));
 
-        // A click off the data rows clears the current member again.
+        // A click off the data rows leaves no row highlighted and nobody current.
         clickRow(hub, 5);
         QCOMPARE(appContext().currentMemberNumber, listed(hub).at(4));
         QTest::mouseClick(hub.memberGrid().viewport(), Qt::LeftButton, {},
                           QPoint(5, hub.memberGrid().viewport()->height() - 5));
+        QCOMPARE(hub.memberGrid().cursorRow(), 0);
         QCOMPARE(appContext().currentMemberNumber, QString());
-        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + listed(hub).at(4));
+        QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QString());
 
-        // Fewer rows than the remembered one: the cursor goes to the last row.
+        // Fewer rows than the remembered one: the cursor goes to the last row, its member current.
         chooseTab(hub, 1);
         QCOMPARE(hub.memberGrid().cursorRow(), hub.memberGrid().rowCount() - 1);
-        QCOMPARE(appContext().currentMemberNumber, QString());
+        QCOMPARE(appContext().currentMemberNumber, listed(hub).last());
     }
 
     void batchOrSingle_data() {
         QTest::addColumn<QStringList>("ticked");
-        QTest::addColumn<bool>("clickFirst");
+        QTest::addColumn<QString>("clickOn");  // a member's row, "off" the rows, or nothing
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QStringList>("questions");
         QTest::addColumn<QStringList>("messages");
@@ -163,20 +169,20 @@ private slots:
             "即将进入批量登记奖惩记录界面，请确保要对所选全部人员作相同的操作！现在请确认是否要进行批量操作？");
         const QStringList three = numbers({"M008", "M002", "M003"});
         QTest::newRow("three ticked, OK: the batch window with grid order")
-            << three << false << QList<bool>{true} << QStringList{question} << QStringList() << 1 << true << "";
+            << three << "off" << QList<bool>{true} << QStringList{question} << QStringList() << 1 << true << "";
         QTest::newRow("three ticked, Cancel")
-            << three << false << QList<bool>{false} << QStringList{question} << QStringList() << 0 << false << "";
+            << three << "" << QList<bool>{false} << QStringList{question} << QStringList() << 0 << false << "";
         QTest::newRow("one ticked, another row clicked: the ticked one becomes current")
-            << numbers({"M003"}) << true << QList<bool>() << QStringList() << QStringList() << 1 << false << "M003";
+            << numbers({"M003"}) << "M001" << QList<bool>() << QStringList() << QStringList() << 1 << false << "M003";
         QTest::newRow("none ticked, a row clicked")
-            << QStringList() << true << QList<bool>() << QStringList() << QStringList() << 1 << false << "M001";
+            << QStringList() << "M001" << QList<bool>() << QStringList() << QStringList() << 1 << false << "M001";
         QTest::newRow("none ticked, nobody current")
-            << QStringList() << false << QList<bool>() << QStringList()
+            << QStringList() << "off" << QList<bool>() << QStringList()
             << QStringList{"当前没有数据被选择，不能操作此项！"} << 0 << false << "";
     }
     void batchOrSingle() {
         QFETCH(QStringList, ticked);
-        QFETCH(bool, clickFirst);
+        QFETCH(QString, clickOn);
         QFETCH(QList<bool>, answers);
         QFETCH(QStringList, questions);
         QFETCH(QStringList, messages);
@@ -186,7 +192,11 @@ private slots:
         MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub));
-        if (clickFirst) clickRow(hub, rowOf(hub, QStringLiteral("M001")));
+        if (clickOn == QStringLiteral("off"))
+            QTest::mouseClick(hub.memberGrid().viewport(), Qt::LeftButton, {},
+                              QPoint(5, hub.memberGrid().viewport()->height() - 5));
+        else if (!clickOn.isEmpty())
+            clickRow(hub, rowOf(hub, clickOn));
         tick(hub, ticked);
         prompts.answers = answers;
         click(hub, QStringLiteral("超级按钮_奖惩记录"));
@@ -201,7 +211,8 @@ private slots:
         QCOMPARE(opened[0].ticked, inGridOrder);
         QCOMPARE(opened[0].current, current);
         // The side panel stays with the clicked row.
-        if (clickFirst) QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-M001"));
+        if (!clickOn.isEmpty() && clickOn != QStringLiteral("off"))
+            QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + clickOn);
     }
 
     void softDelete_data() {
@@ -331,9 +342,9 @@ private slots:
         QTest::newRow("per-member button without its right")
             << "删除员"
             << "超级按钮_会费历史" << 0 << QStringList{"你不具备会员缴费记录管理的权限，请联系管理员授权！"} << 0;
-        QTest::newRow("per-member button with the right, nobody current")
+        QTest::newRow("per-member button with the right, nobody current (an empty list)")
             << "全局"
-            << "超级按钮_会费历史" << 0 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+            << "超级按钮_会费历史" << 9 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
         QTest::newRow("transfer refused on the deceased tab")
             << "admin"
             << "超级按钮_转出管理" << 8 << QStringList{"转出管理不能针对亡故会员！"} << 0;
@@ -380,8 +391,9 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].current, listed(hub).at(1));
         QCOMPARE(appContext().memberEditorMode, 0);
-        // The editor reloads the hub when it closes.
-        QCOMPARE(appContext().currentMemberNumber, QString());
+        // The editor reloads the hub when it closes: the member of the row shown is current.
+        QCOMPARE(hub.memberGrid().cursorRow(), 2);
+        QCOMPARE(appContext().currentMemberNumber, listed(hub).at(1));
     }
 
     void doubleClickShowsTheDetail() {
@@ -450,18 +462,42 @@ private slots:
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
     }
 
-    // After a load the cursor stands on a row without making it current; clicking that very
-    // cell does.
-    void clickOnTheCursorCellMakesItsMemberCurrent() {
+    // The member the buttons act on is the one on the highlighted row, however it became so:
+    // after a load, a click, a right-click, an arrow key or a reload; none after a click off the rows.
+    void actionsTakeTheRowShown_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("row");  // 0: nobody current
+        QTest::newRow("after opening") << "open" << 1;
+        QTest::newRow("after a reload") << "reload" << 3;
+        QTest::newRow("a click off the rows") << "off" << 0;
+        for (const RowMove how : rowMoves()) QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << 3;
+    }
+    void actionsTakeTheRowShown() {
+        QFETCH(QString, move);
+        QFETCH(int, row);
         MemberHubWindow hub(hubOpeners);
-        hub.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&hub));
+        QVERIFY(showForInput(hub));
         DataGrid& g = hub.memberGrid();
-        QCOMPARE(g.cursorRow(), 1);
-        QCOMPARE(appContext().currentMemberNumber, QString());
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cellCentre(g, 1, 1));
-        QCOMPARE(appContext().currentMemberNumber, g.text(1, 2));
-        QVERIFY(!appContext().currentMemberNumber.isEmpty());
+        if (move == QStringLiteral("reload")) {
+            moveToRow(g, 3, RowMove::Click);
+            hub.RefreshMemberHub();
+        } else if (move == QStringLiteral("off")) {
+            QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(5, g.viewport()->height() - 5));
+        } else if (moveToRowNamed(g, move, 5, 3)) {
+            if (auto* menu = hub.findChild<QMenu*>(QStringLiteral("右键菜单"))) menu->hide();
+        }
+        QCOMPARE(g.cursorRow(), row);
+        appContext().memberEditorMode = 1;
+        click(hub, QStringLiteral("超级按钮_修改会员"));
+        if (row == 0) {
+            QCOMPARE(prompts.messages, QStringList{"当前可能没有数据被选择或没有数据可操作!"});
+            QCOMPARE(opened.size(), 0);
+            return;
+        }
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].current, g.text(row, 2));
+        QCOMPARE(opened[0].current, listed(hub).at(row - 1));
+        QCOMPARE(prompts.messages, QStringList());
     }
 
     void openerForAControlThatDoesNotExistFailsLoudly() {
