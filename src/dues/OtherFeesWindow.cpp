@@ -63,7 +63,8 @@ OtherFeesWindow::OtherFeesWindow(QWidget* parent) : QDialog(parent), m_records(s
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(m_grid, &DataGrid::cursorMoved, this, [this](int row, int) { selectRow(row); });
+    // The fee record selected is the one on the grid's current row, however the row became current.
+    connect(m_grid, &DataGrid::currentRowChanged, this, &OtherFeesWindow::selectRow);
     connect(add, &QPushButton::clicked, this, [this] { openEditor(1); });
     connect(modify, &QPushButton::clicked, this, [this] {
         if (requireSelection()) openEditor(0);
@@ -85,6 +86,10 @@ void OtherFeesWindow::ShowFeeMember() {
 }
 
 void OtherFeesWindow::LoadMemberFeeRecords() {
+    loadRecords(QString());
+}
+
+void OtherFeesWindow::loadRecords(const QString& current) {
     if (!ReadMemberFeeRecords(*appContext().sharedConnection, appContext().currentMemberNumber, *m_records)) {
         m_grid->setContents({}, {});
         return;
@@ -92,7 +97,8 @@ void OtherFeesWindow::LoadMemberFeeRecords() {
     m_records->moveFirst();
     FillGridFromRecordset(*m_grid, {QStringLiteral("缴费周期数"), QStringLiteral("缴费金额")}, *m_records, false);
     m_records->close();
-    if (m_grid->rowCount() > 1) m_grid->setCursorCell(1, 1);
+    const int row = GridRowOf(*m_grid, 1, current);
+    if (m_grid->rowCount() > 1) m_grid->setCursorCell(row > 0 ? row : 1, 1);
 }
 
 void OtherFeesWindow::selectRow(int row) {
@@ -108,9 +114,16 @@ bool OtherFeesWindow::requireSelection() {
 
 void OtherFeesWindow::openEditor(int addMode) {
     appContext().feeEditAddMode = addMode;
-    OtherFeeEditorWindow editor(this);
-    Desktop::runModal(editor);
-    LoadMemberFeeRecords();
+    const QString selected = appContext().selectedFeeRecordNumber;
+    const QStringList before = GridColumnTexts(*m_grid, 1);
+    {
+        OtherFeeEditorWindow editor(this);
+        Desktop::runModal(editor);
+    }
+    // A record added in the editor becomes the current row (the last new number in the list),
+    // else the one selected before stays current.
+    loadRecords(selected);
+    if (const int added = addMode == 1 ? GridRowAdded(*m_grid, 1, before) : 0) m_grid->setCursorCell(added, 1);
 }
 
 void OtherFeesWindow::DeleteFeeRecord() {

@@ -25,6 +25,8 @@ public:
     DataGrid& grid() const { return *m_grid; }
 
 private:
+    // Fills the grid and makes the row of that fee number current (row 1 when none has it).
+    void loadRecords(const QString& current);
     void openEditor(int addMode);
     bool requireSelection();
     void selectRow(int row);

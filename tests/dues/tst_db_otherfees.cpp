@@ -14,6 +14,7 @@
 #include "platform/ui/ReportOutput.h"
 #include "support/ConnectionRace.h"
 #include "support/DuesSeed.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
 
@@ -124,8 +125,10 @@ private slots:
         QVERIFY(addRecord(QStringLiteral("JF2016020003"), QStringLiteral("M002")));
         appContext().selectedFeeRecordNumber = QStringLiteral("JF2016020003");  // left from another list
         OtherFeesWindow w;
+        QVERIFY(showForInput(w));
         QCOMPARE(w.windowTitle(), QStringLiteral("会员缴费管理"));
-        QCOMPARE(appContext().selectedFeeRecordNumber, QString());
+        // The record selected is the one on the highlighted first row.
+        QCOMPARE(appContext().selectedFeeRecordNumber, QStringLiteral("JF2016020001"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_所属工会")), QStringLiteral("总工会机关分会"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_联系电话")), QStringLiteral("13800000001"));
@@ -137,21 +140,74 @@ private slots:
         QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
         QCOMPARE(g.text(3, 10), QStringLiteral("50"));
         // The other member's number is never acted on from this list.
-        click(w, QStringLiteral("按钮_删除记录"));
-        QCOMPARE(prompts.messages, QStringList{"没有数据被选中，不能执行此操作！"});
         QCOMPARE(DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003")).ok, false);
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 3);
         QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_打印缴费历史记录"))->isEnabled());
 
         // Delete the selected one.
-        emit g.cursorMoved(2, 1);
+        moveToRow(g, 2, RowMove::Click);
         QCOMPARE(appContext().selectedFeeRecordNumber, QStringLiteral("JF2016020002"));
         click(w, QStringLiteral("按钮_删除记录"));
         QCOMPARE(prompts.questions, QStringList{"确定要删除当前选择的记录么？"});
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 2);
         QCOMPARE(w.grid().rowCount(), 1 + 1 + 1);
-        emit g.cursorMoved(2, 1);  // the 合计 row selects nothing
+        moveToRow(g, 2, RowMove::Click);  // the 合计 row selects nothing
         QCOMPARE(appContext().selectedFeeRecordNumber, QString());
+        click(w, QStringLiteral("按钮_删除记录"));
+        QCOMPARE(prompts.messages, QStringList{"没有数据被选中，不能执行此操作！"});
+        QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 2);
+    }
+
+    // The record highlighted after opening, after the editor saved, or after a click, right-click
+    // or arrow key is the one 删除记录 removes.
+    void deleteActsOnTheRowShown_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("after opening") << "open"
+                                       << "JF2016020001";
+        QTest::newRow("after an addition") << "add"
+                                           << "JF2016030001";
+        QTest::newRow("after a change") << "modify"
+                                        << "JF2016020002";
+        for (const RowMove how : rowMoves())
+            QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << "JF2016020002";
+    }
+    void deleteActsOnTheRowShown() {
+        QFETCH(QString, move);
+        QFETCH(QString, removed);
+        QStringList numbers{"JF2016020001", "JF2016020002", "JF2016020003"};
+        for (const QString& n : numbers) QVERIFY(addRecord(n, QStringLiteral("M001")));
+        OtherFeesWindow w;
+        QVERIFY(showForInput(w));
+        DataGrid& g = w.grid();
+        ModalScript script;
+        const auto edit = [](QDialog& editor) {
+            QVERIFY(chooseItem(editor, QStringLiteral("组合框_缴费项目"), QStringLiteral("JF002*互助金")));
+            setText(editor, QStringLiteral("编辑框_交款人"), QStringLiteral("家属"));
+            setText(editor, QStringLiteral("编辑框_缴费周期数"), QStringLiteral("1"));
+            click(editor, QStringLiteral("按钮_保存"));
+        };
+        if (move == QStringLiteral("add")) {
+            script.add(QStringLiteral("OtherFeeEditorWindow"), edit);
+            click(w, QStringLiteral("按钮_收款登记"));
+            numbers << removed;
+        } else if (move == QStringLiteral("modify")) {
+            moveToRow(g, 2, RowMove::Click);
+            script.add(QStringLiteral("OtherFeeEditorWindow"), edit);
+            click(w, QStringLiteral("按钮_修改记录"));
+        } else {
+            moveToRowNamed(g, move, 3, 2);
+        }
+        QCOMPARE(script.opened.size(), move == QStringLiteral("add") || move == QStringLiteral("modify") ? 1 : 0);
+        QCOMPARE(g.text(g.cursorRow(), 1), removed);
+        click(w, QStringLiteral("按钮_删除记录"));
+        numbers.removeOne(removed);
+        QStringList stored;
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\"")));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("缴费编号"));
+        QCOMPARE(stored, numbers);
+        QCOMPARE(prompts.messages, QStringList());
     }
 
     // The store refuses a fee whose standard or amount lies outside the bounds of a money field.
@@ -288,8 +344,7 @@ private slots:
 
     void receipt() {
         QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
-        OtherFeesWindow w;
-        emit w.grid().cursorMoved(1, 1);
+        OtherFeesWindow w;  // the first row is the current one
         click(w, QStringLiteral("按钮_打印收据"));
         QString text = pdfText(ReportOutput::lastPdf()).normalized(QString::NormalizationForm_KC);
         text.remove(QRegularExpression(QStringLiteral("\\s")));
