@@ -110,8 +110,12 @@ FinanceLedgerWindow::FinanceLedgerWindow(QWidget* parent) : QWidget(parent, Qt::
     QAction* deleteTicked = m_menu->addAction(QStringLiteral("删除当前选中的财务记录"));
 
     connect(m_viewBox, &QComboBox::currentTextChanged, this, [this] { applyQuery(m_filter.mode); });
-    connect(m_grid, &DataGrid::cursorMoved, this,
-            [this](int row, int) { appContext().selectedFinanceNumber = m_grid->text(row, 2); });
+    // The entry selected is the one on the grid's current row, however the row became current;
+    // the totals row and no row select none.
+    connect(m_grid, &DataGrid::currentRowChanged, this, [this](int row) {
+        appContext().selectedFinanceNumber =
+            row >= 1 && m_grid->text(row, 1) != QStringLiteral("合计") ? m_grid->text(row, 2) : QString();
+    });
     connect(m_grid, &DataGrid::mouseReleased, this, [this](int, int, Qt::MouseButton button) {
         if (button == Qt::RightButton) m_menu->popup(QCursor::pos());
     });
@@ -275,11 +279,19 @@ void FinanceLedgerWindow::modifyEntry() {
 }
 
 void FinanceLedgerWindow::openEditor() {
+    const bool adding = appContext().financeEntryMode == 1;
+    const QString selected = appContext().selectedFinanceNumber;
+    const QStringList before = GridColumnTexts(*m_grid, 2);
     {
         FinanceEntryEditorWindow editor(this);
         Desktop::runModal(editor);
     }
     RefreshLedger();
+    // An entry added in the editor becomes the current row (the last new number in the list),
+    // else the one selected before stays current.
+    int row = adding ? GridRowAdded(*m_grid, 2, before) : 0;
+    if (row == 0) row = GridRowOf(*m_grid, 2, selected);
+    if (row > 0) m_grid->setCursorCell(row, 2);
 }
 
 void FinanceLedgerWindow::PrintLedgerDetail() {

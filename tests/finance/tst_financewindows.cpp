@@ -25,6 +25,7 @@
 #include "shell/MainMenu.h"
 #include "support/ConnectionRace.h"
 #include "support/FinanceSeed.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
 #include "support/RefusingTable.h"
@@ -193,13 +194,76 @@ private slots:
     void selectionAndModifyWithoutOne() {
         seed();
         FinanceLedgerWindow w;
+        QVERIFY(showForInput(w));
         DataGrid& g = gridOf(w);
-        emit g.cursorMoved(2, 3);
+        moveToRow(g, 2, RowMove::Click);
         QCOMPARE(appContext().selectedFinanceNumber, QStringLiteral("CW20160002"));
-        emit g.cursorMoved(4, 3);  // the totals row
+        moveToRow(g, 4, RowMove::Click);  // the totals row
         QCOMPARE(appContext().selectedFinanceNumber, QString());
         click(w, "按钮_账目修改");
         QCOMPARE(prompts.messages, QStringList{"当前没有数据被选择，不能执行此操作！"});
+        // A reload leaves nothing selected that is not the row shown.
+        moveToRow(g, 2, RowMove::Click);
+        click(w, "按钮_刷新账目");
+        QCOMPARE(appContext().selectedFinanceNumber, g.cursorRow() >= 1 ? g.text(g.cursorRow(), 2) : QString());
+    }
+
+    // The entry 账目修改 opens is the one on the highlighted row, however it became so: a click,
+    // a right-click, an arrow key, or an entry just added or changed in the editor.
+    void modifyTakesTheRowShown_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("changed");
+        QTest::newRow("after an addition") << "add"
+                                           << "CW20160004";
+        QTest::newRow("after a change") << "modify"
+                                        << "CW20160002";
+        for (const RowMove how : rowMoves())
+            QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << "CW20160002";
+    }
+    void modifyTakesTheRowShown() {
+        QFETCH(QString, move);
+        QFETCH(QString, changed);
+        Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
+        seed();
+        FinanceLedgerWindow w;
+        QVERIFY(showForInput(w));
+        DataGrid& g = gridOf(w);
+        ModalScript script;
+        if (move == QStringLiteral("add")) {
+            script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+                typeInto(e.findChild<QLineEdit*>("编辑框_发生日期"), QStringLiteral("2016年3月9日"));
+                choose(e, "组合框_收支类别", "收入");
+                setText(e, "编辑框_经费类别", "会费");
+                setText(e, "编辑框_收支摘要", "三月会费");
+                setText(e, "编辑框_经手人", "王五");
+                setText(e, "编辑框_发生金额", "7");
+                click(e, "按钮_保存");
+            });
+            click(w, "按钮_新账登记");
+        } else if (move == QStringLiteral("modify")) {
+            moveToRow(g, 2, RowMove::Click);
+            script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+                setText(e, "编辑框_经手人", "赵六");
+                click(e, "按钮_保存");
+            });
+            click(w, "按钮_账目修改");
+        } else {
+            QVERIFY(moveToRowNamed(g, move, 3, 2));
+            if (auto* menu = w.findChild<QMenu*>(QStringLiteral("右键菜单"))) menu->hide();
+        }
+        QCOMPARE(g.text(g.cursorRow(), 2), changed);
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            QCOMPARE(textOf(e, "编辑框_财务编号"), changed);
+            setText(e, "编辑框_收支摘要", "改过");
+            click(e, "按钮_保存");
+        });
+        click(w, "按钮_账目修改");
+        QVERIFY(!script.unexpected);
+        Recordset rs;
+        QVERIFY(db.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" WHERE \"收支摘要\" = '改过'")));
+        QStringList numbers;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("财务编号"));
+        QCOMPARE(numbers, QStringList{changed});
     }
 
     void tickedDeleteIsWholeOrNothing() {
@@ -422,7 +486,8 @@ private slots:
     void modifyMovesTheAmountAndAVanishedEntryFails() {
         seed();
         FinanceLedgerWindow w;
-        emit gridOf(w).cursorMoved(2, 2);
+        QVERIFY(showForInput(w));
+        moveToRow(gridOf(w), 2, RowMove::Click);
         ModalScript script;
         script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
             QVERIFY(e.findChild<QPushButton*>("按钮_新增")->isHidden());
