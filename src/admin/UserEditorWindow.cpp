@@ -201,7 +201,7 @@ void UserEditorWindow::SaveUser() {
         ctx.currentDepartment = a.department;
     }
     setUserFieldsEnabled(false);
-    if (m_manager) m_manager->RefreshUserList();
+    if (m_manager) m_manager->RefreshUserList(m_modify ? ctx.selectedUserNumber : a.number);
 }
 
 }  // namespace lumetra

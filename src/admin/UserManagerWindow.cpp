@@ -75,18 +75,20 @@ UserManagerWindow::UserManagerWindow(QWidget* parent) : QWidget(parent, Qt::Wind
     RefreshUserList();
 }
 
-void UserManagerWindow::RefreshUserList() {
+void UserManagerWindow::RefreshUserList(const QString& current) {
     ApplicationContext& ctx = appContext();
     QList<OperatorAccount> rows;
     Recordset rs;
     ReadOperatorList(*ctx.sharedConnection, rs, rows);
     const QSignalBlocker quiet(m_list);
     m_list->clear();
+    int row = -1;
     for (const OperatorAccount& a : rows) {
         auto* item = new QListWidgetItem(OperatorListLine(a), m_list);
         item->setData(Qt::UserRole, a.number);  // the number itself, not a cut of the line
+        if (row < 0 && !current.isEmpty() && a.number == current) row = m_list->count() - 1;
     }
-    m_list->setCurrentRow(m_list->count() - 1);
+    m_list->setCurrentRow(row >= 0 ? row : m_list->count() - 1);
     ShowSelectedUser();
 }
 

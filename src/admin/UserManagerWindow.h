@@ -15,7 +15,8 @@ public:
     explicit UserManagerWindow(QWidget* parent = nullptr);
 
     // Refills the list and shows its last operator.
-    void RefreshUserList();
+    // Fills the list; the line of that operator number becomes current, else the last line.
+    void RefreshUserList(const QString& current = QString());
     void ShowSelectedUser();
 
 private:

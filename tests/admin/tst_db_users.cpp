@@ -13,6 +13,7 @@
 #include "platform/Cipher.h"
 #include "platform/ui/Prompter.h"
 #include "shell/LoginWindow.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
@@ -356,6 +357,47 @@ private slots:
         QCOMPARE(shown, left);
         QCOMPARE(operatorCount(), left.size());
         QCOMPARE(prompts.messages, QStringList());
+    }
+
+    // The operator 删除 removes is the one on the highlighted line: the last after opening, the one
+    // just changed in the editor, or the one a click, right-click or arrow key made current.
+    void deleteTakesTheLineShown_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("after opening") << "open"
+                                       << "YH003";
+        QTest::newRow("after a change") << "modify"
+                                        << "YH001";
+        for (const RowMove how : rowMoves()) QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << "YH002";
+    }
+    void deleteTakesTheLineShown() {
+        QFETCH(QString, move);
+        QFETCH(QString, removed);
+        QStringList numbers{"YH001", "YH002", "YH003"};
+        for (const QString& n : numbers) addOperator(n, QStringLiteral("操作员") + n);
+        UserManagerWindow manager;
+        QVERIFY(showForInput(manager));
+        auto& list = *manager.findChild<QListWidget*>(QStringLiteral("列表框1"));
+        ModalScript script;
+        if (move == QStringLiteral("modify")) {
+            moveToRow(list, 0, RowMove::Click);
+            script.add(kEditor, [&](QDialog& d) {
+                setText(d, QStringLiteral("编辑框_用户名称"), QStringLiteral("改名"));
+                click(d, QStringLiteral("按钮_保存"));
+            });
+            click(manager, QStringLiteral("按钮_修改"));
+            QCOMPARE(stored(QStringLiteral("YH001")).name, QStringLiteral("改名"));
+        } else {
+            moveToRowNamed(list, move, 2, 1);
+        }
+        QVERIFY(list.currentItem() && list.currentItem()->isSelected());
+        QVERIFY(list.currentItem()->text().startsWith(removed));
+        QCOMPARE(textOf(manager, QStringLiteral("编辑框_用户编号")), removed);
+        click(manager, QStringLiteral("按钮_删除"));
+        numbers.removeOne(removed);
+        for (const QString& n : {QStringLiteral("YH001"), QStringLiteral("YH002"), QStringLiteral("YH003")})
+            QCOMPARE(stored(n).name.isEmpty(), !numbers.contains(n));
+        QCOMPARE(operatorCount(), numbers.size());
     }
 
     void positionOptionsOpenWithoutRefill() {
