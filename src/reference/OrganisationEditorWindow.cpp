@@ -221,7 +221,7 @@ void OrganisationEditorWindow::SaveOrganisation() {
     m_rowId = outcome.rowId;
     m_originalId = id;
     setUnlocked(false);
-    emit saved();
+    emit saved(id);
     emit changeNotifier().organisationsChanged();
 }
 

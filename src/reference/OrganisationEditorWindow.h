@@ -24,7 +24,7 @@ public:
 
 signals:
     // A node was written; the tree window refills its tree.
-    void saved();
+    void saved(int id);  // the node's 本ID as saved
 
 private:
     void LoadOrganisationForEdit();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
@@ -71,9 +72,15 @@ OrganisationTreeWindow::OrganisationTreeWindow(QWidget* parent) : QDialog(parent
     refillTree();
 }
 
-void OrganisationTreeWindow::refillTree() {
+void OrganisationTreeWindow::refillTree(int id) {
     FillOrgTree(*m_tree, *appContext().sharedRecordset, QString());
     m_tree->expandAll();
+    // The node saved is the current one, shown through currentItemChanged.
+    for (QTreeWidgetItemIterator it(m_tree); id > 0 && *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == id) {
+            m_tree->setCurrentItem(*it);
+            break;
+        }
     if (!m_tree->currentItem()) ShowOrganisationDetails(nullptr);
 }
 

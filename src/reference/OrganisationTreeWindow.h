@@ -18,7 +18,8 @@ class OrganisationTreeWindow : public QDialog {
 public:
     explicit OrganisationTreeWindow(QWidget* parent = nullptr);
 
-    void refillTree();
+    // Fills the tree; the node of that 本ID becomes current, else the first item.
+    void refillTree(int id = 0);
 
 private:
     void ShowOrganisationDetails(QTreeWidgetItem* item);

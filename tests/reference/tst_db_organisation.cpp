@@ -12,6 +12,7 @@
 #include "reference/OrganisationStore.h"
 #include "reference/OrganisationTree.h"
 #include "reference/OrganisationTreeWindow.h"
+#include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -416,6 +417,52 @@ private slots:
         QCOMPARE(itemOf(*treeOf(w), node) != nullptr, !deleted);
         QCOMPARE(rebuilt.count(), deleted ? 1 : 0);
         QCOMPARE(memberPaths(), kMemberPaths);
+    }
+
+    // The node 删除 removes is the one highlighted and shown: the one just added or changed in the
+    // editor, or the one a click, right-click or arrow key made current.
+    void deleteTakesTheNodeShown_data() {
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("after an addition") << "add" << 21;
+        QTest::newRow("after a change") << "modify" << 9;
+        for (const RowMove how : rowMoves()) QTest::newRow(qPrintable(rowMoveName(how))) << rowMoveName(how) << 5;
+    }
+    void deleteTakesTheNodeShown() {
+        QFETCH(QString, move);
+        QFETCH(int, removed);
+        OrganisationTreeWindow w;
+        QVERIFY(showForInput(w));
+        QTreeWidget& tree = *treeOf(w);
+        QStringList expected = kFixture;
+        ModalScript script;
+        if (move == QStringLiteral("add")) {
+            script.add(kEditor, [&](QDialog& d) {
+                chooseParent(d, 1);
+                setText(d, QStringLiteral("编辑框_机构名称"), QStringLiteral("三分会"));
+                click(d, QStringLiteral("按钮_保存"));
+            });
+            click(w, QStringLiteral("按钮_添加"));
+            expected << QStringLiteral("21 1 三分会 0>1>21");
+        } else if (move == QStringLiteral("modify")) {
+            moveToRow(tree, 3, RowMove::Click);  // 小组
+            script.add(kEditor, [&](QDialog& d) {
+                setText(d, QStringLiteral("编辑框_机构名称"), QStringLiteral("新小组"));
+                click(d, QStringLiteral("按钮_保存"));
+            });
+            click(w, QStringLiteral("按钮_修改"));
+        } else {
+            QVERIFY(moveToRowNamed(tree, move, 5, 4));  // from 离退休 to 二分会
+        }
+        QVERIFY(!script.unexpected);
+        QVERIFY(tree.currentItem() && tree.currentItem()->isSelected());
+        QCOMPARE(tree.currentItem()->data(0, Qt::UserRole).toInt(), removed);
+        QCOMPARE(appContext().selectedOrganisationId, removed);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), tree.currentItem()->text(0));
+        click(w, QStringLiteral("按钮_删除"));
+        expected.removeIf([&](const QString& r) { return r.startsWith(QString::number(removed) + ' '); });
+        QCOMPARE(organisations(), expected);
+        QCOMPARE(prompts.messages, QStringList());
     }
 
     void deleteRefusals() {

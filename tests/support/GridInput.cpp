@@ -1,6 +1,8 @@
 #include "support/GridInput.h"
 
 #include <QListWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include "platform/ui/DataGrid.h"
@@ -54,6 +56,14 @@ void moveToRow(QListWidget& list, int row, RowMove how) {
     move(list, row, how, [&list](int index) { return list.visualItemRect(list.item(index)).center(); });
 }
 
+void moveToRow(QTreeWidget& tree, int row, RowMove how) {
+    move(tree, row, how, [&tree](int index) {
+        QTreeWidgetItemIterator it(&tree);
+        for (int i = 0; i < index && *it; ++i) ++it;
+        return *it ? tree.visualItemRect(*it).center() : QPoint();
+    });
+}
+
 namespace {
 template <typename View>
 bool moveNamed(View& view, const QString& name, int from, int to) {
@@ -73,6 +83,10 @@ bool moveToRowNamed(DataGrid& grid, const QString& name, int from, int to) {
 
 bool moveToRowNamed(QListWidget& list, const QString& name, int from, int to) {
     return moveNamed(list, name, from, to);
+}
+
+bool moveToRowNamed(QTreeWidget& tree, const QString& name, int from, int to) {
+    return moveNamed(tree, name, from, to);
 }
 
 }  // namespace lumetra::test

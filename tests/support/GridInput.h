@@ -5,6 +5,7 @@
 
 class QAbstractItemView;
 class QListWidget;
+class QTreeWidget;
 class QWidget;
 
 namespace lumetra {
@@ -26,13 +27,15 @@ const QList<RowMove>& rowMoves();
 // Shows the window and waits until it can take real input; false when it never could.
 bool showForInput(QWidget& window);
 
-// Moves the current row of a shown grid (data row `row`, from 1) or list (item `row`, from 0)
-// by real mouse and key input.
+// Moves the current row of a shown grid (data row `row`, from 1), list (item `row`, from 0) or
+// fully expanded tree (item `row` from 0, top to bottom) by real mouse and key input.
 void moveToRow(DataGrid& grid, int row, RowMove how);
 void moveToRow(QListWidget& list, int row, RowMove how);
+void moveToRow(QTreeWidget& tree, int row, RowMove how);
 // When `name` is a move's name: makes row `from` current by a click, then row `to` by that move,
 // and returns true; returns false for any other name.
 bool moveToRowNamed(DataGrid& grid, const QString& name, int from, int to);
 bool moveToRowNamed(QListWidget& list, const QString& name, int from, int to);
+bool moveToRowNamed(QTreeWidget& tree, const QString& name, int from, int to);
 
 }  // namespace lumetra::test
