@@ -1,5 +1,6 @@
 #include "shell/ConnectionHelpWindow.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@ namespace lumetra {
 ConnectionHelpWindow::ConnectionHelpWindow(QWidget* settingsWindow)
     : QWidget(settingsWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("ConnectionHelpWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
     resize(380, 329);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("数据库连接说明"), this));
@@ -23,6 +25,11 @@ ConnectionHelpWindow::ConnectionHelpWindow(QWidget* settingsWindow)
     if (f.open(QIODevice::ReadOnly)) m_text->setPlainText(QString::fromUtf8(f.readAll()));
     const QRect s = settingsWindow->frameGeometry();
     move(s.left() + s.width(), s.top());
+}
+
+void ConnectionHelpWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) emit closed();
 }
 
 QString ConnectionHelpWindow::helpText() const {

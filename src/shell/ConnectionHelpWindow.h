@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCloseEvent;
 class QPlainTextEdit;
 
 namespace lumetra {
@@ -12,6 +13,13 @@ class ConnectionHelpWindow : public QWidget {
 public:
     explicit ConnectionHelpWindow(QWidget* settingsWindow);
     QString helpText() const;
+
+signals:
+    // However the window was closed: its own caller or the window manager's close box.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QPlainTextEdit* m_text;

@@ -90,16 +90,19 @@ void ConnectionSettingsWindow::LoadStoredConnectionSettings() {
 }
 
 void ConnectionSettingsWindow::ToggleHelp() {
-    if (!m_helpShown) {
-        m_helpShown = true;
-        m_helpWindow = new ConnectionHelpWindow(this);
-        m_helpWindow->show();
-        m_help->setText(QStringLiteral("关闭帮助"));
-    } else {
-        m_helpShown = false;
-        if (m_helpWindow) m_helpWindow->deleteLater();
-        m_help->setText(QStringLiteral("显示帮助"));
+    if (m_helpShown) {
+        if (m_helpWindow) m_helpWindow->close();
+        return;
     }
+    m_helpShown = true;
+    m_helpWindow = new ConnectionHelpWindow(this);
+    // The flag and the caption follow the window however it is closed.
+    connect(m_helpWindow, &ConnectionHelpWindow::closed, this, [this] {
+        m_helpShown = false;
+        m_help->setText(QStringLiteral("显示帮助"));
+    });
+    m_helpWindow->show();
+    m_help->setText(QStringLiteral("关闭帮助"));
 }
 
 QString VanishedDatabaseQuestion() {

@@ -1,5 +1,7 @@
 #include "shell/MainWindow.h"
 
+#include <QCloseEvent>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -48,6 +50,60 @@ protected:
 
 private:
     QPixmap m_picture;
+};
+
+// A picture button: the picture alone, and under the mouse a frame along the picture's own
+// rounded edge rather than the button's square.
+class PictureButton : public QToolButton {
+public:
+    explicit PictureButton(QWidget* parent) : QToolButton(parent) { setAttribute(Qt::WA_Hover); }
+    void setPicture(const QString& file) {
+        setIcon(QIcon(file));
+        const QImage image = QImage(file).convertToFormat(QImage::Format_ARGB32);
+        m_picture = QRect();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) m_picture |= QRect(x, y, 1, 1);
+        m_imageSize = image.size();
+    }
+    // Where the picture's opaque part stands in the button.
+    QRectF pictureRect() const {
+        const QRectF drawn((width() - iconSize().width()) / 2.0, (height() - iconSize().height()) / 2.0,
+                           iconSize().width(), iconSize().height());
+        if (m_picture.isEmpty() || m_imageSize.isEmpty()) return drawn;
+        const double sx = drawn.width() / m_imageSize.width(), sy = drawn.height() / m_imageSize.height();
+        return QRectF(drawn.left() + m_picture.left() * sx, drawn.top() + m_picture.top() * sy, m_picture.width() * sx,
+                      m_picture.height() * sy);
+    }
+
+protected:
+    void enterEvent(QEnterEvent* event) override {
+        QToolButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent* event) override {
+        QToolButton::leaveEvent(event);
+        update();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect drawn((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2, iconSize().width(),
+                          iconSize().height());
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        icon().paint(&p, drawn.translated(isDown() ? QPoint(1, 1) : QPoint()), Qt::AlignCenter, mode);
+        if (isEnabled() && underMouse()) {
+            const QRectF frame = pictureRect().adjusted(-2, -2, 2, 2);
+            const double radius = std::min(frame.width(), frame.height()) * 0.1;
+            p.setPen(QPen(QColor(255, 255, 255, 220), 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(frame, radius, radius);
+        }
+    }
+
+private:
+    QRect m_picture;  // opaque part of the image, in its own pixels
+    QSize m_imageSize;
 };
 
 const char* const kButtonNames[3] = {"图形按钮1", "图形按钮2", "图形按钮3"};
@@ -100,12 +156,11 @@ MainWindow::MainWindow(EntryTable& entries, QWidget* parent) : QMainWindow(paren
     m_title->setGeometry(0, 8, width(), 56);
 
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QToolButton(picture);
+        auto* b = new PictureButton(picture);
         b->setObjectName(QString::fromUtf8(kButtonNames[i]));
         b->setFixedSize(200, 200);
         b->setIconSize(QSize(196, 196));
-        b->setAutoRaise(true);
-        b->setIcon(QIcon(ProgramFolder::file(QStringLiteral("img/button%1.png").arg(i + 1))));
+        b->setPicture(ProgramFolder::file(QStringLiteral("img/button%1.png").arg(i + 1)));
         m_buttons[i] = b;
     }
 
@@ -163,7 +218,7 @@ void MainWindow::triggerEntry(const QString& item) {
         const EntryOpener action = m_entries.opener(key);
         if (!action) return;
         if (QWidget* window = action(this)) {
-            keepAboveMainWindow(*window);
+            makeOwnTopLevel(*window);
             m_open.insert(key, window);
             window->show();
         }
@@ -171,12 +226,21 @@ void MainWindow::triggerEntry(const QString& item) {
     }
 }
 
-void MainWindow::keepAboveMainWindow(QWidget& window) {
-    // Window managers keep a dialog-type window above the window it belongs to (its transient
-    // parent); an ordinary top-level window they may put behind the main window.
-    if (window.parentWidget() != this || window.windowType() != Qt::Window) return;
-    window.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint);
+void MainWindow::makeOwnTopLevel(QWidget& window) {
+    // A window with a parent is transient for it: the window manager keeps it above the main
+    // window and minimises the two together. A modeless window is a top-level window of its own
+    // (its own task-bar entry, raised and minimised apart); the main window still closes and
+    // deletes it.
+    if (window.parentWidget() != this || !window.isWindow()) return;
+    window.setParent(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted()) return;
+    for (const QPointer<QWidget>& window : std::as_const(m_open))
+        if (window) window->close();
 }
 
 void MainWindow::ReconnectFromMenu() {
@@ -189,6 +253,7 @@ void MainWindow::ReconnectFromMenu() {
 }
 
 MainWindow::~MainWindow() {
+    for (const QPointer<QWidget>& window : std::as_const(m_open)) delete window.data();
     ApplicationContext& ctx = appContext();
     if (ctx.sharedConnection == &m_connection) ctx.sharedConnection = nullptr;
     if (ctx.sharedRecordset == &m_recordset) ctx.sharedRecordset = nullptr;

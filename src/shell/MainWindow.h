@@ -39,9 +39,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closes the modeless windows opened from the menus with the main window.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void keepAboveMainWindow(QWidget& window);
+    void makeOwnTopLevel(QWidget& window);
     void buildMenus();
 
     EntryTable& m_entries;

@@ -157,10 +157,10 @@ private slots:
         auto* manager = qobject_cast<UserManagerWindow*>(w.openWindow(QStringLiteral("用户管理")));
         QVERIFY(manager && manager->isVisible());
         QVERIFY(manager->isWindow());
-        // Owned by the main window and kept above it (a transient window), still with its
-        // minimise and maximise buttons.
-        QCOMPARE(manager->windowHandle()->transientParent(), w.windowHandle());
-        QCOMPARE(manager->windowType(), Qt::Dialog);
+        // A top-level window of its own, not transient for the main window, with its minimise
+        // and maximise buttons.
+        QCOMPARE(manager->windowHandle()->transientParent(), nullptr);
+        QCOMPARE(manager->windowType(), Qt::Window);
         QVERIFY(manager->windowFlags().testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
         manager->close();
     }

@@ -129,15 +129,21 @@ private slots:
 
         auto* hubButton = w.findChild<QToolButton*>(QStringLiteral("图形按钮1"));
         QVERIFY(hubButton && hubButton->isEnabled());
-        QCOMPARE(w.findChildren<MemberHubWindow*>().size(), 0);
+        const auto hubs = [] {
+            QList<MemberHubWindow*> out;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* h = qobject_cast<MemberHubWindow*>(t)) out << h;
+            return out;
+        };
+        QCOMPARE(hubs().size(), 0);
         hubButton->click();
-        const QList<MemberHubWindow*> hubs = w.findChildren<MemberHubWindow*>();
-        QCOMPARE(hubs.size(), 1);
-        MemberHubWindow* hub = hubs.first();
+        QCOMPARE(hubs().size(), 1);
+        MemberHubWindow* hub = hubs().first();
         QVERIFY(hub->isVisible());
+        QCOMPARE(w.openWindow(QStringLiteral("图形按钮1")), hub);
         // Pressed again, the open hub comes forward instead of a second one.
         hubButton->click();
-        QCOMPARE(w.findChildren<MemberHubWindow*>().size(), 1);
+        QCOMPARE(hubs().size(), 1);
 
         // The hub's manager assignment opens over the ticked members.
         DataGrid& grid = hub->memberGrid();

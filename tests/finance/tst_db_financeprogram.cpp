@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QToolButton>
 #include <QtTest>
 
@@ -43,6 +44,13 @@ private slots:
 
     void theRightOpensOneLedger() {
         MainWindow w(entries);
+        // The ledger is a top-level window of its own.
+        const auto ledgerWindows = [] {
+            QList<FinanceLedgerWindow*> out;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* l = qobject_cast<FinanceLedgerWindow*>(t)) out << l;
+            return out;
+        };
         auto* button = w.findChild<QToolButton*>(QStringLiteral("图形按钮3"));
         QVERIFY(button && button->isEnabled());
 
@@ -50,17 +58,17 @@ private slots:
         button->click();
         QCOMPARE(fixture.prompts.messages.takeLast(),
                  QStringLiteral("对不起，你没有本级工会财务管理权，请联系统管理员授予！"));
-        QVERIFY(w.findChildren<FinanceLedgerWindow*>().isEmpty());
+        QVERIFY(ledgerWindows().isEmpty());
 
         logInAs(QStringLiteral("出纳"));
         button->click();
-        QList<FinanceLedgerWindow*> ledgers = w.findChildren<FinanceLedgerWindow*>();
+        QList<FinanceLedgerWindow*> ledgers = ledgerWindows();
         QCOMPARE(ledgers.size(), 1);
         FinanceLedgerWindow* ledger = ledgers.first();
         QVERIFY(ledger->isWindow() && ledger->isVisible());
         QVERIFY(ledger->isConnected());
         button->click();  // brought forward, not opened twice
-        QCOMPARE(w.findChildren<FinanceLedgerWindow*>().size(), 1);
+        QCOMPARE(ledgerWindows().size(), 1);
         QVERIFY(fixture.prompts.messages.isEmpty());
 
         // The finance file is embedded whatever the main database's engine.
@@ -77,11 +85,11 @@ private slots:
 
         ledger->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w.findChildren<FinanceLedgerWindow*>().isEmpty());
+        QVERIFY(ledgerWindows().isEmpty());
         QVERIFY(!appContext().financeConnection);
         // Opened again, it reads the same file.
         button->click();
-        ledgers = w.findChildren<FinanceLedgerWindow*>();
+        ledgers = ledgerWindows();
         QCOMPARE(ledgers.size(), 1);
         QCOMPARE(textOf(*ledgers.first(), QStringLiteral("透明标签_余额")), QStringLiteral("当前余额：88"));
         ledgers.first()->close();

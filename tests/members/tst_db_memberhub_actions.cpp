@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 
 #include "members/MemberEntries.h"
 #include "members/MemberHubActions.h"
@@ -520,12 +521,16 @@ private slots:
         QWidget* hub = main.openWindow(QStringLiteral("图形按钮1"));
         QVERIFY(qobject_cast<MemberHubWindow*>(hub));
         QCOMPARE(hub->windowTitle(), QStringLiteral("会员管理"));
-        QVERIFY(hub->isWindow() && hub->parentWidget() == &main && !hub->isModal());
+        // A top-level window of its own: neither owned by nor kept above the main window.
+        QVERIFY(hub->isWindow() && !hub->parentWidget() && !hub->isModal());
+        QVERIFY(hub->windowHandle() && !hub->windowHandle()->transientParent());
         hub->hide();
         main.triggerEntry(QStringLiteral("图形按钮1"));
         QCOMPARE(main.openWindow(QStringLiteral("图形按钮1")), hub);
         QVERIFY(hub->isVisible());
-        QCOMPARE(main.findChildren<MemberHubWindow*>().size(), 1);
+        int hubs = 0;
+        for (QWidget* t : QApplication::topLevelWidgets()) hubs += qobject_cast<MemberHubWindow*>(t) ? 1 : 0;
+        QCOMPARE(hubs, 1);
     }
 };
 

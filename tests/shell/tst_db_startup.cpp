@@ -458,6 +458,32 @@ private slots:
         QCOMPARE(script.exitCalls, 1);
     }
 
+    // Closing the help window itself (the window manager's close box sends it a close event)
+    // leaves no help flag behind: the caption returns and 连接 connects.
+    void helpClosedByItsOwnWindow() {
+        ModalScript script;
+        QString captionAfterClose;
+        bool helpShown = false, helpGone = false;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_帮助"));
+            QPointer<QWidget> help = d.findChild<QWidget*>(QStringLiteral("ConnectionHelpWindow"));
+            helpShown = help && help->isVisible();
+            if (help) help->close();
+            helpGone = QTest::qWaitFor([&] { return help.isNull(); }, 2000);
+            captionAfterClose = textOf(d, QStringLiteral("按钮_帮助"));
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) { logIn(d, QStringLiteral("admin"), QStringLiteral("admin")); });
+        MainWindow w(entries);
+        QVERIFY(w.startUp());
+        QVERIFY(helpShown);
+        QVERIFY(helpGone);
+        QCOMPARE(captionAfterClose, QStringLiteral("显示帮助"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(script.opened, (QStringList{kSettings, kLogin}));
+    }
+
     void foreignSettingsOpenTheSettingsWindow() {
         QVERIFY(folder->createDatabase());
         const QString ini = folder->file(QStringLiteral("ini/sysdata.ini"));

@@ -54,6 +54,14 @@ QRect screenRect(const QWidget& w) {
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
+// Fills the settings window with the test engine's server, login and password.
+void fillEngine(QDialog& d) {
+    const ConnectionTarget t = engineTarget();
+    setText(d, QStringLiteral("编辑框_服务器地址"), t.server);
+    setText(d, QStringLiteral("编辑框_数据库用户名"), t.user);
+    setText(d, QStringLiteral("编辑框_数据库密码"), t.password);
+}
+
 // Counts the F4 key presses that reach the program.
 class F4Counter : public QObject {
 public:
@@ -119,10 +127,7 @@ private slots:
         };
         if (window == kLogin) {
             script.add(kSettings, [&](QDialog& d) {
-                const ConnectionTarget t = engineTarget();
-                setText(d, QStringLiteral("编辑框_服务器地址"), t.server);
-                setText(d, QStringLiteral("编辑框_数据库用户名"), t.user);
-                setText(d, QStringLiteral("编辑框_数据库密码"), t.password);
+                fillEngine(d);
                 click(d, QStringLiteral("按钮_连接"));
             });
         }
@@ -137,6 +142,41 @@ private slots:
         QCOMPARE(exitsAfter, 1);
         QCOMPARE(keysSeen, 0);  // the window manager took the key, not the program's own shortcut
         QVERIFY(prompts.questions.isEmpty());
+    }
+
+    // The help window closed by the window manager (Alt+F4 on it) takes its flag and caption
+    // with it: 连接 then connects instead of asking to close the help first.
+    void helpClosedByTheWindowManager() {
+        ModalScript script;
+        bool helpActive = false, sent = false, helpGone = false;
+        QString caption;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_帮助"));
+            QPointer<QWidget> help = d.findChild<QWidget*>(QStringLiteral("ConnectionHelpWindow"));
+            if (!help) return click(d, QStringLiteral("按钮_取消"));
+            help->activateWindow();
+            helpActive = QTest::qWaitForWindowActive(help, kWait);
+            sent = xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+            helpGone = QTest::qWaitFor([&] { return help.isNull(); }, kWait);
+            caption = textOf(d, QStringLiteral("按钮_帮助"));
+            click(d, QStringLiteral("按钮_连接"));
+            if (d.isVisible()) click(d, QStringLiteral("按钮_取消"));
+        });
+        script.add(kLogin, [&](QDialog& d) {
+            setText(d, QStringLiteral("编辑框_用户名称"), QStringLiteral("admin"));
+            setText(d, QStringLiteral("编辑框_登录密码"), QStringLiteral("admin"));
+            click(d, QStringLiteral("按钮_登录"));
+        });
+        MainWindow w(entries);
+        const bool started = w.startUp();
+        QVERIFY2(helpActive, "the window manager never activated the help window");
+        QVERIFY(sent);
+        QVERIFY2(helpGone, "the help window stayed after the window manager closed it");
+        QCOMPARE(caption, QStringLiteral("显示帮助"));
+        QCOMPARE(prompts.messages, QStringList());
+        QVERIFY(started);
+        QCOMPARE(script.opened, (QStringList{kSettings, kLogin}));
     }
 };
 
