@@ -37,6 +37,9 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
     m_ok->setAutoDefault(false);
     connect(m_old, &QLineEdit::returnPressed, this, &PasswordChangeWindow::VerifyOldPassword);
     connect(m_ok, &QPushButton::clicked, this, &PasswordChangeWindow::ChangePassword);
+    // Enter in the new password box goes on to the confirmation; Enter there changes the password.
+    connect(m_new, &QLineEdit::returnPressed, m_confirm, qOverload<>(&QWidget::setFocus));
+    connect(m_confirm, &QLineEdit::returnPressed, this, &PasswordChangeWindow::ChangePassword);
     setUnlocked(false);
     LoadCurrentPassword();
 }

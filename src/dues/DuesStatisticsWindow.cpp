@@ -77,6 +77,8 @@ DuesStatisticsWindow::DuesStatisticsWindow(QWidget* owner) : QWidget(owner, Qt::
     m_angle = in1.combo(QStringLiteral("组合框_统计角度"), duesStatisticsAngles(), QStringLiteral("缴费年月"));
     in1.label(QStringLiteral("标签_统计条件"), QStringLiteral("统计条件"));
     m_condition = in1.combo(QStringLiteral("组合框_统计条件"), {QStringLiteral("2016年1月")});
+    // Refilled with each angle: the box follows its longest item ("2026年第四季度").
+    m_condition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     in1.label(QStringLiteral("标签_缴费年度"), QStringLiteral("缴费年度"));
     m_year = in1.combo(QStringLiteral("组合框_缴费年度"));
     auto* period = new DuesPeriodControls(filters, -2, 2);

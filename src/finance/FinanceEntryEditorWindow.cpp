@@ -157,8 +157,10 @@ void FinanceEntryEditorWindow::colourAmount(bool income, bool chosen) {
     const QString label = income ? (chosen ? QStringLiteral("rgb(0, 255, 0)") : QStringLiteral("rgb(0, 128, 0)"))
                                  : QStringLiteral("rgb(255, 0, 0)");
     const QString box = income ? QStringLiteral("rgb(128, 160, 128)") : QStringLiteral("rgb(255, 0, 0)");
+    // The amount's own colour stays readable on either background, enabled or not.
+    const QString text = income ? QStringLiteral("black") : QStringLiteral("white");
     m_amountLabel->setStyleSheet(QStringLiteral("color: %1;").arg(label));
-    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(box));
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; }").arg(box, text));
 }
 
 void FinanceEntryEditorWindow::SaveFinanceEntry() {

@@ -15,6 +15,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -65,7 +66,7 @@ void BatchFieldUpdateWindow::columnChosen() {
     const bool date = isBatchDateColumn(column);
     QLineEdit* box = m_value->edit();
     box->clear();
-    box->setReadOnly(date);
+    setReadOnlyLook(*box, date);
     box->setFixedWidth(date ? 256 : 272);
     m_value->dateBox()->setVisible(date);
     box->setValidator(isBatchNumberColumn(column) ? m_numberOnly : nullptr);

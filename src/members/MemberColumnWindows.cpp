@@ -150,6 +150,14 @@ void ColumnPicker::apply(const QString& button, bool (*step)(PickerLists&)) {
     emit changed(button);
 }
 
+namespace {
+// The roster offers what a member's record says: not the photo, nor the table's own row key
+// and deletion mark.
+QStringList rosterHidden() {
+    return {kPhoto, QStringLiteral("会员ID"), QStringLiteral("删除状态")};
+}
+}  // namespace
+
 RosterFieldPickerWindow::RosterFieldPickerWindow(QWidget* parent)
     : QDialog(parent),
       m_picker(new ColumnPicker(QStringLiteral("列表框_数据表字段"), QStringLiteral("列表框_自定义导出字段"), this)) {
@@ -163,12 +171,12 @@ RosterFieldPickerWindow::RosterFieldPickerWindow(QWidget* parent)
     layout->addWidget(print, 0, Qt::AlignRight);
     PickerLists l;
     for (const QString& c : appContext().hubColumnList.split(QLatin1Char(','), Qt::SkipEmptyParts)) l.chosen << c;
-    l.available = memberColumnsExcept(l.chosen + QStringList{kPhoto});
+    l.available = memberColumnsExcept(l.chosen + rosterHidden());
     m_picker->setLists(l);
     refreshCaptions(true, {});
     connect(m_picker, &ColumnPicker::changed, this, [this](const QString& button) {
         if (button == QStringLiteral("清空")) {
-            m_picker->setLists(PickerLists{memberColumnsExcept({kPhoto}), {}, -1, -1});
+            m_picker->setLists(PickerLists{memberColumnsExcept(rosterHidden()), {}, -1, -1});
         }
         refreshCaptions(false, button);
     });

@@ -11,6 +11,7 @@
 #include "core/ApplicationContext.h"
 #include "members/MemberEditorFields.h"
 #include "members/MemberTable.h"
+#include "platform/ui/ReadOnlyLook.h"
 
 namespace lumetra {
 
@@ -122,7 +123,7 @@ MemberDetailWindow::MemberDetailWindow(QWidget* parent) : QDialog(parent) {
     const auto readOnlyBox = [this](QWidget* container, const QString& name, const QString& text) {
         auto* box = new QLineEdit(text, container);
         box->setObjectName(name);
-        box->setReadOnly(true);
+        setReadOnlyLook(*box, true);
         box->setCursorPosition(0);
         return box;
     };

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
+#include "platform/EngineRefusal.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
@@ -27,10 +28,13 @@ MemberSaveResult refused(const QString& message, const QString& column = {}) {
     return r;
 }
 
-MemberSaveResult failed(const QString& error) {
+// `values` are the columns written, so that a refusal can name the value the engine refused.
+MemberSaveResult failed(const QString& error, const QHash<QString, QVariant>& values = {}) {
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Failed;
-    r.message = QStringLiteral("数据保存失败！");
+    r.message = withEngineRefusal(QStringLiteral("数据保存失败！"), error, [&values](const QString& column) {
+        return Recordset::valueText(values.value(column));
+    });
     r.error = error;
     return r;
 }
@@ -135,7 +139,7 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     values.insert(QStringLiteral("管理人"), operatorName);
     values.insert(QStringLiteral("删除状态"), QString());
     QString error;
-    if (!MemberTable(m_c).insert(values, &error)) return failed(error);
+    if (!MemberTable(m_c).insert(values, &error)) return failed(error, values);
     if (!tx.commit()) return failed(m_c.lastError());
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Saved;
@@ -152,7 +156,7 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
     TransactionGuard tx(m_c);
     if (!tx.active()) return failed(m_c.lastError());
     QString error;
-    if (!MemberTable(m_c).update(memberNumber, values, &error)) return failed(error);
+    if (!MemberTable(m_c).update(memberNumber, values, &error)) return failed(error, values);
     if (saved.destination != loaded.destination || !sameDate(loaded.date, saved.date)) {
         const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
         const QString number = SqlDialect::quote(QStringLiteral("会员编号"));

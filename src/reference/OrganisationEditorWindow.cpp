@@ -14,6 +14,7 @@
 #include "core/ChangeNotifier.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
+#include "reference/OrganisationPathDropDown.h"
 #include "reference/OrganisationStore.h"
 #include "reference/OrganisationTree.h"
 
@@ -22,6 +23,7 @@ namespace lumetra {
 namespace {
 const QString kNone = QStringLiteral("无");
 const QString kChoose = QStringLiteral("选择");
+constexpr int kParentTreeHeight = 150;  // the least the parent tree shows
 
 // The editor stores every text without blanks.
 QString withoutBlanks(const QString& text) {
@@ -88,6 +90,8 @@ OrganisationEditorWindow::OrganisationEditorWindow(QWidget* parent) : QDialog(pa
 
     connect(m_choose, &QPushButton::clicked, this, &OrganisationEditorWindow::toggleParentTree);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { chooseParent(item); });
+    floatTreeUnderBox(*m_tree, *m_parent, *this, kParentTreeHeight,
+                      [this](QTreeWidgetItem* item) { chooseParent(item); });
     connect(m_new, &QPushButton::clicked, this, &OrganisationEditorWindow::newNode);
     connect(m_modify, &QPushButton::clicked, this, &OrganisationEditorWindow::modifyNode);
     connect(m_save, &QPushButton::clicked, this, &OrganisationEditorWindow::SaveOrganisation);
@@ -143,8 +147,7 @@ void OrganisationEditorWindow::modifyNode() {
 }
 
 void OrganisationEditorWindow::toggleParentTree() {
-    const QRect box(m_parent->mapTo(this, QPoint(0, 0)), m_parent->size());
-    m_tree->setGeometry(box.left(), box.bottom() + 1 + 2, box.width(), 150);
+    placeTreeUnderBox(*m_tree, *m_parent, *this, kParentTreeHeight);
     if (m_choose->text() == kChoose) {
         m_choose->setText(QStringLiteral("关闭"));
         m_tree->show();

@@ -1,5 +1,6 @@
 #include "reference/OrganisationPathDropDown.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -11,7 +12,48 @@ namespace lumetra {
 
 namespace {
 const QString kChoose = QStringLiteral("选择");
+constexpr int kTreeHeight = 80;  // the least it shows
+
+class FloatingTree : public QObject {
+public:
+    FloatingTree(QTreeWidget& tree, QWidget& box, QWidget& window, int height,
+                 std::function<void(QTreeWidgetItem*)> choose)
+        : QObject(&tree), m_tree(tree), m_box(box), m_window(window), m_height(height), m_choose(std::move(choose)) {
+        window.installEventFilter(this);
+        tree.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Resize && m_tree.isVisible())
+            placeTreeUnderBox(m_tree, m_box, m_window, m_height);
+        if (watched == &m_tree && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_tree.currentItem()) {
+                m_choose(m_tree.currentItem());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QTreeWidget& m_tree;
+    QWidget& m_box;
+    QWidget& m_window;
+    int m_height;
+    std::function<void(QTreeWidgetItem*)> m_choose;
+};
 }  // namespace
+
+void placeTreeUnderBox(QTreeWidget& tree, const QWidget& box, const QWidget& window, int height) {
+    const QPoint under = box.mapTo(&window, QPoint(0, box.height() + 2));
+    tree.setGeometry(under.x(), under.y(), box.width(), std::max(height, window.height() - under.y() - 8));
+    tree.raise();
+}
+
+void floatTreeUnderBox(QTreeWidget& tree, QWidget& box, QWidget& window, int height,
+                       std::function<void(QTreeWidgetItem*)> choose) {
+    new FloatingTree(tree, box, window, height, std::move(choose));
+}
 
 QString OrganisationPathOf(const QTreeWidgetItem* item) {
     QString path;
@@ -31,16 +73,11 @@ OrganisationPathDropDown::OrganisationPathDropDown(QLineEdit* box, QWidget* wind
     m_tree->hide();
     connect(m_button, &QPushButton::clicked, this, &OrganisationPathDropDown::toggle);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { choose(item); });
-}
-
-void OrganisationPathDropDown::placeUnderBox() {
-    const QPoint under = m_box->mapTo(m_window, QPoint(0, m_box->height() + 2));
-    m_tree->setGeometry(under.x(), under.y(), m_box->width(), 80);
-    m_tree->raise();
+    floatTreeUnderBox(*m_tree, *m_box, *m_window, kTreeHeight, [this](QTreeWidgetItem* item) { choose(item); });
 }
 
 void OrganisationPathDropDown::toggle() {
-    placeUnderBox();
+    placeTreeUnderBox(*m_tree, *m_box, *m_window, kTreeHeight);
     if (m_button->text() == kChoose) {
         m_button->setText(QStringLiteral("关闭"));
         m_tree->show();

@@ -15,6 +15,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "reference/OrganisationEditorWindow.h"
 #include "reference/OrganisationStore.h"
 #include "reference/OrganisationTree.h"
@@ -47,7 +48,7 @@ OrganisationTreeWindow::OrganisationTreeWindow(QWidget* parent) : QDialog(parent
     const ControlBuilder fields(detailGroup, form);
     for (const DetailBox& d : kDetails) {
         QLineEdit* box = fields.box(QString::fromUtf8(d.name), QString::fromUtf8(d.label));
-        box->setReadOnly(true);
+        setReadOnlyLook(*box, true);
         m_details << box;
     }
     auto* buttons = new QHBoxLayout;

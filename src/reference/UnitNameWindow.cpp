@@ -30,6 +30,8 @@ UnitNameWindow::UnitNameWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ok, 0, Qt::AlignRight);
     layout->addStretch(1);
     connect(ok, &QPushButton::clicked, this, &UnitNameWindow::SaveUnitName);
+    // Enter in the one box saves; no button is a default button, so it saves once.
+    connect(m_name, &QLineEdit::returnPressed, this, &UnitNameWindow::SaveUnitName);
     LoadUnitName();
 }
 

@@ -3,9 +3,12 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
@@ -201,6 +204,87 @@ int totalsFloor(const DataGrid& grid, int col) {
 int sharedFloor(const DataGrid& grid, int col) {
     return std::max(titleFloor(grid, col), totalsFloor(grid, col));
 }
+
+// Rows read for a column's content width: enough for a page of the lists, cheap on every resize.
+constexpr int kWidthSampleRows = 500;
+
+bool isLongDate(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(R"(^\d{4}年\d{1,2}月\d{1,2}日)"));
+    return re.match(text).hasMatch();
+}
+
+// Where the rule's widths cut a cell's text, the cut columns take the width the others leave
+// free, up to what their content needs: first the grid's unused width, then what the `shared`
+// columns hold beyond their own content. A column of dates always gets its dates' width, and in
+// a grid that scrolls anyway every cut column gets its content's. Nothing changes where every
+// text fits.
+void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared) {
+    const int n = grid.colCount();
+    const int rows = std::min(grid.rowCount() - 1, kWidthSampleRows);
+    if (n <= 0 || rows < 1) return;
+    const QFontMetrics fm = grid.fontMetrics();
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const int cellExtra = 2 * margin + (grid.showGrid() ? 1 : 0) + 1;
+    QList<int> width(n), need(n);
+    QList<bool> dates(n, false);
+    int used = 0;
+    for (int c = 0; c < n; ++c) {
+        width[c] = grid.columnWidth(c);
+        used += width[c];
+        need[c] = width[c];
+        if (grid.columnKind(c) == DataGrid::CellKind::Check) continue;
+        int content = 0;
+        bool anyText = false, allDates = true;
+        for (int r = 1; r <= rows; ++r) {
+            const QString t = grid.text(r, c);
+            if (t.isEmpty()) continue;
+            anyText = true;
+            allDates = allDates && isLongDate(t);
+            content = std::max(content, fm.horizontalAdvance(t) + cellExtra);
+        }
+        dates[c] = anyText && allDates;
+        need[c] = std::max(content, sharedFloor(grid, c));
+    }
+    int deficit = 0, surplus = 0;
+    for (int c = 0; c < n; ++c) {
+        if (need[c] > width[c])
+            deficit += need[c] - width[c];
+        else if (shared(c))
+            surplus += width[c] - need[c];
+    }
+    if (deficit == 0) return;
+    // The viewport's width, also before the grid was first shown and laid out.
+    int room = grid.maximumViewportSize().width();
+    if (grid.verticalScrollBar()->isVisible()) room -= grid.verticalScrollBar()->width();
+    const int unused = std::max(0, room - used);
+    // A grid that scrolls already has no width to keep: its cut columns get all they need.
+    const int free = used > room ? deficit : std::min(deficit, unused + surplus);
+    // Cut columns share the free width in proportion to what they lack; dates get all of theirs.
+    int given = 0;
+    for (int c = 0; c < n; ++c) {
+        if (need[c] <= width[c]) continue;
+        const int lack = need[c] - width[c];
+        const int add = dates[c] ? lack : int(qint64(lack) * free / deficit);
+        grid.setColumnWidth(c, width[c] + add);
+        given += add;
+    }
+    // What the unused width does not cover comes from the shared columns' surplus, in proportion.
+    const int taken = std::min(surplus, std::max(0, given - unused));
+    if (taken <= 0 || surplus <= 0) return;
+    // Rounded down each, then the pixels left over from the columns with room still.
+    QList<int> cut(n, 0);
+    int cutSum = 0;
+    for (int c = 0; c < n; ++c)
+        if (need[c] <= width[c] && shared(c)) cutSum += cut[c] = int(qint64(width[c] - need[c]) * taken / surplus);
+    for (int c = 0; c < n && cutSum < taken; ++c)
+        if (need[c] <= width[c] && shared(c) && width[c] - cut[c] > need[c]) {
+            const int more = std::min(taken - cutSum, width[c] - cut[c] - need[c]);
+            cut[c] += more;
+            cutSum += more;
+        }
+    for (int c = 0; c < n; ++c)
+        if (cut[c] > 0) grid.setColumnWidth(c, width[c] - cut[c]);
+}
 }  // namespace
 
 void FitGridColumns(DataGrid& grid) {
@@ -216,6 +300,7 @@ void FitGridColumns(DataGrid& grid) {
     if (shared <= 0) return;
     const int each = std::max(0, (width - 80) / shared);
     for (int c = 1; c <= shared; ++c) grid.setColumnWidth(c, std::max(each, sharedFloor(grid, c)));
+    widenCutColumns(grid, [shared](int c) { return c >= 1 && c <= shared; });
 }
 
 void ApplyListColumnWidths(DataGrid& grid) {
@@ -243,10 +328,13 @@ void ApplyListColumnWidths(DataGrid& grid) {
         sum += w;
         ++count;
     }
-    if (count == n) return;
-    const int each = std::max(0, (grid.width() - 30 - sum) / (n - count));
-    for (int c = 0; c < n; ++c)
-        if (!fixed.contains(grid.text(0, c))) grid.setColumnWidth(c, std::max(each, sharedFloor(grid, c)));
+    const auto isShared = [&grid](int c) { return !fixed.contains(grid.text(0, c)); };
+    if (count < n) {
+        const int each = std::max(0, (grid.width() - 30 - sum) / (n - count));
+        for (int c = 0; c < n; ++c)
+            if (isShared(c)) grid.setColumnWidth(c, std::max(each, sharedFloor(grid, c)));
+    }
+    widenCutColumns(grid, isShared);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
+#include "platform/EngineRefusal.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
@@ -379,7 +380,16 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         result = {};
         logLines(failed + 1, true);
         result.outcome = Outcome::Failed;
-        result.message = sheetRowText(writes[failed].sheetRow) + QStringLiteral("写入失败，全部导入已撤销：") + error;
+        // The operator sees the refused column and the row's value there; the engine's own
+        // text goes to the log.
+        logEngineRefusal(error);
+        const ImportWrite& refused = writes[failed];
+        const QString reason = engineRefusalReason(error, [&](const QString& column) {
+            const qsizetype f = spec.fields.indexOf(column);
+            return f >= 0 && f < refused.values.size() ? Recordset::valueText(refused.values[f]) : QString();
+        });
+        result.message = sheetRowText(refused.sheetRow) + QStringLiteral("写入失败，全部导入已撤销") +
+                         (reason.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + reason);
         return result;
     }
     if (!tx->commit()) return stop(Outcome::Failed, m_c.lastError());

@@ -109,7 +109,8 @@ ExcelImportWindow::ExcelImportWindow(Kind kind, QWidget* parent) : QDialog(paren
 
     // The workbook's columns and the target fields.
     auto* pairing = new QHBoxLayout;
-    top->addLayout(pairing, 1);
+    // The four field lists take most of the height, the log and the notes the rest.
+    top->addLayout(pairing, 3);
     QGroupBox* columnGroup = make.group(QString(), QStringLiteral("EXCEL表列"));
     pairing->addWidget(columnGroup, 1);
     auto* columnLayout = new QVBoxLayout(columnGroup);

@@ -134,7 +134,8 @@ private slots:
         QCOMPARE(hashOf(QStringLiteral("李四")), liBefore);
     }
 
-    // Enter in the shown window unlocks the new boxes and presses nothing else.
+    // Enter in the shown window unlocks the new boxes and presses nothing else; in the
+    // confirmation it changes the password.
     void enterUnlocksOnly() {
         appContext().currentUserName = QStringLiteral("admin");
         QVERIFY(WritePassword(*db.connection, QStringLiteral("admin"), QStringLiteral("admin")).ok);
@@ -150,6 +151,23 @@ private slots:
         QTest::keyClick(old, Qt::Key_Return);
         QCOMPARE(prompts.messages, QStringList());
         QCOMPARE(hashOf(QStringLiteral("admin")), before);
+
+        // Enter in the new box goes on to the confirmation; Enter there changes the password, once.
+        auto* fresh = w.findChild<QLineEdit*>(QStringLiteral("编辑框_输入新密码"));
+        auto* confirm = w.findChild<QLineEdit*>(QStringLiteral("编辑框_确认新密码"));
+        fresh->setFocus();
+        setText(w, QStringLiteral("编辑框_输入新密码"), QStringLiteral("Neu-1"));
+        QTest::keyClick(fresh, Qt::Key_Return);
+        QTRY_VERIFY(confirm->hasFocus());
+        QCOMPARE(prompts.messages, QStringList());
+        setText(w, QStringLiteral("编辑框_确认新密码"), QStringLiteral("Neu-2"));
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("两次输入的密码不一致，重新输入！")});
+        setText(w, QStringLiteral("编辑框_确认新密码"), QStringLiteral("Neu-1"));
+        QTest::keyClick(confirm, Qt::Key_Return);
+        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.last(), QStringLiteral("密码修改成功，下次登录时请合用新密码！"));
+        QVERIFY(PasswordHash::verify(hashOf(QStringLiteral("admin")), QStringLiteral("Neu-1")));
     }
 
     void adminLogsInWithTheNewPassword() {

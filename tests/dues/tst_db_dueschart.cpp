@@ -110,7 +110,12 @@ private slots:
         QCOMPARE(panel.currentKind(), ChartKind::Pie);
         QCOMPARE(panel.settings(ChartKind::Pie).title, QStringLiteral("饼状图"));
         QCOMPARE(labels(panel, ChartKind::Pie).value(0), QStringLiteral("2016年第一季度:合计为："));
-        for (const ChartItem& item : panel.items(ChartKind::Pie)) QCOMPARE(item.color, chartPalette().last());
+        // The source gives the last colour every time: the first slice takes it, no slice shares
+        // its neighbour's.
+        const QList<ChartItem>& slices = panel.items(ChartKind::Pie);
+        QVERIFY(slices.size() >= 2);
+        QCOMPARE(slices.first().color, chartPalette().last());
+        for (qsizetype i = 1; i < slices.size(); ++i) QVERIFY(slices[i].color != slices[i - 1].color);
         panel.setRandomSource([](int) { return 2; });
         click(w, QStringLiteral("单选框_曲线图"));
         QCOMPARE(panel.currentKind(), ChartKind::Line);

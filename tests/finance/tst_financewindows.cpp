@@ -65,6 +65,15 @@ void choose(QWidget& w, const QString& combo, const QString& item) {
     emit c->activated(i);
 }
 
+// Whether the widget as drawn holds a pixel of that kind.
+bool hasPixel(QWidget& w, const std::function<bool(QColor)>& kind) {
+    const QImage shot = w.grab().toImage();
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (kind(shot.pixelColor(x, y))) return true;
+    return false;
+}
+
 QStringList pageTexts(const Report& r) {
     QStringList all;
     for (const ReportPage& p : r.layout().pages) all << p.texts();
@@ -495,7 +504,12 @@ private slots:
             QCOMPARE(textOf(e, "编辑框_发生日期"), QStringLiteral("2016年3月5日"));
             QCOMPARE(textOf(e, "编辑框_收支类别"), QStringLiteral("收入"));
             QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100"));
+            auto* amount = e.findChild<QLineEdit*>("编辑框_发生金额");
+            // The amount is drawn dark on the green of an income, light on the red of an expense.
+            QVERIFY(hasPixel(*amount, [](QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; }));
             choose(e, "组合框_收支类别", "支出");
+            QVERIFY(hasPixel(*amount, [](QColor c) { return c.red() > 220 && c.green() > 200 && c.blue() > 200; }));
+            QVERIFY(hasPixel(*amount, [](QColor c) { return c == QColor(255, 0, 0); }));
             click(e, "按钮_保存");
             QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
         });

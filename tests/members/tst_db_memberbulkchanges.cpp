@@ -173,6 +173,8 @@ private slots:
         auto* picker = w.findChild<QDateEdit*>(QStringLiteral("日期框1"));
         const bool date = expected.typeId() == QMetaType::QDateTime;
         QCOMPARE(box->isReadOnly(), date);
+        // A box that cannot be typed into shows the window's background, the others white.
+        QCOMPARE(box->palette().color(QPalette::Base) == box->palette().color(QPalette::Window), date);
         QCOMPARE(picker->isHidden(), !date);
         QCOMPARE(box->width(), date ? 256 : 272);
         if (date && !typed.isEmpty()) {

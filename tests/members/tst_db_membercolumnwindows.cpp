@@ -161,6 +161,9 @@ private slots:
         QCOMPARE(items(w, QStringLiteral("列表框_自定义导出字段")), split("会员编号,姓名,年龄"));
         const QStringList offered = items(w, QStringLiteral("列表框_数据表字段"));
         QVERIFY(!offered.contains(QStringLiteral("照片")) && !offered.contains(QStringLiteral("姓名")));
+        // Member columns only: not the table's row key nor its deletion mark.
+        QVERIFY(!offered.contains(QStringLiteral("会员ID")) && !offered.contains(QStringLiteral("删除状态")));
+        QVERIFY(offered.contains(QStringLiteral("所属工会")));
         QCOMPARE(caption(w, QStringLiteral("分组框6")), QStringLiteral("要输出打印的字段(3)"));
         QCOMPARE(caption(w, QStringLiteral("分组框5")), QStringLiteral("可选字段(%1)").arg(offered.size()));
 
@@ -183,8 +186,10 @@ private slots:
 
         press(w, QStringLiteral("按钮_清空"));
         QVERIFY(items(w, QStringLiteral("列表框_自定义导出字段")).isEmpty());
+        // Every member column but the photo, the row key and the deletion mark.
         QCOMPARE(items(w, QStringLiteral("列表框_数据表字段")).size(),
-                 int(ColumnCatalogue::columns(QStringLiteral("会员信息表")).size()) - 1);
+                 int(ColumnCatalogue::columns(QStringLiteral("会员信息表")).size()) - 3);
+        QVERIFY(!items(w, QStringLiteral("列表框_数据表字段")).contains(QStringLiteral("会员ID")));
         press(w, QStringLiteral("按钮_生成花名册"));
         QCOMPARE(fixture.prompts.messages, QStringList{QStringLiteral("请加入要导出的字段！")});
     }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -495,7 +496,9 @@ private slots:
     void numberTakenInsideTheSave() {
         // A member stored under the number between taking it and the insert: the insert fails whole.
         SaveMember save(*connection);
-        save.afterNumberTaken = [this](const QString& number) {
+        QString taken;
+        save.afterNumberTaken = [this, &taken](const QString& number) {
+            taken = number;
             exec(*connection, QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES (?, ?)"),
                  {number, QStringLiteral("抢先")});
         };
@@ -505,7 +508,8 @@ private slots:
         const MemberSaveResult r =
             save.insert(form, QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲"));
         QCOMPARE(r.kind, MemberSaveResult::Kind::Failed);
-        QCOMPARE(r.message, QStringLiteral("数据保存失败！"));
+        // The refusal in the operator's words, naming the number taken.
+        QCOMPARE(r.message, QStringLiteral("数据保存失败！\n会员编号 %1 已存在").arg(taken));
         QCOMPARE(memberCount(), int(std::size(kMembers)));
         save.afterNumberTaken = nullptr;
         QVERIFY(save.insert(form, QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲")).saved());
@@ -595,6 +599,20 @@ private slots:
         QCOMPARE(office.size(), 1);
         emit tree->itemDoubleClicked(office.first(), 0);
         QCOMPARE(textOf(w, QStringLiteral("编辑框_所属工会")), QStringLiteral("总工会机关分会办公室"));
+        // Enter on a node chooses it, and reaches no button of the window; the tree reaches
+        // down to the window's bottom and follows its size.
+        click(w, QStringLiteral("按钮_选择组织"));
+        QVERIFY(tree->isVisible());
+        const int bottom = tree->geometry().bottom();
+        QVERIFY2(tree->height() > 80 && bottom >= w.height() - 20, qPrintable(QString::number(tree->height())));
+        w.resize(w.width(), w.height() + 100);
+        QTRY_COMPARE(tree->geometry().bottom(), bottom + 100);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        const QStringList messagesBefore = prompts.messages;
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(!tree->isVisible());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_所属工会")), tree->topLevelItem(0)->text(0));
+        QCOMPARE(prompts.messages, messagesBefore);
 
         // Ethnic groups from the installed list, each time the list opens.
         auto* ethnic = child<RefillingComboBox>(w, QStringLiteral("组合框_民族"));
@@ -664,8 +682,13 @@ private slots:
             QVERIFY(!child<QCheckBox>(w, QStringLiteral("选择框_是否职工代表"))->isChecked());
             QVERIFY(child<QLabel>(w, QStringLiteral("图片框_照片"))->pixmap().isNull());
             QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_加入照片")));
-            for (QLineEdit* box : w.findChildren<QLineEdit*>())
+            // Every box is read-only and looks so: the window's background, not a typing white.
+            for (QLineEdit* box : w.findChildren<QLineEdit*>()) {
                 QVERIFY2(box->isReadOnly(), qPrintable(box->objectName()));
+                QVERIFY2(box->palette().color(QPalette::Base) == box->palette().color(QPalette::Window),
+                         qPrintable(box->objectName()));
+                QVERIFY(box->palette().color(QPalette::Base) != QApplication::palette().color(QPalette::Base));
+            }
         }
         // A member that is gone: empty texts, 0 in the number boxes.
         appContext().currentMemberNumber = QStringLiteral("nobody");

@@ -255,6 +255,34 @@ private slots:
         QCOMPARE(panel.items(ChartKind::Bar).at(1).color, QColor(255, 128, 0));
     }
 
+    // However the colours fall, a pie slice differs from the slices beside it, the last from the
+    // first; bars may share one.
+    void pieNeighboursDiffer_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("draw");  // what the source always gives
+        QTest::newRow("two slices") << 2 << 5;
+        QTest::newRow("four slices") << 4 << 5;
+        QTest::newRow("five slices, the palette's last colour") << 5 << 27;
+    }
+    void pieNeighboursDiffer() {
+        QFETCH(int, items);
+        QFETCH(int, draw);
+        ChartPanel panel;
+        panel.setRandomSource([draw](int) { return draw; });
+        QList<QPair<QString, double>> values;
+        for (int i = 0; i < items; ++i) values << qMakePair(QString::number(i), 1.0 + i);
+        panel.showChart(ChartKind::Pie, {}, values);
+        const QList<ChartItem>& shown = panel.items(ChartKind::Pie);
+        QCOMPARE(shown.size(), items);
+        QCOMPARE(shown.first().color, chartPalette().at(draw));
+        for (int i = 1; i < items; ++i) QVERIFY2(shown[i].color != shown[i - 1].color, qPrintable(QString::number(i)));
+        if (items > 2) QVERIFY(shown.last().color != shown.first().color);
+        auto* pie = onlySeries<QPieSeries>(panel, ChartKind::Pie);
+        for (int i = 0; i < items; ++i) QCOMPARE(pie->slices().at(i)->color(), shown[i].color);
+        panel.showChart(ChartKind::Bar, {}, values);
+        for (const ChartItem& bar : panel.items(ChartKind::Bar)) QCOMPARE(bar.color, chartPalette().at(draw));
+    }
+
     void emptyChart() {
         ChartPanel panel;
         panel.showChart(ChartKind::Bar, {"柱状图", "元", "", "收入", 0, 10}, {});

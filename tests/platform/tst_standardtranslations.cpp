@@ -1,7 +1,12 @@
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
+#include "platform/ui/Desktop.h"
 #include "platform/ui/StandardTranslations.h"
 
 using namespace lumetra;
@@ -16,6 +21,36 @@ private slots:
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
         QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    }
+
+    // The file list names a folder and a file's type, and its dates, in Chinese.
+    void fileListColumnsSpeakChinese() {
+        QVERIFY(LoadStandardTranslations());
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("备份")));
+        QFile file(dir.filePath(QStringLiteral("会员.xlsx")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFileDialog dialog(nullptr, QString(), dir.path());
+        Desktop::prepareFileDialog(dialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.show();
+        auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view);
+        QAbstractItemModel* model = view->model();
+        QTRY_COMPARE(model->rowCount(view->rootIndex()), 2);
+        QHash<QString, QStringList> rows;
+        for (int r = 0; r < 2; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 4; ++c) cells << model->index(r, c, view->rootIndex()).data().toString();
+            rows.insert(cells.first(), cells);
+        }
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy年M月d日"));
+        QCOMPARE(rows.value(QStringLiteral("备份")).value(2), QStringLiteral("文件夹"));
+        QCOMPARE(rows.value(QStringLiteral("会员.xlsx")).value(2), QStringLiteral("XLSX 文件"));
+        for (const QStringList& cells : std::as_const(rows))
+            QVERIFY2(cells.value(3).startsWith(today), qPrintable(cells.value(3)));
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("类型"));
     }
 };
 

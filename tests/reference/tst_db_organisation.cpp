@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -353,6 +354,12 @@ private slots:
         QCOMPARE(appContext().selectedOrganisationId, 7);
         QCOMPARE(textOf(w, QStringLiteral("编辑框_机构名称")), QStringLiteral("班组"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_负责人")), QStringLiteral("班组主任"));
+        // The details are shown, not edited here, and look so.
+        for (const char* name : {"编辑框_机构名称", "编辑框_负责人", "编辑框_通讯地址"}) {
+            auto* box = w.findChild<QLineEdit*>(QString::fromUtf8(name));
+            QVERIFY2(box && box->isReadOnly(), name);
+            QVERIFY2(box->palette().color(QPalette::Base) == box->palette().color(QPalette::Window), name);
+        }
     }
 
     void addThenModify() {

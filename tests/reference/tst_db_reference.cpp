@@ -1,9 +1,11 @@
 #include <QAction>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
 #include "platform/ui/Prompter.h"
 #include "reference/ReferenceDataEntries.h"
+#include "reference/UnitNameWindow.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "support/ModalScript.h"
@@ -136,6 +138,24 @@ private slots:
         QCOMPARE(w.windowTitle(), message.isEmpty() ? name + QStringLiteral("Lumetra V1.40") : caption);
         QCOMPARE(textOf(w, QStringLiteral("透明标签1")), name + QStringLiteral("Lumetra"));
         QCOMPARE(textOf(w, QStringLiteral("状态条1_1")), rows.value(0));  // until the next start
+    }
+
+    // Enter in the name box saves, once: no button of the window answers it as well.
+    void enterSavesOnce() {
+        QVERIFY(db.connection->execute(QStringLiteral("INSERT INTO \"使用单位\" (\"使用单位\") VALUES ('旧工会')")).ok);
+        UnitNameWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* box = w.findChild<QLineEdit*>(QStringLiteral("编辑框_使用单位"));
+        box->setFocus();
+        setText(w, QStringLiteral("编辑框_使用单位"), QString());
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("请填写单位名称！")});
+        setText(w, QStringLiteral("编辑框_使用单位"), QStringLiteral("新工会"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(unitRows(), QStringList{"新工会"});
+        QCOMPARE(appContext().unitName, QStringLiteral("新工会"));
     }
 
     void secondSaveWritesAgain() {

@@ -357,6 +357,58 @@ private slots:
         }
     }
 
+    // Texts the rule's widths would cut get the width the other columns leave free, up to their
+    // content, and columns whose texts fit keep at least their content: a grid with room to spare
+    // stays within its viewport. In a grid too narrow for the rule's widths nothing is cut either;
+    // it scrolls.
+    void cutColumnsTakeFreeWidth_data() {
+        QTest::addColumn<bool>("byTitle");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<bool>("scrolls");
+        const QString longUnion = QStringLiteral("滨江区总工会机关第一基层工会委员会");
+        const QDateTime day(QDate(2026, 12, 24), QTime(0, 0));
+        QTest::newRow("fit: a long text beside short ones")
+            << false << 700 << QStringList{"所属工会", "性别", "民族", "备注"}
+            << QVariantList{longUnion, "男", "汉族", "x"} << false;
+        QTest::newRow("titles: a fixed number column holding a longer number")
+            << true << 900 << QStringList{"记录编号", "姓名", "内容"}
+            << QVariantList{"HY2026120001-ZW20261224-0001", "张三", "x"} << false;
+        QTest::newRow("titles: two long texts, short shared columns give")
+            << true << 1000 << QStringList{"会员编号", "所属工会", "政治面貌", "籍贯", "文化程度"}
+            << QVariantList{"HY2026120007", longUnion, "中共预备党员（2026年入党）", "浙江", "大学"} << false;
+        QTest::newRow("fit: dates and a text in a grid far too narrow")
+            << false << 150 << QStringList{"入会时间", "发生时间", "备注"}
+            << QVariantList{day, day, "滨江区总工会机关第一基层工会"} << true;
+    }
+    void cutColumnsTakeFreeWidth() {
+        QFETCH(bool, byTitle);
+        QFETCH(int, width);
+        QFETCH(QStringList, titles);
+        QFETCH(QVariantList, row);
+        QFETCH(bool, scrolls);
+        QList<FieldKind> kinds;
+        for (const QVariant& v : row)
+            kinds << (v.typeId() == QMetaType::QDateTime ? FieldKind::DateTime : FieldKind::Text);
+        Recordset rs = makeRecordset(titles, kinds, {row, row});
+        DataGrid grid;
+        grid.resize(width, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        FillGridFromRecordset(grid, {}, rs, false);
+        if (byTitle) ApplyListColumnWidths(grid);
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        int sum = 0;
+        for (int c = 0; c < grid.colCount(); ++c) {
+            sum += grid.columnWidth(c);
+            const int text = grid.fontMetrics().horizontalAdvance(grid.text(1, c));
+            QVERIFY2(grid.columnWidth(c) - 2 * margin - 1 >= text,
+                     qPrintable(grid.text(0, c) + QStringLiteral(": ") + QString::number(grid.columnWidth(c))));
+        }
+        QCOMPARE(sum > grid.viewport()->width(), scrolls);
+    }
+
     // Filled while it has no width, the grid gets the rule's widths once it is laid out and
     // follows later size changes.
     void widthsRefitOnResize() {

@@ -192,8 +192,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("an ID number the workbook rounded")
             << "是" << QVariant("x") << QVariant(110105194912310040.0) << "EXCEL第5行“身份证号”列的值是超过15位的数字";
-        QTest::newRow("a duplicate member number")
-            << "否" << QVariant("GH0005") << QVariant("1") << "EXCEL第5行写入失败";
+        QTest::newRow("a duplicate member number") << "否" << QVariant("GH0005") << QVariant("1")
+                                                   << "EXCEL第5行写入失败，全部导入已撤销：会员编号 GH0005 已存在";
         QTest::newRow("no member number")
             << "否" << QVariant() << QVariant("4") << "EXCEL第5行“会员编号”列的值为空，不能作为会员编号！";
     }
@@ -579,8 +579,8 @@ private slots:
         const ImportRunResult result = ExcelImportStore(*db.connection).run(spec, rows);
         QCOMPARE(result.outcome, ImportRunResult::Outcome::Failed);
         const int sheetRow = refused < 100 ? refused + 2 : refused + 3;
-        QVERIFY2(result.message.startsWith(QStringLiteral("EXCEL第%1行写入失败").arg(sheetRow)),
-                 qPrintable(result.message));
+        QCOMPARE(result.message,
+                 QStringLiteral("EXCEL第%1行写入失败，全部导入已撤销：会员编号 GH0005 已存在").arg(sheetRow));
         QCOMPARE(result.log.size(), refused + 1);
         QVERIFY(result.log.last().endsWith(QStringLiteral("插入失败")));
         QVERIFY(result.log.first().endsWith(QStringLiteral("插入成功")));

@@ -126,8 +126,22 @@ void ChartPanel::showChart(ChartKind kind, const ChartSettings& settings, const 
     shown.settings = settings;
     shown.items.clear();
     const QList<QColor>& colours = chartPalette();
-    for (const auto& [label, value] : items)
-        shown.items.append({label, value, colours.at(m_random(int(colours.size())))});
+    const int n = int(colours.size());
+    // Pie slices touch their neighbours, the last one the first: each takes a colour unlike the
+    // slices beside it, drawn again while it is one of theirs (still equal chances among the
+    // rest), then the next colour of the palette when the source keeps giving it.
+    const bool pie = kind == ChartKind::Pie;
+    int first = -1, previous = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const bool last = i == items.size() - 1 && i >= 2;
+        const auto taken = [&](int c) { return pie && (c == previous || (last && c == first)); };
+        int c = m_random(n);
+        for (int tries = 0; taken(c) && tries < 8; ++tries) c = m_random(n);
+        while (taken(c)) c = (c + 1) % n;
+        if (i == 0) first = c;
+        previous = c;
+        shown.items.append({items[i].first, items[i].second, colours.at(c)});
+    }
     m_kind = kind;
     QChartView* view = m_views[index(kind)];
     QChart* old = view->chart();

@@ -38,7 +38,8 @@ struct ChartItem {
 };
 
 // Three charts (bar, pie, line) in one frame, one of them visible at a time. Every fill gives
-// each item a colour drawn from the palette with equal chances, anew each time; the random
+// each item a colour drawn from the palette with equal chances, anew each time (a pie slice
+// never the colour of a slice beside it); the random
 // source can be replaced (tests). The shown chart can be taken as a picture.
 class ChartPanel : public QWidget {
     Q_OBJECT

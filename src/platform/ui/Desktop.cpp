@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cstdlib>
@@ -22,7 +24,29 @@ Hooks& hooks() {
     static Hooks h;
     return h;
 }
+
+// The file list's type and date columns as the operator reads them; the file system model
+// writes them in the machine's language.
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 2 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        if (index.column() == 3) return info.lastModified().toString(QStringLiteral("yyyy年M月d日 HH:mm"));
+        if (files->isDir(source)) return QStringLiteral("文件夹");
+        return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix().toUpper() + QStringLiteral(" 文件");
+    }
+};
 }  // namespace
+
+void Desktop::prepareFileDialog(QFileDialog& dialog) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChineseFileColumns(&dialog));
+}
 
 int Desktop::runModal(QDialog& dialog) {
     if (hooks().modal) return hooks().modal(dialog);
@@ -54,12 +78,21 @@ void Desktop::setOpenHook(std::function<bool(const QString&)> hook) {
 
 QString Desktop::chooseFolder(QWidget* parent, const QString& caption, const QString& start) {
     if (hooks().chooser) return hooks().chooser(QStringLiteral("folder"), start);
-    return QFileDialog::getExistingDirectory(parent, caption, start);
+    QFileDialog dialog(parent, caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    prepareFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString Desktop::chooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter) {
     if (hooks().chooser) return hooks().chooser(QStringLiteral("file"), start);
-    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    prepareFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString Desktop::chooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
@@ -69,6 +102,7 @@ QString Desktop::chooseSaveFile(QWidget* parent, const QString& caption, const Q
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
+    prepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace lumetra {
@@ -30,6 +31,9 @@ public:
     // The hook sees the kind "save".
     static QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter,
                                   const QString& suffix);
+    // The program's own file dialog (not the desktop's), its list's type and date columns in
+    // Chinese like the rest of it; the choosers above use it.
+    static void prepareFileDialog(QFileDialog& dialog);
     static void setChooserHook(std::function<QString(const QString& kind, const QString& start)> hook);
 
     // The operator's documents folder, or his home folder when there is none (a desktop

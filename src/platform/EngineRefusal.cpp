@@ -1,0 +1,79 @@
+#include "platform/EngineRefusal.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QtDebug>
+
+namespace lumetra {
+
+namespace {
+
+// "表.列, 表.列" (embedded) or "\"列\", \"列\"" (server) as bare column names.
+QStringList columnNames(const QString& list) {
+    QStringList out;
+    for (QString c : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        c = c.trimmed();
+        if (c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')) && c.size() >= 2)
+            c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        else if (const qsizetype dot = c.lastIndexOf(QLatin1Char('.')); dot >= 0)
+            c = c.mid(dot + 1);
+        if (!c.isEmpty()) out << c;
+    }
+    return out;
+}
+
+QString valueText(const QString& column, const std::function<QString(const QString&)>& valueOf,
+                  const QString& fallback) {
+    const QString v = valueOf ? valueOf(column) : QString();
+    return v.isEmpty() ? fallback : v;
+}
+
+}  // namespace
+
+QString engineRefusalReason(const QString& engineError, const std::function<QString(const QString&)>& valueOf) {
+    static const QRegularExpression embeddedUnique(
+        QStringLiteral(R"(UNIQUE constraint failed: ([^\n]+?)(?: Unable|$))"));
+    static const QRegularExpression serverUnique(QStringLiteral(R"(Key \((.+)\)=\((.*)\) already exists)"));
+    static const QRegularExpression embeddedNotNull(QStringLiteral(R"(NOT NULL constraint failed: ([^\s,]+))"));
+    static const QRegularExpression serverNotNull(QStringLiteral(R"re(null value in column "((?:[^"]|"")+)")re"));
+    static const QRegularExpression busy(
+        QStringLiteral(R"(database is locked|database table is locked|lock timeout|deadlock detected)"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    QStringList columns;
+    QString serverValues;
+    if (const auto m = embeddedUnique.match(engineError); m.hasMatch()) {
+        columns = columnNames(m.captured(1));
+    } else if (const auto s = serverUnique.match(engineError); s.hasMatch()) {
+        columns = columnNames(s.captured(1));
+        serverValues = s.captured(2);
+    }
+    if (!columns.isEmpty()) {
+        QStringList parts;
+        for (const QString& c : columns) {
+            // The server lists the values in the columns' order; split only where one column.
+            const QString v = valueText(c, valueOf, columns.size() == 1 ? serverValues : QString());
+            parts << (v.isEmpty() ? c : c + QLatin1Char(' ') + v);
+        }
+        return parts.join(QStringLiteral("、")) + QStringLiteral(" 已存在");
+    }
+    if (const auto m = embeddedNotNull.match(engineError); m.hasMatch())
+        return columnNames(m.captured(1)).value(0) + QStringLiteral(" 不能为空");
+    if (const auto m = serverNotNull.match(engineError); m.hasMatch())
+        return m.captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")) + QStringLiteral(" 不能为空");
+    if (busy.match(engineError).hasMatch()) return QStringLiteral("数据正被其他工作站使用，请稍后再试");
+    return {};
+}
+
+void logEngineRefusal(const QString& engineError) {
+    qWarning().noquote() << "engine refused a write:" << engineError;
+}
+
+QString withEngineRefusal(const QString& message, const QString& engineError,
+                          const std::function<QString(const QString&)>& valueOf) {
+    logEngineRefusal(engineError);
+    const QString reason = engineRefusalReason(engineError, valueOf);
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+}
+
+}  // namespace lumetra
