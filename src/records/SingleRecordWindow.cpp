@@ -3,9 +3,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
@@ -23,6 +26,10 @@
 
 namespace lumetra {
 
+namespace {
+constexpr int kHistoryRowsShown = 6;  // at the opening size, when the screen has room
+}  // namespace
+
 SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& connection, QWidget* parent)
     : QDialog(parent),
       m_spec(spec),
@@ -31,8 +38,6 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
       m_member(appContext().currentMemberNumber) {
     setObjectName(spec.singleWindowName);
     setWindowTitle(spec.singleTitle);
-    resize(760, 560);
-
     auto* header = new QGroupBox(spec.headerCaption, this);
     auto* headerLayout = new QHBoxLayout(header);
     const auto headerBox = [&](const QString& label, const QString& name) {
@@ -66,6 +71,13 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
     layout->addWidget(m_fields);
     layout->addLayout(buttons);
     layout->addWidget(history, 1);
+    // Tall enough for the history to show several rows under the fields, within the screen.
+    const int wantedGrid = m_grid->horizontalHeader()->sizeHint().height() +
+                           kHistoryRowsShown * m_grid->verticalHeader()->defaultSectionSize() +
+                           2 * m_grid->frameWidth() + m_grid->horizontalScrollBar()->sizeHint().height();
+    int height = layout->sizeHint().height() - m_grid->sizeHint().height() + wantedGrid;
+    if (const QScreen* s = screen()) height = std::min(height, s->availableGeometry().height() - 40);
+    resize(760, std::max(560, height));
 
     connect(m_add, &QPushButton::clicked, this, &SingleRecordWindow::NewRecord);
     connect(m_modify, &QPushButton::clicked, this, &SingleRecordWindow::ModifyRecord);

@@ -1,6 +1,7 @@
 // Runs on an X server with a window manager (scripts/with-window-manager): which window stays
 // above which, and what is minimised with what, is the window manager's doing.
 #include <QApplication>
+#include <QHeaderView>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -13,6 +14,9 @@
 #include "members/MemberHubWindow.h"
 #include "members/tst_db_memberhub_seed.h"
 #include "platform/ui/DataGrid.h"
+#include "records/PoliticalReviewRecords.h"
+#include "records/PostRecords.h"
+#include "records/SingleRecordWindow.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
 #include "support/SharedSession.h"
@@ -20,6 +24,8 @@
 using namespace lumetra;
 using namespace lumetra::test;
 using namespace hubtest;
+
+Q_DECLARE_METATYPE(const RecordKindSpec*)
 
 namespace {
 
@@ -175,6 +181,31 @@ private slots:
         for (int x = 0; x < button->width() / 4; ++x)
             framed = framed || whitish(shot.pixelColor(x, button->height() / 2));
         QVERIFY(framed);
+    }
+
+    // The record windows' history grids take the height their window leaves them, several rows
+    // at the design size, and grow with the window.
+    void historyGridsGrowWithTheirWindow_data() {
+        QTest::addColumn<const RecordKindSpec*>("kind");
+        QTest::newRow("post") << &postKind();
+        QTest::newRow("political review") << &politicalReviewKind();
+    }
+    void historyGridsGrowWithTheirWindow() {
+        QFETCH(const RecordKindSpec*, kind);
+        appContext().currentMemberNumber = QStringLiteral("M001");
+        SingleRecordWindow w(*kind, *fixture.db.connection);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w, kWait));
+        auto* grid = w.findChild<DataGrid*>(QStringLiteral("高级表格1"));
+        QVERIFY(grid);
+        QTest::qWait(200);
+        saveScreen(QStringLiteral("history-") + QString::fromUtf8(QTest::currentDataTag()));
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        const int shown = grid->viewport()->height() / rowHeight;
+        QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
+        const int before = grid->height();
+        w.resize(w.width(), w.height() + 120);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->height() >= before + 100, kWait);
     }
 
     // At its design size the hub shows every cell of its list and of the payment history whole.

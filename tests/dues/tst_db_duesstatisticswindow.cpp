@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QtTest>
 
@@ -79,6 +80,29 @@ private slots:
         QCOMPARE(conditions->count(), 1);
         QCOMPARE(conditions->currentText(), QStringLiteral("2016年"));
         QCOMPARE(column(grid(w), 2), (QStringList{"3", ""}));  // 总笔数 has no sum in the 合计 row
+    }
+
+    // Refilled by another angle, the condition box widens to show its longest item whole.
+    void conditionBoxFitsItsItems() {
+        DuesStatisticsWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("季度")));
+        auto* conditions = w.findChild<QComboBox*>(QStringLiteral("组合框_统计条件"));
+        QVERIFY(conditions->count() > 0);
+        int longest = 0;
+        for (int i = 0; i < conditions->count(); ++i)
+            longest = std::max(longest, conditions->fontMetrics().horizontalAdvance(conditions->itemText(i)));
+        QVERIFY(conditions->itemText(0).contains(QStringLiteral("季度")));
+        // The width the box gives its text, laid out anew after the refill.
+        const auto textWidth = [conditions] {
+            QStyleOptionComboBox option;
+            option.initFrom(conditions);
+            return conditions->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, conditions)
+                .width();
+        };
+        QTRY_VERIFY2(textWidth() >= longest, qPrintable(QStringLiteral("%1 < %2").arg(textWidth()).arg(longest)));
     }
 
     void refusals_data() {
