@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -208,16 +207,13 @@ int sharedFloor(const DataGrid& grid, int col) {
 // Rows read for a column's content width: enough for a page of the lists, cheap on every resize.
 constexpr int kWidthSampleRows = 500;
 
-bool isLongDate(const QString& text) {
-    static const QRegularExpression re(QStringLiteral(R"(^\d{4}年\d{1,2}月\d{1,2}日)"));
-    return re.match(text).hasMatch();
-}
+// The most a cut column widens to; a longer text stays cut rather than make one vast column.
+constexpr int kWidestCut = 480;
 
-// Where the rule's widths cut a cell's text, the cut columns take the width the others leave
-// free, up to what their content needs: first the grid's unused width, then what the `shared`
-// columns hold beyond their own content. A column of dates always gets its dates' width, and in
-// a grid that scrolls anyway every cut column gets its content's. Nothing changes where every
-// text fits.
+// Where the rule's widths cut a cell's text, the cut column gets what its content needs (up to
+// kWidestCut), taken first from the grid's unused width, then from what the `shared` columns hold
+// beyond their own content; only what neither covers makes the grid scroll. Nothing changes
+// where every text fits.
 void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared) {
     const int n = grid.colCount();
     const int rows = std::min(grid.rowCount() - 1, kWidthSampleRows);
@@ -226,7 +222,6 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     const int cellExtra = 2 * margin + (grid.showGrid() ? 1 : 0) + 1;
     QList<int> width(n), need(n);
-    QList<bool> dates(n, false);
     int used = 0;
     for (int c = 0; c < n; ++c) {
         width[c] = grid.columnWidth(c);
@@ -234,16 +229,11 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
         need[c] = width[c];
         if (grid.columnKind(c) == DataGrid::CellKind::Check) continue;
         int content = 0;
-        bool anyText = false, allDates = true;
         for (int r = 1; r <= rows; ++r) {
             const QString t = grid.text(r, c);
-            if (t.isEmpty()) continue;
-            anyText = true;
-            allDates = allDates && isLongDate(t);
-            content = std::max(content, fm.horizontalAdvance(t) + cellExtra);
+            if (!t.isEmpty()) content = std::max(content, fm.horizontalAdvance(t) + cellExtra);
         }
-        dates[c] = anyText && allDates;
-        need[c] = std::max(content, sharedFloor(grid, c));
+        need[c] = std::max(std::min(content, std::max(width[c], kWidestCut)), sharedFloor(grid, c));
     }
     int deficit = 0, surplus = 0;
     for (int c = 0; c < n; ++c) {
@@ -257,19 +247,10 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
     int room = grid.maximumViewportSize().width();
     if (grid.verticalScrollBar()->isVisible()) room -= grid.verticalScrollBar()->width();
     const int unused = std::max(0, room - used);
-    // A grid that scrolls already has no width to keep: its cut columns get all they need.
-    const int free = used > room ? deficit : std::min(deficit, unused + surplus);
-    // Cut columns share the free width in proportion to what they lack; dates get all of theirs.
-    int given = 0;
-    for (int c = 0; c < n; ++c) {
-        if (need[c] <= width[c]) continue;
-        const int lack = need[c] - width[c];
-        const int add = dates[c] ? lack : int(qint64(lack) * free / deficit);
-        grid.setColumnWidth(c, width[c] + add);
-        given += add;
-    }
+    for (int c = 0; c < n; ++c)
+        if (need[c] > width[c]) grid.setColumnWidth(c, need[c]);
     // What the unused width does not cover comes from the shared columns' surplus, in proportion.
-    const int taken = std::min(surplus, std::max(0, given - unused));
+    const int taken = std::min(surplus, std::max(0, deficit - unused));
     if (taken <= 0 || surplus <= 0) return;
     // Rounded down each, then the pixels left over from the columns with room still.
     QList<int> cut(n, 0);

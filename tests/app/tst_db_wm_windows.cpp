@@ -101,6 +101,18 @@ private slots:
              {QStringLiteral("滨江区总工会机关第一基层工会委员会"), QStringLiteral("中共预备党员"),
               fixture.db.connection->bindable(QDateTime(QDate(2026, 12, 24), QTime(0, 0))),
               QStringLiteral("杭州市滨江区长河街道社区卫生服务中心")});
+        // Two posts and a political review as a clerk records them.
+        for (int i = 1; i <= 2; ++i)
+            exec(*fixture.db.connection,
+                 QStringLiteral("INSERT INTO \"会员任职记录表\" (\"记录编号\", \"会员编号\", \"起始时间\", "
+                                "\"截止时间\", \"任职单位\", \"所任职务\", \"批复时间\", \"批复单位\", "
+                                "\"批文字号\", \"其他说明\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {QStringLiteral("M001RZ000%1").arg(i), QStringLiteral("M001"),
+                  fixture.db.connection->bindable(QDateTime(QDate(2020 + i, 1, 1), QTime(0, 0))),
+                  fixture.db.connection->bindable(QDateTime(QDate(2026, 12, 24), QTime(0, 0))),
+                  QStringLiteral("滨江区总工会机关工会"), QStringLiteral("工会副主席"),
+                  fixture.db.connection->bindable(QDateTime(QDate(2026, 12, 1), QTime(0, 0))),
+                  QStringLiteral("滨江区总工会"), QStringLiteral("滨总工〔2026〕12号"), QStringLiteral("换届选举")});
         for (int month = 10; month <= 12; ++month)
             exec(*fixture.db.connection,
                  QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\", \"应缴金额\", "
@@ -203,6 +215,11 @@ private slots:
         const int rowHeight = grid->verticalHeader()->defaultSectionSize();
         const int shown = grid->viewport()->height() / rowHeight;
         QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
+        if (kind == &postKind()) {
+            QCOMPARE(grid->rowCount(), 3);
+            const QStringList cut = cutCells(*grid, 10);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        }
         const int before = grid->height();
         w.resize(w.width(), w.height() + 120);
         QTRY_VERIFY_WITH_TIMEOUT(grid->height() >= before + 100, kWait);

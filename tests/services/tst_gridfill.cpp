@@ -357,10 +357,9 @@ private slots:
         }
     }
 
-    // Texts the rule's widths would cut get the width the other columns leave free, up to their
-    // content, and columns whose texts fit keep at least their content: a grid with room to spare
-    // stays within its viewport. In a grid too narrow for the rule's widths nothing is cut either;
-    // it scrolls.
+    // Texts the rule's widths would cut get their content's width, from the width the other
+    // columns leave free; columns whose texts fit keep at least their content: a grid with room
+    // to spare stays within its viewport, a grid without scrolls rather than cut a text.
     void cutColumnsTakeFreeWidth_data() {
         QTest::addColumn<bool>("byTitle");
         QTest::addColumn<int>("width");
@@ -378,6 +377,9 @@ private slots:
         QTest::newRow("titles: two long texts, short shared columns give")
             << true << 1000 << QStringList{"会员编号", "所属工会", "政治面貌", "籍贯", "文化程度"}
             << QVariantList{"HY2026120007", longUnion, "中共预备党员（2026年入党）", "浙江", "大学"} << false;
+        QTest::newRow("fit: more text than the grid has width")
+            << false << 500 << QStringList{"所属工会", "工作单位", "政治面貌"}
+            << QVariantList{longUnion, "杭州市滨江区长河街道社区卫生服务中心", "中共预备党员"} << true;
         QTest::newRow("fit: dates and a text in a grid far too narrow")
             << false << 150 << QStringList{"入会时间", "发生时间", "备注"}
             << QVariantList{day, day, "滨江区总工会机关第一基层工会"} << true;
