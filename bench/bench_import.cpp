@@ -4,11 +4,17 @@
 // insert of the same values per row in one transaction. The embedded file always; the server too
 // when LUMETRA_PG_HOST names one. Goal: within 2x of the bare loop, under 3 s embedded and 5 s on
 // the server.
+#include <malloc.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <cstdio>
 
 #include "BenchMedian.h"
@@ -19,6 +25,7 @@
 #include "platform/DateText.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/XlsxWriter.h"
+#include "platform/xlsx/ZipPackage.h"
 #include "statistics/ExcelImport.h"
 #include "statistics/ExcelImportStore.h"
 #include "support/TestSupport.h"
@@ -111,6 +118,124 @@ bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
     return true;
 }
 
+// Resident memory of the process, now and at its peak since the last reset (Linux).
+qint64 statusKiB(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+// The sheet and shared-strings parts of a package parsed by Qt's XML reader, nothing kept.
+bool bareParse(const QString& path, qint64& tokens) {
+    ZipPackage zip;
+    if (zip.open(path) != ZipPackage::Status::Ok) return false;
+    tokens = 0;
+    for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
+        const auto stream = zip.stream(QString::fromLatin1(part), qint64(1) << 40);
+        if (!stream) continue;
+        QXmlStreamReader xml(stream.get());
+        while (!xml.atEnd()) tokens += xml.readNext() == QXmlStreamReader::StartElement;
+        if (xml.hasError()) return false;
+    }
+    return true;
+}
+
+qint64 unpackedBytes(const QString& path) {
+    ZipPackage zip;
+    if (zip.open(path) != ZipPackage::Status::Ok) return -1;
+    return qMax<qint64>(zip.statedSize(QStringLiteral("xl/sharedStrings.xml")), 0) +
+           zip.statedSize(QStringLiteral("xl/worksheets/sheet1.xml"));
+}
+
+struct ReadFigures {
+    double ms = 0;
+    qint64 peakKiB = 0;  // above the resident memory before the read
+    qint64 cells = 0;
+    qint64 textChars = 0;
+    qsizetype rows = 0;
+};
+
+// One read of a workbook's first sheet, the table handed out included.
+bool timedRead(const QString& path, ReadFigures& out) {
+    malloc_trim(0);  // what earlier reads freed leaves the resident memory
+    const qint64 before = statusKiB("VmRSS:");
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    WorkbookReader reader;
+    std::optional<WorkbookTable> table;
+    if (reader.open(path)) table = reader.readRange(reader.sheetNames().value(0));
+    if (!table) {
+        std::fprintf(stderr, "read %s: %s\n", qPrintable(path), qPrintable(reader.errorText()));
+        return false;
+    }
+    out.ms = t.nsecsElapsed() / 1e6;
+    out.peakKiB = statusKiB("VmHWM:") - before;
+    out.rows = table->rows.size();
+    out.cells = out.textChars = 0;
+    for (const QVariantList& row : table->rows)
+        for (const QVariant& v : row) {
+            if (!v.isValid()) continue;
+            ++out.cells;
+            if (v.typeId() == QMetaType::QString) out.textChars += v.toString().size();
+        }
+    return true;
+}
+
+int readerFigures(const QString& workbook) {
+    QList<double> reads, bares;
+    for (int k = 0; k < kRuns; ++k) {
+        ReadFigures f;
+        if (!timedRead(workbook, f)) return 1;
+        reads << f.ms;
+        QElapsedTimer t;
+        t.start();
+        qint64 tokens = 0;
+        if (!bareParse(workbook, tokens)) return 1;
+        bares << t.nsecsElapsed() / 1e6;
+    }
+    const double read = benchMedian(reads), bare = benchMedian(bares);
+    std::printf("bench_import, reader: %d rows x %d columns, medians of %d runs\n", kRows, int(kFields.size()), kRuns);
+    std::printf("  workbook read                     %8.0f ms\n", read);
+    std::printf("  XML parsed, nothing kept          %8.0f ms (read / parse: %.2f)\n", bare, read / bare);
+    const QString folder = qEnvironmentVariable("LUMETRA_BENCH_WORKBOOKS");
+    if (folder.isEmpty()) return 0;
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        const QString path = QDir(folder).filePath(name);
+        QList<double> times, parses;
+        ReadFigures f;
+        qint64 peak = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (!timedRead(path, f)) return 1;
+            times << f.ms;
+            peak = qMax(peak, f.peakKiB);
+            QElapsedTimer t;
+            t.start();
+            qint64 tokens = 0;
+            if (!bareParse(path, tokens)) return 1;
+            parses << t.nsecsElapsed() / 1e6;
+        }
+        // Cells 16 bytes each; texts 2 bytes a character and 8 bytes each (every text cell counted
+        // as its own text, more than shared strings need).
+        const double compactMiB = (f.cells * 16.0 + f.textChars * 2.0 + f.cells * 8.0) / (1 << 20);
+        std::printf("bench_import, %s (%.1f MB file, %.0f MB unpacked XML): %lld rows, %lld cells, medians of 3\n",
+                    qPrintable(name), QFileInfo(path).size() / 1048576.0, unpackedBytes(path) / 1048576.0,
+                    qlonglong(f.rows), qlonglong(f.cells));
+        std::printf("  read                              %8.0f ms\n", benchMedian(times));
+        std::printf("  XML parsed, nothing kept          %8.0f ms\n", benchMedian(parses));
+        std::printf("  peak resident memory of the read  %8.0f MB (compact form at most %.0f MB; goal %.0f MB)\n",
+                    peak / 1024.0, compactMiB, 3 * compactMiB + 64);
+    }
+    return 0;
+}
+
 int run(const char* engine, const QString& workbook) {
     qputenv("LUMETRA_TEST_ENGINE", engine);
     test::TestProgramFolder folder;
@@ -176,7 +301,9 @@ int main(int argc, char** argv) {
     t.start();
     if (!writeWorkbook(workbook)) return 1;
     std::printf("bench_import: workbook written in %.0f ms\n", t.nsecsElapsed() / 1e6);
-    int rc = run("embedded", workbook);
+    int rc = readerFigures(workbook);
+    if (qEnvironmentVariableIsSet("LUMETRA_BENCH_READ_ONLY")) return rc;
+    rc |= run("embedded", workbook);
     if (!qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) rc |= run("server", workbook);
     return rc;
 }
