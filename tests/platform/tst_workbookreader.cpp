@@ -20,6 +20,21 @@ long peakMemoryKiB() {
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
+// A memory figure of the process in KiB (Linux): "VmRSS:" resident now, "VmHWM:" the peak since
+// resetPeakMemory().
+long statusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+// Resets the peak; the resident memory at the reset.
+long resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    return statusKiB("VmRSS:");
+}
 QDateTime day(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
@@ -325,6 +340,40 @@ private slots:
         QCOMPARE(table->rows.last()[1].toString(), text(rows - 1, 1));
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
         QVERIFY2(peakMemoryKiB() - before < 256 * 1024, qPrintable(QString::number(peakMemoryKiB() - before)));
+#endif
+    }
+
+    // Small packages that unpack to very large parts: read or refused, the memory bounded.
+    // Blanks between elements mean nothing and are passed over; a text no cell can hold is refused.
+    void hugePartsOfSmallPackages_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("500 MB of blanks in the sheet") << "openpyxl-blanks.xlsx"
+                                                       << "";
+        QTest::newRow("20 million shared strings, no count stated") << "openpyxl-strings.xlsx"
+                                                                    << "%1 中的文字超过 10000000 条，无法读取。";
+        QTest::newRow("a text of 5 million characters") << "openpyxl-longtext.xlsx"
+                                                        << "工作表“会员”无法读取。";
+    }
+    void hugePartsOfSmallPackages() {
+        QFETCH(QString, file);
+        QFETCH(QString, error);
+        const QString path = fixture(file);
+        [[maybe_unused]] const long before = resetPeakMemory();
+        WorkbookReader reader;
+        std::optional<WorkbookTable> table;
+        if (reader.open(path)) table = reader.readRange(QStringLiteral("会员"));
+        if (error.isEmpty()) {
+            QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+            QCOMPARE(table->titles, QStringList({"会员编号", "姓名"}));
+            QCOMPARE(table->rows, QList<QVariantList>({{"0012", "张三"}, {"0100", "李四"}}));
+        } else {
+            QVERIFY(!table.has_value());
+            QCOMPARE(reader.errorText(), error.arg(path));
+        }
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
+        const long peak = statusKiB("VmHWM:") - before;
+        QVERIFY2(peak < 256 * 1024, qPrintable(QString::number(peak)));
 #endif
     }
 

@@ -16,20 +16,86 @@ ZipPartStream::~ZipPartStream() {
 
 qint64 ZipPartStream::readData(char* data, qint64 maxSize) {
     if (m_failure != Failure::None) return -1;
-    // One byte more than allowed tells a part at the limit from one past it.
-    const qint64 want = qMin(maxSize, m_left + 1);
-    const zip_int64_t n = want > 0 ? zip_fread(m_file, data, zip_uint64_t(want)) : 0;
-    if (n < 0) {
-        m_failure = Failure::Damaged;
-        setErrorString(QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file))));
-        return -1;
+    // Bytes that were all dropped are not the end: read on until some are kept or the part ends.
+    for (;;) {
+        // One byte more than allowed tells a part at the limit from one past it.
+        const qint64 want = qMin(maxSize, m_left + 1);
+        const zip_int64_t n = want > 0 ? zip_fread(m_file, data, zip_uint64_t(want)) : 0;
+        if (n < 0) {
+            m_failure = Failure::Damaged;
+            setErrorString(QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file))));
+            return -1;
+        }
+        if (n > m_left) {
+            m_failure = Failure::TooLarge;
+            return -1;
+        }
+        m_left -= n;
+        qint64 kept = n;
+        if (!bound(data, kept)) {
+            m_failure = Failure::Damaged;
+            return -1;
+        }
+        if (kept > 0 || n == 0) return kept;
     }
-    if (n > m_left) {
-        m_failure = Failure::TooLarge;
-        return -1;
+}
+
+bool ZipPartStream::bound(char* data, qint64& size) {
+    qint64 out = 0;
+    for (qint64 i = 0; i < size; ++i) {
+        const char c = data[i];
+        bool keep = true;
+        switch (m_lexeme) {
+            case Lexeme::Text:
+                if (c == '<') {
+                    m_lexeme = Lexeme::Open;
+                    m_token = 0;
+                    m_blanks = 0;
+                } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+                    keep = ++m_blanks <= kMaxBlankRun;
+                } else {
+                    m_blanks = 0;
+                }
+                break;
+            case Lexeme::Open:
+                m_lexeme = c == '?' ? Lexeme::Instruction : c == '!' ? Lexeme::Bang : Lexeme::Tag;
+                break;
+            case Lexeme::Bang:
+                m_lexeme = c == '-' ? Lexeme::BangDash : c == '[' ? Lexeme::CData : Lexeme::Tag;
+                break;
+            case Lexeme::BangDash:
+                m_lexeme = c == '-' ? Lexeme::Comment : Lexeme::Tag;
+                break;
+            case Lexeme::Tag:
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                    m_lexeme = Lexeme::Quoted;
+                } else if (c == '>') {
+                    m_lexeme = Lexeme::Text;
+                }
+                break;
+            case Lexeme::Quoted:
+                if (c == m_quote) m_lexeme = Lexeme::Tag;
+                break;
+            case Lexeme::Comment:
+                if (c == '>' && m_last[0] == '-' && m_last[1] == '-') m_lexeme = Lexeme::Text;
+                break;
+            case Lexeme::CData:
+                if (c == '>' && m_last[0] == ']' && m_last[1] == ']') m_lexeme = Lexeme::Text;
+                break;
+            case Lexeme::Instruction:
+                if (c == '>' && m_last[1] == '?') m_lexeme = Lexeme::Text;
+                break;
+        }
+        m_last[0] = m_last[1];
+        m_last[1] = c;
+        if (!keep) continue;
+        if (m_lexeme == Lexeme::Text && c == '>') m_token = 0;  // a token of markup ended
+        if (++m_token > kMaxTokenBytes) return false;
+        data[out++] = c;
     }
-    m_left -= n;
-    return n;
+    size = out;
+    return true;
 }
 
 ZipPackage::~ZipPackage() {

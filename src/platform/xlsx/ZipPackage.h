@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -12,7 +13,12 @@ struct zip_file;
 namespace lumetra {
 
 // One member of a package as a sequential device that inflates as it is read. Reading fails
-// (an error, never a short document) past its byte limit or on damage; status() says which.
+// (an error, never a short document) past its byte limit or on damage; failure() says which.
+//
+// The XML reader reading it keeps each token whole, so the stream bounds them: a run of white
+// space in character data loses what goes past kMaxBlankRun (white space between elements means
+// nothing, and no cell holds that much), and any other token (a text, a tag, a comment) longer
+// than kMaxTokenBytes fails the stream as damaged.
 class ZipPartStream : public QIODevice {
 public:
     enum class Failure { None, Damaged, TooLarge };
@@ -21,14 +27,26 @@ public:
     bool isSequential() const override { return true; }
     Failure failure() const { return m_failure; }
 
+    static constexpr qint64 kMaxBlankRun = 64 * 1024;
+    static constexpr qint64 kMaxTokenBytes = 4 * 1024 * 1024;
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    // Drops blanks past the limit from the bytes just inflated, in place; false on a token too long.
+    bool bound(char* data, qint64& size);
+
+    enum class Lexeme : std::uint8_t { Text, Open, Bang, BangDash, Tag, Quoted, Comment, CData, Instruction };
     ::zip_file* m_file;
     qint64 m_left;
     Failure m_failure = Failure::None;
+    Lexeme m_lexeme = Lexeme::Text;
+    char m_quote = 0;
+    char m_last[2] = {0, 0};  // the two bytes before, to find "-->", "]]>" and "?>"
+    qint64 m_token = 0;       // bytes of the current token passed on
+    qint64 m_blanks = 0;      // white space in a row in character data
 };
 
 // A ZIP package read from its file through libzip; members are found by name without regard to

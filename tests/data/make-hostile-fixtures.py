@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Writes small packages that unpack to very large parts, from a workbook written by Debian's
+python3-openpyxl 3.0 (installed only to make them). Run from tests/data:
+    /usr/bin/python3 make-hostile-fixtures.py
+
+openpyxl-blanks.xlsx: the sheet part holds 500 MB of blanks between two rows (about 500 KB
+packed). openpyxl-strings.xlsx: a shared-strings part of 20 million one-letter strings that
+states no count (about 800 KB packed). openpyxl-longtext.xlsx: one cell holds a text of
+5,000,000 characters, far past what a cell can hold.
+"""
+import io
+import zipfile
+
+import openpyxl
+
+MB = 1024 * 1024
+
+
+def members(rows=(["0012", "张三"], ["0100", "李四"])):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "会员"
+    ws.append(["会员编号", "姓名"])
+    for row in rows:
+        ws.append(row)
+    out = io.BytesIO()
+    wb.save(out)
+    return out.getvalue()
+
+
+def repacked(data, change, extra=()):
+    """The package with each member's bytes passed through change(name, bytes), plus extra members
+    given as (name, chunks)."""
+    src = zipfile.ZipFile(io.BytesIO(data))
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as dst:
+        for info in src.infolist():
+            dst.writestr(info.filename, change(info.filename, src.read(info.filename)),
+                         zipfile.ZIP_DEFLATED, 9)
+        for name, chunks in extra:
+            info = zipfile.ZipInfo(name)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with dst.open(info, "w", force_zip64=True) as part:
+                for chunk in chunks:
+                    part.write(chunk)
+    return out.getvalue()
+
+
+def blanks():
+    def change(name, body):
+        if name != "xl/worksheets/sheet1.xml":
+            return body
+        text = body.decode()
+        at = text.index("</row>") + len("</row>")
+        return (text[:at] + " " * (500 * MB) + text[at:]).encode()
+    return repacked(members(), change)
+
+
+def strings():
+    def change(name, body):
+        text = body.decode()
+        if name == "xl/_rels/workbook.xml.rels":
+            text = text.replace("</Relationships>",
+                                '<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/'
+                                'officeDocument/2006/relationships/sharedStrings" '
+                                'Target="/xl/sharedStrings.xml"/></Relationships>')
+        elif name == "[Content_Types].xml":
+            text = text.replace("</Types>",
+                                '<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+                                'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+                                "</Types>")
+        return text.encode()
+
+    def chunks():
+        yield b'<?xml version="1.0" encoding="UTF-8"?>'
+        yield b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+        block = b"<si><t>a</t></si>" * 100000
+        for _ in range(200):
+            yield block
+        yield b"</sst>"
+    return repacked(members(), change, [("xl/sharedStrings.xml", chunks())])
+
+
+def long_text():
+    def change(name, body):
+        if name != "xl/worksheets/sheet1.xml":
+            return body
+        return body.replace(b"&#24352;&#19977;", b"a" * 5000000)  # 张三, as openpyxl writes it
+    return repacked(members([["0012", "张三"]]), change)
+
+
+def main():
+    with open("openpyxl-blanks.xlsx", "wb") as f:
+        f.write(blanks())
+    with open("openpyxl-strings.xlsx", "wb") as f:
+        f.write(strings())
+    with open("openpyxl-longtext.xlsx", "wb") as f:
+        f.write(long_text())
+
+
+if __name__ == "__main__":
+    main()
