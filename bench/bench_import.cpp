@@ -4,6 +4,7 @@
 // insert of the same values per row in one transaction. The embedded file always; the server too
 // when LUMETRA_PG_HOST names one. Goal: within 2x of the bare loop, under 3 s embedded and 5 s on
 // the server.
+#include <expat.h>
 #include <malloc.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <cstdio>
 
 #include "BenchMedian.h"
@@ -131,17 +131,28 @@ void resetPeak() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// The sheet and shared-strings parts of a package parsed by Qt's XML reader, nothing kept.
-bool bareParse(const QString& path, qint64& tokens) {
+// The sheet and shared-strings parts of a package parsed by the reader's XML parser (expat),
+// nothing kept: the parser's own limit.
+bool bareParse(const QString& path, qint64& elements) {
     ZipPackage zip;
     if (zip.open(path) != ZipPackage::Status::Ok) return false;
-    tokens = 0;
+    elements = 0;
     for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
         const auto stream = zip.stream(QString::fromLatin1(part), qint64(1) << 40);
         if (!stream) continue;
-        QXmlStreamReader xml(stream.get());
-        while (!xml.atEnd()) tokens += xml.readNext() == QXmlStreamReader::StartElement;
-        if (xml.hasError()) return false;
+        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreateNS(nullptr, '\x01'),
+                                                                                  &XML_ParserFree);
+        XML_SetUserData(parser.get(), &elements);
+        XML_SetElementHandler(
+            parser.get(), [](void* n, const XML_Char*, const XML_Char**) { ++*static_cast<qint64*>(n); },
+            [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser.get(), [](void*, const XML_Char*, int) {});
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            const qint64 n = stream->read(buffer.data(), qint64(buffer.size()));
+            if (n < 0 || XML_Parse(parser.get(), buffer.data(), int(n), n == 0) != XML_STATUS_OK) return false;
+            if (n == 0) break;
+        }
     }
     return true;
 }

@@ -35,7 +35,7 @@ struct WorkbookTable {
     QList<int> rowNumbers;  // the sheet row number of each row (from 1)
 };
 
-// Reads .xlsx (the package streamed through libzip and QXmlStreamReader) and .xls (the compound
+// Reads .xlsx (the package streamed through libzip into an XML parser) and .xls (the compound
 // file through libgsf) workbooks; the format comes from the file's first bytes, never from its
 // name. Every failure is an error text, never an exception; sizes are capped (file, unpacked
 // part, texts, cells of a sheet, range). A formula cell gives its stored result; one without a

@@ -1,8 +1,13 @@
 #include "platform/xlsx/XlsxBook.h"
 
+#include <expat.h>
+
 #include <QDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <charconv>
+#include <cstring>
+#include <string>
 
 namespace lumetra::workbook {
 
@@ -14,60 +19,54 @@ bool is(QStringView name, const char* what) {
     return name == QLatin1String(what);
 }
 
-// Skips the rest of the element just started.
-void skipElement(QXmlStreamReader& xml) {
-    for (int depth = 1; depth > 0 && !xml.atEnd();) {
-        const Token t = xml.readNext();
-        if (t == Token::StartElement)
-            ++depth;
-        else if (t == Token::EndElement)
-            --depth;
-    }
+enum class CellType { Number, Shared, Inline, Text, Bool, Error, IsoDate };
+
+CellType cellType(const char* t) {
+    if (!*t || !std::strcmp(t, "n")) return CellType::Number;
+    if (!std::strcmp(t, "s")) return CellType::Shared;
+    if (!std::strcmp(t, "inlineStr")) return CellType::Inline;
+    if (!std::strcmp(t, "str")) return CellType::Text;
+    if (!std::strcmp(t, "b")) return CellType::Bool;
+    if (!std::strcmp(t, "d")) return CellType::IsoDate;
+    return CellType::Error;
 }
 
-// Appends the character data of the element just started up to its end.
-void appendElementText(QXmlStreamReader& xml, QString& out) {
-    for (int depth = 1; depth > 0 && !xml.atEnd();) {
-        const Token t = xml.readNext();
-        if (t == Token::Characters)
-            out += xml.text();
-        else if (t == Token::StartElement)
-            ++depth;
-        else if (t == Token::EndElement)
-            --depth;
-    }
+// A name as the namespace-aware parser gives it ("uri" \x01 "local") without its namespace.
+constexpr char kNamespaceEnd = '\x01';
+const char* localName(const char* name) {
+    const char* end = std::strrchr(name, kNamespaceEnd);
+    return end ? end + 1 : name;
+}
+bool is(const char* name, const char* what) {
+    return !std::strcmp(name, what);
 }
 
-// The text of a string item (<si> or <is>) just started: its <t> runs joined, phonetic guides
-// left out.
-void readStringItem(QXmlStreamReader& xml, QString& out) {
-    out.clear();
-    for (int depth = 1; depth > 0 && !xml.atEnd();) {
-        const Token t = xml.readNext();
-        if (t == Token::StartElement) {
-            if (is(xml.name(), "rPh"))
-                skipElement(xml);
-            else if (is(xml.name(), "t"))
-                appendElementText(xml, out);
-            else
-                ++depth;
-        } else if (t == Token::EndElement) {
-            --depth;
-        }
-    }
+// Blanks trimmed from both ends.
+std::string_view trimmed(std::string_view v) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+    return v;
+}
+
+// The whole text as a number; false for anything else.
+template <typename T>
+bool wholeNumber(std::string_view v, T& out) {
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), out);
+    return !v.empty() && error == std::errc() && end == v.data() + v.size();
 }
 
 // "B12" as 0-based row 11, column 1; false for anything else.
-bool parseCellReference(QStringView ref, int& row, int& column) {
+bool parseCellReference(std::string_view ref, int& row, int& column) {
     int c = 0;
-    qsizetype i = 0;
-    while (i < ref.size() && ref[i] >= QLatin1Char('A') && ref[i] <= QLatin1Char('Z') && i < 3)
-        c = c * 26 + (ref[i++].unicode() - 'A' + 1);
+    size_t i = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && i < 3) c = c * 26 + (ref[i++] - 'A' + 1);
     if (c == 0 || c > 16384 || i == ref.size()) return false;
     qint64 r = 0;
     for (; i < ref.size(); ++i) {
-        if (!ref[i].isDigit() || r > 1048576) return false;
-        r = r * 10 + ref[i].digitValue();
+        if (ref[i] < '0' || ref[i] > '9' || r > 1048576) return false;
+        r = r * 10 + (ref[i] - '0');
     }
     if (r < 1 || r > 1048576) return false;
     row = static_cast<int>(r - 1);
@@ -75,17 +74,8 @@ bool parseCellReference(QStringView ref, int& row, int& column) {
     return true;
 }
 
-enum class CellType { Number, Shared, Inline, Text, Bool, Error, IsoDate };
-
-CellType cellType(QStringView t) {
-    if (t.isEmpty() || t == QLatin1String("n")) return CellType::Number;
-    if (t == QLatin1String("s")) return CellType::Shared;
-    if (t == QLatin1String("inlineStr")) return CellType::Inline;
-    if (t == QLatin1String("str")) return CellType::Text;
-    if (t == QLatin1String("b")) return CellType::Bool;
-    if (t == QLatin1String("d")) return CellType::IsoDate;
-    return CellType::Error;
-}
+// Texts longer than this (in UTF-8) are no cell's: no spreadsheet program writes them.
+constexpr size_t kMaxTextBytes = size_t(ZipPartStream::kMaxTokenBytes);
 
 }  // namespace
 
@@ -100,6 +90,41 @@ XlsxBook::Read XlsxBook::streamPart(const QString& part, Parse&& parse) const {
     if (stream->failure() == ZipPartStream::Failure::Damaged) return Read::Damaged;
     if (r != Read::Ok) return r;
     return xml.hasError() ? Read::Damaged : Read::Ok;
+}
+
+// Streams a large part through expat, which hands character data over in pieces as it comes and
+// so keeps no token whole: `handler` has start(name, attributes), end(name) and text(bytes, size)
+// with local names, a parser to stop and the result.
+template <typename Handler>
+XlsxBook::Read XlsxBook::expatPart(const QString& part, Handler& handler) const {
+    ZipPackage::Status status = ZipPackage::Status::Damaged;
+    const auto stream = m_zip.stream(part, kMaxPartBytes, &status);
+    if (!stream) return status == ZipPackage::Status::TooLarge ? Read::TooLarge : Read::Damaged;
+    const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreateNS(nullptr, kNamespaceEnd), &XML_ParserFree);
+    if (!parser) return Read::Damaged;
+    handler.parser = parser.get();
+    XML_SetUserData(parser.get(), &handler);
+    XML_SetElementHandler(
+        parser.get(),
+        [](void* h, const XML_Char* name, const XML_Char** attributes) {
+            static_cast<Handler*>(h)->start(localName(name), attributes);
+        },
+        [](void* h, const XML_Char* name) { static_cast<Handler*>(h)->end(localName(name)); });
+    XML_SetCharacterDataHandler(
+        parser.get(), [](void* h, const XML_Char* text, int size) { static_cast<Handler*>(h)->text(text, size); });
+    std::vector<char> buffer(1 << 16);
+    bool parsed = true;
+    for (;;) {
+        const qint64 n = stream->read(buffer.data(), qint64(buffer.size()));
+        if (n < 0) break;
+        parsed = XML_Parse(parser.get(), buffer.data(), int(n), n == 0) == XML_STATUS_OK;
+        if (!parsed || n == 0) break;
+    }
+    if (stream->failure() == ZipPartStream::Failure::TooLarge) return Read::TooLarge;
+    if (stream->failure() == ZipPartStream::Failure::Damaged) return Read::Damaged;
+    if (handler.result != Read::Ok) return handler.result;
+    return parsed ? Read::Ok : Read::Damaged;
 }
 
 XlsxBook::Read XlsxBook::readRelationships(const QString& part, QHash<QString, QString>& byId, QStringList& types,
@@ -191,22 +216,56 @@ XlsxBook::Read XlsxBook::readWorkbook(const QString& part) {
 }
 
 XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
-    const Read r = streamPart(part, [&](QXmlStreamReader& xml) {
-        while (!xml.atEnd()) {
-            if (xml.readNext() != Token::StartElement) continue;
-            if (is(xml.name(), "sst")) {
+    // The text of each <si>: its <t> runs joined, phonetic guides (<rPh>) left out.
+    struct Strings {
+        XlsxBook& book;
+        XML_Parser parser = nullptr;
+        Read result = Read::Ok;
+        bool inItem = false;
+        bool collecting = false;
+        int phonetic = 0;  // depth inside <rPh>
+        std::string bytes{};
+        void fail(Read r) {
+            result = r;
+            XML_StopParser(parser, XML_FALSE);
+        }
+        void start(const char* name, const char** attributes) {
+            if (phonetic > 0) {
+                ++phonetic;
+            } else if (inItem) {
+                if (is(name, "rPh")) phonetic = 1;
+                collecting = is(name, "t");
+            } else if (is(name, "si")) {
+                inItem = true;
+                bytes.clear();
+            } else if (is(name, "sst")) {
                 // A count the file states is checked before any string is read.
-                if (xml.attributes().value(QLatin1String("uniqueCount")).toLongLong() > kMaxTexts)
-                    return Read::TooManyTexts;
-            } else if (is(xml.name(), "si")) {
-                readStringItem(xml, m_buffer);
-                if (m_texts.add(m_buffer) < 0) return Read::TooManyTexts;
+                for (const char** a = attributes; *a; a += 2) {
+                    qint64 count = 0;
+                    if (is(a[0], "uniqueCount") && wholeNumber(trimmed(a[1]), count) && count > kMaxTexts)
+                        fail(Read::TooManyTexts);
+                }
             }
         }
-        return Read::Ok;
-    });
+        void end(const char* name) {
+            if (phonetic > 0) {
+                --phonetic;
+            } else if (collecting) {
+                collecting = false;
+            } else if (inItem && is(name, "si")) {
+                inItem = false;
+                if (book.m_texts.add(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))) < 0)
+                    fail(Read::TooManyTexts);
+            }
+        }
+        void text(const char* data, int size) {
+            if (!collecting || phonetic > 0) return;
+            bytes.append(data, size_t(size));
+            if (bytes.size() > kMaxTextBytes) fail(Read::Damaged);
+        }
+    } strings{*this};
+    const Read r = expatPart(part, strings);
     m_sharedCount = m_texts.size();
-    m_buffer = QString();
     return r;
 }
 
@@ -239,10 +298,7 @@ const SheetCells* XlsxBook::sheetCells(int sheet, QString& error) {
     if (m_sheets[size_t(sheet)]) return &*m_sheets[size_t(sheet)];
     SheetCells cells;
     cells.date1904 = m_date1904;
-    const Read r = m_sheetParts[sheet].isEmpty()
-                       ? Read::Damaged
-                       : streamPart(m_sheetParts[sheet], [&](QXmlStreamReader& xml) { return parseSheet(xml, cells); });
-    m_buffer = QString();
+    const Read r = m_sheetParts[sheet].isEmpty() ? Read::Damaged : readSheet(m_sheetParts[sheet], cells);
     if (r != Read::Ok) {
         error = message(r, m_names[sheet]);
         return nullptr;
@@ -252,138 +308,176 @@ const SheetCells* XlsxBook::sheetCells(int sheet, QString& error) {
     return &*m_sheets[size_t(sheet)];
 }
 
-XlsxBook::Read XlsxBook::parseSheet(QXmlStreamReader& xml, SheetCells& out) {
-    const auto isDateStyle = [this](int style) {
-        return style >= 0 && size_t(style) < m_dateStyles.size() && m_dateStyles[size_t(style)];
-    };
-    int row = -1;
-    int column = -1;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != Token::StartElement) continue;
-        const QStringView element = xml.name();
-        if (is(element, "row")) {
-            bool ok = false;
-            const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-            row = ok && r >= 1 && r <= 1048576 ? r - 1 : row + 1;
-            column = -1;
-            continue;
-        }
-        if (!is(element, "c")) continue;
-        int r = row < 0 ? 0 : row;
-        int c = column + 1;
+XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
+    struct Sheet {
+        XlsxBook& book;
+        SheetCells& out;
+        XML_Parser parser = nullptr;
+        Read result = Read::Ok;
+        int row = -1;
+        int column = -1;
+        // The cell being read.
+        bool inCell = false;
+        CompactCell cell{};
         CellType type = CellType::Number;
         int style = 0;
-        {
-            const QXmlStreamAttributes a = xml.attributes();
-            for (const QXmlStreamAttribute& attr : a) {
-                const QStringView n = attr.name();
-                if (n == QLatin1String("r")) {
-                    if (!parseCellReference(attr.value(), r, c)) return Read::Damaged;
-                } else if (n == QLatin1String("t")) {
-                    type = cellType(attr.value());
-                } else if (n == QLatin1String("s")) {
-                    style = attr.value().toInt();
-                }
-            }
-        }
-        if (c > 16383 || r > 1048575) return Read::Damaged;
-        row = r;
-        column = c;
         bool hasValue = false;
         bool hasFormula = false;
-        qint64 inlineText = -1;
-        m_buffer.clear();
-        for (int depth = 1; depth > 0 && !xml.atEnd();) {
-            const Token t = xml.readNext();
-            if (t == Token::EndElement) {
-                --depth;
-            } else if (t == Token::StartElement) {
-                if (is(xml.name(), "v")) {
-                    hasValue = true;
-                    appendElementText(xml, m_buffer);
-                } else if (is(xml.name(), "is")) {
-                    QString text;
-                    readStringItem(xml, text);
-                    if (!text.isEmpty()) {
-                        inlineText = m_texts.add(text);
-                        if (inlineText < 0) return Read::TooManyTexts;
-                    }
-                } else {
-                    hasFormula = hasFormula || is(xml.name(), "f");
-                    skipElement(xml);
+        bool inInline = false;
+        int phonetic = 0;                   // depth inside <rPh>
+        std::string* collecting = nullptr;  // the text the character data goes to
+        std::string value{};                // of <v>
+        std::string inlineText{};           // of <is>
+
+        void fail(Read r) {
+            result = r;
+            XML_StopParser(parser, XML_FALSE);
+        }
+        void start(const char* name, const char** attributes) {
+            if (!inCell) {
+                if (is(name, "row")) {
+                    int r = 0;
+                    bool ok = false;
+                    for (const char** a = attributes; *a; a += 2)
+                        if (is(a[0], "r")) ok = wholeNumber(trimmed(a[1]), r);
+                    row = ok && r >= 1 && r <= 1048576 ? r - 1 : row + 1;
+                    column = -1;
+                } else if (is(name, "c")) {
+                    startCell(attributes);
                 }
+            } else if (phonetic > 0) {
+                ++phonetic;
+            } else if (is(name, "v")) {
+                hasValue = true;
+                collecting = &value;
+            } else if (is(name, "is")) {
+                inInline = true;
+            } else if (inInline && is(name, "rPh")) {
+                phonetic = 1;
+            } else if (inInline && is(name, "t")) {
+                collecting = &inlineText;
+            } else {
+                hasFormula = hasFormula || is(name, "f");
             }
         }
-        const QStringView value = QStringView(m_buffer).trimmed();
-        CompactCell cell;
-        cell.row = std::uint32_t(r);
-        cell.column = std::uint16_t(c);
-        bool present = true;
-        // A formula's stored result is its value; a text result may be empty, any other must be there.
-        if (hasFormula && value.isEmpty() && type != CellType::Text && type != CellType::Inline &&
-            type != CellType::Error) {
-            cell.kind = CellKind::NoResult;
-        } else {
-            switch (type) {
-                case CellType::Inline:
-                    present = inlineText >= 0;
-                    cell.kind = CellKind::Text;
-                    cell.number = double(inlineText);
-                    break;
-                case CellType::Shared: {
-                    bool ok = false;
-                    const qint64 index = value.toLongLong(&ok);
-                    present = ok && index >= 0 && index < m_sharedCount && m_texts.length(index) > 0;
-                    cell.kind = CellKind::Text;
-                    cell.number = double(index);
-                    break;
+        void startCell(const char** attributes) {
+            int r = row < 0 ? 0 : row;
+            int c = column + 1;
+            type = CellType::Number;
+            style = 0;
+            for (const char** a = attributes; *a; a += 2) {
+                if (is(a[0], "r")) {
+                    if (!parseCellReference(a[1], r, c)) return fail(Read::Damaged);
+                } else if (is(a[0], "t")) {
+                    type = cellType(a[1]);
+                } else if (is(a[0], "s")) {
+                    if (!wholeNumber(trimmed(a[1]), style)) style = 0;
                 }
-                case CellType::Text: {
-                    present = !m_buffer.isEmpty();
-                    if (present) {
-                        const qint64 index = m_texts.add(m_buffer);
-                        if (index < 0) return Read::TooManyTexts;
+            }
+            if (c > 16383 || r > 1048575) return fail(Read::Damaged);
+            row = r;
+            column = c;
+            cell = CompactCell{std::uint32_t(r), std::uint16_t(c), CellKind::Number, 0};
+            inCell = true;
+            hasValue = hasFormula = inInline = false;
+            phonetic = 0;
+            collecting = nullptr;
+            value.clear();
+            inlineText.clear();
+        }
+        void end(const char* name) {
+            if (!inCell) return;
+            if (phonetic > 0) {
+                --phonetic;
+            } else if (is(name, "c")) {
+                inCell = false;
+                endCell();
+            } else if (is(name, "is")) {
+                inInline = false;
+            } else {
+                collecting = nullptr;
+            }
+        }
+        void text(const char* data, int size) {
+            if (!collecting || phonetic > 0) return;
+            collecting->append(data, size_t(size));
+            if (collecting->size() > kMaxTextBytes) fail(Read::Damaged);
+        }
+        // A text of the book's store; false (the read failed) when the store is full.
+        bool addText(const std::string& bytes) {
+            const qint64 index = book.m_texts.add(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+            if (index < 0) {
+                fail(Read::TooManyTexts);
+                return false;
+            }
+            cell.kind = CellKind::Text;
+            cell.number = double(index);
+            return true;
+        }
+        bool isDateStyle() const {
+            return style >= 0 && size_t(style) < book.m_dateStyles.size() && book.m_dateStyles[size_t(style)];
+        }
+        void endCell() {
+            const std::string_view v = trimmed(value);
+            bool present = true;
+            // A formula's stored result is its value; a text result may be empty, any other must be there.
+            if (hasFormula && v.empty() && type != CellType::Text && type != CellType::Inline &&
+                type != CellType::Error) {
+                cell.kind = CellKind::NoResult;
+            } else {
+                switch (type) {
+                    case CellType::Inline:
+                        present = !inlineText.empty();
+                        if (present && !addText(inlineText)) return;
+                        break;
+                    case CellType::Shared: {
+                        qint64 index = -1;
+                        present = wholeNumber(v, index) && index >= 0 && index < book.m_sharedCount &&
+                                  book.m_texts.length(index) > 0;
                         cell.kind = CellKind::Text;
                         cell.number = double(index);
+                        break;
                     }
-                    break;
-                }
-                case CellType::Bool:
-                    present = hasValue && !value.isEmpty();
-                    cell.kind = CellKind::Bool;
-                    cell.number = value == QLatin1String("1") ? 1 : 0;
-                    break;
-                case CellType::IsoDate: {
-                    const QDateTime dt = QDateTime::fromString(value.toString(), Qt::ISODate);
-                    present = dt.isValid();
-                    cell.kind = CellKind::Date;
-                    cell.number = WorkbookReader::dateTimeSerial(QDateTime(dt.date(), dt.time()), m_date1904);
-                    break;
-                }
-                case CellType::Error:
-                    present = false;
-                    break;
-                case CellType::Number: {
-                    bool ok = false;
-                    const double d = value.toDouble(&ok);
-                    if (ok) {
-                        cell.kind = isDateStyle(style) ? CellKind::Date : CellKind::Number;
-                        cell.number = d;
-                    } else if (inlineText >= 0) {
-                        cell.kind = CellKind::Text;
-                        cell.number = double(inlineText);
-                    } else {
+                    case CellType::Text:
+                        present = !value.empty();
+                        if (present && !addText(value)) return;
+                        break;
+                    case CellType::Bool:
+                        present = hasValue && !v.empty();
+                        cell.kind = CellKind::Bool;
+                        cell.number = v == "1" ? 1 : 0;
+                        break;
+                    case CellType::IsoDate: {
+                        const QDateTime dt =
+                            QDateTime::fromString(QString::fromLatin1(v.data(), qsizetype(v.size())), Qt::ISODate);
+                        present = dt.isValid();
+                        cell.kind = CellKind::Date;
+                        cell.number = WorkbookReader::dateTimeSerial(QDateTime(dt.date(), dt.time()), book.m_date1904);
+                        break;
+                    }
+                    case CellType::Error:
                         present = false;
+                        break;
+                    case CellType::Number: {
+                        double d = 0;
+                        if (wholeNumber(v, d)) {
+                            cell.kind = isDateStyle() ? CellKind::Date : CellKind::Number;
+                            cell.number = d;
+                        } else if (!inlineText.empty()) {
+                            if (!addText(inlineText)) return;
+                        } else {
+                            present = false;
+                        }
+                        break;
                     }
-                    break;
                 }
             }
+            if (!present) return;
+            if (qint64(out.cells.size()) >= kMaxCells) return fail(Read::TooManyCells);
+            out.cells.push_back(cell);
         }
-        if (!present) continue;
-        if (qint64(out.cells.size()) >= kMaxCells) return Read::TooManyCells;
-        out.cells.push_back(cell);
-    }
-    return Read::Ok;
+    } sheet{*this, out};
+    return expatPart(part, sheet);
 }
 
 QString XlsxBook::message(Read r, const QString& sheet) const {

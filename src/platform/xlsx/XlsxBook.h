@@ -11,8 +11,9 @@ class QXmlStreamReader;
 namespace lumetra::workbook {
 
 // Office Open XML workbooks read from the package as streams: relationships with relative or
-// absolute targets, shared or inline strings, with or without a shared-strings part. A sheet's
-// cells go into the compact form as they are parsed; only cells present are kept, so a far cell
+// absolute targets, shared or inline strings, with or without a shared-strings part. Sheets and
+// shared strings are parsed by expat, which hands texts over in pieces; a sheet's cells go into
+// the compact form as they are parsed; only cells present are kept, so a far cell
 // costs one entry, not the rectangle up to it.
 class XlsxBook final : public WorkbookBook {
 public:
@@ -29,10 +30,12 @@ private:
     Read readWorkbook(const QString& part);
     Read readSharedStrings(const QString& part);
     Read readStyles(const QString& part);
-    Read parseSheet(QXmlStreamReader& xml, SheetCells& out);
+    Read readSheet(const QString& part, SheetCells& out);
     // Streams a part through the XML reader: `parse` reads it, the stream's failure wins.
     template <typename Parse>
     Read streamPart(const QString& part, Parse&& parse) const;
+    template <typename Handler>
+    Read expatPart(const QString& part, Handler& handler) const;
     QString message(Read r, const QString& sheet) const;
 
     QString m_path;
@@ -43,7 +46,6 @@ private:
     std::vector<bool> m_dateStyles;
     bool m_date1904 = false;
     std::vector<std::optional<SheetCells>> m_sheets;
-    QString m_buffer;  // the text of the element being read
 };
 
 }  // namespace lumetra::workbook
