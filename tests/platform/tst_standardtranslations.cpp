@@ -23,7 +23,7 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
     }
 
-    // The file list names a folder and a file's type, and its dates, in Chinese.
+    // The file list gives sizes, a folder's and a file's type, and dates in Chinese.
     void fileListColumnsSpeakChinese() {
         QVERIFY(LoadStandardTranslations());
         QTemporaryDir dir;
@@ -45,8 +45,9 @@ private slots:
             for (int c = 0; c < 4; ++c) cells << model->index(r, c, view->rootIndex()).data().toString();
             rows.insert(cells.first(), cells);
         }
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy年M月d日"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/M/d "));
         QCOMPARE(rows.value(QStringLiteral("备份")).value(2), QStringLiteral("文件夹"));
+        QCOMPARE(rows.value(QStringLiteral("会员.xlsx")).value(1), QStringLiteral("0 字节"));
         QCOMPARE(rows.value(QStringLiteral("会员.xlsx")).value(2), QStringLiteral("XLSX 文件"));
         for (const QStringList& cells : std::as_const(rows))
             QVERIFY2(cells.value(3).startsWith(today), qPrintable(cells.value(3)));

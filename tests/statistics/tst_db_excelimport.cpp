@@ -252,6 +252,24 @@ private slots:
                 : QStringList({"GH0005||"}));
     }
 
+    // The four field lists take most of the window's height, several rows each, and grow with it.
+    void fieldListsTakeTheWindowsHeight() {
+        ExcelAppendImportWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList names{"列表框_可导出字段", "列表框_拟导出字段", "列表框_拟接收字段", "列表框_可接收字段"};
+        QList<int> heights;
+        for (const QString& name : names) {
+            auto* list = w.findChild<QListWidget*>(name);
+            QVERIFY2(list, qPrintable(name));
+            QVERIFY2(list->height() >= 8 * list->fontMetrics().height(), qPrintable(name));
+            heights << list->height();
+        }
+        w.resize(w.width(), w.height() + 200);
+        for (int i = 0; i < names.size(); ++i)
+            QTRY_VERIFY2(w.findChild<QListWidget*>(names[i])->height() >= heights[i] + 130, qPrintable(names[i]));
+    }
+
     void cancelRollsBack() {
         seedMembers();
         const QString file = path(QStringLiteral("cancel.xlsx"));

@@ -25,20 +25,41 @@ Hooks& hooks() {
     return h;
 }
 
-// The file list's type and date columns as the operator reads them; the file system model
-// writes them in the machine's language.
+// A file's size as the list shows it: bytes below a kilobyte, then KB, MB, GB with one decimal.
+QString sizeText(qint64 bytes) {
+    if (bytes < 1024) return QStringLiteral("%1 字节").arg(bytes);
+    const char* const units[] = {"KB", "MB", "GB", "TB"};
+    double value = double(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 3) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
+}
+
+// The file list's size, type and date columns as the operator reads them; the file system
+// model writes them in the machine's language.
 class ChineseFileColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != 2 && index.column() != 3))
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
         const QFileInfo info = files->fileInfo(source);
-        if (index.column() == 3) return info.lastModified().toString(QStringLiteral("yyyy年M月d日 HH:mm"));
-        if (files->isDir(source)) return QStringLiteral("文件夹");
-        return info.suffix().isEmpty() ? QStringLiteral("文件") : info.suffix().toUpper() + QStringLiteral(" 文件");
+        const bool folder = files->isDir(source);
+        switch (index.column()) {
+            case 1:
+                return folder ? QString() : sizeText(info.size());
+            case 2:
+                if (folder) return QStringLiteral("文件夹");
+                return info.suffix().isEmpty() ? QStringLiteral("文件")
+                                               : info.suffix().toUpper() + QStringLiteral(" 文件");
+            default:
+                return info.lastModified().toString(QStringLiteral("yyyy/M/d HH:mm"));
+        }
     }
 };
 }  // namespace
