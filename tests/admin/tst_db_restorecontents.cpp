@@ -250,6 +250,12 @@ private slots:
     void everyTableRoundTrip() {
         QString error;
         QVERIFY2(fillEveryTable(shared(), QStringLiteral("甲"), &error), qPrintable(error));
+        // A table emptied before the backup: its counter stays where it stood.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(exec(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES ('旧的')")));
+        const int emptiedId = shared().scalar(QStringLiteral("SELECT max(\"ID\") FROM \"考察类别表\"")).toInt();
+        QVERIFY(emptiedId > 0);
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"考察类别表\"")));
         const QStringList backedUp = snapshot(shared());
         const QString file = backUp(shared());
         QVERIFY(exec(QStringLiteral("DELETE FROM \"档案所在选项表\"")));
@@ -267,6 +273,9 @@ private slots:
                      .scalar(QStringLiteral("SELECT \"ID\" FROM \"档案所在选项表\" WHERE \"档案所在\" = '新的'"))
                      .toInt());
         QVERIFY(exec(QStringLiteral("DELETE FROM \"档案所在选项表\" WHERE \"档案所在\" = '新的'")));
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES ('新的')")));
+        QVERIFY(shared().scalar(QStringLiteral("SELECT \"ID\" FROM \"考察类别表\"")).toInt() > emptiedId);
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"考察类别表\"")));
     }
 
     // A backup made by the creation script of an earlier release restores and is upgraded.
