@@ -144,6 +144,14 @@ MaintenanceResult runPostgresTool(const QString& name, QStringList arguments, co
     return {true, {}, {}};
 }
 
+// The whole database of `target` into a pg_dump archive (custom format) at `file`.
+MaintenanceResult dumpDatabase(const ConnectionTarget& target, const QString& file) {
+    return runPostgresTool(QStringLiteral("pg_dump"),
+                           {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
+                            QStringLiteral("--dbname=") + target.databaseName()},
+                           target);
+}
+
 // Runs pg_restore on `arguments` (the archive last) without a database, into `output`.
 MaintenanceResult readArchive(const ConnectionTarget& target, const QStringList& arguments, QByteArray& output) {
     MaintenanceResult r = runPostgresTool(QStringLiteral("pg_restore"), arguments, target, &output);
@@ -193,9 +201,30 @@ MaintenanceResult upgradeFailed(const SchemaVersion::UpgradeResult& r) {
                   SchemaVersion::failureText(r));
 }
 
+// Upgrades a database just restored from a backup of `version` that held `tables`: the tables of
+// later versions are made anew, empty, by the steps.
+MaintenanceResult upgradeRestored(const ConnectionTarget& target, const QSet<QString>& tables, int version,
+                                  const QList<SchemaVersion::Step>& steps) {
+    Connection upgrading;
+    if (!upgrading.open(target)) return upgradeFailed({false, 0, {}, upgrading.lastError()});
+    TransactionGuard transaction(upgrading);
+    if (!transaction.active()) return upgradeFailed({false, 0, {}, upgrading.lastError()});
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        if (tables.contains(name)) continue;
+        const ExecResult dropped = upgrading.execute(QStringLiteral("DROP TABLE IF EXISTS ") + SqlDialect::quote(name));
+        if (!dropped) return upgradeFailed({false, 0, {}, dropped.error});
+    }
+    const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, version, steps);
+    if (!upgraded) return upgradeFailed(upgraded);
+    if (!transaction.commit()) return upgradeFailed({false, 0, {}, upgrading.lastError()});
+    return {true, {}, {}};
+}
+
 // A restore of a pg_dump archive: only the entries of the system's own tables are restored, after
 // every statement they hold has been checked, from a private copy that cannot change meanwhile;
-// then tables the backup's version lacked are dropped and the database upgraded.
+// then tables the backup's version lacked are dropped and the database upgraded. When the upgrade
+// fails, the database the restore replaced is put back.
 MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget& target, const QString& chosen) {
     QTemporaryDir work;
     if (!work.isValid()) return failed(QStringLiteral("no temporary folder"));
@@ -256,37 +285,39 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
     const QString useList = work.filePath(QStringLiteral("restore.list"));
     if (!writeList(useList, inspection.restoredIds)) return failed(QStringLiteral("cannot write list"));
 
+    // A backup of an older version is upgraded once it is in place; should that fail, the
+    // database it replaced is put back from a copy made here.
+    const bool upgrade = inspection.versionDataId <= 0 || version != SchemaVersion::kCurrent;
+    const QString before = work.filePath(QStringLiteral("before.dump"));
+    if (upgrade) {
+        if (MaintenanceResult saved = dumpDatabase(target, before); !saved) return saved;
+    }
     connection.close();
     const QString session = QStringLiteral("lumetra-restore-%1").arg(QCoreApplication::applicationPid());
     LockWait lockWait(target, session);
     // One transaction: a restore that fails half-way leaves the database as it was.
-    MaintenanceResult restored = runPostgresTool(
-        QStringLiteral("pg_restore"),
-        {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--single-transaction"),
-         QStringLiteral("--exit-on-error"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-         QStringLiteral("--use-list=") + useList, QStringLiteral("--dbname=") + target.databaseName(), archive},
-        target, nullptr, session, [&lockWait] { lockWait(); });
-    // The operator learns only of the lock; pg_restore's own words stay in `error`.
-    if (!restored) {
-        restored.reason = lockWait.cancelled() ? QStringLiteral("数据库正被其他工作站使用，请稍后再试。") : QString();
-        return restored;
-    }
-    if (inspection.versionDataId > 0 && version == SchemaVersion::kCurrent) return restored;
-    // Tables of later versions than the backup's are made anew, empty, by the upgrade.
-    Connection upgrading;
-    if (!upgrading.open(target)) return failed(upgrading.lastError());
-    TransactionGuard transaction(upgrading);
-    if (!transaction.active()) return failed(upgrading.lastError());
-    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
-        const QString name = QString::fromUtf8(table.name);
-        if (inspection.tables.contains(name)) continue;
-        const ExecResult dropped = upgrading.execute(QStringLiteral("DROP TABLE IF EXISTS ") + SqlDialect::quote(name));
-        if (!dropped) return failed(dropped.error, SchemaVersion::failureText({false, 0, {}, dropped.error}));
-    }
-    const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, version, steps);
-    if (!upgraded) return upgradeFailed(upgraded);
-    if (!transaction.commit()) return failed(upgrading.lastError());
-    return restored;
+    const auto pgRestore = [&](const QStringList& what) {
+        MaintenanceResult r =
+            runPostgresTool(QStringLiteral("pg_restore"),
+                            QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                                        QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
+                                        QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                                        QStringLiteral("--dbname=") + target.databaseName()} +
+                                what,
+                            target, nullptr, session, [&lockWait] { lockWait(); });
+        // The operator learns only of the lock; pg_restore's own words stay in `error`.
+        if (!r) r.reason = lockWait.cancelled() ? QStringLiteral("数据库正被其他工作站使用，请稍后再试。") : QString();
+        return r;
+    };
+    const MaintenanceResult restored = pgRestore({QStringLiteral("--use-list=") + useList, archive});
+    if (!restored || !upgrade) return restored;
+    const MaintenanceResult upgraded = upgradeRestored(target, inspection.tables, version, steps);
+    if (upgraded) return restored;
+    const MaintenanceResult undone = pgRestore({before});
+    if (!undone)
+        return failed(upgraded.error + QStringLiteral("; putting back: ") + undone.error,
+                      QStringLiteral("数据库升级失败，恢复前的数据库也未能放回，请选择另一个备份再次恢复。"));
+    return upgraded;
 }
 }  // namespace
 
@@ -318,12 +349,7 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
         const ExecResult r = connection.execute(QStringLiteral("VACUUM INTO ?"), {staged.path()});
         if (!r) return failed(r.error, QStringLiteral("写入备份文件时出错：") + r.error);
     } else {
-        const ConnectionTarget& t = connection.target();
-        const MaintenanceResult r =
-            runPostgresTool(QStringLiteral("pg_dump"),
-                            {QStringLiteral("--format=custom"), QStringLiteral("--file=") + staged.path(),
-                             QStringLiteral("--dbname=") + t.databaseName()},
-                            t);
+        const MaintenanceResult r = dumpDatabase(connection.target(), staged.path());
         if (!r) return r;
     }
     if (!staged.moveTo(target, false))

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -278,25 +279,36 @@ private slots:
         QVERIFY(exec(QStringLiteral("DELETE FROM \"考察类别表\"")));
     }
 
-    // A backup made by the creation script of an earlier release restores and is upgraded.
-    void olderBackupRestoresUpgraded() {
+    // A backup of a database made by the creation script of an earlier commit, holding the rows
+    // `statements` add; the database itself is gone again.
+    QString olderBackup(const QString& commit, const QStringList& statements, int version) {
         const QString suffix = QStringLiteral("_older");
         QString error;
-        QVERIFY2(createSiblingDatabase(suffix, QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/schema/sqldb-392a9ba.db"),
-                                       &error),
-                 qPrintable(error));
+        if (!createSiblingDatabase(
+                suffix, QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/schema/sqldb-%1.db").arg(commit), &error))
+            return QStringLiteral("<%1>").arg(error);
         QString file;
         {
             Connection older;
-            QVERIFY2(older.open(siblingTarget(suffix)), qPrintable(older.lastError()));
-            QVERIFY(older
-                        .execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"管理人\") "
-                                                "VALUES ('HY2019010007', '老会员', '甲')"))
-                        .ok);
-            QCOMPARE(SchemaVersion::read(older).version, 3);
+            if (!older.open(siblingTarget(suffix))) return QStringLiteral("<%1>").arg(older.lastError());
+            for (const QString& sql : statements)
+                if (const ExecResult r = older.execute(sql); !r) return QStringLiteral("<%1: %2>").arg(sql, r.error);
+            if (const int found = SchemaVersion::read(older).version; found != version)
+                return QStringLiteral("<version %1>").arg(found);
             file = backUp(older);
         }
         dropSiblingDatabase(suffix);
+        return file;
+    }
+
+    // A backup made by the creation script of an earlier release restores and is upgraded.
+    void olderBackupRestoresUpgraded() {
+        const QString file =
+            olderBackup(QStringLiteral("392a9ba"),
+                        {QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"管理人\") "
+                                        "VALUES ('HY2019010007', '老会员', '甲')")},
+                        3);
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         const MaintenanceResult r = restore(file);
         QVERIFY2(r.ok, qPrintable(r.error));
         const SchemaVersion::Reading reading = SchemaVersion::read(shared());
@@ -307,6 +319,30 @@ private slots:
             QStringLiteral("老会员"));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"已删除会员编号表\"")), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"数据库版本表\"")), 1);
+    }
+
+    // An older backup whose rows a step cannot take (two payments of one month, from before that
+    // was refused) is refused, the step named, and the database stays as it was.
+    void olderBackupFailingUpgradeChangesNothing() {
+        QStringList payments;
+        for (const QString& number : {QStringLiteral("MX01"), QStringLiteral("MX02")})
+            payments << QStringLiteral(
+                            "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\") "
+                            "VALUES ('%1', 'HY2019010007', '201903')")
+                            .arg(number);
+        const QString file = olderBackup(QStringLiteral("df40d2a"), payments, 2);
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
+        const QStringList before = snapshot(shared());
+
+        const MaintenanceResult r = restore(file);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.reason.startsWith(QStringLiteral("数据库升级失败，数据库保持原样。\n升级到版本 3 的一步出错：")),
+                 qPrintable(r.reason + u' ' + r.error));
+        QCOMPARE(snapshot(shared()), before);
+        const SchemaVersion::Reading reading = SchemaVersion::read(shared());
+        QVERIFY(reading.recorded);
+        QCOMPARE(reading.version, SchemaVersion::kCurrent);
     }
 
     // A backup of a newer release than this program is refused before anything is replaced.
