@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
+#include <QPainter>
+#include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProcess>
@@ -46,6 +48,32 @@ Recordset memberRows(int count, const QString& longNoteAtRow = {}, int longRow =
     Recordset rs;
     rs.reset({QStringLiteral("会员编号"), QStringLiteral("备注")}, {FieldKind::Text, FieldKind::Text}, rows);
     return rs;
+}
+
+// Two boxes of mixed CJK and Latin text on a small page, in the report's own font.
+const char* const kMixedTextTemplate = R"(# mixed scripts
+report page=custom width=6 height=2 margins=0,0,0,0 size=10
+band pageheader height=2
+text 日期 rect=0.2,0.5,2.6,0.8 align=center valign=middle text="2026年4月"
+text 姓名 rect=3.2,0.5,2.6,0.8 align=center valign=middle text="张建国 M"
+)";
+
+// The lowest dark pixel of each run of columns holding ink within rows [top, bottom), left to right.
+QList<int> glyphBottoms(const QImage& image, const QRect& area) {
+    QList<int> bottoms;
+    int runBottom = -1;
+    for (int x = area.left(); x <= area.right() + 1; ++x) {
+        int lowest = -1;
+        for (int y = area.top(); x <= area.right() && y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) lowest = y;
+        if (lowest >= 0) {
+            runBottom = qMax(runBottom, lowest);
+        } else if (runBottom >= 0) {
+            bottoms << runBottom;
+            runBottom = -1;
+        }
+    }
+    return bottoms;
 }
 
 QStringList columnTexts(const ReportPage& page, const QString& column) {
@@ -320,6 +348,54 @@ private slots:
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("兹介绍")) && text.contains(QStringLiteral("张<三>")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("编号:ZC001")), qPrintable(text));  // ":" after normalisation
+    }
+
+    // CJK and Latin runs of one box share its baseline wherever the page is painted: straight on
+    // an image, and recorded first and replayed (as the print preview shows pages).
+    void mixedScriptsShareOneBaseline() {
+        writeTemplate(QStringLiteral("mixed.grf"), kMixedTextTemplate);
+        Report r;
+        QVERIFY2(r.load(QStringLiteral("mixed.grf")), qPrintable(r.errorText()));
+        const ReportPages pages = r.layout();
+        QCOMPARE(pages.pages.size(), 1);
+        constexpr double kPxPerMm = 12;  // a 10-point line about 42 pixels high
+        const QSizeF px = pages.pageSize * kPxPerMm;
+        const auto blank = [&px] {
+            QImage image(px.toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage direct = blank();
+        {
+            QPainter painter(&direct);
+            paintReportPage(painter, pages, 0, px);
+        }
+        QPicture recorded;
+        {
+            QPainter painter(&recorded);
+            paintReportPage(painter, pages, 0, px);
+        }
+        QImage replayed = blank();
+        {
+            QPainter painter(&replayed);
+            recorded.play(&painter);
+        }
+        const int em = qRound(3.53 * kPxPerMm);  // 10 points
+        for (const QRect& box : {QRect(2 * 12 + 3, 5 * 12 + 3, 26 * 12 - 6, 8 * 12 - 6),
+                                 QRect(32 * 12 + 3, 5 * 12 + 3, 26 * 12 - 6, 8 * 12 - 6)}) {
+            const QList<int> straight = glyphBottoms(direct, box);
+            const QList<int> played = glyphBottoms(replayed, box);
+            QVERIFY2(straight.size() >= 4, qPrintable(QString::number(straight.size())));
+            QCOMPARE(played.size(), straight.size());
+            for (qsizetype i = 0; i < straight.size(); ++i)
+                QVERIFY2(
+                    qAbs(played[i] - straight[i]) <= 1,
+                    qPrintable(
+                        QStringLiteral("glyph %1: %2 replayed, %3 painted").arg(i).arg(played[i]).arg(straight[i])));
+            // The ideographs reach only their design depth (about a tenth of an em) below the Latin text.
+            const auto [low, high] = std::minmax_element(straight.begin(), straight.end());
+            QVERIFY2(*high - *low <= em / 8, qPrintable(QStringLiteral("%1 to %2").arg(*low).arg(*high)));
+        }
     }
 
     // Without the PDF switch the preview is Qt's dialog on the report's paper, with a close action.

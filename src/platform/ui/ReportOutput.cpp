@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 
 #include "platform/PrivateFile.h"
@@ -41,6 +43,41 @@ void paintRichText(QPainter& painter, const ReportItem& item, const QRectF& r) {
     painter.translate(0, -offset);
     doc->drawContents(&painter, shown);
     painter.restore();
+}
+
+// Plain text laid out in the box as drawText would (alignment, word or anywhere wrap, line
+// breaks) and painted as glyph runs: every run of a line, a fallback font's as well, keeps the
+// line's one baseline on any device. A print preview re-sets text it is handed as strings on
+// its own baselines, one per font, so CJK would stand below the Latin text beside it.
+void paintPlainText(QPainter& painter, const QRectF& box, int flags, const QString& text, const QFont& font) {
+    QString laid = text;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laid, font, painter.device());
+    QTextOption option;
+    option.setWrapMode((flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
+                       : (flags & Qt::TextWordWrap)   ? QTextOption::WordWrap
+                                                      : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font, painter.device()).leading();
+    qreal height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = box.top();
+    if (flags & Qt::AlignVCenter) top += (box.height() - height) / 2;
+    if (flags & Qt::AlignBottom) top += box.height() - height;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        qreal left = box.left();
+        if (flags & Qt::AlignHCenter) left += (box.width() - line.naturalTextWidth()) / 2;
+        if (flags & Qt::AlignRight) left += box.width() - line.naturalTextWidth();
+        for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(QPointF(left, top), run);
+    }
 }
 
 QPen rulePen(const ReportItem& item) {
@@ -121,9 +158,8 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
                 if (item.fill.isValid()) painter.fillRect(r, item.fill);
                 if (!item.text.isEmpty()) {
                     const double p = item.padding * kReportUnitsPerMm;
-                    painter.setFont(item.font);
                     painter.setPen(Qt::black);
-                    painter.drawText(r.adjusted(p, p, -p, -p), item.flags, item.text);
+                    paintPlainText(painter, r.adjusted(p, p, -p, -p), item.flags, item.text, item.font);
                 }
                 break;
             }
