@@ -6,9 +6,12 @@ python3-openpyxl 3.0 (installed only to make them). Run from tests/data:
 openpyxl-blanks.xlsx: the sheet part holds 500 MB of blanks between two rows (about 500 KB
 packed). openpyxl-strings.xlsx: a shared-strings part of 20 million one-letter strings that
 states no count (about 800 KB packed). openpyxl-longtext.xlsx: one cell holds a text of
-5,000,000 characters, far past what a cell can hold.
+5,000,000 characters, far past what a cell can hold. openpyxl-statedsize.xlsx: the sheet part
+states of itself that it unpacks to 3.75 GB. openpyxl-manychars.xlsx: 300 shared strings of a
+million characters each.
 """
 import io
+import struct
 import zipfile
 
 import openpyxl
@@ -56,7 +59,8 @@ def blanks():
     return repacked(members(), change)
 
 
-def strings():
+def shared_strings(items):
+    """The package with a shared-strings part of the given <si> items (chunks of bytes)."""
     def change(name, body):
         text = body.decode()
         if name == "xl/_rels/workbook.xml.rels":
@@ -74,11 +78,17 @@ def strings():
     def chunks():
         yield b'<?xml version="1.0" encoding="UTF-8"?>'
         yield b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-        block = b"<si><t>a</t></si>" * 100000
-        for _ in range(200):
-            yield block
+        yield from items
         yield b"</sst>"
     return repacked(members(), change, [("xl/sharedStrings.xml", chunks())])
+
+
+def strings():
+    return shared_strings(b"<si><t>a</t></si>" * 100000 for _ in range(200))
+
+
+def many_characters():
+    return shared_strings(b"<si><t>" + b"a" * 1000000 + b"</t></si>" for _ in range(300))
 
 
 def long_text():
@@ -89,6 +99,20 @@ def long_text():
     return repacked(members([["0012", "张三"]]), change)
 
 
+def stated_size():
+    """The package with the unpacked size of its sheet part set to 0xF0000000 in both headers."""
+    data = bytearray(members())
+    name = b"xl/worksheets/sheet1.xml"
+    for signature, size_at, name_at in ((b"PK\x03\x04", 22, 30), (b"PK\x01\x02", 24, 46)):
+        at = data.find(signature)
+        while at >= 0:
+            length = struct.unpack_from("<H", data, at + name_at - (4 if signature == b"PK\x03\x04" else 18))[0]
+            if data[at + name_at:at + name_at + length] == name:
+                struct.pack_into("<I", data, at + size_at, 0xF0000000)
+            at = data.find(signature, at + 4)
+    return bytes(data)
+
+
 def main():
     with open("openpyxl-blanks.xlsx", "wb") as f:
         f.write(blanks())
@@ -96,6 +120,10 @@ def main():
         f.write(strings())
     with open("openpyxl-longtext.xlsx", "wb") as f:
         f.write(long_text())
+    with open("openpyxl-statedsize.xlsx", "wb") as f:
+        f.write(stated_size())
+    with open("openpyxl-manychars.xlsx", "wb") as f:
+        f.write(many_characters())
 
 
 if __name__ == "__main__":

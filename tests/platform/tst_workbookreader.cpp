@@ -343,17 +343,24 @@ private slots:
 #endif
     }
 
-    // Small packages that unpack to very large parts: read or refused, the memory bounded.
-    // Blanks between elements mean nothing and are passed over; a text no cell can hold is refused.
+    // Small packages that unpack to very large parts: read or refused, the memory bounded (MB).
+    // Blanks between elements mean nothing and are passed over; a text no cell can hold is refused;
+    // texts are held up to their caps, in number and in characters, and no further.
     void hugePartsOfSmallPackages_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("memory");
+        const QString tooManyTexts =
+            QStringLiteral("%1 中的文字过多（超过 10000000 条或共 268435456 个字符），无法读取。");
         QTest::newRow("500 MB of blanks in the sheet") << "openpyxl-blanks.xlsx"
-                                                       << "";
-        QTest::newRow("20 million shared strings, no count stated") << "openpyxl-strings.xlsx"
-                                                                    << "%1 中的文字超过 10000000 条，无法读取。";
+                                                       << "" << 64;
+        QTest::newRow("20 million shared strings, no count stated") << "openpyxl-strings.xlsx" << tooManyTexts << 256;
+        QTest::newRow("300 shared strings of a million characters") << "openpyxl-manychars.xlsx" << tooManyTexts << 768;
         QTest::newRow("a text of 5 million characters") << "openpyxl-longtext.xlsx"
-                                                        << "工作表“会员”无法读取。";
+                                                        << "工作表“会员”无法读取。" << 64;
+        QTest::newRow("a sheet stating 3.75 GB unpacked")
+            << "openpyxl-statedsize.xlsx"
+            << "%1 中的工作表数据过大（解压后超过 2048 MB），无法读取。" << 64;
     }
     void hugePartsOfSmallPackages() {
         QFETCH(QString, file);
@@ -372,8 +379,9 @@ private slots:
             QCOMPARE(reader.errorText(), error.arg(path));
         }
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
+        QFETCH(int, memory);
         const long peak = statusKiB("VmHWM:") - before;
-        QVERIFY2(peak < 256 * 1024, qPrintable(QString::number(peak)));
+        QVERIFY2(peak < memory * 1024, qPrintable(QString::number(peak)));
 #endif
     }
 

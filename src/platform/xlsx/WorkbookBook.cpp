@@ -8,7 +8,7 @@ namespace lumetra::workbook {
 
 qint64 TextStore::add(QStringView text) {
     const auto n = qint64(text.size());
-    if (n > qint64(kLengthMask) || size() >= kMaxTexts) return -1;
+    if (n > qint64(kLengthMask) || size() >= kMaxTexts || m_used + n > kMaxTextCharacters) return -1;
     const qint64 start = m_used;
     qint64 done = 0;
     while (done < n) {
@@ -128,7 +128,10 @@ QString tooManyCellsText(const QString& sheet) {
     return QStringLiteral("工作表“%1”的单元格超过 %2 个，无法读取。").arg(sheet).arg(kMaxCells);
 }
 QString tooManyTextsText(const QString& path) {
-    return QStringLiteral("%1 中的文字超过 %2 条，无法读取。").arg(path).arg(kMaxTexts);
+    return QStringLiteral("%1 中的文字过多（超过 %2 条或共 %3 个字符），无法读取。")
+        .arg(path)
+        .arg(kMaxTexts)
+        .arg(kMaxTextCharacters);
 }
 QString unreadableSheetText(const QString& sheet) {
     return QStringLiteral("工作表“%1”无法读取。").arg(sheet);

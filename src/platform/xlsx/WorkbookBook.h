@@ -16,11 +16,13 @@ namespace lumetra::workbook {
 
 // A file is never read past kMaxFileBytes, a package part never inflated past kMaxPartBytes
 // (parts are streamed, so this bounds time, not memory), and a sheet holds at most kMaxCells
-// cells; a workbook at most kMaxTexts distinct texts.
+// cells; a workbook at most kMaxTexts texts of kMaxTextCharacters characters in all, so that a
+// read at the caps stays within a few hundred MB of compact storage.
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxPartBytes = 2048LL * 1024 * 1024;
 constexpr qint64 kMaxCells = 10'000'000;
 constexpr qint64 kMaxTexts = kMaxCells;
+constexpr qint64 kMaxTextCharacters = 256LL * 1024 * 1024;
 constexpr qint64 kMaxRangeValues = 20'000'000;
 
 enum class CellKind : std::uint8_t {
@@ -44,7 +46,8 @@ static_assert(sizeof(CompactCell) == 16);
 // characters and 8 bytes each, not a string object each.
 class TextStore {
 public:
-    // The index of the text added; -1 when the store is full or the text too long.
+    // The index of the text added; -1 when the store is full (kMaxTexts texts or
+    // kMaxTextCharacters characters) or the text too long.
     qint64 add(QStringView text);
     qint64 size() const { return qint64(m_entries.size()); }
     qint64 length(qint64 index) const { return qint64(m_entries[size_t(index)] & kLengthMask); }
