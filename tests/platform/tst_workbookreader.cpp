@@ -405,6 +405,8 @@ private slots:
                                                  << "%1 已损坏或不完整，无法读取。";
         QTest::newRow("xls with password") << QByteArray() << "protected.xls"
                                            << "%1 设有密码保护，无法读取。";
+        QTest::newRow("xlsx with password") << QByteArray() << "protected.xlsx"
+                                            << "%1 设有密码保护，无法读取。";
     }
     void badFilesGiveClearErrors() {
         QFETCH(QByteArray, bytes);
