@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "platform/ui/Prompter.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
+#include "shell/Settings.h"
 #include "shell/StartUp.h"
 #include "support/FreshStart.h"
 #include "support/ModalScript.h"
@@ -243,18 +245,38 @@ private slots:
     void connectionFailuresWriteNothing_data() {
         QTest::addColumn<QString>("server");
         QTest::addColumn<bool>("removeScript");
-        QTest::addColumn<QStringList>("messages");
-        QTest::newRow("missing script") << "" << true
+        QTest::addColumn<QByteArray>("adminPasswordLine");  // replaces that line of install.ini
+        QTest::addColumn<QStringList>("messages");          // <install.ini> stands for its path
+        QTest::newRow("missing script") << "" << true << QByteArray()
                                         << QStringList{QStringLiteral("数据库创建失败，请检查相关设置是否正确。")};
         QTest::newRow("unreachable server")
-            << "127.0.0.1:1" << false
+            << "127.0.0.1:1" << false << QByteArray()
             << QStringList{QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！")};
+        QTest::newRow("initial admin password overwritten")
+            << "" << false << QByteArray("\xff\xfe\x00\x13\x88=\x01")
+            << QStringList{QStringLiteral("<install.ini> 中的“初始管理员密码”为空或已损坏，无法建立数据库。"
+                                          "请从备份或安装程序中恢复该文件，或联系客服。")};
     }
     void connectionFailuresWriteNothing() {
         QFETCH(QString, server);
         QFETCH(bool, removeScript);
+        QFETCH(QByteArray, adminPasswordLine);
         QFETCH(QStringList, messages);
         if (removeScript) QVERIFY(QFile::remove(folder->file(QStringLiteral("sqldb.db"))));
+        const QString install = folder->file(QStringLiteral("ini/install.ini"));
+        if (!adminPasswordLine.isEmpty()) {
+            QFile f(install);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray bytes = f.readAll();
+            f.close();
+            const QByteArray line = QStringLiteral("初始管理员密码=admin").toUtf8();
+            QVERIFY(bytes.contains(line));
+            bytes.replace(line, adminPasswordLine);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+            f.close();
+        }
+        messages.replaceInStrings(QStringLiteral("<install.ini>"), QDir::toNativeSeparators(install));
         ModalScript script;
         bool stayed = false;
         script.add(kSettings, [&](QDialog& d) {
@@ -378,19 +400,31 @@ private slots:
         QVERIFY(databaseExists());
     }
 
-    // A damaged installation key is reported and the program ends; the key stays as it was.
+    // A damaged installation key, or one lost while the connection is stored under it, is
+    // reported and the program ends; the key stays as it was.
+    void damagedInstallationKeyIsReported_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("cut short") << "short"
+                                   << "安装密钥已损坏";
+        QTest::newRow("lost, connection stored") << ""
+                                                 << "安装密钥已丢失";
+    }
     void damagedInstallationKeyIsReported() {
+        QFETCH(QString, key);
+        QFETCH(QString, report);
         const QString ini = folder->file(QStringLiteral("ini/install.ini"));
-        QVERIFY(IniFile::write(ini, QStringLiteral("安装"), QStringLiteral("安装密钥"), QStringLiteral("short")));
+        QVERIFY(Settings::writeSecret(Settings::sysdataPath(), QStringLiteral("数据库信息"),
+                                      QStringLiteral("服务器地址"), engineTarget().server));
+        QVERIFY(IniFile::write(ini, QStringLiteral("安装"), QStringLiteral("安装密钥"), key));
         InstallSettings::forgetInstallationKey();
         ModalScript script;
         MainWindow w(entries);
         QVERIFY(!w.startUp());
         QCOMPARE(script.opened, QStringList());
         QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY2(prompts.messages.value(0).startsWith(QStringLiteral("安装密钥已损坏")),
-                 qPrintable(prompts.messages.value(0)));
-        QCOMPARE(IniFile::read(ini, QStringLiteral("安装"), QStringLiteral("安装密钥")), QStringLiteral("short"));
+        QVERIFY2(prompts.messages.value(0).startsWith(report), qPrintable(prompts.messages.value(0)));
+        QCOMPARE(IniFile::read(ini, QStringLiteral("安装"), QStringLiteral("安装密钥")), key);
         InstallSettings::forgetInstallationKey();
     }
 
