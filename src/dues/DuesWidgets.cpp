@@ -5,12 +5,14 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "platform/ui/ReadOnlyLook.h"
+
 namespace lumetra {
 
 QLineEdit* duesBox(const QString& name, QWidget* parent, bool readOnly) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setReadOnly(readOnly);
+    setReadOnlyLook(*box, readOnly);
     return box;
 }
 

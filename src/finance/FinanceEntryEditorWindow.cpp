@@ -15,6 +15,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
@@ -49,7 +50,7 @@ FinanceEntryEditorWindow::FinanceEntryEditorWindow(QWidget* parent)
     layout->addLayout(form);
     m_number = new QLineEdit(this);
     m_number->setObjectName(QStringLiteral("编辑框_财务编号"));
-    m_number->setReadOnly(true);
+    setReadOnlyLook(*m_number, true);
     fieldLabel(form, QStringLiteral("财务编号"), m_number, false);
     m_date = new DateField(QStringLiteral("发生日期"), QStringLiteral("发生日期"), this);
     fieldLabel(form, QStringLiteral("发生日期"), m_date, true);

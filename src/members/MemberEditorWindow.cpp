@@ -29,6 +29,7 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "reference/MemberNumbering.h"
 #include "reference/NamedOptionsWindow.h"
@@ -126,7 +127,7 @@ MemberEditorWindow::MemberEditorWindow(QWidget* parent) : QDialog(parent) {
 
     m_number = new QLineEdit(basic);
     m_number->setObjectName(QStringLiteral("编辑框_会员编号"));
-    m_number->setReadOnly(true);
+    setReadOnlyLook(*m_number, true);
     place(basic, QStringLiteral("编号"), m_number);
     m_lockedSet << m_number;
     for (const EditorField& f : memberEditorFields()) {

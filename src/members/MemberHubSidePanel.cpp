@@ -19,6 +19,7 @@
 #include "platform/Recordset.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "services/GridFill.h"
 
 namespace lumetra {
@@ -81,7 +82,7 @@ MemberHubSidePanel::MemberHubSidePanel(QWidget* parent) : QGroupBox(parent) {
          {std::tuple{&m_phone, "编辑框_电话", "联系电话"}, std::tuple{&m_politics, "编辑框_政治面貌", "政治面貌"},
           std::tuple{&m_idNumber, "编辑框_身份证号", "身份证号"}, std::tuple{&m_address, "编辑框_现居住地", "住址"}}) {
         *box = fields.box(QString::fromUtf8(name), QString::fromUtf8(label));
-        (*box)->setReadOnly(true);
+        setReadOnlyLook(**box, true);
     }
     m_photo = fields.label(QStringLiteral("图片框_照片"), {});
     m_photo->setFixedSize(90, 120);

@@ -14,6 +14,7 @@
 #include "members/MemberTable.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "reference/OrganisationPathDropDown.h"
 
 namespace lumetra {
@@ -35,7 +36,7 @@ UnionReassignmentWindow::UnionReassignmentWindow(const QStringList& memberNumber
     layout->addLayout(form);
     const ControlBuilder inForm(this, form);
     QLineEdit* current = inForm.box(QStringLiteral("编辑框_当前所属工会"), QStringLiteral("当前所属工会"));
-    current->setReadOnly(true);
+    setReadOnlyLook(*current, true);
     current->setFocusPolicy(Qt::NoFocus);
     auto* targetRow = new QHBoxLayout;
     m_target = ControlBuilder(this, targetRow).box(QStringLiteral("编辑框_拟调至工会"));

@@ -11,6 +11,7 @@
 
 #include "platform/ui/ChoiceField.h"
 #include "platform/ui/DateField.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "records/RecordStore.h"
 #include "reference/OrganisationPathDropDown.h"
@@ -40,7 +41,7 @@ RecordFieldsPanel::RecordFieldsPanel(const RecordKindSpec& spec, const RecordSto
     if (numberBox) {
         m_number = new QLineEdit(this);
         m_number->setObjectName(QStringLiteral("编辑框_记录编号"));
-        m_number->setReadOnly(true);
+        setReadOnlyLook(*m_number, true);
         grid->addWidget(fieldLabel(spec.numberLabel, false, this), row, 0);
         grid->addWidget(m_number, row++, 1);
     }

@@ -5,13 +5,14 @@
 #include <QLineEdit>
 
 #include "platform/ui/ControlBuilder.h"
+#include "platform/ui/ReadOnlyLook.h"
 
 namespace lumetra {
 
 QLineEdit* addRecordHeaderBox(QWidget* header, QBoxLayout* row, const QString& label, const QString& name) {
     row->addWidget(new QLabel(label, header));
     QLineEdit* box = ControlBuilder(header, row).box(name);
-    box->setReadOnly(true);
+    setReadOnlyLook(*box, true);
     return box;
 }
 

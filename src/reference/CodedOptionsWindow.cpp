@@ -16,6 +16,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "services/GridFill.h"
 #include "services/MoneyInput.h"
 #include "services/TextFormat.h"
@@ -32,7 +33,7 @@ CodedOptionsWindow::CodedOptionsWindow(const CodedOptionList& list, QWidget* par
     auto* form = new QFormLayout(m_editArea);
     const ControlBuilder fields(m_editArea, form);
     m_code = fields.box(list.codeBox, list.codeLabel);
-    m_code->setReadOnly(true);
+    setReadOnlyLook(*m_code, true);
     m_name = fields.box(list.nameBox, list.nameLabel);
     if (list.extra == CodedOptionList::Extra::SortNumber) {
         m_sortNumber = fields.box(QStringLiteral("编辑框_排序号"), QStringLiteral("排序号"));

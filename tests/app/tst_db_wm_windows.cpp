@@ -2,6 +2,7 @@
 // above which, and what is minimised with what, is the window manager's doing.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
@@ -210,6 +211,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w, kWait));
         auto* grid = w.findChild<DataGrid*>(QStringLiteral("高级表格1"));
         QVERIFY(grid);
+        // The member's header and the record number are shown, not typed, and look so.
+        for (const char* name : {"编辑框_姓名", "编辑框_当前身份", "编辑框_记录编号"}) {
+            auto* box = w.findChild<QLineEdit*>(QString::fromUtf8(name));
+            QVERIFY2(box && box->isReadOnly(), name);
+            QVERIFY2(box->palette().color(QPalette::Base) == box->palette().color(QPalette::Window), name);
+        }
         QTest::qWait(200);
         saveScreen(QStringLiteral("history-") + QString::fromUtf8(QTest::currentDataTag()));
         const int rowHeight = grid->verticalHeader()->defaultSectionSize();
