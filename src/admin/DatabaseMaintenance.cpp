@@ -447,12 +447,15 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
 }
 
 const QStringList& initialisedTables() {
+    // The members first: a save for a member holds the member's row before its own table, so
+    // one that began earlier ends before the initialisation goes on, and one that begins later
+    // finds its member gone (neither leaves a row behind, nor waits in a circle).
     static const QStringList tables = {
-        QStringLiteral("帮扶记录表"),         QStringLiteral("被谈话记录表"),     QStringLiteral("会费预交信息表"),
-        QStringLiteral("会员简历表"),         QStringLiteral("会员奖惩记录表"),   QStringLiteral("会员缴费记录表"),
-        QStringLiteral("会员缴费项目表"),     QStringLiteral("会员考察记录表"),   QStringLiteral("会员考评记录表"),
-        QStringLiteral("会员考评项目表"),     QStringLiteral("会员类别表"),       QStringLiteral("会员任职记录表"),
-        QStringLiteral("会员身份选项表"),     QStringLiteral("会员慰问记录表"),   QStringLiteral("会员信息表"),
+        QStringLiteral("会员信息表"),         QStringLiteral("帮扶记录表"),       QStringLiteral("被谈话记录表"),
+        QStringLiteral("会费预交信息表"),     QStringLiteral("会员简历表"),       QStringLiteral("会员奖惩记录表"),
+        QStringLiteral("会员缴费记录表"),     QStringLiteral("会员缴费项目表"),   QStringLiteral("会员考察记录表"),
+        QStringLiteral("会员考评记录表"),     QStringLiteral("会员考评项目表"),   QStringLiteral("会员类别表"),
+        QStringLiteral("会员任职记录表"),     QStringLiteral("会员身份选项表"),   QStringLiteral("会员慰问记录表"),
         QStringLiteral("会员政审对象信息表"), QStringLiteral("会员转出记录表"),   QStringLiteral("家庭成员表"),
         QStringLiteral("考察类别表"),         QStringLiteral("考勤记录表"),       QStringLiteral("培训记录表"),
         QStringLiteral("收费登记表"),         QStringLiteral("收费明细表"),       QStringLiteral("违纪记录表"),

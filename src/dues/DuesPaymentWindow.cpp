@@ -138,6 +138,7 @@ void DuesPaymentWindow::SaveDuesPayment() {
     payment.remark = m_remark->text();
     const PaymentSaveResult saved =
         lumetra::SaveDuesPayment(*ctx.sharedConnection, payment, DuesMonthList(payment.period), Clock::today().year());
+    if (!saved.vanished.isEmpty()) return refuse(vanishedMembersMessage(saved.vanished));
     if (saved.outcome == PaymentSaveOutcome::Duplicate)
         return refuse(QStringLiteral("当前设置的年月已有部分存在缴费记录，请勿重复收费！请重新设置起迄年月！"));
     if (saved.outcome != PaymentSaveOutcome::Saved) return refuse(QStringLiteral("信息保存失败！"));

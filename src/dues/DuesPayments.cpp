@@ -87,6 +87,13 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
             result.error = c.lastError();
             return result;
         }
+        // The member's row before the table, as every write for a member takes them.
+        const MemberWriteResult held = MemberTable(c).holdForWrite({p.memberNumber});
+        if (!held) {
+            result.error = held.error;
+            result.vanished = held.vanished;
+            return result;
+        }
         if (c.engine() == Engine::Server) {
             const ExecResult lock = c.execute(QStringLiteral("LOCK TABLE \"收费登记表\" IN EXCLUSIVE MODE"));
             if (!lock) {
@@ -237,41 +244,39 @@ ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, cons
     return r;
 }
 
-ExecResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, const DuesPeriod& period,
-                               int monthCount) {
-    TransactionGuard tx(c);
-    if (!tx.active()) return failed(c.lastError());
-    ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
-    if (!r) return r;
-    // The ticked members' monthly dues, read as one set.
-    QHash<QString, double> dues;
-    if (!BulkStatements(c).query(QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
-                                 QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers),
-                                 QStringLiteral("会员信息表"), [&dues](Recordset& rs) {
-                                     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                                         const QString n = rs.text(QStringLiteral("会员编号"));
-                                         if (!dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
-                                     }
-                                 }))
-        return failed(c.lastError());
-    QList<QVariantList> rows;
-    rows.reserve(memberNumbers.size());
-    for (const QString& n : memberNumbers) {
-        const qint64 monthly = WholeCents(dues.value(n));
-        if (!moneyCentsInBounds(monthly) || !moneyCentsInBounds(monthly * monthCount))
-            return failed(moneyBoundsError());
-        rows << QVariantList{n,          period.startText(),     period.endText(),
-                             monthCount, centsToAmount(monthly), centsToAmount(monthly * monthCount)};
-    }
-    // Many presets per statement; every one must be written.
-    r = BulkStatements(c).insertRows(
-        QStringLiteral("会费预交信息表"),
-        {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"), QStringLiteral("缴费月数"),
-         QStringLiteral("月缴标准"), QStringLiteral("应缴会费")},
-        rows);
-    if (!r) return r;
-    if (!tx.commit()) return failed(c.lastError());
-    return r;
+MemberWriteResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, const DuesPeriod& period,
+                                      int monthCount) {
+    return WriteForMembers(c, memberNumbers, [&]() -> MemberWriteResult {
+        ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
+        if (!r) return r;
+        // The ticked members' monthly dues, read as one set.
+        QHash<QString, double> dues;
+        if (!BulkStatements(c).query(
+                QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
+                QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers), QStringLiteral("会员信息表"),
+                [&dues](Recordset& rs) {
+                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                        const QString n = rs.text(QStringLiteral("会员编号"));
+                        if (!dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
+                    }
+                }))
+            return failed(c.lastError());
+        QList<QVariantList> rows;
+        rows.reserve(memberNumbers.size());
+        for (const QString& n : memberNumbers) {
+            const qint64 monthly = WholeCents(dues.value(n));
+            if (!moneyCentsInBounds(monthly) || !moneyCentsInBounds(monthly * monthCount))
+                return failed(moneyBoundsError());
+            rows << QVariantList{n,          period.startText(),     period.endText(),
+                                 monthCount, centsToAmount(monthly), centsToAmount(monthly * monthCount)};
+        }
+        // Many presets per statement; every one must be written.
+        return BulkStatements(c).insertRows(
+            QStringLiteral("会费预交信息表"),
+            {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"),
+             QStringLiteral("缴费月数"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费")},
+            rows);
+    });
 }
 
 }  // namespace lumetra

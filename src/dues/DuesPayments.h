@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "dues/DuesPeriod.h"
+#include "members/MemberTable.h"
 #include "platform/Connection.h"
 
 namespace lumetra {
@@ -30,6 +31,7 @@ struct PaymentSaveResult {
     PaymentSaveOutcome outcome = PaymentSaveOutcome::Failed;
     QString number;  // the payment's 总账编号 when saved
     QString error;
+    QStringList vanished;  // Failed: the member had no row (any more), so nothing was stored
 };
 
 // The head followed by one more than the numeric maximum of the suffixes of the column's numbers
@@ -93,10 +95,10 @@ ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNum
                                 const QStringList& detailNumbers);
 
 // Rebuilds 会费预交信息表: every row deleted, then one row per member in list order with the range,
-// the month count and the member's monthly dues (read in one query; 0 for a member without a
-// row), all in one transaction.
-ExecResult GenerateDuesPresets(Connection& connection, const QStringList& memberNumbers, const DuesPeriod& period,
-                               int monthCount);
+// the month count and the member's monthly dues (read in one query), all in one transaction.
+// Nothing changes when a member has no row (any more); the result names those.
+MemberWriteResult GenerateDuesPresets(Connection& connection, const QStringList& memberNumbers,
+                                      const DuesPeriod& period, int monthCount);
 
 // The amount of whole cents as stored.
 inline double centsToAmount(qint64 cents) {

@@ -60,8 +60,10 @@ void DuesPresetWindow::GenerateDuesPresets() {
     }
     m_progress->setValue(0);
     ApplicationContext& ctx = appContext();
-    if (!lumetra::GenerateDuesPresets(*ctx.sharedConnection, ctx.tickedMemberNumbers, m_period->period(), months)) {
-        prompter().information(this, QStringLiteral("会费预交信息表初始化失败！"));
+    const MemberWriteResult generated =
+        lumetra::GenerateDuesPresets(*ctx.sharedConnection, ctx.tickedMemberNumbers, m_period->period(), months);
+    if (!generated) {
+        prompter().information(this, generated.failureMessage(QStringLiteral("会费预交信息表初始化失败！")));
         return;
     }
     m_progress->setValue(100);

@@ -176,8 +176,7 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     r.remark = m_remark->text();
     const MemberWriteResult saved = m_addMode ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r)
                                               : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r);
-    if (!saved.vanished.isEmpty()) return refuse(vanishedMembersMessage(saved.vanished));
-    if (!saved) return refuse(QStringLiteral("数据保存失败！"));
+    if (!saved) return refuse(saved.failureMessage(QStringLiteral("数据保存失败！")));
     m_number->setText(r.number);  // a number taken meanwhile was replaced by the next free one
     LockFeeEditor();
     m_print->setEnabled(true);

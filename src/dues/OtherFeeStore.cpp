@@ -105,48 +105,41 @@ bool amountsInBounds(const FeeRecord& r) {
 }
 }  // namespace
 
-namespace {
-// One write of a member's fee record in a transaction holding the table and the member's row.
-MemberWriteResult writeForMember(Connection& c, const QString& memberNumber,
-                                 const std::function<MemberWriteResult()>& write) {
-    TransactionGuard tx(c, kFeeTable);
-    if (!tx.active()) return ExecResult{false, 0, c.lastError()};
-    MemberWriteResult r = MemberTable(c).holdForWrite({memberNumber});
-    if (r) r = write();
-    if (r && !tx.commit()) r = ExecResult{false, 0, c.lastError()};
-    return r;
-}
-}  // namespace
-
 MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
-    return writeForMember(c, memberNumber, [&]() -> MemberWriteResult {
-        const std::optional<QString> number =
-            FreeNumber(c, kFeeTable, kFeeNumber, r.number, [&c] { return NextFeeNumber(c, Clock::today()); });
-        if (!number) return ExecResult{false, 0, c.lastError()};
-        FeeRecord stored = r;
-        stored.number = *number;
-        const ExecResult w = requireRows(c.execute(
-            QStringLiteral(
-                "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
-                "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
-                "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            recordValues(stored) + QVariantList{stored.number, memberNumber}));
-        if (w) r.number = stored.number;
-        return w;
-    });
+    return WriteForMembers(
+        c, {memberNumber},
+        [&]() -> MemberWriteResult {
+            const std::optional<QString> number =
+                FreeNumber(c, kFeeTable, kFeeNumber, r.number, [&c] { return NextFeeNumber(c, Clock::today()); });
+            if (!number) return ExecResult{false, 0, c.lastError()};
+            FeeRecord stored = r;
+            stored.number = *number;
+            const ExecResult w = requireRows(c.execute(
+                QStringLiteral(
+                    "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
+                    "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
+                    "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                recordValues(stored) + QVariantList{stored.number, memberNumber}));
+            if (w) r.number = stored.number;
+            return w;
+        },
+        kFeeTable);
 }
 
 MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
-    return writeForMember(c, memberNumber, [&]() -> MemberWriteResult {
-        return requireRows(c.execute(
-            QStringLiteral(
-                "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
-                "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
-                "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
-            recordValues(r) + QVariantList{r.number, memberNumber}));
-    });
+    return WriteForMembers(
+        c, {memberNumber},
+        [&]() -> MemberWriteResult {
+            return requireRows(c.execute(
+                QStringLiteral(
+                    "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
+                    "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
+                    "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+                recordValues(r) + QVariantList{r.number, memberNumber}));
+        },
+        kFeeTable);
 }
 
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number) {

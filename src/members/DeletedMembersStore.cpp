@@ -85,6 +85,18 @@ ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QS
     if (!tx.active()) return failed(m_c.lastError());
     const QStringList members = BulkStatements::distinct(memberNumbers);
     BulkStatements bulk(m_c);
+    ExecResult total;
+    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2");
+    // Only members still in the bin: one restored or purged elsewhere meanwhile fails the purge.
+    // Their rows go first, as in the initialisation: a save for one of them that holds its row
+    // ends before, and one that begins later finds the member gone.
+    const ExecResult gone =
+        BulkStatements::requireCount(bulk.execute(QStringLiteral("DELETE FROM %1 WHERE %3 AND %2 = '已删除'")
+                                                      .arg(q(kMembers), q(kDeleted), QStringLiteral("%1")),
+                                                  q(kNumber), members),
+                                     members.size());
+    if (!gone) return failed(kMembers + QStringLiteral(": ") + gone.error);
+    total.rowsAffected += gone.rowsAffected;
     // The attachments named by the posts about to go.
     QStringList attachments;
     if (!bulk.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(kAttachment), q(kPosts), QStringLiteral("%1")),
@@ -93,21 +105,11 @@ ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QS
                             if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
                     }))
         return failed(m_c.lastError());
-    ExecResult total;
-    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2");
     for (const QString& table : purgedTables()) {
         const ExecResult r = bulk.execute(remove.arg(q(table), QStringLiteral("%1")), q(kNumber), members);
         if (!r) return failed(table + QStringLiteral(": ") + r.error);
         total.rowsAffected += r.rowsAffected;
     }
-    // Only members still in the bin: one restored or purged elsewhere meanwhile fails the purge.
-    const ExecResult gone =
-        BulkStatements::requireCount(bulk.execute(QStringLiteral("DELETE FROM %1 WHERE %3 AND %2 = '已删除'")
-                                                      .arg(q(kMembers), q(kDeleted), QStringLiteral("%1")),
-                                                  q(kNumber), members),
-                                     members.size());
-    if (!gone) return failed(kMembers + QStringLiteral(": ") + gone.error);
-    total.rowsAffected += gone.rowsAffected;
     // A number logged before (a member imported under it again) keeps one row, the latest.
     const ExecResult unlogged = bulk.execute(remove.arg(q(kPurgeLog), QStringLiteral("%1")), q(kNumber), members);
     if (!unlogged) return failed(kPurgeLog + QStringLiteral(": ") + unlogged.error);

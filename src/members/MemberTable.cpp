@@ -94,6 +94,10 @@ MemberWriteResult MemberTable::holdForWrite(const QStringList& memberNumbers) co
     return r;
 }
 
+QString MemberWriteResult::failureMessage(const QString& otherwise) const {
+    return vanished.isEmpty() ? otherwise : vanishedMembersMessage(vanished);
+}
+
 QString vanishedMembersMessage(const QStringList& vanished) {
     // A long list is cut: the operator needs to know that members left, not every number.
     constexpr qsizetype kNamed = 5;
@@ -108,6 +112,19 @@ QString identityShownSql(const QString& codeColumn) {
                "COALESCE((SELECT MIN(NULLIF(\"身份选项\".%1, '')) FROM %2 \"身份选项\" WHERE "
                "\"身份选项\".%3 = %4), %4)")
         .arg(q(kIdentityName), q(kIdentityTable), q(QStringLiteral("身份编号")), codeColumn);
+}
+
+MemberWriteResult WriteForMembers(Connection& c, const QStringList& memberNumbers,
+                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable) {
+    TransactionGuard tx(c);
+    if (!tx.active()) return ExecResult{false, 0, c.lastError()};
+    // The members' rows before the table, the order the initialisation keeps as well: no two
+    // transactions then wait for each other in a circle.
+    MemberWriteResult r = MemberTable(c).holdForWrite(memberNumbers);
+    if (r && !lockedTable.isEmpty() && !c.lockTable(lockedTable)) r = ExecResult{false, 0, c.lastError()};
+    if (r) r = write();
+    if (r && !tx.commit()) r = ExecResult{false, 0, c.lastError()};
+    return r;
 }
 
 QString MemberTable::identityName(const QString& identityCode) const {

@@ -42,6 +42,8 @@ struct MemberWriteResult : ExecResult {
     MemberWriteResult() = default;
     MemberWriteResult(ExecResult r) : ExecResult(std::move(r)) {}  // NOLINT: a write's result as is
     QStringList vanished;
+    // What the operator is told of a failed write: the vanished members, or else `otherwise`.
+    QString failureMessage(const QString& otherwise) const;
 };
 
 // What the operator is told when a save's members are no longer in the register.
@@ -51,6 +53,13 @@ QString vanishedMembersMessage(const QStringList& vanished);
 // qualified column of the caller's query): the identity's 身份名称, or the code itself when no
 // identity names it.
 QString identityShownSql(const QString& codeColumn);
+
+// A write for these members in a transaction of its own (holding the write lock of
+// `lockedTable`, a name of the system's own, when one is given): `write` runs only when every
+// member still has a row, held until the end (MemberTable::holdForWrite), and the transaction
+// commits only when `write` succeeded.
+MemberWriteResult WriteForMembers(Connection& connection, const QStringList& memberNumbers,
+                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable = {});
 
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every

@@ -374,16 +374,18 @@ bool Connection::beginImmediate() {
     return false;
 }
 bool Connection::beginLockedTransaction(const QString& table) {
+    if (!beginTransaction()) return false;
+    if (lockTable(table)) return true;
+    rollback();
+    return false;
+}
+bool Connection::lockTable(const QString& table) {
     if (!isOpen()) return false;
-    if (engine() == Engine::Embedded) return beginImmediate();
+    // The embedded transaction holds the whole file's write lock from its start.
+    if (engine() == Engine::Embedded) return true;
     QSqlQuery q(database());
-    if (!database().transaction()) {
-        m_lastError = database().lastError().text();
-        return false;
-    }
     if (q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlDialect::quote(table)))) return true;
     m_lastError = q.lastError().text();
-    database().rollback();
     return false;
 }
 bool Connection::commit() {

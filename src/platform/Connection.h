@@ -96,6 +96,9 @@ public:
     // ends, so a read-check-write inside it cannot interleave with another workstation's:
     // PostgreSQL LOCK TABLE … IN SHARE ROW EXCLUSIVE MODE; the embedded file BEGIN IMMEDIATE.
     bool beginLockedTransaction(const QString& table);
+    // Inside a transaction begun here: from now on holds the write lock of `table` as
+    // beginLockedTransaction does.
+    bool lockTable(const QString& table);
     bool commit();
     bool rollback();
 

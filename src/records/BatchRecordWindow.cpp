@@ -41,8 +41,9 @@ void BatchRecordWindow::SaveRecordBatch() {
         prompter().information(this, parsed.error);
         return;
     }
-    if (!m_store.addBatch(appContext().tickedMemberNumbers, parsed.values)) {
-        prompter().information(this, QStringLiteral("信息保存失败！"));
+    const MemberWriteResult saved = m_store.addBatch(appContext().tickedMemberNumbers, parsed.values);
+    if (!saved) {
+        prompter().information(this, saved.failureMessage(QStringLiteral("信息保存失败！")));
         return;
     }
     prompter().information(this, m_spec.batchDoneMessage);

@@ -147,32 +147,27 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
         return out;
     }
     // The table's write lock keeps the number check and the insert together.
-    TransactionGuard tx(m_connection, m_spec.table);
-    if (!tx.active()) {
-        out.result.error = m_connection.lastError();
-        return out;
-    }
-    bool failed = false;
-    if (numberTaken(number, failed) && !failed) {
-        // Another workstation took the number shown: take the next one once.
-        const std::optional<QString> next = nextNumber(member, false);
-        if (!next || numberTaken(*next, failed) || failed) {
-            out.result.error = QStringLiteral("record number taken: ") + number;
-            return out;
-        }
-        out.number = *next;
-    }
-    if (failed) {
-        out.result.error = m_connection.lastError();
-        return out;
-    }
-    out.result = insert(member, out.number, values);
-    if (out.result && m_spec.afterSave) out.result = m_spec.afterSave(m_connection, member, values);
-    if (out.result && !tx.commit()) out.result = ExecResult{false, 0, m_connection.lastError()};
+    out.result = WriteForMembers(
+        m_connection, {member},
+        [&]() -> MemberWriteResult {
+            bool failed = false;
+            if (numberTaken(number, failed) && !failed) {
+                // Another workstation took the number shown: take the next one once.
+                const std::optional<QString> next = nextNumber(member, false);
+                if (!next || numberTaken(*next, failed) || failed)
+                    return ExecResult{false, 0, QStringLiteral("record number taken: ") + number};
+                out.number = *next;
+            }
+            if (failed) return ExecResult{false, 0, m_connection.lastError()};
+            ExecResult r = insert(member, out.number, values);
+            if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
+            return r;
+        },
+        m_spec.table);
     return out;
 }
 
-ExecResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values) const {
+MemberWriteResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values) const {
     QStringList sets;
     QVariantList params;
     for (const QString& c : writtenColumns(values)) {
@@ -182,12 +177,11 @@ ExecResult RecordStore::change(const QString& member, const QString& number, con
     params << number << member;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
                             .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
-    TransactionGuard tx(m_connection);
-    if (!tx.active()) return ExecResult{false, 0, m_connection.lastError()};
-    ExecResult r = requireRows(m_connection.execute(sql, params));
-    if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
-    if (r && !tx.commit()) r = ExecResult{false, 0, m_connection.lastError()};
-    return r;
+    return WriteForMembers(m_connection, {member}, [&]() -> MemberWriteResult {
+        ExecResult r = requireRows(m_connection.execute(sql, params));
+        if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
+        return r;
+    });
 }
 
 ExecResult RecordStore::remove(const QString& member, const QString& number) const {
@@ -196,25 +190,28 @@ ExecResult RecordStore::remove(const QString& member, const QString& number) con
         {member, number});
 }
 
-ExecResult RecordStore::addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers) const {
-    TransactionGuard tx(m_connection, m_spec.table);
-    if (!tx.active()) return ExecResult{false, 0, m_connection.lastError()};
-    const std::optional<QStringList> given =
-        RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
-    if (!given) return ExecResult{false, 0, m_connection.lastError()};
-    for (const QString& number : *given)
-        if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
-    const QStringList columns = writtenColumns(values);
-    QList<QVariantList> rows;
-    rows.reserve(members.size());
-    for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(columns, members[i], given->at(i), values);
-    // Many records per statement; every one must be written.
-    const ExecResult total =
-        BulkStatements(m_connection).insertRows(m_spec.table, QStringList{kNumber, kMember} + columns, rows);
-    if (!total) return total;
-    if (!tx.commit()) return ExecResult{false, 0, m_connection.lastError()};
-    if (numbers) *numbers = *given;
-    return total;
+MemberWriteResult RecordStore::addBatch(const QStringList& members, const RecordValues& values,
+                                        QStringList* numbers) const {
+    return WriteForMembers(
+        m_connection, members,
+        [&]() -> MemberWriteResult {
+            const std::optional<QStringList> given =
+                RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
+            if (!given) return ExecResult{false, 0, m_connection.lastError()};
+            for (const QString& number : *given)
+                if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
+            const QStringList columns = writtenColumns(values);
+            QList<QVariantList> rows;
+            rows.reserve(members.size());
+            for (qsizetype i = 0; i < members.size(); ++i)
+                rows << insertValues(columns, members[i], given->at(i), values);
+            // Many records per statement; every one must be written.
+            const ExecResult total =
+                BulkStatements(m_connection).insertRows(m_spec.table, QStringList{kNumber, kMember} + columns, rows);
+            if (total && numbers) *numbers = *given;
+            return total;
+        },
+        m_spec.table);
 }
 
 }  // namespace lumetra

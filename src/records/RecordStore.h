@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "records/RecordKindSpec.h"
@@ -19,7 +20,7 @@ struct RecordMemberHeader {
 // The result of an add: the number the record was stored under (another one when the shown
 // number was taken meanwhile).
 struct RecordAddResult {
-    ExecResult result;
+    MemberWriteResult result;  // names the member when it had no row (any more)
     QString number;
 };
 
@@ -40,17 +41,20 @@ public:
 
     std::optional<QString> nextNumber(const QString& member, bool batch) const;
 
+    // Every write first checks, inside its transaction, that the member has a row (none is
+    // written otherwise, and the result names the member).
     // Inserts under `number`; a number found taken is replaced once by the next one, inside the
     // same transaction, which also runs the kind's after-save hook.
     RecordAddResult add(const QString& member, const QString& number, const RecordValues& values) const;
     // Updates the member's record of that number: exactly one row, in one transaction with the
     // kind's after-save hook.
-    ExecResult change(const QString& member, const QString& number, const RecordValues& values) const;
+    MemberWriteResult change(const QString& member, const QString& number, const RecordValues& values) const;
     // Deletes the member's record of that number; finding none is no failure.
     ExecResult remove(const QString& member, const QString& number) const;
     // One record per member, in order, in one transaction, numbered by the batch form from one
-    // query; nothing is written when one insert fails.
-    ExecResult addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers = nullptr) const;
+    // query; nothing is written when one insert fails or one member has no row (any more).
+    MemberWriteResult addBatch(const QStringList& members, const RecordValues& values,
+                               QStringList* numbers = nullptr) const;
 
 private:
     // A read of the header, the history or a number: retried with reconnection when the kind

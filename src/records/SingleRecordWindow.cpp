@@ -185,18 +185,20 @@ void SingleRecordWindow::SaveRecord() {
         return;
     }
     parsed.values.insert(m_fields->choices());
-    if (m_addMode) {
-        const RecordAddResult r = m_store.add(m_member, m_fields->number(), parsed.values);
-        if (!r.result) {
-            prompter().information(this, QStringLiteral("信息保存失败！"));
-            return;
-        }
-        // The record exists now: a further save changes it.
-        m_fields->setNumber(r.number);
-        setAddMode(false);
-    } else if (!m_store.change(m_member, m_fields->number(), parsed.values)) {
-        prompter().information(this, QStringLiteral("信息保存失败！"));
+    RecordAddResult written;  // a change keeps its number
+    written.number = m_fields->number();
+    if (m_addMode)
+        written = m_store.add(m_member, written.number, parsed.values);
+    else
+        written.result = m_store.change(m_member, written.number, parsed.values);
+    if (!written.result) {
+        prompter().information(this, written.result.failureMessage(QStringLiteral("信息保存失败！")));
         return;
+    }
+    if (m_addMode) {
+        // The record exists now: a further save changes it.
+        m_fields->setNumber(written.number);
+        setAddMode(false);
     }
     const QString saved = m_fields->number();
     LockRecordFields();

@@ -1,18 +1,27 @@
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QWindow>
 #include <QtTest>
+#include <atomic>
 
 #include "admin/AdministrationEntries.h"
+#include "admin/DatabaseMaintenance.h"
 #include "admin/UserManagerWindow.h"
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
+#include "dues/DuesPayments.h"
+#include "dues/OtherFeeStore.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SchemaVersion.h"
 #include "platform/ui/Prompter.h"
+#include "records/AssistanceRecords.h"
+#include "records/RecordStore.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
+#include "support/ConnectionRace.h"
 #include "support/ModalScript.h"
+#include "support/RecordSeed.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
@@ -135,6 +144,80 @@ private slots:
             if (after.value(it.key()) == 0) emptiedTables << it.key();
         }
         QCOMPARE(emptiedTables.size(), emptied ? int(before.size() - kKept.size()) : 0);
+    }
+
+    // Three workstations saving for a member (a fee, a dues payment, an assistance record)
+    // while a fourth initialises the database: a save either lands before and is emptied with
+    // the rest, or finds its member gone and writes nothing, and says so. None fails otherwise,
+    // none goes on saving for the member, and no row naming the member is left.
+    void savesWhileAnotherWorkstationInitialises() {
+        const QString member = QStringLiteral("M001");
+        QVERIFY(seedMember(*db.connection, member, QStringLiteral("张三")).ok);
+        std::atomic<int> nextSide{0};
+        std::atomic<int> stored{0};
+        const auto save = [&member](int side, Connection& c, int i) -> MemberWriteResult {
+            if (side == 1) {
+                FeeRecord r;
+                r.number = NextFeeNumber(c, QDate(2016, 3, 5));
+                r.paidAt = QDateTime(QDate(2016, 3, 5), QTime(9, 0));
+                r.amount = 10;
+                return InsertFeeRecord(c, member, r);
+            }
+            if (side == 2) {
+                DuesPaymentInput p;
+                p.memberNumber = member;
+                p.occurredAt = QDateTime(QDate(2016, 3, 5), QTime(9, 0));
+                const QString year = QStringLiteral("%1年").arg(1900 + i / 12);
+                const QString month = QStringLiteral("%1月").arg(i % 12 + 1);
+                p.period = {year, month, year, month};
+                p.monthCount = 1;
+                p.monthlyCents = p.totalCents = 1000;
+                const PaymentSaveResult r = SaveDuesPayment(c, p, DuesMonthList(p.period), 2016);
+                MemberWriteResult out = ExecResult{r.outcome == PaymentSaveOutcome::Saved, 0, r.error};
+                out.vanished = r.vanished;
+                return out;
+            }
+            const RecordStore store(c, assistanceKind());
+            const std::optional<QString> number = store.nextNumber(member, false);
+            if (!number) return ExecResult{false, 0, c.lastError()};
+            return store.add(member, *number, {{QStringLiteral("帮扶内容"), QStringLiteral("慰问")}}).result;
+        };
+        const QList<RaceSide> sides = raceOnConnections(
+            4, [this](Connection& mine) { return db.folder->open(mine); },
+            [&](Connection& mine, RaceSide& side) {
+                const int me = nextSide.fetch_add(1);
+                if (me == 0) {
+                    // Once the others have saved a few times.
+                    const QDeadlineTimer patience(20000);
+                    while (stored.load() < 9 && !patience.hasExpired()) QThread::msleep(1);
+                    const ExecResult r = EmptySystemTables(mine);
+                    if (!r) side.failures << QStringLiteral("initialisation: ") + r.error;
+                    return;
+                }
+                for (int i = 0; i < 1000; ++i) {
+                    const MemberWriteResult r = save(me, mine, i);
+                    if (!r.vanished.isEmpty()) {
+                        side.saved << r.vanished;
+                        return;
+                    }
+                    if (!r) {
+                        side.failures << QStringLiteral("save %1: %2").arg(me).arg(r.error);
+                        return;
+                    }
+                    ++stored;
+                    QThread::msleep(2);  // an operator's pace, however quick
+                }
+                side.failures << QStringLiteral("save %1: never told the member is gone").arg(me);
+            });
+        const QStringList failures = raceFailures(sides);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QCOMPARE(raceSaved(sides), QStringList(3, member));
+        for (const char* table : {"会员信息表", "会员缴费记录表", "收费登记表", "收费明细表", "帮扶记录表"})
+            QCOMPARE(
+                db.connection
+                    ->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlDialect::quote(QString::fromUtf8(table))))
+                    .toInt(),
+                0);
     }
 
     void menuEntriesOpenTheWindows() {

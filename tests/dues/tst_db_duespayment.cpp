@@ -321,6 +321,20 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt(), 0);
     }
 
+    // The member leaves the register (another workstation initialised the database) while the
+    // window is open: 保存 stores nothing and says so, and the window can still save.
+    void saveForAVanishedMember() {
+        DuesPaymentWindow w;
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M001'")).ok);
+        click(w, QStringLiteral("按钮_保存缴费记录"));
+        QCOMPARE(prompts.messages, QStringList{"会员“M001”已不存在（可能已被其他工作站删除），数据未保存！"});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费登记表\"")).toInt(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt(), 0);
+        QVERIFY(w.newPaymentNumber().isEmpty());
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存缴费记录"))->isEnabled());
+        QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
+    }
+
     // Three workstations taking payments at once, each for a member of its own: every payment
     // is stored, under a number of its own, the one it reports; none fails on a locked file.
     void threeWorkstationsPayAtOnce() {

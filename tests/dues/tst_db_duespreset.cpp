@@ -83,10 +83,19 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // A long ticked list: the members are checked and their dues read past one statement's
+    // worth of values; one member gone from the register (the last ticked) refuses the whole
+    // generation, naming that member, and the presets stay as they were.
     void longTickedList() {
-        // A long list reads the register whole; members without a row get 0.
         QStringList ticked;
-        for (int i = 0; i < 600; ++i) ticked << QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'));
+        {
+            TransactionGuard tx(c());
+            for (int i = 0; i < 600; ++i) {
+                ticked << QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'));
+                QVERIFY(seedDuesMember(c(), ticked.last(), QStringLiteral("成员%1").arg(i), i % 7));
+            }
+            QVERIFY(tx.commit());
+        }
         ticked.insert(300, QStringLiteral("M002"));
         appContext().tickedMemberNumbers = ticked;
         DuesPresetWindow w;
@@ -95,8 +104,15 @@ private slots:
         const QStringList rows = presets();
         QCOMPARE(rows.size(), 601);
         QVERIFY(rows.contains(QStringLiteral("M002|2016年1月|2016年5月|5|20|100")));
-        QVERIFY(rows.contains(QStringLiteral("X599|2016年1月|2016年5月|5|0|0")));
+        QVERIFY(rows.contains(QStringLiteral("X599|2016年1月|2016年5月|5|4|20")));
         QVERIFY(!rows.join(QLatin1Char(',')).contains(QStringLiteral("M001")));
+
+        prompts = ScriptedPrompter();
+        appContext().tickedMemberNumbers = ticked + QStringList{QStringLiteral("X999")};
+        DuesPresetWindow again;
+        click(again, QStringLiteral("按钮_批量生成会费预交"));
+        QCOMPARE(prompts.messages, QStringList{"会员“X999”已不存在（可能已被其他工作站删除），数据未保存！"});
+        QCOMPARE(presets(), rows);
     }
 
     void yearList() {

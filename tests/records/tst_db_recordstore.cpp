@@ -179,6 +179,7 @@ private slots:
     // A number taken meanwhile is replaced once by the next; a second clash fails.
     void addTakesTheNextNumberOnce() {
         const RecordStore store(c(), attendanceKind());
+        QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
         QVERIFY(seedRecord(c(), kAttendance, QStringLiteral("KQ20160001"), QStringLiteral("M9")).ok);
         RecordAddResult r = store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues());
         QVERIFY2(r.result.ok, qPrintable(r.result.error));
@@ -228,6 +229,7 @@ private slots:
 
     void changeAndRemove() {
         const RecordStore store(c(), attendanceKind());
+        for (const char* m : {"M1", "M2"}) QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
         QVERIFY(store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).result.ok);
         QVERIFY(store.change(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues("早退", 5)).ok);
         RecordValues stored;
@@ -246,6 +248,8 @@ private slots:
     // the members' order.
     void batch() {
         const RecordStore store(c(), disciplineKind());
+        for (const char* m : {"M1", "M2", "M3"})
+            QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
         QVERIFY(seedRecord(c(), kDiscipline, QStringLiteral("WJ20160004"), QStringLiteral("M9")).ok);
         const RecordValues values{{QStringLiteral("违纪时间"), day(2016, 2, 1)},
                                   {QStringLiteral("违纪内容"), QStringLiteral("迟到")}};
@@ -261,6 +265,36 @@ private slots:
                             {QStringLiteral("WJ20160005")})
                      .toString(),
                  QStringLiteral("M3"));
+    }
+
+    // The member left the register meanwhile (another workstation initialised the database):
+    // an add, a change and a batch naming it write nothing and name it. The batch's other
+    // member is still there.
+    void writesForAVanishedMember_data() {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("add") << "add";
+        QTest::newRow("change") << "change";
+        QTest::newRow("batch") << "batch";
+    }
+    void writesForAVanishedMember() {
+        QFETCH(QString, write);
+        const RecordStore store(c(), attendanceKind());
+        for (const char* m : {"M1", "M2"}) QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
+        QVERIFY(store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).result.ok);
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).ok);
+        MemberWriteResult r;
+        if (write == QStringLiteral("add"))
+            r = store.add(QStringLiteral("M1"), QStringLiteral("KQ20160002"), attendanceValues()).result;
+        else if (write == QStringLiteral("change"))
+            r = store.change(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues("早退", 5));
+        else
+            r = store.addBatch({QStringLiteral("M2"), QStringLiteral("M1")}, attendanceValues());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.vanished, QStringList{"M1"});
+        RecordValues stored;
+        QVERIFY(store.record(QStringLiteral("M1"), QStringLiteral("KQ20160001"), stored));
+        QCOMPARE(stored.value(QStringLiteral("考勤类型")).toString(), QStringLiteral("迟到"));
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"考勤记录表\"")).toInt(), 1);
     }
 
     void usedValues() {

@@ -282,6 +282,45 @@ private slots:
         QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
     }
 
+    // The member leaves the register while a window is open (another workstation initialised
+    // the database): 保存 writes nothing, says so, and keeps the input.
+    void saveForAVanishedMember_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("single, new record") << "add";
+        QTest::newRow("single, modified record") << "modify";
+        QTest::newRow("batch") << "batch";
+    }
+    void saveForAVanishedMember() {
+        QFETCH(QString, window);
+        QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QStringLiteral("M1WJ001"), QStringLiteral("M1"),
+                           {{QStringLiteral("违纪时间"), QDate(2016, 1, 2).startOfDay()},
+                            {QStringLiteral("违纪内容"), QStringLiteral("迟到")}})
+                    .ok);
+        const QString gone = QStringLiteral("会员“M1”已不存在（可能已被其他工作站删除），数据未保存！");
+        std::unique_ptr<QDialog> w;
+        if (window == QStringLiteral("batch")) {
+            appContext().tickedMemberNumbers = {QStringLiteral("M3"), QStringLiteral("M1")};
+            w = std::make_unique<BatchRecordWindow>(disciplineKind(), c());
+        } else {
+            auto single = std::make_unique<SingleRecordWindow>(disciplineKind(), c());
+            single->LoadRecord(1);
+            press(*single, window == QStringLiteral("add") ? QStringLiteral("按钮_新增") : QStringLiteral("按钮_修改"));
+            w = std::move(single);
+        }
+        w->show();
+        fillRequired(*w, disciplineKind());
+        setText(*w, QStringLiteral("编辑框_违纪内容"), QStringLiteral("旷工"));
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).ok);
+        press(*w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{gone});
+        QVERIFY(w->isVisible());
+        QCOMPARE(textOf(*w, QStringLiteral("编辑框_违纪内容")), QStringLiteral("旷工"));
+        if (auto* single = qobject_cast<SingleRecordWindow*>(w.get())) QVERIFY(single->isEditing());
+        QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"违纪内容\" FROM \"违纪记录表\"")).toString(),
+                 QStringLiteral("迟到"));
+    }
+
     // A number taken behind the window: the record is stored under the next one.
     void numberTakenBehindTheWindow() {
         SingleRecordWindow w(attendanceKind(), c());

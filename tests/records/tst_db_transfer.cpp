@@ -25,6 +25,7 @@
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
 #include "support/RecordSeed.h"
+#include "support/RefusingTable.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
 
@@ -245,14 +246,24 @@ private slots:
         QCOMPARE(memberColumn(QStringLiteral("去向工会")).toString(), QStringLiteral("市总工会"));
     }
 
-    // A member update that finds no row takes the transfer back with it; the edit stays.
+    // A member update that fails takes the transfer back with it, and a member gone from the
+    // register (another workstation initialised the database) stops the save before it writes;
+    // either way the operator is told and the edit stays.
     void memberUpdateFails_data() {
         QTest::addColumn<bool>("adding");
-        QTest::newRow("add") << true;
-        QTest::newRow("modify") << false;
+        QTest::addColumn<bool>("memberGone");
+        QTest::addColumn<QString>("message");
+        const QString failed = QStringLiteral("信息保存失败！");
+        const QString gone = QStringLiteral("会员“M1”已不存在（可能已被其他工作站删除），数据未保存！");
+        QTest::newRow("add, member row refuses the update") << true << false << failed;
+        QTest::newRow("modify, member row refuses the update") << false << false << failed;
+        QTest::newRow("add, member gone") << true << true << gone;
+        QTest::newRow("modify, member gone") << false << true << gone;
     }
     void memberUpdateFails() {
         QFETCH(bool, adding);
+        QFETCH(bool, memberGone);
+        QFETCH(QString, message);
         const QString n = QStringLiteral("ZC20160001");
         if (!adding)
             QVERIFY(seedRecord(c(), kTransfers, n, QStringLiteral("M1"),
@@ -264,9 +275,13 @@ private slots:
         SingleRecordWindow w(transferKind(), c());
         pressEnabled(w, adding ? QStringLiteral("按钮_新增") : QStringLiteral("按钮_修改"));
         QVERIFY(fillTransfer(w, QStringLiteral("新单位"), QStringLiteral("一分会")));
-        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).ok);
+        if (memberGone)
+            QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).ok);
+        else
+            QVERIFY(refuseWrites(c(), QStringLiteral("会员信息表"), QStringLiteral("会员编号"), QStringLiteral("M1")));
         pressEnabled(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(prompts.messages, QStringList{QStringLiteral("信息保存失败！")});
+        if (!memberGone) QVERIFY(allowWrites(c(), QStringLiteral("会员信息表")));
+        QCOMPARE(prompts.messages, QStringList{message});
         QVERIFY(w.isEditing());
         QCOMPARE(boxText(w, QStringLiteral("编辑框_接收组织名称")), QStringLiteral("新单位"));
         QCOMPARE(count(kTransfers), adding ? 0 : 1);
