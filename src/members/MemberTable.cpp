@@ -69,10 +69,12 @@ bool MemberTable::exists(const QString& memberNumber) const {
                .toInt() > 0;
 }
 
-MemberWriteResult MemberTable::holdForWrite(const QStringList& memberNumbers) const {
+MemberWriteResult MemberTable::holdForWrite(const QStringList& memberNumbers, bool forUpdate) const {
     QStringList wanted = memberNumbers;
     wanted.removeDuplicates();
-    const QString hold = m_c.engine() == Engine::Server ? QStringLiteral(" FOR SHARE") : QString();
+    const QString hold = m_c.engine() != Engine::Server ? QString()
+                         : forUpdate                    ? QStringLiteral(" FOR NO KEY UPDATE")
+                                                        : QStringLiteral(" FOR SHARE");
     QSet<QString> found;
     for (qsizetype at = 0; at < wanted.size(); at += kValuesPerQuery) {
         const QStringList part = wanted.mid(at, kValuesPerQuery);
@@ -115,12 +117,13 @@ QString identityShownSql(const QString& codeColumn) {
 }
 
 MemberWriteResult WriteForMembers(Connection& c, const QStringList& memberNumbers,
-                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable) {
+                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable,
+                                  bool changesMembers) {
     TransactionGuard tx(c);
     if (!tx.active()) return ExecResult{false, 0, c.lastError()};
     // The members' rows before the table, the order the initialisation keeps as well: no two
     // transactions then wait for each other in a circle.
-    MemberWriteResult r = MemberTable(c).holdForWrite(memberNumbers);
+    MemberWriteResult r = MemberTable(c).holdForWrite(memberNumbers, changesMembers);
     if (r && !lockedTable.isEmpty() && !c.lockTable(lockedTable)) r = ExecResult{false, 0, c.lastError()};
     if (r) r = write();
     if (r && !tx.commit()) r = ExecResult{false, 0, c.lastError()};

@@ -56,10 +56,11 @@ QString identityShownSql(const QString& codeColumn);
 
 // A write for these members in a transaction of its own (holding the write lock of
 // `lockedTable`, a name of the system's own, when one is given): `write` runs only when every
-// member still has a row, held until the end (MemberTable::holdForWrite), and the transaction
-// commits only when `write` succeeded.
+// member still has a row, held until the end (MemberTable::holdForWrite, for update when
+// `changesMembers`), and the transaction commits only when `write` succeeded.
 MemberWriteResult WriteForMembers(Connection& connection, const QStringList& memberNumbers,
-                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable = {});
+                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable = {},
+                                  bool changesMembers = false);
 
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every
@@ -74,7 +75,9 @@ public:
     // Inside the caller's transaction, before a write for these members: succeeds when every
     // one has a row, and on the server holds those rows (FOR SHARE) until the transaction ends,
     // so none can be removed before the write commits. Otherwise fails, naming the vanished.
-    MemberWriteResult holdForWrite(const QStringList& memberNumbers) const;
+    // With `forUpdate` (the write changes the rows as well) they are held for update instead,
+    // so two such writes wait for each other rather than deadlock when both upgrade.
+    MemberWriteResult holdForWrite(const QStringList& memberNumbers, bool forUpdate = false) const;
     // 身份名称 of an identity code of 会员身份选项表; empty for an unknown code.
     QString identityName(const QString& identityCode) const;
 

@@ -116,7 +116,8 @@ struct RecordKindSpec {
     // The same for the batch window.
     std::function<void(QWidget& window, QBoxLayout& buttons)> batchButtons;
     // Runs inside the single save's transaction after the record was written (added or changed),
-    // with the values written; a failure rolls the record back too.
+    // with the values written; a failure rolls the record back too. The member's row is held
+    // for update throughout, so the hook may write it.
     std::function<ExecResult(Connection& connection, const QString& member, const RecordValues& values)> afterSave;
 
     const RecordField* field(const QString& column) const;

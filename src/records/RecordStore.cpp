@@ -163,7 +163,7 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
             if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
             return r;
         },
-        m_spec.table);
+        m_spec.table, bool(m_spec.afterSave));
     return out;
 }
 
@@ -177,11 +177,14 @@ MemberWriteResult RecordStore::change(const QString& member, const QString& numb
     params << number << member;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
                             .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
-    return WriteForMembers(m_connection, {member}, [&]() -> MemberWriteResult {
-        ExecResult r = requireRows(m_connection.execute(sql, params));
-        if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
-        return r;
-    });
+    return WriteForMembers(
+        m_connection, {member},
+        [&]() -> MemberWriteResult {
+            ExecResult r = requireRows(m_connection.execute(sql, params));
+            if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
+            return r;
+        },
+        {}, bool(m_spec.afterSave));
 }
 
 ExecResult RecordStore::remove(const QString& member, const QString& number) const {

@@ -17,10 +17,12 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "platform/ui/ReportOutput.h"
+#include "records/RecordStore.h"
 #include "records/SingleRecordWindow.h"
 #include "records/TransferLetter.h"
 #include "records/TransferRecords.h"
 #include "records/TransferStore.h"
+#include "support/ConnectionRace.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
@@ -289,6 +291,43 @@ private slots:
             QCOMPARE(transferColumn(n, QStringLiteral("接收组织名称")).toString(), QStringLiteral("旧单位"));
             QCOMPARE(transferColumn(n, QStringLiteral("转出组织ID")).toInt(), unionId);
         }
+    }
+
+    // Two workstations registering transfers of one member at once, each writing the member's
+    // row as well: they wait for each other, every save is stored under a number of its own,
+    // the one it reports, and none fails (no deadlock on the member's row).
+    void racedTransfersOfOneMember() {
+        const QList<RaceSide> sides = raceOnConnections(
+            2, [this](Connection& mine) { return db.folder->open(mine); },
+            [](Connection& mine, RaceSide& side) {
+                const RecordStore store(mine, transferKind());
+                for (int i = 0; i < 20; ++i) {
+                    const std::optional<QString> shown = store.nextNumber(QStringLiteral("M1"), false);
+                    if (!shown) {
+                        side.failures << QStringLiteral("number: ") + mine.lastError();
+                        continue;
+                    }
+                    const RecordAddResult r =
+                        store.add(QStringLiteral("M1"), *shown,
+                                  {{QStringLiteral("转出时间"), QDateTime(QDate(2016, 3, 5), QTime(0, 0))},
+                                   {QStringLiteral("接收组织名称"), QStringLiteral("新单位%1").arg(i)},
+                                   {QStringLiteral("转出组织名称"), QStringLiteral("总工会")}});
+                    if (r.result)
+                        side.saved << r.number;
+                    else
+                        side.failures << r.number + QStringLiteral(": ") + r.result.error;
+                }
+            });
+        const QStringList failures = raceFailures(sides);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QStringList reported = raceSaved(sides);
+        reported.sort();
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"记录编号\" FROM \"会员转出记录表\" ORDER BY \"记录编号\"")));
+        QStringList stored;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("记录编号"));
+        QCOMPARE(reported, stored);
+        QCOMPARE(stored.size(), 40);
     }
 
     // Which ID a save writes: the root stores 0; a choice belongs to the path it put into the
