@@ -4,6 +4,12 @@
 // insert of the same values per row in one transaction. The embedded file always; the server too
 // when LUMETRA_PG_HOST names one. Goal: within 2x of the bare loop, under 3 s embedded and 5 s on
 // the server.
+//
+// The reader alone: the 10,000 x 20 read beside the same parts parsed by its XML parser (expat)
+// with no cell kept (goal: within 1.5x); and, when LUMETRA_BENCH_WORKBOOKS names a folder written
+// by bench/make-import-workbooks.py, a read of each .xlsx in it with its peak resident memory beside
+// its unpacked XML and the compact form of its cells (goal for 160,000 x 30: peak under 3x the
+// compact form plus 64 MB, read under 3 s). LUMETRA_BENCH_READ_ONLY=1 leaves out the database runs.
 #include <expat.h>
 #include <malloc.h>
 
