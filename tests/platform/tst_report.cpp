@@ -50,30 +50,38 @@ Recordset memberRows(int count, const QString& longNoteAtRow = {}, int longRow =
     return rs;
 }
 
-// Two boxes of mixed CJK and Latin text on a small page, in the report's own font.
+// Boxes of mixed CJK and Latin text on a small page, in the report's own font: two plain, one
+// rich (a letter's body).
 const char* const kMixedTextTemplate = R"(# mixed scripts
-report page=custom width=6 height=2 margins=0,0,0,0 size=10
-band pageheader height=2
+report page=custom width=6 height=3 margins=0,0,0,0 size=10
+band pageheader height=3
 text 日期 rect=0.2,0.5,2.6,0.8 align=center valign=middle text="2026年4月"
 text 姓名 rect=3.2,0.5,2.6,0.8 align=center valign=middle text="张建国 M"
+richtext 正文 rect=0.2,1.6,5.6,1.2
 )";
 
-// The lowest dark pixel of each run of columns holding ink within rows [top, bottom), left to right.
-QList<int> glyphBottoms(const QImage& image, const QRect& area) {
-    QList<int> bottoms;
-    int runBottom = -1;
+// The lowest dark pixel in columns [from, to] within the area's rows; -1 for none.
+int lowestInk(const QImage& image, const QRect& area, int from, int to) {
+    int lowest = -1;
+    for (int x = from; x <= to; ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) lowest = qMax(lowest, y);
+    return lowest;
+}
+
+// The runs of columns holding ink within the area, left to right, as first and last column.
+QList<QPair<int, int>> inkRuns(const QImage& image, const QRect& area) {
+    QList<QPair<int, int>> runs;
+    int start = -1;
     for (int x = area.left(); x <= area.right() + 1; ++x) {
-        int lowest = -1;
-        for (int y = area.top(); x <= area.right() && y <= area.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 128) lowest = y;
-        if (lowest >= 0) {
-            runBottom = qMax(runBottom, lowest);
-        } else if (runBottom >= 0) {
-            bottoms << runBottom;
-            runBottom = -1;
+        const bool ink = x <= area.right() && lowestInk(image, area, x, x) >= 0;
+        if (ink && start < 0) start = x;
+        if (!ink && start >= 0) {
+            runs.append({start, x - 1});
+            start = -1;
         }
     }
-    return bottoms;
+    return runs;
 }
 
 QStringList columnTexts(const ReportPage& page, const QString& column) {
@@ -356,6 +364,7 @@ private slots:
         writeTemplate(QStringLiteral("mixed.grf"), kMixedTextTemplate);
         Report r;
         QVERIFY2(r.load(QStringLiteral("mixed.grf")), qPrintable(r.errorText()));
+        QVERIFY(r.setBoxRichText(QStringLiteral("正文"), QStringLiteral("<p>2026年4月 张建国 M</p>")));
         const ReportPages pages = r.layout();
         QCOMPARE(pages.pages.size(), 1);
         constexpr double kPxPerMm = 12;  // a 10-point line about 42 pixels high
@@ -381,17 +390,25 @@ private slots:
             recorded.play(&painter);
         }
         const int em = qRound(3.53 * kPxPerMm);  // 10 points
-        for (const QRect& box : {QRect(2 * 12 + 3, 5 * 12 + 3, 26 * 12 - 6, 8 * 12 - 6),
-                                 QRect(32 * 12 + 3, 5 * 12 + 3, 26 * 12 - 6, 8 * 12 - 6)}) {
-            const QList<int> straight = glyphBottoms(direct, box);
-            const QList<int> played = glyphBottoms(replayed, box);
-            QVERIFY2(straight.size() >= 4, qPrintable(QString::number(straight.size())));
-            QCOMPARE(played.size(), straight.size());
-            for (qsizetype i = 0; i < straight.size(); ++i)
-                QVERIFY2(
-                    qAbs(played[i] - straight[i]) <= 1,
-                    qPrintable(
-                        QStringLiteral("glyph %1: %2 replayed, %3 painted").arg(i).arg(played[i]).arg(straight[i])));
+        // The boxes of the template (millimetres), a little inside their edges.
+        const auto inside = [kPxPerMm](double x, double y, double w, double h) {
+            return QRectF(x * kPxPerMm, y * kPxPerMm, w * kPxPerMm, h * kPxPerMm).toRect().adjusted(3, 3, -3, -3);
+        };
+        for (const QRect& box : {inside(2, 5, 26, 8), inside(32, 5, 26, 8), inside(2, 16, 56, 12)}) {
+            // Each glyph (a run of inked columns) ends as low replayed as painted.
+            const QList<QPair<int, int>> glyphs = inkRuns(direct, box);
+            QVERIFY2(glyphs.size() >= 4, qPrintable(QString::number(glyphs.size())));
+            QList<int> straight;
+            for (const auto& [from, to] : glyphs) {
+                straight << lowestInk(direct, box, from, to);
+                const int played = lowestInk(replayed, box, from, to);
+                QVERIFY2(qAbs(played - straight.last()) <= 1,
+                         qPrintable(QStringLiteral("columns %1-%2: %3 replayed, %4 painted")
+                                        .arg(from)
+                                        .arg(to)
+                                        .arg(played)
+                                        .arg(straight.last())));
+            }
             // The ideographs reach only their design depth (about a tenth of an em) below the Latin text.
             const auto [low, high] = std::minmax_element(straight.begin(), straight.end());
             QVERIFY2(*high - *low <= em / 8, qPrintable(QStringLiteral("%1 to %2").arg(*low).arg(*high)));

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolBar>
@@ -33,6 +34,8 @@ QString& lastPdfPath() {
     return p;
 }
 
+// The part of the rich text the item shows, its fragments painted as glyph runs for the same
+// reason as plain text (the documents of the reports draw nothing but text).
 void paintRichText(QPainter& painter, const ReportItem& item, const QRectF& r) {
     const std::unique_ptr<QTextDocument> doc = reportRichText(item.text, item.font, item.rect.width());
     const double offset = item.offset * kReportUnitsPerMm / kReportUnitsPerPoint;
@@ -41,7 +44,18 @@ void paintRichText(QPainter& painter, const ReportItem& item, const QRectF& r) {
     painter.translate(r.topLeft());
     painter.scale(kReportUnitsPerPoint, kReportUnitsPerPoint);
     painter.translate(0, -offset);
-    doc->drawContents(&painter, shown);
+    painter.setClipRect(shown, Qt::IntersectClip);
+    const QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        // Glyph positions are relative to the block's layout, which this corner places.
+        const QPointF at = layout->blockBoundingRect(block).topLeft();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QBrush ink = fragment.charFormat().foreground();
+            painter.setPen(ink.style() == Qt::NoBrush ? QColor(Qt::black) : ink.color());
+            for (const QGlyphRun& run : fragment.glyphRuns()) painter.drawGlyphRun(at, run);
+        }
+    }
     painter.restore();
 }
 
