@@ -187,7 +187,7 @@ QString SchemaVersion::failureText(const UpgradeResult& r) {
     return QStringLiteral("数据库升级失败，数据库保持原样。\n") + what + r.error;
 }
 
-SchemaVersion::UpgradeResult SchemaVersion::upgrade(Connection& c, int from, const QString& path) {
+SchemaVersion::UpgradeResult SchemaVersion::upgrade(Connection& c, const QString& path) {
     UpgradeResult result;
     QList<Step> steps;
     if (!loadSteps(path, steps, &result.error)) return result;
@@ -196,7 +196,26 @@ SchemaVersion::UpgradeResult SchemaVersion::upgrade(Connection& c, int from, con
         result.error = c.lastError();
         return result;
     }
-    result = runSteps(c, from, steps);
+    // Workstations that start together upgrade one after the other (an embedded file's
+    // transactions already do), and each reads the version again once it is its turn: a later one
+    // finds the work done.
+    if (c.engine() == Engine::Server &&
+        !c.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kUpgradeLock)).isValid()) {
+        result.error = c.lastError();
+        return result;
+    }
+    const Reading now = read(c);
+    if (!now.ok || now.version <= 0 || now.version > kCurrent) {
+        result.error =
+            now.error.isEmpty() ? QStringLiteral("version %1 found when upgrading").arg(now.version) : now.error;
+        return result;
+    }
+    if (now.version == kCurrent) {
+        result.ok = transaction.commit();
+        if (!result.ok) result.error = c.lastError();
+        return result;
+    }
+    result = runSteps(c, now.version, steps);
     if (!result) return result;
     if (!transaction.commit()) {
         result.ok = false;

@@ -16,6 +16,8 @@ namespace lumetra {
 class SchemaVersion {
 public:
     static constexpr int kCurrent = 5;
+    // The server's transaction-level advisory lock that upgrades take.
+    static constexpr qint64 kUpgradeLock = 0x4c756d6574726101;
     static const QString& table();   // 数据库版本表
     static const QString& column();  // 版本号
     static QString stepsPath();      // sqldb-upgrade.sql in the program folder
@@ -66,8 +68,8 @@ public:
     static QString upgradeNotice(int version);
     static QString failureText(const UpgradeResult& result);
 
-    // The same in one transaction of its own: all steps or none.
-    static UpgradeResult upgrade(Connection& connection, int from, const QString& stepsFile = stepsPath());
+    // The same in one transaction of its own, from the version read inside it: all steps or none.
+    static UpgradeResult upgrade(Connection& connection, const QString& stepsFile = stepsPath());
 };
 
 }  // namespace lumetra

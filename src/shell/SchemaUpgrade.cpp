@@ -15,7 +15,7 @@ bool PrepareDatabaseSchema(QWidget* parent, Connection& connection) {
         refusal = SchemaVersion::newerText(reading.version, false);
     } else if (reading.version < SchemaVersion::kCurrent) {
         prompter().information(parent, SchemaVersion::upgradeNotice(reading.version));
-        const SchemaVersion::UpgradeResult upgraded = SchemaVersion::upgrade(connection, reading.version);
+        const SchemaVersion::UpgradeResult upgraded = SchemaVersion::upgrade(connection);
         if (!upgraded) refusal = SchemaVersion::failureText(upgraded);
     }
     if (refusal.isEmpty()) return true;

@@ -177,6 +177,29 @@ private slots:
         QCOMPARE(SchemaVersion::read(older).version, SchemaVersion::kCurrent);
     }
 
+    // Two workstations start on the same older database: the one whose operator is still reading
+    // the notice finds the upgrade done by the other and goes on.
+    void upgradedMeanwhileByAnotherWorkstation() {
+        Connection first;
+        QVERIFY(openOlder(first, fixture(QStringLiteral("392a9ba"))));
+        Connection second;
+        QVERIFY(second.open(siblingTarget(kOlder)));
+        bool otherDone = false;
+        prompts.onMessage = [&](const QString&) {
+            if (otherDone) return;
+            otherDone = true;
+            const SchemaVersion::UpgradeResult r = SchemaVersion::upgrade(first);
+            QVERIFY2(r.ok, qPrintable(r.error));
+        };
+        QVERIFY(PrepareDatabaseSchema(nullptr, second));
+        QVERIFY(otherDone);
+        QCOMPARE(prompts.messages, QStringList{SchemaVersion::upgradeNotice(3)});  // no failure after it
+        QVERIFY(second.isOpen());
+        QCOMPARE(SchemaVersion::read(second).version, SchemaVersion::kCurrent);
+        QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM \"数据库版本表\"")).toInt(), 1);
+        QCOMPARE(shapeOf(second), shapeOf(*db.connection));
+    }
+
     void newerDatabaseRefused() {
         Connection newer;
         QVERIFY(openOlder(newer, ProgramFolder::file(QStringLiteral("sqldb.db"))));
@@ -212,7 +235,7 @@ private slots:
         broken.write(text.toUtf8());
         broken.close();
 
-        const SchemaVersion::UpgradeResult r = SchemaVersion::upgrade(older, 3, broken.fileName());
+        const SchemaVersion::UpgradeResult r = SchemaVersion::upgrade(older, broken.fileName());
         QVERIFY(!r.ok);
         QCOMPARE(r.failedVersion, 5);
         QVERIFY(SchemaVersion::failureText(r).startsWith(
