@@ -47,6 +47,15 @@ QStringList LedgerColumns(LedgerView view) {
     return columns;
 }
 
+QString runningBalanceColumn() {
+    // Entries of one date are the window's peers, so they share the balance at its end.
+    const QString undated = QStringLiteral("\"发生时间\" IS NULL");
+    return QStringLiteral(
+               "CASE WHEN %1 THEN NULL ELSE SUM(CASE WHEN %1 THEN 0 ELSE %2 - %3 END) "
+               "OVER (ORDER BY \"发生时间\") / 100.0 END AS \"余额\"")
+        .arg(undated, centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出")));
+}
+
 BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
     const QStringList columns = LedgerColumns(view);
     QStringList where;
@@ -77,15 +86,13 @@ BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
     }
     QStringList quoted;
     for (const QString& c : columns) quoted << q(c);
-    // The running balance: one pass over the whole table ordered by date, entries of one date
-    // sharing the balance at its end (the window's peers); view and filter narrow it afterwards.
-    query.sql = QStringLiteral(
-                    "SELECT %1 FROM (SELECT \"ID\", \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", "
-                    "\"收支摘要\", \"经手人\", \"收入\", \"支出\", "
-                    "SUM(%2 - %3) OVER (ORDER BY \"发生时间\") / 100.0 AS \"余额\" FROM \"财务信息表\") AS \"A\" "
-                    "WHERE %4 ORDER BY \"发生时间\", \"ID\"")
-                    .arg(quoted.join(QStringLiteral(", ")), centsOf(QStringLiteral("收入")),
-                         centsOf(QStringLiteral("支出")), where.join(QStringLiteral(" AND ")));
+    // The balance is taken over the whole table; view and filter narrow the rows afterwards.
+    query.sql =
+        QStringLiteral(
+            "SELECT %1 FROM (SELECT \"ID\", \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", "
+            "\"收支摘要\", \"经手人\", \"收入\", \"支出\", %2 FROM \"财务信息表\") AS \"A\" "
+            "WHERE %3 ORDER BY \"发生时间\" NULLS FIRST, \"ID\"")
+            .arg(quoted.join(QStringLiteral(", ")), runningBalanceColumn(), where.join(QStringLiteral(" AND ")));
     return query;
 }
 

@@ -32,8 +32,13 @@ QStringList LedgerColumns(LedgerView view);
 // An amount column as whole cents, an empty amount counting as 0.
 QString centsOf(const QString& column);
 
-// The listed rows of the view, with the filter, ordered by 发生时间. 余额 is the balance at the
-// end of the entry's date over the whole table, whatever the view and the filter.
+// The running balance "余额" over the whole table: each dated entry shows income less expense of
+// every dated entry up to the end of its date; an entry without a date adds to no balance and
+// shows none. To be selected from "财务信息表" itself, before any condition narrows it.
+QString runningBalanceColumn();
+
+// The listed rows of the view, with the filter, ordered by 发生时间 (entries without a date
+// first). 余额 is runningBalanceColumn, whatever the view and the filter.
 BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter);
 
 // Income less expense of every entry, in cents; false when the read fails.

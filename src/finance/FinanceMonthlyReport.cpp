@@ -50,10 +50,10 @@ BoundQuery MonthlyReportQuery(const QDate& start, const QDate& end) {
                     "SELECT \"序号\", \"财务编号\", \"日期\", \"摘要\", \"收入\", \"支出\", \"余额\" FROM ("
                     "SELECT ROW_NUMBER() OVER (ORDER BY \"ID\") AS \"序号\", \"ID\", \"财务编号\", "
                     "substr(\"发生时间\", 1, 10) AS \"日期\", \"收支摘要\" AS \"摘要\", \"收入\", \"支出\", "
-                    "SUM(%1 - %2) OVER (ORDER BY \"发生时间\") / 100.0 AS \"余额\", \"发生时间\" "
+                    "%1, \"发生时间\" "
                     "FROM \"财务信息表\") AS \"A\" WHERE \"发生时间\" >= ? AND \"发生时间\" <= ? "
                     "ORDER BY \"发生时间\", \"ID\"")
-                    .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出")));
+                    .arg(runningBalanceColumn());
     query.params << QDateTime(start, QTime(0, 0)) << QDateTime(end, QTime(23, 59, 59));
     return query;
 }

@@ -94,6 +94,26 @@ private slots:
         QCOMPARE(balanceText(db()), QStringLiteral("当前余额：80"));
     }
 
+    void entriesWithoutADateComeFirstAndShowNoBalance() {
+        QVERIFY(addLedgerRow(db(), "CW20160001", "2016-03-04", 500, 0));
+        QVERIFY(addLedgerRow(db(), "CW20160002", QString(), 40, 0));
+        QVERIFY(addLedgerRow(db(), "CW20160003", "2016-03-05", 0, 30));
+        QVERIFY(addLedgerRow(db(), "CW20160004", QString(), 0, 5));
+        const BoundQuery q = LedgerStatement(LedgerView::All, {});
+        Recordset rs;
+        QVERIFY2(db().query(rs, q.sql, q.params, QStringLiteral("财务信息表")), qPrintable(db().lastError()));
+        QStringList order;
+        QList<QVariant> shown;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            order << rs.text(QStringLiteral("财务编号"));
+            shown << (rs.isNull(QStringLiteral("余额")) ? QVariant() : QVariant(rs.real(QStringLiteral("余额"))));
+        }
+        // The dated balances leave the undated amounts out; the overall balance has them all.
+        QCOMPARE(order, (QStringList{"CW20160002", "CW20160004", "CW20160001", "CW20160003"}));
+        QCOMPARE(shown, (QList<QVariant>{QVariant(), QVariant(), 500.0, 470.0}));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：505"));
+    }
+
     void aFilterChangesNoBalance() {
         QVERIFY(addLedgerRow(db(), "CW20160001", "2016-03-04", 500, 0, "会费", "上级拨款"));
         QVERIFY(addLedgerRow(db(), "CW20160002", "2016-03-05", 0, 30, "活动费", "春游"));

@@ -66,6 +66,9 @@ private slots:
         QVERIFY(addLedgerRow(db(), "CW20160002", "2016-03-31", 0, 20.5, "会费", "月末"));
         QVERIFY(addLedgerRow(db(), "CW20160003", "2016-04-01", 0, 100, "会费", "次日"));
         QVERIFY(addLedgerRow(db(), "CW20160004", "2016-03-01", 30, 0, "会费", "月初"));  // entered last
+        // An entry without a date is in no month and adds to no running balance, as to no
+        // balance up to a date: the month's last row shows the balance at its end.
+        QVERIFY(addLedgerRow(db(), "CW20160005", QString(), 1000, 0, "会费", "无日期"));
         const QDate start(2016, 3, 1), end(2016, 3, 31);
         const QList<QList<QVariant>> rows = rowsOf(db(), MonthlyReportQuery(start, end));
         QCOMPARE(rows.size(), 2);  // the end date in, the day after out
