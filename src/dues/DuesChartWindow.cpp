@@ -162,9 +162,12 @@ void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {
     for (int row = 0; row < rows.recordCount(); ++row) {
         QList<QVariant> line;
         for (int col = 0; col < rows.fieldCount(); ++col) {
-            const QVariant cell = chartCell(rows.valueAt(row, col), rows.fieldKind(col));
+            QVariant cell = chartCell(rows.valueAt(row, col), rows.fieldKind(col));
+            if (rows.fieldName(col) == kSum) {
+                totals[col] += WholeCents(cell.toDouble());
+                if (!rows.isNullAt(row, col)) cell = MoneyText(WholeCents(cell.toDouble()));
+            }
             line << cell;
-            if (rows.fieldName(col) == kSum) totals[col] += WholeCents(cell.toDouble());
             if (rows.fieldName(col) == kCount) totals[col] += cell.toLongLong();
         }
         cells << line;
@@ -172,7 +175,7 @@ void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {
     QList<QVariant> total{QStringLiteral("合计")};
     for (int col = 1; col < rows.fieldCount(); ++col) {
         if (rows.fieldName(col) == kSum)
-            total << double(totals[col]) / 100.0;
+            total << MoneyText(totals[col]);
         else if (rows.fieldName(col) == kCount)
             total << totals[col];
         else

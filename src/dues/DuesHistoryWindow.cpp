@@ -235,7 +235,11 @@ void DuesHistoryWindow::DeleteCheckedDetails() {
     }
     LoadPaymentHeaders();
     LoadPaymentDetails();
-    if (m_grid->rowCount() > 1) m_total->setText(m_grid->text(m_grid->rowCount() - 1, kPaidColumn));
+    // The total of the months left, as the box shows a number; none when no month is left.
+    if (m_grid->rowCount() > 1) {
+        const QString total = m_grid->text(m_grid->rowCount() - 1, kPaidColumn);
+        m_total->setText(total.isEmpty() ? total : NumberText(PlainNumber(total)));
+    }
 }
 
 void DuesHistoryWindow::ReprintPaymentReceipt() {

@@ -106,18 +106,31 @@ std::optional<FieldKind> ColumnCatalogue::kindOf(const QString& column) {
     return *it;
 }
 
-bool ColumnCatalogue::isMoneyColumn(const QString& table, const QString& column) {
+namespace {
+const QHash<QString, QStringList>& moneyColumns() {
     static const QHash<QString, QStringList> money = {
         {QStringLiteral("会员信息表"),
          {QStringLiteral("月固定收入"), QStringLiteral("会费计算基数"), QStringLiteral("每月应缴会费"),
-          QStringLiteral("家庭年总收入"), QStringLiteral("家庭年人均收入")}},
+          QStringLiteral("家庭年总收入")}},
         {QStringLiteral("收费登记表"), {QStringLiteral("月缴金额"), QStringLiteral("合计金额")}},
         {QStringLiteral("收费明细表"), {QStringLiteral("应缴金额"), QStringLiteral("实缴金额")}},
         {QStringLiteral("会费预交信息表"), {QStringLiteral("月缴标准"), QStringLiteral("应缴会费")}},
         {QStringLiteral("会员缴费记录表"), {QStringLiteral("周期缴费标准"), QStringLiteral("缴费金额")}},
         {QStringLiteral("会员缴费项目表"), {QStringLiteral("缴费标准")}},
+        {QStringLiteral("财务信息表"), {QStringLiteral("收入"), QStringLiteral("支出")}},
     };
-    return money.value(table).contains(column);
+    return money;
+}
+}  // namespace
+
+bool ColumnCatalogue::isMoneyColumn(const QString& table, const QString& column) {
+    return moneyColumns().value(table).contains(column);
+}
+
+bool ColumnCatalogue::isMoneyColumn(const QString& column) {
+    for (const QStringList& columns : moneyColumns())
+        if (columns.contains(column)) return true;
+    return false;
 }
 
 }  // namespace lumetra

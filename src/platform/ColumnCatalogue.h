@@ -33,8 +33,10 @@ public:
     // Kind of a column of a table; with an empty table, the first table that has the column.
     static std::optional<FieldKind> kindOf(const QString& table, const QString& column);
     static std::optional<FieldKind> kindOf(const QString& column);
-    // A real column holding an amount of money (kept in whole cents), as against rates and scores.
+    // A real column holding an amount of money (kept in whole cents), as against rates, scores
+    // and per-capita figures; with only a column, a money column of any table.
     static bool isMoneyColumn(const QString& table, const QString& column);
+    static bool isMoneyColumn(const QString& column);
 };
 
 }  // namespace lumetra

@@ -137,7 +137,8 @@ void CodedOptionsWindow::ChooseCodedOptionRow(int row) {
         const int index = m_period->findText(m_grid->text(row, 3));
         if (index >= 0) m_period->setCurrentIndex(index);
     }
-    if (m_standard) m_standard->setText(m_grid->text(row, 4));
+    // The grid shows the amount to the cent; the box takes its number.
+    if (m_standard) m_standard->setText(NumberText(PlainNumber(m_grid->text(row, 4))));
 }
 
 void CodedOptionsWindow::newOption() {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/ColumnCatalogue.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
@@ -52,6 +53,21 @@ QString currencyTextOfCents(qint64 cents) {
     return QString(reinterpret_cast<const QChar*>(out), length);
 }
 
+// Money the statements compute under names of their own: running balances, sums and the side
+// panel's months.
+bool isMoneyField(const QString& name) {
+    static const QStringList computed{
+        QStringLiteral("余额"),     QStringLiteral("应缴"),     QStringLiteral("实缴"),    QStringLiteral("缴费合计"),
+        QStringLiteral("月缴会费"), QStringLiteral("缴费总计"), QStringLiteral("已缴会费")};
+    return ColumnCatalogue::isMoneyColumn(name) || computed.contains(name);
+}
+
+// How a field's values show: by its kind, and a real field of money to the cent as MoneyText.
+struct FieldShape {
+    FieldKind kind;
+    bool money;
+};
+
 QVariant fieldCell(FieldKind kind, const QVariant& v) {
     if (v.isNull() && kind != FieldKind::Boolean && kind != FieldKind::DateTime) return {};
     switch (kind) {
@@ -77,6 +93,15 @@ QVariant fieldCell(FieldKind kind, const QVariant& v) {
             return {};
     }
     return {};
+}
+
+QVariant fieldCell(const FieldShape& field, const QVariant& v) {
+    if (field.money && field.kind == FieldKind::Real && !v.isNull()) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return MoneyText(WholeCents(ok ? d : PlainNumber(v.toString())));
+    }
+    return fieldCell(field.kind, v);
 }
 
 double amountOfCell(const QString& text) {
@@ -108,7 +133,7 @@ double exactSum(const Recordset& rs, int field, FieldKind kind, int first, int r
 }
 
 void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol, const Recordset& rs, int first,
-               const QList<FieldKind>& kinds, GridTotals precision) {
+               const QList<FieldShape>& fields, GridTotals precision) {
     const int totalsRow = grid.rowCount() - 1;
     const int lastDataRow = totalsRow - 1;
     grid.setText(totalsRow, rowNumberCol, kTotalsText);
@@ -116,17 +141,20 @@ void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol,
         for (int x = 0; x < grid.colCount(); ++x) {
             if (grid.text(0, x) != title) continue;
             const int field = x - rowNumberCol - 1;
-            if (precision == GridTotals::Exact && field >= 0 &&
-                (kinds[field] == FieldKind::Integer || kinds[field] == FieldKind::Real)) {
-                grid.setValue(totalsRow, x, exactSum(rs, field, kinds[field], first, lastDataRow));
+            const FieldShape* shape = field >= 0 ? &fields[field] : nullptr;
+            if (precision == GridTotals::Exact && shape && !shape->money &&
+                (shape->kind == FieldKind::Integer || shape->kind == FieldKind::Real)) {
+                grid.setValue(totalsRow, x, exactSum(rs, field, shape->kind, first, lastDataRow));
                 continue;
             }
             qint64 cents = 0;
             for (int r = 1; r <= lastDataRow; ++r)
-                cents += field >= 0 ? centsOfField(kinds[field], rs.valueAt(first + r - 1, field))
-                                    : centsOfCell(grid.value(r, x));
+                cents +=
+                    shape ? centsOfField(shape->kind, rs.valueAt(first + r - 1, field)) : centsOfCell(grid.value(r, x));
             if (grid.text(lastDataRow, x).startsWith(kCurrencySign))
                 grid.setText(totalsRow, x, currencyTextOfCents(cents));
+            else if (shape && shape->money && shape->kind == FieldKind::Real)
+                grid.setText(totalsRow, x, MoneyText(cents));
             else
                 grid.setValue(totalsRow, x, static_cast<double>(cents) / 100.0);
         }
@@ -153,32 +181,32 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
     QStringList titles;
     if (tickColumn) titles << kTickTitle;
     titles << kRowNumberTitle;
-    QList<FieldKind> kinds;
-    kinds.reserve(fields);
+    QList<FieldShape> shapes;
+    shapes.reserve(fields);
     for (int k = 0; k < fields; ++k) {
         titles << recordset.fieldName(k);
-        kinds << recordset.fieldKind(k);
+        shapes << FieldShape{recordset.fieldKind(k), isMoneyField(recordset.fieldName(k))};
     }
 
     // Cells are formatted when the grid asks for them (drawn or read), from the recordset the
     // grid keeps (a copy sharing its rows); the totals row and ticks are cells set on top.
     grid.setContents(titles, n + (withTotals ? 1 : 0),
-                     [rs = recordset, kinds, first, n, c0, tickColumn](int row, int col) -> QVariant {
+                     [rs = recordset, shapes, first, n, c0, tickColumn](int row, int col) -> QVariant {
                          if (row > n) return {};
                          if (tickColumn && col == 0) return 0;
                          if (col == c0) return row;
-                         return fieldCell(kinds[col - c0 - 1], rs.valueAt(first + row - 1, col - c0 - 1));
+                         return fieldCell(shapes[col - c0 - 1], rs.valueAt(first + row - 1, col - c0 - 1));
                      });
 
     if (tickColumn) grid.setColumnKind(0, DataGrid::CellKind::Check);
     grid.setColumnKind(c0, DataGrid::CellKind::Number);
     for (int k = 0; k < fields; ++k) {
-        if (kinds[k] == FieldKind::Boolean) grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Check);
-        if (kinds[k] == FieldKind::Integer || kinds[k] == FieldKind::Real)
+        if (shapes[k].kind == FieldKind::Boolean) grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Check);
+        if (shapes[k].kind == FieldKind::Integer || shapes[k].kind == FieldKind::Real)
             grid.setColumnKind(c0 + 1 + k, DataGrid::CellKind::Number);
     }
 
-    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0, recordset, first, kinds, totals);
+    if (withTotals && n >= 1) putTotals(grid, totalColumnTitles, c0, recordset, first, shapes, totals);
     recordset.setPosition(recordset.recordCount());
 
     grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));

@@ -10,12 +10,13 @@ class Recordset;
 
 // Fills the grid from the recordset's current record to its end. With the tick column, column 0
 // holds tick boxes titled "选择" and column 1 is "序号"; otherwise column 0 is "序号". The fields
-// follow under their names: texts as they are, integers and reals as numbers, currency as
-// CurrencyText, dates as the long date text (empty for 1899 and earlier), booleans as tick boxes,
-// bytes empty. With total titles and at least one record, a last row "合计" sums the columns of
-// those titles: on whole cents, or for integer and real fields at their own precision when the
-// totals are Exact (scores, hours). Rows are white and silver in turn, every column but 0 is
-// read-only, and FitGridColumns sets the widths. The recordset is left at its end, still open.
+// follow under their names: texts as they are, integers and reals as numbers, reals of money
+// (the catalogue's money columns and the sums and balances the statements name) as MoneyText,
+// currency as CurrencyText, dates as the long date text (empty for 1899 and earlier), booleans as
+// tick boxes, bytes empty. With total titles and at least one record, a last row "合计" sums the
+// columns of those titles: on whole cents (money as MoneyText), or for integer and real fields
+// other than money at their own precision when the totals are Exact (scores, hours). Rows are white and silver in turn,
+// every column but 0 is read-only, and FitGridColumns sets the widths. The recordset is left at its end, still open.
 enum class GridTotals { Cents, Exact };
 void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, Recordset& recordset, bool tickColumn,
                            GridTotals totals = GridTotals::Cents);

@@ -84,8 +84,8 @@ private slots:
         QCOMPARE(row(g, 0), (QStringList{"季度", "总笔数", "缴费合计"}));
         QCOMPARE(g.rowCount(), 5);
         QCOMPARE(row(g, 1), (QStringList{"2016年第一季度", "3", "60.15"}));
-        QCOMPARE(row(g, 2), (QStringList{"2016年第三季度", "2", "20.2"}));
-        QCOMPARE(row(g, 3), (QStringList{"2016年第四季度", "1", "10.1"}));
+        QCOMPARE(row(g, 2), (QStringList{"2016年第三季度", "2", "20.20"}));
+        QCOMPARE(row(g, 3), (QStringList{"2016年第四季度", "1", "10.10"}));
         QCOMPARE(row(g, 4), (QStringList{"合计", "6", "90.45"}));
         QCOMPARE(g.rowColor(4), QColor(128, 128, 0));
         QCOMPARE(g.cursorRow(), 1);
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(row(grid(w), 1), (QStringList{"2016年第一季度", "3", "60.15"}));
         QCOMPARE(grid(w).rowCount(), 3);
         QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
-        QCOMPARE(row(grid(w), 1), (QStringList{"2015年", "1", "30"}));
+        QCOMPARE(row(grid(w), 1), (QStringList{"2015年", "1", "30.00"}));
         QCOMPARE(row(grid(w), 2), (QStringList{"2016年", "3", "60.15"}));
         QCOMPARE(w.axisMaximum(), qint64(70));  // 60.15 stands below the axis end
         // A one-day period up to 23:59:59, with the keyword in the box when pressed.
@@ -142,16 +142,16 @@ private slots:
         setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("2016年3月5日"));
         click(w, QStringLiteral("按钮_执行日期段查询"));
         QCOMPARE(grid(w).text(1, 0), QStringLiteral("2016年8月"));
-        QCOMPARE(row(grid(w), 4), (QStringList{"合计", "3", "30.3"}));
+        QCOMPARE(row(grid(w), 4), (QStringList{"合计", "3", "30.30"}));
         setText(w, QStringLiteral("编辑框_终止日期"), QStringLiteral("2016年3月6日"));
         setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("王五"));
         click(w, QStringLiteral("按钮_日期段和字段条件组合查询"));
-        QCOMPARE(row(grid(w), 4), (QStringList{"合计", "3", "30.3"}));
+        QCOMPARE(row(grid(w), 4), (QStringList{"合计", "3", "30.30"}));
         setText(w, QStringLiteral("编辑框_关键词"), QStringLiteral("无此人"));
         click(w, QStringLiteral("按钮_关键词查询"));
         // No match: titles and a 合计 row of zeros, no items, the least axis.
         QCOMPARE(grid(w).rowCount(), 2);
-        QCOMPARE(row(grid(w), 1), (QStringList{"合计", "0", "0"}));
+        QCOMPARE(row(grid(w), 1), (QStringList{"合计", "0", "0.00"}));
         QCOMPARE(w.axisMaximum(), qint64(5));
         QVERIFY(w.charts().items(ChartKind::Bar).isEmpty());
         click(w, QStringLiteral("按钮_清除查询"));
@@ -207,7 +207,7 @@ private slots:
         appContext().currentUserName = QStringLiteral("甲");
         DuesChartWindow w;
         QCOMPARE(grid(w).rowCount(), 4);
-        QCOMPARE(row(grid(w), 3), (QStringList{"合计", "3", "30.3"}));
+        QCOMPARE(row(grid(w), 3), (QStringList{"合计", "3", "30.30"}));
     }
 
     void openedFromStatisticsAndExported() {

@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_起始月份"))->currentText(), QStringLiteral("2月"));
         QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_截止月份"))->currentText(), QStringLiteral("4月"));
         QCOMPARE(column(grid(w), 1), (QStringList{"2016年1月", "2016年9月", "2016年10月", ""}));
-        QCOMPARE(grid(w).text(4, 3), QStringLiteral("40"));
+        QCOMPARE(grid(w).text(4, 3), QStringLiteral("40.00"));
         QCOMPARE(label(w), QStringLiteral("当前记录共有3条"));
         // The tool bar: exports, prints and the chart offered; the grid has no tick boxes to set.
         for (const char* name : {"按钮_导出数据", "按钮_打印表单", "按钮_图表分析", "按钮_打印个人缴费统计报表"})
@@ -194,7 +194,7 @@ private slots:
         DuesStatisticsWindow w;
         QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
         QCOMPARE(column(grid(w), 1), (QStringList{"2013年", "2014年", "2015年", "2016年", ""}));
-        QCOMPARE(column(grid(w), 3), (QStringList{"58.65", "36.9", "0.3", "40", "135.85"}));
+        QCOMPARE(column(grid(w), 3), (QStringList{"58.65", "36.90", "0.30", "40.00", "135.85"}));
 
         QStringList opened;
         Desktop::setOpenHook([&opened](const QString& path) {

@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(g.text(1, 4), QStringLiteral("工会活动费"));
         QCOMPARE(g.text(2, 4), QString());  // an item no longer in the catalogue
         QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
-        QCOMPARE(g.text(3, 10), QStringLiteral("50"));
+        QCOMPARE(g.text(3, 10), QStringLiteral("50.00"));
         // The other member's number is never acted on from this list.
         QCOMPARE(DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003")).ok, false);
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 3);

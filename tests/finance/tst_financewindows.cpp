@@ -139,10 +139,10 @@ private slots:
         QCOMPARE(titles(g), (QStringList{"选择", "序号", "财务编号", "发生时间", "收支类别", "经费类别", "收支摘要",
                                          "经手人", "收入", "支出", "余额"}));
         QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002", "CW20160003"}));
-        QCOMPARE(g.text(2, 10), QStringLiteral("570"));
-        QCOMPARE(g.text(3, 10), QStringLiteral("570"));
+        QCOMPARE(g.text(2, 10), QStringLiteral("570.00"));
+        QCOMPARE(g.text(3, 10), QStringLiteral("570.00"));
         QCOMPARE(g.text(4, 1), QStringLiteral("合计"));
-        QCOMPARE(g.text(4, 8), QStringLiteral("600"));
+        QCOMPARE(g.text(4, 8), QStringLiteral("600.00"));
         QCOMPARE(g.text(4, 10), QString());  // no sum of the balance
         QCOMPARE(g.textColor(1, 8), QColor(128, 160, 128));
         QCOMPARE(g.textColor(3, 9), QColor(255, 0, 0));
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(titles(g).mid(2),
                  (QStringList{"财务编号", "发生时间", "收支类别", "经费类别", "收支摘要", "经手人", "收入"}));
         QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002"}));
-        QCOMPARE(g.text(3, 8), QStringLiteral("600"));
+        QCOMPARE(g.text(3, 8), QStringLiteral("600.00"));
     }
 
     void ledgerQueries() {
@@ -167,7 +167,7 @@ private slots:
         setText(w, "编辑框_关键词", "春游");
         click(w, "按钮_查询");
         QCOMPARE(listedNumbers(g), (QStringList{"CW20160002", "CW20160003"}));
-        QCOMPARE(g.text(1, 10), QStringLiteral("570"));  // the balance of the whole ledger
+        QCOMPARE(g.text(1, 10), QStringLiteral("570.00"));  // the balance of the whole ledger
         // The keyword is kept; the column is read at every reload.
         setText(w, "编辑框_关键词", "ignored until a query button");
         choose(w, "组合框_查询字段", "经手人");
@@ -764,6 +764,45 @@ private slots:
         const ReportItem& picture = pages.pages.first().items.first();
         QCOMPARE(picture.kind, ReportItem::Kind::Picture);
         QCOMPARE(picture.rect.topLeft(), QPointF(20, 20));
+    }
+
+    // Amounts whose binary doubles add up wrong: every list, sum and balance shows the exact cents.
+    void moneyToTheCent_data() {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("11.73 × 5") << QList<double>(5, 11.73) << "58.65"
+                                   << "58.65";
+        QTest::newRow("12.3 × 3") << QList<double>(3, 12.3) << "36.90"
+                                  << "36.9";
+        QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << "0.30"
+                                   << "0.3";
+    }
+    void moneyToTheCent() {
+        QFETCH(QList<double>, amounts);
+        QFETCH(QString, sum);
+        QFETCH(QString, plain);
+        for (int i = 0; i < amounts.size(); ++i)
+            QVERIFY(addLedgerRow(db, QStringLiteral("CW201600%1").arg(i + 1, 2, 10, QLatin1Char('0')),
+                                 QStringLiteral("2016-03-%1").arg(i + 1), amounts[i], 0));
+        FinanceLedgerWindow w;
+        DataGrid& g = gridOf(w);
+        const int total = g.rowCount() - 1;
+        QCOMPARE(g.text(1, 8), QString::number(amounts.first(), 'f', 2));  // each amount to the cent
+        QCOMPARE(g.text(total, 8), sum);
+        QCOMPARE(g.text(total - 1, 10), sum);  // the last balance
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：") + plain);
+
+        FinanceStatisticsWindow s(&w);
+        choose(s, "组合框_统计类别", "收入统计");
+        QCOMPARE(gridOf(s).text(1, 1), QStringLiteral("￥") + sum);
+
+        Report r;
+        QVERIFY(FinanceMonthlyReportWindow::buildMonthlyReport(r, QDate(2016, 3, 1), QDate(2016, 3, 31)));
+        const QStringList texts = pageTexts(r);
+        QVERIFY2(texts.contains(QStringLiteral("本月余额：") + plain), qPrintable(texts.join('|')));
+        QVERIFY(texts.contains(sum));  // the balance of the last row
+        QVERIFY(prompts.messages.isEmpty());
     }
 
     void statisticsQueryFailure() {

@@ -117,12 +117,12 @@ private slots:
         QCOMPARE(history.rowCount(), 1 + 12 + 1);
         QCOMPARE(history.text(1, 1), QStringLiteral("2022年6月"));  // latest first
         QCOMPARE(history.text(13, 0), QStringLiteral("合计"));
-        QCOMPARE(history.text(13, 2), QStringLiteral("126"));
-        QCOMPARE(history.text(13, 3), QStringLiteral("120"));
+        QCOMPARE(history.text(13, 2), QStringLiteral("126.00"));
+        QCOMPARE(history.text(13, 3), QStringLiteral("120.00"));
         child<QCheckBox>(hub, QStringLiteral("选择框_显示全部缴费记录"))->click();
         QCOMPARE(history.rowCount(), 1 + 30 + 1);
-        QCOMPARE(history.text(31, 2), QStringLiteral("315"));
-        QCOMPARE(history.text(31, 3), QStringLiteral("300"));
+        QCOMPARE(history.text(31, 2), QStringLiteral("315.00"));
+        QCOMPARE(history.text(31, 3), QStringLiteral("300.00"));
 
         // The down arrow moves the current member; a member without preset or payments.
         QTest::keyClick(&hub.memberGrid(), Qt::Key_Down);

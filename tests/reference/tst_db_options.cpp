@@ -140,7 +140,7 @@ private slots:
                                         << "|0";
         QTest::newRow("fee items") << 3 << "JF001"
                                    << "JF002"
-                                   << "|月份|0";
+                                   << "|月份|0.00";
     }
     void codedAddModifyDelete() {
         QFETCH(int, list);
@@ -333,7 +333,9 @@ private slots:
         w.findChild<QComboBox*>(QStringLiteral("组合框_缴费周期"))->setCurrentText(QStringLiteral("周年"));
         setText(w, QStringLiteral("编辑框_缴费标准"), QStringLiteral("100"));
         click(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(gridRows(w), (QStringList{"JF001|互助金|周年|100", "JF002|工本费|季度|0"}));
+        QCOMPARE(gridRows(w), (QStringList{"JF001|互助金|周年|100.00", "JF002|工本费|季度|0.00"}));
+        chooseGridRow(w, 1);  // the box takes the number of the cell
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费标准")), QStringLiteral("100"));
         QCOMPARE(prompts.messages, QStringList());
     }
 

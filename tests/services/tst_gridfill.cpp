@@ -136,12 +136,12 @@ private slots:
         QTest::addColumn<QStringList>("totalsRow");
         QTest::addColumn<bool>("exact");
 
-        const QStringList names{"项目", "应缴", "实缴", "月数"};
+        const QStringList names{"项目", "应缴", "得分", "月数"};
         const QList<int> kinds{int(FieldKind::Text), int(FieldKind::Currency), int(FieldKind::Real),
                                int(FieldKind::Integer)};
         const QList<QVariantList> rows{{"甲", 10.10, 0.1, qlonglong(1)}, {"乙", 20.20, 0.2, qlonglong(2)}};
         QTest::newRow("currency and number, sums on whole cents")
-            << names << kinds << rows << QStringList{"应缴", "实缴"} << false
+            << names << kinds << rows << QStringList{"应缴", "得分"} << false
             << QStringList{"合计", "", "￥30.30", "0.3", ""} << false;
         QTest::newRow("integer column totals to a number")
             << names << kinds << rows << QStringList{"月数"} << false << QStringList{"合计", "", "", "", "3"} << false;
@@ -164,10 +164,19 @@ private slots:
         const QList<QVariantList> scores{
             {"甲", 0.004, 85.125, qlonglong(1)}, {"乙", 0.004, 0.1, qlonglong(2)}, {"丙", 0.004, 0.2, qlonglong(3)}};
         QTest::newRow("exact: reals keep their precision, currency on cents")
-            << names << kinds << scores << QStringList{"应缴", "实缴", "月数"} << false
+            << names << kinds << scores << QStringList{"应缴", "得分", "月数"} << false
             << QStringList{"合计", "", "￥0.00", "85.425", "6"} << true;
-        QTest::newRow("cents: the same reals rounded") << names << kinds << scores << QStringList{"实缴"} << false
+        QTest::newRow("cents: the same reals rounded") << names << kinds << scores << QStringList{"得分"} << false
                                                        << QStringList{"合计", "", "", "85.43", ""} << false;
+        // Money stays on whole cents and shows two decimals, exact totals or not.
+        const QStringList money{"项目", "实缴金额", "得分"};
+        const QList<int> moneyKinds{int(FieldKind::Text), int(FieldKind::Real), int(FieldKind::Real)};
+        const QList<QVariantList> amounts{{"甲", 17.1, 0.004}, {"乙", 0.2, 0.004}, {"丙", 0.004, 0.004}};
+        QTest::newRow("money to the cent") << money << moneyKinds << amounts << QStringList{"实缴金额", "得分"} << false
+                                           << QStringList{"合计", "", "17.30", "0"} << false;
+        QTest::newRow("money to the cent among exact totals")
+            << money << moneyKinds << amounts << QStringList{"实缴金额", "得分"} << false
+            << QStringList{"合计", "", "17.30", "0.012"} << true;
     }
     void totals() {
         QFETCH(QStringList, names);
@@ -185,6 +194,32 @@ private slots:
         FillGridFromRecordset(grid, totals, rs, tick, exact ? GridTotals::Exact : GridTotals::Cents);
         QCOMPARE(grid.rowCount(), rows.size() + 2);
         QCOMPARE(rowTexts(grid, grid.rowCount() - 1), totalsRow);
+    }
+
+    // Reals of money show as the prints show them, to the cent; other reals keep their shortest text.
+    void moneyCells_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("income") << "收入" << QVariant(17.1) << "17.10";
+        QTest::newRow("whole amount") << "实缴金额" << QVariant(1500.0) << "1500.00";
+        QTest::newRow("negative balance") << "余额" << QVariant(-0.5) << "-0.50";
+        QTest::newRow("half a cent rounds up") << "缴费标准" << QVariant(0.005) << "0.01";
+        QTest::newRow("computed sum") << "缴费合计" << QVariant(110.24000000000001) << "110.24";
+        QTest::newRow("empty balance stays empty") << "余额" << QVariant() << "";
+        QTest::newRow("per-capita keeps its decimals")
+            << "家庭年人均收入" << QVariant(100.0 / 3) << "33.333333333333336";
+        QTest::newRow("a score is no money") << "考评得分" << QVariant(85.125) << "85.125";
+    }
+    void moneyCells() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        Recordset rs = makeRecordset({field}, {FieldKind::Real}, {{value}});
+        DataGrid grid;
+        FillGridFromRecordset(grid, {}, rs, false);
+        QCOMPARE(grid.text(1, 1), text);
+        QCOMPARE(grid.columnKind(1), Kind::Number);
     }
 
     void appearanceAndLocks() {

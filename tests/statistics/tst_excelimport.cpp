@@ -132,6 +132,8 @@ private slots:
                                               << "每月应缴会费" << ins << "21.125" << QVariant(21.13);
         QTest::newRow("a rate keeps its digits") << QVariant(0.125) << "比例"
                                                  << "会费计算比例" << ins << "0.125" << QVariant(0.125);
+        QTest::newRow("a per-capita figure keeps its digits") << QVariant(0.125) << "人均"
+                                                              << "家庭年人均收入" << ins << "0.125" << QVariant(0.125);
         QTest::newRow("tiny number is 0") << QVariant(0.00000001) << "收入"
                                           << "月固定收入" << ins << "0" << QVariant(0.0);
         QTest::newRow("no number is 0 on insert") << QVariant("abc") << "人口"
