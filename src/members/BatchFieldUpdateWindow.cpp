@@ -43,7 +43,7 @@ BatchFieldUpdateWindow::BatchFieldUpdateWindow(const QStringList& memberNumbers,
     m_value = new DateField(QStringLiteral("修改值"), QStringLiteral("拟输入的新内容"), this);
     m_value->dateBox()->setObjectName(QStringLiteral("日期框1"));
     m_value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // The number columns take a number only.
+    // The ratio takes a number only; the amounts are read as every money box reads them.
     m_numberOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), this);
     form->addRow(QStringLiteral("拟输入的新内容"), m_value);
     layout->addStretch(1);
@@ -69,7 +69,7 @@ void BatchFieldUpdateWindow::columnChosen() {
     setReadOnlyLook(*box, date);
     box->setFixedWidth(date ? 256 : 272);
     m_value->dateBox()->setVisible(date);
-    box->setValidator(isBatchNumberColumn(column) ? m_numberOnly : nullptr);
+    box->setValidator(isBatchNumberColumn(column) && !isBatchMoneyColumn(column) ? m_numberOnly : nullptr);
 }
 
 void BatchFieldUpdateWindow::ApplyBatchFieldUpdate() {
@@ -77,9 +77,8 @@ void BatchFieldUpdateWindow::ApplyBatchFieldUpdate() {
     const QString text = m_value->text();
     const std::optional<QVariant> value = BatchFieldValue(column, text);
     if (!value) {
-        prompter().information(this, isBatchDateColumn(column)
-                                         ? invalidDateMessage(m_value->label())
-                                         : QStringLiteral("拟输入的新内容不是有效的数字，请重新录入！"));
+        prompter().information(
+            this, isBatchDateColumn(column) ? invalidDateMessage(m_value->label()) : batchNumberRefusal(column, text));
         return;
     }
     if (!prompter().question(this,

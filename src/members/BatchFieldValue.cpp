@@ -1,7 +1,8 @@
 #include "members/BatchFieldValue.h"
 
+#include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
-#include "services/TextFormat.h"
+#include "services/MoneyInput.h"
 
 namespace lumetra {
 
@@ -26,6 +27,18 @@ bool isBatchNumberColumn(const QString& column) {
            column == QStringLiteral("会费计算比例");
 }
 
+bool isBatchMoneyColumn(const QString& column) {
+    return isBatchNumberColumn(column) && ColumnCatalogue::isMoneyColumn(QStringLiteral("会员信息表"), column);
+}
+
+QString batchNumberRefusal(const QString& column, const QString& text) {
+    // A number outside what an amount may be is named as such; anything else is no number.
+    bool number = false;
+    QString(text).remove(QLatin1Char(',')).trimmed().toDouble(&number);
+    return isBatchMoneyColumn(column) && number ? moneyRefusal(column)
+                                                : QStringLiteral("拟输入的新内容不是有效的数字，请重新录入！");
+}
+
 std::optional<QVariant> BatchFieldValue(const QString& column, const QString& text) {
     if (!batchFieldColumns().contains(column)) return std::nullopt;
     if (isBatchDateColumn(column)) {
@@ -34,6 +47,12 @@ std::optional<QVariant> BatchFieldValue(const QString& column, const QString& te
         return QVariant(d.storedValue());
     }
     if (!isBatchNumberColumn(column)) return QVariant(text);
+    if (isBatchMoneyColumn(column)) {
+        const std::optional<qint64> cents = ReadMoneyCents(text);
+        if (!cents) return std::nullopt;
+        return QVariant(double(*cents) / 100.0);
+    }
+    // The ratio is no amount and keeps its precision.
     const QString typed = text.trimmed();
     double number = 0;
     if (!typed.isEmpty()) {
@@ -41,9 +60,7 @@ std::optional<QVariant> BatchFieldValue(const QString& column, const QString& te
         number = typed.toDouble(&ok);
         if (!ok) return std::nullopt;
     }
-    // The ratio is no amount and keeps its precision.
-    if (column == QStringLiteral("会费计算比例")) return QVariant(number);
-    return QVariant(double(WholeCents(number)) / 100.0);
+    return QVariant(number);
 }
 
 }  // namespace lumetra

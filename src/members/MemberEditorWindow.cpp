@@ -269,10 +269,11 @@ QWidget* MemberEditorWindow::buildControl(const EditorField& f, QWidget* parent)
         case EditorControl::Integer:
             only(QStringLiteral("-?\\d{0,9}"));
             break;
-        case EditorControl::Money:
         case EditorControl::Rate:
             only(QStringLiteral("-?\\d{0,12}(\\.\\d*)?"));
             break;
+        case EditorControl::Money:
+            break;  // read at save as every money box is: separators and full-width digits too
         case EditorControl::PathBox:
             box->setReadOnly(true);
             break;

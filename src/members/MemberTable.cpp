@@ -7,6 +7,7 @@
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
+#include "services/MoneyInput.h"
 
 namespace lumetra {
 
@@ -139,11 +140,17 @@ QString MemberTable::identityName(const QString& identityCode) const {
 }
 
 namespace {
-// Every name a column of the table the engine does not number (and not `also`).
+// Every name a column of the table the engine does not number (and not `also`); every amount of
+// money within the bounds a money box takes.
 bool writableColumns(const QHash<QString, QVariant>& values, const QString& also, QString* error) {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (it.key() == QStringLiteral("会员ID") || it.key() == also || !ColumnCatalogue::hasColumn(kTable, it.key())) {
             setError(error, QStringLiteral("not a writable column: ") + it.key());
+            return false;
+        }
+        if (ColumnCatalogue::isMoneyColumn(kTable, it.key()) && !it.value().isNull() &&
+            !moneyAmountInBounds(it.value().toDouble())) {
+            setError(error, moneyBoundsError());
             return false;
         }
     }

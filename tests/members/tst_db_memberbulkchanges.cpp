@@ -152,6 +152,10 @@ private slots:
                                          << "1234.567" << QVariant(1234.57);
         QTest::newRow("empty amount") << "会费计算基数"
                                       << "" << QVariant(0.0);
+        QTest::newRow("amount with separators") << "会费计算基数"
+                                                << "1,234.50" << QVariant(1234.5);
+        QTest::newRow("full-width amount") << "月固定收入"
+                                           << "１２.５" << QVariant(12.5);
         QTest::newRow("ratio as typed") << "会费计算比例"
                                         << "0.005" << QVariant(0.005);
         QTest::newRow("text") << "籍贯"
@@ -202,6 +206,44 @@ private slots:
         }
         // The member not ticked keeps his value.
         QCOMPARE(stored(QStringLiteral("M002"), QStringLiteral("工作单位")).toString(), QStringLiteral("单位M002"));
+    }
+
+    // An amount the money boxes refuse, or no number, is refused before the question.
+    void batchRefusals_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const QString noNumber = QStringLiteral("拟输入的新内容不是有效的数字，请重新录入！");
+        QTest::newRow("negative dues base") << "会费计算基数"
+                                            << "-10"
+                                            << "会费计算基数应为0至999,999,999.99之间的金额！";
+        QTest::newRow("twenty digits") << "月固定收入"
+                                       << "99999999999999999999"
+                                       << "月固定收入应为0至999,999,999.99之间的金额！";
+        QTest::newRow("letters in an amount") << "会费计算基数"
+                                              << "abc" << noNumber;
+        QTest::newRow("letters in the ratio") << "会费计算比例"
+                                              << "abc" << noNumber;
+    }
+    void batchRefusals() {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        seed(false);
+        const auto base = [this] {
+            return c().scalar(
+                QStringLiteral("SELECT SUM(\"会费计算基数\") + SUM(\"月固定收入\") + SUM(\"会费计算比例\") "
+                               "FROM \"会员信息表\""));
+        };
+        const QVariant before = base();
+        BatchFieldUpdateWindow w(kMembers);
+        auto* field = w.findChild<QComboBox*>(QStringLiteral("组合框_修改字段"));
+        field->setCurrentIndex(field->findText(column));
+        w.findChild<QLineEdit*>(QStringLiteral("编辑框_修改值"))->setText(typed);
+        click(w, QStringLiteral("按钮_确定"));
+        QCOMPARE(s.prompts.messages, QStringList{message});
+        QVERIFY(s.prompts.questions.isEmpty());
+        QCOMPARE(base(), before);
     }
 
     // Cancel writes nothing; another column empties and unlocks the box.

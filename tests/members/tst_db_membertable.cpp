@@ -2,6 +2,7 @@
 
 #include "members/MemberTable.h"
 #include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -159,6 +160,8 @@ private slots:
         QTest::newRow("identity column") << "会员ID" << QVariant(5);
         QTest::newRow("empty number") << "会员编号" << QVariant(QStringLiteral(""));
         QTest::newRow("number already taken") << "会员编号" << QVariant(QStringLiteral("HY01"));
+        QTest::newRow("negative dues") << "每月应缴会费" << QVariant(-10.0);
+        QTest::newRow("dues base past the bounds") << "会费计算基数" << QVariant(1e12);
     }
     void insertRefused() {
         QFETCH(QString, column);
@@ -171,6 +174,40 @@ private slots:
         QVERIFY(!t.insert(v, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(db.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员信息表\"")).toInt(), 1);
+    }
+
+    // The amounts a money box refuses are refused by every write, whoever calls it.
+    void amountsOutOfBoundsRefused_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("the largest amount") << "会费计算基数" << 999999999.99 << true;
+        QTest::newRow("nothing") << "每月应缴会费" << 0.0 << true;
+        QTest::newRow("a cent below nothing") << "每月应缴会费" << -0.01 << false;
+        QTest::newRow("a milliard") << "月固定收入" << 1e9 << false;
+        QTest::newRow("an overflowing amount") << "家庭年总收入" << 9.2e18 << false;
+        QTest::newRow("a ratio is no amount") << "会费计算比例" << -1.0 << true;
+    }
+    void amountsOutOfBoundsRefused() {
+        QFETCH(QString, column);
+        QFETCH(double, amount);
+        QFETCH(bool, stored);
+        reseed({QStringLiteral("HY01"), QStringLiteral("HY02")}, QStringLiteral("在册"));
+        MemberTable t(*db.connection);
+        const auto value = [&](const QString& n) {
+            return db.connection
+                ->scalar(QStringLiteral("SELECT %1 FROM \"会员信息表\" WHERE \"会员编号\" = ?")
+                             .arg(SqlDialect::quote(column)),
+                         {n})
+                .toDouble();
+        };
+        const double before = value(QStringLiteral("HY01"));
+        QString error;
+        QCOMPARE(t.update(QStringLiteral("HY01"), {{column, amount}}, &error), stored);
+        QCOMPARE(t.setColumns({QStringLiteral("HY02")}, {{column, amount}}, {}, &error), stored);
+        QCOMPARE(error.isEmpty(), stored);
+        for (const QString& n : {QStringLiteral("HY01"), QStringLiteral("HY02")})
+            QCOMPARE(value(n), stored ? amount : before);
     }
 
     void softDelete_data() {
