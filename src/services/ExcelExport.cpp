@@ -106,17 +106,26 @@ void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& val
     }
 }
 
-// A data cell of the grid: numbers as numbers, tick boxes empty, the rest as its text.
+// A data cell of the grid: numbers as numbers (amounts shown as "17.10" too), tick boxes empty,
+// the rest as its text.
 void writeGridCell(XlsxWriter& sheet, int sheetRow, int sheetColumn, const DataGrid& grid, int r, int c) {
     const DataGrid::CellKind kind = grid.columnKind(c);
     const QVariant v = grid.value(r, c);
-    const bool number = r > 0 && kind == DataGrid::CellKind::Number &&
-                        (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-                         v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float);
+    bool number = false;
+    double amount = 0;
+    if (r > 0 && kind == DataGrid::CellKind::Number) {
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double ||
+            v.typeId() == QMetaType::Float) {
+            number = true;
+            amount = v.toDouble();
+        } else if (v.typeId() == QMetaType::QString) {
+            amount = v.toString().toDouble(&number);
+        }
+    }
     if (kind == DataGrid::CellKind::Check)
         sheet.writeBlank(sheetRow, sheetColumn, CellFormat::General);
     else if (number)
-        sheet.writeNumber(sheetRow, sheetColumn, v.toDouble());
+        sheet.writeNumber(sheetRow, sheetColumn, amount);
     else
         sheet.writeText(sheetRow, sheetColumn, grid.text(r, c), CellFormat::General);
 }

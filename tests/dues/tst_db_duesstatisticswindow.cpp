@@ -210,7 +210,10 @@ private slots:
         const int sum = int(sheet.titles.indexOf(QStringLiteral("缴费合计")));
         QVERIFY(sum >= 0);
         QList<double> exported;
-        for (const QVariantList& row : sheet.rows) exported << row.value(sum).toDouble();
+        for (const QVariantList& row : sheet.rows) {
+            QCOMPARE(row.value(sum).typeId(), QMetaType::Double);  // numbers, as the grid's amounts are
+            exported << row.value(sum).toDouble();
+        }
         QCOMPARE(exported, (QList<double>{58.65, 36.9, 0.3, 40}));
 
         // The per-member tab sums one year's months of the member.

@@ -236,10 +236,11 @@ private slots:
     // number, a boolean tick-box column, and a totals row.
     void gridExportsAsShown() {
         DataGrid grid;
-        grid.setContents({"选择", "序号", "会员编号", "姓名", "会费", "在册"},
-                         {{0, 1, QStringLiteral("0012"), QStringLiteral("张三"), 12.5, 1},
-                          {1, 2, QStringLiteral("0100"), QStringLiteral("李四"), 30.0, 0},
-                          {QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}});
+        grid.setContents(
+            {"选择", "序号", "会员编号", "姓名", "会费", "在册"},
+            {{0, 1, QStringLiteral("0012"), QStringLiteral("张三"), QStringLiteral("12.50"), 1},
+             {1, 2, QStringLiteral("0100"), QStringLiteral("李四"), 30.0, 0},
+             {QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), QStringLiteral("42.50"), QVariant()}});
         grid.setColumnKind(0, DataGrid::CellKind::Check);
         grid.setColumnKind(1, DataGrid::CellKind::Number);
         grid.setColumnKind(4, DataGrid::CellKind::Number);
@@ -260,9 +261,11 @@ private slots:
         // The tick-box columns export empty cells, their titles included.
         QCOMPARE(t->titles, QStringList({"F1", "序号", "会员编号", "姓名", "会费", "F6"}));
         QCOMPARE(t->rows.size(), 3);
+        // An amount shown to the cent is a number in the sheet, as a plain number is.
         QCOMPARE(t->rows[0],
                  QVariantList({QVariant(), 1.0, QStringLiteral("0012"), QStringLiteral("张三"), 12.5, QVariant()}));
         QCOMPARE(t->rows[1][2], QVariant(QStringLiteral("0100")));
+        QCOMPARE(t->rows[1][4], QVariant(30.0));
         QCOMPARE(t->rows[2],
                  QVariantList({QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}));
     }
