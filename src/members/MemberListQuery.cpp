@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "members/MemberTable.h"
 #include "platform/ColumnCatalogue.h"
 #include "services/TextFormat.h"
 
@@ -108,6 +109,9 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
             fields << QStringLiteral("CASE WHEN %1 IS NULL OR %1 < ? THEN NULL ELSE %2 END AS %3")
                           .arg(birth, dialect.yearsBetween(birth, QStringLiteral("?")), SqlDialect::quote(kAge));
             q.params << kFirstRealDate << today;
+        } else if (c == QStringLiteral("当前身份")) {
+            // Shown by the identity's name; filters and sorting keep to the stored code.
+            fields << identityShownSql(memberColumn(c)) + QStringLiteral(" AS ") + SqlDialect::quote(c);
         } else {
             fields << memberColumn(c) + QStringLiteral(" AS ") + SqlDialect::quote(c);
         }

@@ -299,6 +299,29 @@ private slots:
         QCOMPARE(rs.recordCount(), rows);
     }
 
+    // The list shows each member's identity by its name; the tab of an identity still finds its
+    // members by the stored code.
+    void identityShownByName() {
+        MemberListFilter f = allMembers();
+        f.columns = QStringList{QStringLiteral("会员编号"), QStringLiteral("当前身份")};
+        Recordset rs = run(f);
+        QVERIFY(rs.isOpen());
+        const QStringList numbers = column(rs, QStringLiteral("会员编号"));
+        const QStringList shown = column(rs, QStringLiteral("当前身份"));
+        QCOMPARE(shown.size(), numbers.size());
+        const QHash<QString, QString> expected{{"M01", "在职会员"},
+                                               {"M02", "离退休会员"},
+                                               {"M04", "在职非会员"},
+                                               {"M05", "转出会员"},
+                                               {"M06", "亡故会员"}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(shown.value(numbers.indexOf(it.key())), it.value());
+        f = tab(QStringLiteral("在职非会员"), true);
+        f.columns = QStringList{QStringLiteral("会员编号"), QStringLiteral("当前身份")};
+        rs = run(f);
+        QCOMPARE(column(rs, QStringLiteral("当前身份")), QStringList{QStringLiteral("在职非会员")});
+    }
+
     void age_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QVariant>("age");
