@@ -144,7 +144,8 @@ bool bareParse(const QString& path, qint64& elements) {
     if (zip.open(path) != ZipPackage::Status::Ok) return false;
     elements = 0;
     for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
-        const auto stream = zip.stream(QString::fromLatin1(part), qint64(1) << 40);
+        const auto stream =
+            zip.stream(QString::fromLatin1(part), qint64(1) << 40, nullptr, ZipPartStream::Tokens::AsIs);
         if (!stream) continue;
         const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreateNS(nullptr, '\x01'),
                                                                                   &XML_ParserFree);

@@ -6,7 +6,8 @@ python3-openpyxl 3.0 (installed only to make them). Run from tests/data:
 openpyxl-blanks.xlsx: the sheet part holds 500 MB of blanks between two rows (about 500 KB
 packed). openpyxl-strings.xlsx: a shared-strings part of 20 million one-letter strings that
 states no count (about 800 KB packed). openpyxl-longtext.xlsx: one cell holds a text of
-5,000,000 characters, far past what a cell can hold. openpyxl-statedsize.xlsx: the sheet part
+5,000,000 characters, far past what a cell can hold; openpyxl-longtag.xlsx: a cell's tag carries
+an attribute of 5,000,000 characters. openpyxl-statedsize.xlsx: the sheet part
 states of itself that it unpacks to 3.75 GB. openpyxl-manychars.xlsx: 300 shared strings of a
 million characters each.
 """
@@ -99,6 +100,14 @@ def long_text():
     return repacked(members([["0012", "张三"]]), change)
 
 
+def long_tag():
+    def change(name, body):
+        if name != "xl/worksheets/sheet1.xml":
+            return body
+        return body.replace(b'<c r="A2"', b'<c r="A2" x="' + b"a" * 5000000 + b'"')
+    return repacked(members(), change)
+
+
 def stated_size():
     """The package with the unpacked size of its sheet part set to 0xF0000000 in both headers."""
     data = bytearray(members())
@@ -120,6 +129,8 @@ def main():
         f.write(strings())
     with open("openpyxl-longtext.xlsx", "wb") as f:
         f.write(long_text())
+    with open("openpyxl-longtag.xlsx", "wb") as f:
+        f.write(long_tag())
     with open("openpyxl-statedsize.xlsx", "wb") as f:
         f.write(stated_size())
     with open("openpyxl-manychars.xlsx", "wb") as f:

@@ -358,6 +358,8 @@ private slots:
         QTest::newRow("300 shared strings of a million characters") << "openpyxl-manychars.xlsx" << tooManyTexts << 768;
         QTest::newRow("a text of 5 million characters") << "openpyxl-longtext.xlsx"
                                                         << "工作表“会员”无法读取。" << 64;
+        QTest::newRow("a tag of 5 million characters") << "openpyxl-longtag.xlsx"
+                                                       << "工作表“会员”无法读取。" << 64;
         QTest::newRow("a sheet stating 3.75 GB unpacked")
             << "openpyxl-statedsize.xlsx"
             << "%1 中的工作表数据过大（解压后超过 2048 MB），无法读取。" << 64;

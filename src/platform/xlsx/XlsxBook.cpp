@@ -92,13 +92,14 @@ XlsxBook::Read XlsxBook::streamPart(const QString& part, Parse&& parse) const {
     return xml.hasError() ? Read::Damaged : Read::Ok;
 }
 
-// Streams a large part through expat, which hands character data over in pieces as it comes and
-// so keeps no token whole: `handler` has start(name, attributes), end(name) and text(bytes, size)
-// with local names, a parser to stop and the result.
+// Streams a large part through expat, which hands character data over in pieces as it comes:
+// only a tag or comment it has not finished is held, and one held past the token limit refuses
+// the part. `handler` has start(name, attributes), end(name) and text(bytes, size) with local
+// names, a parser to stop and the result.
 template <typename Handler>
 XlsxBook::Read XlsxBook::expatPart(const QString& part, Handler& handler) const {
     ZipPackage::Status status = ZipPackage::Status::Damaged;
-    const auto stream = m_zip.stream(part, kMaxPartBytes, &status);
+    const auto stream = m_zip.stream(part, kMaxPartBytes, &status, ZipPartStream::Tokens::AsIs);
     if (!stream) return status == ZipPackage::Status::TooLarge ? Read::TooLarge : Read::Damaged;
     const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
         XML_ParserCreateNS(nullptr, kNamespaceEnd), &XML_ParserFree);
@@ -115,11 +116,15 @@ XlsxBook::Read XlsxBook::expatPart(const QString& part, Handler& handler) const 
         parser.get(), [](void* h, const XML_Char* text, int size) { static_cast<Handler*>(h)->text(text, size); });
     std::vector<char> buffer(1 << 16);
     bool parsed = true;
+    qint64 fed = 0;
     for (;;) {
         const qint64 n = stream->read(buffer.data(), qint64(buffer.size()));
         if (n < 0) break;
+        fed += n;
         parsed = XML_Parse(parser.get(), buffer.data(), int(n), n == 0) == XML_STATUS_OK;
         if (!parsed || n == 0) break;
+        // Outside its handlers the parser stands just past its last event: what lies beyond is held.
+        if (fed - qint64(XML_GetCurrentByteIndex(parser.get())) > ZipPartStream::kMaxTokenBytes) return Read::Damaged;
     }
     if (stream->failure() == ZipPartStream::Failure::TooLarge) return Read::TooLarge;
     if (stream->failure() == ZipPartStream::Failure::Damaged) return Read::Damaged;

@@ -6,7 +6,8 @@
 
 namespace lumetra {
 
-ZipPartStream::ZipPartStream(zip_file_t* file, qint64 maxBytes) : m_file(file), m_left(maxBytes) {
+ZipPartStream::ZipPartStream(zip_file_t* file, qint64 maxBytes, Tokens tokens)
+    : m_file(file), m_left(maxBytes), m_tokens(tokens) {
     QIODevice::open(QIODevice::ReadOnly);
 }
 
@@ -32,7 +33,7 @@ qint64 ZipPartStream::readData(char* data, qint64 maxSize) {
         }
         m_left -= n;
         qint64 kept = n;
-        if (!bound(data, kept)) {
+        if (m_tokens == Tokens::Bounded && !bound(data, kept)) {
             m_failure = Failure::Damaged;
             return -1;
         }
@@ -128,7 +129,8 @@ qint64 ZipPackage::statedSize(const QString& name) const {
                                                                       : qint64(st.size);
 }
 
-std::unique_ptr<ZipPartStream> ZipPackage::stream(const QString& name, qint64 maxBytes, Status* status) const {
+std::unique_ptr<ZipPartStream> ZipPackage::stream(const QString& name, qint64 maxBytes, Status* status,
+                                                  ZipPartStream::Tokens tokens) const {
     const auto fail = [status](Status s) {
         if (status) *status = s;
         return nullptr;
@@ -140,7 +142,7 @@ std::unique_ptr<ZipPartStream> ZipPackage::stream(const QString& name, qint64 ma
     zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
     if (!file) return fail(Status::Damaged);
     if (status) *status = Status::Ok;
-    return std::make_unique<ZipPartStream>(file, maxBytes);
+    return std::make_unique<ZipPartStream>(file, maxBytes, tokens);
 }
 
 std::optional<QByteArray> ZipPackage::read(const QString& name, qint64 maxBytes, Status* status) const {

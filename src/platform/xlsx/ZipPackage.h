@@ -15,14 +15,15 @@ namespace lumetra {
 // One member of a package as a sequential device that inflates as it is read. Reading fails
 // (an error, never a short document) past its byte limit or on damage; failure() says which.
 //
-// The XML reader reading it keeps each token whole, so the stream bounds them: a run of white
+// An XML reader that keeps each token whole is handed a stream with bounded tokens: a run of white
 // space in character data loses what goes past kMaxBlankRun (white space between elements means
 // nothing, and no cell holds that much), and any other token (a text, a tag, a comment) longer
 // than kMaxTokenBytes fails the stream as damaged.
 class ZipPartStream : public QIODevice {
 public:
     enum class Failure { None, Damaged, TooLarge };
-    ZipPartStream(::zip_file* file, qint64 maxBytes);
+    enum class Tokens { Bounded, AsIs };
+    ZipPartStream(::zip_file* file, qint64 maxBytes, Tokens tokens);
     ~ZipPartStream() override;
     bool isSequential() const override { return true; }
     Failure failure() const { return m_failure; }
@@ -41,6 +42,7 @@ private:
     enum class Lexeme : std::uint8_t { Text, Open, Bang, BangDash, Tag, Quoted, Comment, CData, Instruction };
     ::zip_file* m_file;
     qint64 m_left;
+    Tokens m_tokens;
     Failure m_failure = Failure::None;
     Lexeme m_lexeme = Lexeme::Text;
     char m_quote = 0;
@@ -65,7 +67,8 @@ public:
     // The size a member states for itself unpacked; -1 when it is missing.
     qint64 statedSize(const QString& name) const;
     // A member as a stream that fails past maxBytes; nothing when missing, status says why.
-    std::unique_ptr<ZipPartStream> stream(const QString& name, qint64 maxBytes, Status* status = nullptr) const;
+    std::unique_ptr<ZipPartStream> stream(const QString& name, qint64 maxBytes, Status* status = nullptr,
+                                          ZipPartStream::Tokens tokens = ZipPartStream::Tokens::Bounded) const;
     // A member unpacked whole, for small parts.
     std::optional<QByteArray> read(const QString& name, qint64 maxBytes, Status* status = nullptr) const;
 
