@@ -8,6 +8,7 @@
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
+#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -253,8 +254,13 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
                 if (v != std::floor(v) || std::fabs(v) > 9e15)
                     return refuse(QStringLiteral("“%1”不是有效的整数").arg(value.text));
                 value.bound = qint64(v);
+            } else if (kind == FieldKind::Currency) {
+                // An amount as a money box takes it: to the cent, 0 to 999,999,999.99.
+                if (!moneyAmountInBounds(v))
+                    return refuse(QStringLiteral("“%1”不是0至999,999,999.99之间的金额").arg(value.text));
+                value.bound = double(WholeCents(v)) / 100.0;
             } else {
-                value.bound = kind == FieldKind::Currency ? double(WholeCents(v)) / 100.0 : v;
+                value.bound = v;
             }
             return true;
         }

@@ -132,6 +132,14 @@ private slots:
                                               << "每月应缴会费" << ins << "21.125" << QVariant(21.13);
         QTest::newRow("a rate keeps its digits") << QVariant(0.125) << "比例"
                                                  << "会费计算比例" << ins << "0.125" << QVariant(0.125);
+        QTest::newRow("negative money refused")
+            << QVariant(-10.0) << "应缴"
+            << "每月应缴会费" << ins << "!“-10”不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("money past the bounds refused")
+            << QVariant(1e12) << "基数"
+            << "会费计算基数" << ins << "!不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("the largest amount") << QVariant(999999999.99) << "收入"
+                                            << "月固定收入" << ins << "999999999.99" << QVariant(999999999.99);
         QTest::newRow("a per-capita figure keeps its digits") << QVariant(0.125) << "人均"
                                                               << "家庭年人均收入" << ins << "0.125" << QVariant(0.125);
         QTest::newRow("tiny number is 0") << QVariant(0.00000001) << "收入"
