@@ -4,6 +4,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
+#include "records/CondolenceRecords.h"
 #include "services/ListReport.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
@@ -298,6 +299,28 @@ private slots:
         double right = 0;
         for (const ReportItem& i : pages.pages.first().items) right = qMax(right, i.rect.right());
         QVERIFY(right <= pages.pageSize.width() - 12 + 0.01);
+    }
+
+    // The condolence summary's own grid keeps a member number, the name and a long employer whole.
+    void condolenceSummaryNothingClipped() {
+        const QStringList fields{"编号",     "姓名",     "性别",       "工作单位", "当前身份",
+                                 "慰问日期", "慰问原因", "执行慰问人", "慰问礼品", "备注"};
+        const QList<QVariant> row{
+            "HY2026120001",          "欧阳建国",   "男",           "第一机械制造有限责任公司铸造分厂",
+            "离退休非会员",          "2026-12-01", "生病住院慰问", "市总工会机关工会第一分会",
+            "慰问金500元及水果一篮", "无"};
+        Recordset rs;
+        rs.reset(fields, QList<FieldKind>(fields.size(), FieldKind::Text), {row, row});
+        Report report;
+        QVERIFY(report.load(QStringLiteral("hzmxb.grf")));
+        report.setRecordset(rs);
+        BuildCondolenceSummaryReport(report, rs);
+        const ReportPages pages = report.layout();
+        QVERIFY2(!pages.pages.isEmpty(), qPrintable(pages.error + report.errorText()));
+        QCOMPARE(test::clippedTexts(pages), QStringList());
+        QStringList shown;
+        for (const ReportItem& i : pages.pages.first().items) shown << i.text;
+        for (const QVariant& v : row) QVERIFY2(shown.contains(v.toString()), qPrintable(v.toString()));
     }
 
     void missingTemplateShowsItsError() {
