@@ -121,9 +121,8 @@ void MemberStatisticsTableWindow::buildTable(Recordset& table) const {
     table.moveFirst();
 }
 
-void MemberStatisticsTableWindow::PrintOrganisationStatistics() {
-    Recordset table;
-    buildTable(table);
+bool BuildOrganisationStatisticsReport(Report& report, const Recordset& table) {
+    if (!report.load(QStringLiteral("hytjb.grf"))) return false;
     // Fields are named by position, so two columns of one title print their own values.
     QStringList fields;
     for (int k = 0; k < table.fieldCount(); ++k) fields << QStringLiteral("列%1").arg(k + 1);
@@ -131,16 +130,21 @@ void MemberStatisticsTableWindow::PrintOrganisationStatistics() {
     for (int k = 0; k < table.fieldCount(); ++k) kinds << table.fieldKind(k);
     Recordset rows;
     rows.reset(fields, kinds, table.rows());
+    report.clearColumns();
+    for (int k = 0; k < fields.size(); ++k) {
+        report.addField(fields[k], kinds[k]);
+        report.addColumn(fields[k], table.fieldName(k), fields[k], 2);
+    }
+    report.setRecordset(rows);
+    return true;
+}
+
+void MemberStatisticsTableWindow::PrintOrganisationStatistics() {
+    Recordset table;
+    buildTable(table);
     Report report;
     // A missing template is not reported: the preview shows what the engine has.
-    if (report.load(QStringLiteral("hytjb.grf"))) {
-        report.clearColumns();
-        for (int k = 0; k < fields.size(); ++k) {
-            report.addField(fields[k], kinds[k]);
-            report.addColumn(fields[k], table.fieldName(k), fields[k], 2);
-        }
-        report.setRecordset(rows);
-    }
+    BuildOrganisationStatisticsReport(report, table);
     ReportOutput::preview(report, this);
 }
 

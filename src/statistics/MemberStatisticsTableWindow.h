@@ -14,6 +14,11 @@ namespace lumetra {
 
 class DataGrid;
 class Recordset;
+class Report;
+
+// The statistics table through hytjb.grf, one column per column of `table`; false when the
+// template cannot be loaded.
+bool BuildOrganisationStatisticsReport(Report& report, const Recordset& table);
 
 // 会员统计表: one row per organisation with member counts per ticked attribute, for the whole
 // tree or the branch chosen in the tree; exported to Excel from the grid, or printed.

@@ -5,6 +5,7 @@
 
 #include "core/ApplicationContext.h"
 #include "platform/Recordset.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ReportOutput.h"
 #include "statistics/MemberStatisticsTableWindow.h"
@@ -159,6 +160,31 @@ private slots:
             QVERIFY2(lines.contains(QStringLiteral("工会A 3 2 0 1 1")), qPrintable(text));
         }
         ReportOutput::setPdfFolder({});
+    }
+
+    // Long organisation names and every count print whole, however many columns are ticked.
+    void printCutsNothing() {
+        const QStringList titles{"工会机构", "总人数",   "男性人数",   "女性人数", "职工代表数", "党员人数",
+                                 "汉族人数", "在职会员", "离退休会员", "困难职工", "劳模"};
+        QList<FieldKind> kinds{FieldKind::Text};
+        while (kinds.size() < titles.size()) kinds << FieldKind::Integer;
+        const QList<QVariant> counts{1234, 600, 634, 12, 345, 1200, 1000, 234, 56, 7};
+        QList<QList<QVariant>> rows;
+        for (const char* name :
+             {"某某市总工会第一机械制造有限责任公司工会委员会", ">铸造分厂工会第二车间分会", ">>质检科工会小组"})
+            rows.append(QList<QVariant>{QString::fromUtf8(name)} + counts);
+        Recordset table;
+        table.reset(titles, kinds, rows);
+        Report report;
+        QVERIFY2(BuildOrganisationStatisticsReport(report, table), qPrintable(report.errorText()));
+        const ReportPages pages = report.layout();
+        QVERIFY2(!pages.pages.isEmpty(), qPrintable(pages.error));
+        QCOMPARE(clippedTexts(pages), QStringList());
+        QStringList shown;
+        for (const ReportItem& i : pages.pages.first().items) shown << i.text;
+        for (const auto& row : rows)
+            QVERIFY2(shown.contains(row.first().toString()), qPrintable(row.first().toString()));
+        QVERIFY(shown.contains(QStringLiteral("1234")));
     }
 };
 
