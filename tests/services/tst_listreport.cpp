@@ -301,22 +301,46 @@ private slots:
         QVERIFY(right <= pages.pageSize.width() - 12 + 0.01);
     }
 
-    // The condolence summary's own grid keeps a member number, the name and a long employer whole.
-    void condolenceSummaryNothingClipped() {
-        const QStringList fields{"编号",     "姓名",     "性别",       "工作单位", "当前身份",
-                                 "慰问日期", "慰问原因", "执行慰问人", "慰问礼品", "备注"};
-        const QList<QVariant> row{
-            "HY2026120001",          "欧阳建国",   "男",           "第一机械制造有限责任公司铸造分厂",
-            "离退休非会员",          "2026-12-01", "生病住院慰问", "市总工会机关工会第一分会",
-            "慰问金500元及水果一篮", "无"};
+    // The summaries with grids of their own keep a member number, the name and a long employer
+    // whole: the condolence list (columns built from its statement) and the attendance totals.
+    void summaryGridsCutNothing_data() {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QList<QVariant>>("row");
+        QTest::newRow("condolences")
+            << "hzmxb.grf" << QStringList{"编号",     "姓名",     "性别",       "工作单位", "当前身份",
+                                          "慰问日期", "慰问原因", "执行慰问人", "慰问礼品", "备注"}
+            << QList<QVariant>{
+                   "HY2026120001",          "欧阳建国",   "男",           "第一机械制造有限责任公司铸造分厂",
+                   "离退休非会员",          "2026-12-01", "生病住院慰问", "市总工会机关工会第一分会",
+                   "慰问金500元及水果一篮", "无"};
+        QTest::newRow("attendance") << "kqhzb.grf" << QStringList{"编号",     "姓名",     "性别",     "工作单位",
+                                                                  "当前身份", "缺旷次数", "早退次数", "迟到次数",
+                                                                  "事假次数", "病假次数", "公假次数"}
+                                    << QList<QVariant>{"HY2026120001",
+                                                       "欧阳建国",
+                                                       "男",
+                                                       "第一机械制造有限责任公司铸造分厂",
+                                                       "离退休非会员",
+                                                       "12",
+                                                       "3",
+                                                       "123",
+                                                       "4",
+                                                       "5",
+                                                       "6"};
+    }
+    void summaryGridsCutNothing() {
+        QFETCH(QString, templateName);
+        QFETCH(QStringList, fields);
+        QFETCH(QList<QVariant>, row);
         Recordset rs;
         rs.reset(fields, QList<FieldKind>(fields.size(), FieldKind::Text), {row, row});
         Report report;
-        QVERIFY(report.load(QStringLiteral("hzmxb.grf")));
+        QVERIFY(report.load(templateName));
         report.setRecordset(rs);
-        BuildCondolenceSummaryReport(report, rs);
+        if (templateName == QLatin1String("hzmxb.grf")) BuildCondolenceSummaryReport(report, rs);
         const ReportPages pages = report.layout();
-        QVERIFY2(!pages.pages.isEmpty(), qPrintable(pages.error + report.errorText()));
+        QVERIFY2(!pages.pages.isEmpty() && pages.error.isEmpty(), qPrintable(pages.error + report.errorText()));
         QCOMPARE(test::clippedTexts(pages), QStringList());
         QStringList shown;
         for (const ReportItem& i : pages.pages.first().items) shown << i.text;
