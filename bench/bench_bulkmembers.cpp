@@ -1,8 +1,11 @@
 // Times the changes of many members at once on 50,000 members with 10,000 ticked: the batch
 // field update, the union reassignment and the death registration, and the purge of 1,000
-// deleted members with ten record rows each, each beside the same statements run bare through
-// prepared queries in one transaction. On the embedded file, and on the server when
-// LUMETRA_PG_HOST names one. Prints medians and the ratio.
+// deleted members with ten record rows each, each beside the same statements run bare, one
+// set-based statement per table through the engine's C interface, in one transaction. On the embedded file, and on the
+// server when LUMETRA_PG_HOST names one. Prints medians and the ratio.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -11,11 +14,14 @@
 #include <functional>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "members/DeletedMembersStore.h"
 #include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
+#include "platform/EmbeddedStatement.h"
+#include "platform/ServerStatement.h"
 #include "platform/SqlDialect.h"
 #include "support/TestSupport.h"
 
@@ -23,9 +29,9 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 50000;
-constexpr int kTicked = 10000;
-constexpr int kPurged = 1000;
+const int kMembers = benchScaled(50000);
+const int kTicked = benchScaled(10000);
+const int kPurged = benchScaled(1000);
 constexpr int kRecordsEach = 10;
 constexpr int kRuns = 5;
 
@@ -85,29 +91,68 @@ bool seedBin(Connection& c, int from) {
     return tx.commit();
 }
 
-// The statements one after another through prepared queries, per member, in one transaction.
-bool bare(Connection& c, const QStringList& statements, const QStringList& numbers,
-          const std::function<QVariantList(int statement, const QString& number)>& values) {
-    TransactionGuard tx(c);
-    QList<QSqlQuery*> queries;
-    std::vector<std::unique_ptr<QSqlQuery>> owned;
-    for (const QString& sql : statements) {
-        owned.push_back(std::make_unique<QSqlQuery>(c.database()));
-        if (!owned.back()->prepare(sql)) {
-            std::fprintf(stderr, "prepare: %s\n", qPrintable(owned.back()->lastError().text()));
-            return false;
-        }
-        queries << owned.back().get();
+// One statement bare through the engine's C interface, every value bound as text or number.
+bool bareStatement(Connection& c, const QString& sql, const QVariantList& values) {
+    if (c.engine() == Engine::Server) {
+        std::vector<QByteArray> texts;
+        std::vector<const char*> pointers;
+        for (const QVariant& v : values) texts.push_back(c.bindable(v).toString().toUtf8());
+        for (const QByteArray& t : texts) pointers.push_back(t.constData());
+        const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
+        PGresult* r = PQexecParams(ServerStatement::handleOf(c.database()), text.constData(), int(pointers.size()),
+                                   nullptr, pointers.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!ok) std::fprintf(stderr, "bare: %s\n", PQresultErrorMessage(r));
+        PQclear(r);
+        return ok;
     }
-    for (const QString& number : numbers)
-        for (int s = 0; s < queries.size(); ++s) {
-            const QVariantList v = values(s, number);
-            for (int k = 0; k < v.size(); ++k) queries[s]->bindValue(k, c.bindable(v[k]));
-            if (!queries[s]->exec()) {
-                std::fprintf(stderr, "bare: %s\n", qPrintable(queries[s]->lastError().text()));
-                return false;
-            }
-        }
+    sqlite3* db = EmbeddedStatement::handleOf(c.database());
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK;
+    for (int k = 0; ok && k < values.size(); ++k) {
+        const QVariant v = c.bindable(values[k]);
+        if (v.typeId() == QMetaType::Int)
+            ok = sqlite3_bind_int(st, k + 1, v.toInt()) == SQLITE_OK;
+        else
+            ok = sqlite3_bind_text(st, k + 1, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    int rc = SQLITE_ROW;
+    while (ok && rc == SQLITE_ROW) rc = sqlite3_step(st);
+    ok = ok && rc == SQLITE_DONE;
+    if (!ok) std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return ok;
+}
+
+// "<column> is one of the numbers" as one bare statement takes it: one array value bound (on the
+// embedded file a JSON array read by json_each). The values go to `bound`.
+QString bareSet(const Connection& c, const QString& column, const QStringList& numbers, QVariantList& bound) {
+    if (c.engine() == Engine::Server) {
+        bound << QStringLiteral("{%1}").arg(numbers.join(QLatin1Char(',')));
+        return column + QStringLiteral(" = ANY(?)");
+    }
+    bound << QStringLiteral("[\"%1\"]").arg(numbers.join(QStringLiteral("\",\"")));
+    return column + QStringLiteral(" IN (SELECT value FROM json_each(?))");
+}
+
+// The statements bare, one after another, in one transaction: each is (sql with "%1" for the set,
+// values before the set, values after it); a statement without "%1" takes its values as they are.
+struct BareStatement {
+    QString sql;
+    QVariantList before, after;
+};
+bool bare(Connection& c, const QList<BareStatement>& statements, const QStringList& numbers) {
+    TransactionGuard tx(c);
+    for (const BareStatement& s : statements) {
+        QVariantList values = s.before;
+        const QString sql = s.sql.contains(QLatin1String("%1"))
+                                ? s.sql.arg(bareSet(c, QStringLiteral("\"会员编号\""), numbers, values))
+                                : s.sql;
+        values += s.after;
+        if (!bareStatement(c, sql, values)) return false;
+    }
     return tx.commit();
 }
 
@@ -137,7 +182,7 @@ int run(const char* engine) {
     QStringList ticked;
     for (int i = 0; i < kMembers; i += kMembers / kTicked) ticked << memberNumber(i);
     MemberTable members(c);
-    const QString update = QStringLiteral("UPDATE \"会员信息表\" SET %1 WHERE \"会员编号\" = ?");
+    const QString update = QStringLiteral("UPDATE \"会员信息表\" SET %1 WHERE %2");
     struct Change {
         const char* what;
         QHash<QString, QVariant> values;
@@ -169,9 +214,7 @@ int run(const char* engine) {
             }
             ours << benchMs(t);
             t.restart();
-            if (!bare(c, {update.arg(change.assignments)}, ticked,
-                      [&](int, const QString& n) { return QVariantList(bound) << n; }))
-                return 1;
+            if (!bare(c, {{update.arg(change.assignments, QStringLiteral("%1")), bound, {}}}, ticked)) return 1;
             plain << benchMs(t);
         }
         report(change.what, ours, plain);
@@ -179,15 +222,14 @@ int run(const char* engine) {
 
     QList<double> ours, plain;
     int next = kMembers;
-    const QString q = QStringLiteral("\"会员编号\"");
-    QStringList statements{QStringLiteral("SELECT \"批文附件\" FROM \"会员任职记录表\" WHERE \"会员编号\" = ?")};
+    QList<BareStatement> statements{{QStringLiteral("SELECT \"批文附件\" FROM \"会员任职记录表\" WHERE %1"), {}, {}}};
     for (const QString& table : DeletedMembersStore::purgedTables())
-        statements << QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(SqlDialect::quote(table), q);
-    statements << QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = ? AND \"删除状态\" = '已删除'")
-               << QStringLiteral("DELETE FROM \"已删除会员编号表\" WHERE \"会员编号\" = ?")
-               << QStringLiteral(
-                      "INSERT INTO \"已删除会员编号表\" (\"会员编号\", \"删除时间\", \"操作员\") VALUES (?, ?, ?)");
-    const int last = int(statements.size()) - 1;
+        statements << BareStatement{
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDialect::quote(table), "%1"), {}, {}};
+    statements << BareStatement{QStringLiteral("DELETE FROM \"会员信息表\" WHERE %1 AND \"删除状态\" = '已删除'"),
+                                {},
+                                {}}
+               << BareStatement{QStringLiteral("DELETE FROM \"已删除会员编号表\" WHERE %1"), {}, {}};
     for (int r = 0; r < kRuns; ++r) {
         QStringList bin;
         for (int i = next; i < next + kPurged; ++i) bin << memberNumber(i);
@@ -205,13 +247,19 @@ int run(const char* engine) {
         if (!seedBin(c, next)) return 1;
         next += kPurged;
         t.restart();
-        if (!bare(c, statements, bareBin, [&](int s, const QString& n) {
-                return s == last ? QVariantList{n, Clock::now(), QStringLiteral("admin")} : QVariantList{n};
-            }))
-            return 1;
+        // The log rows in one multi-row insert.
+        QList<BareStatement> all = statements;
+        BareStatement log{
+            QStringLiteral("INSERT INTO \"已删除会员编号表\" (\"会员编号\", \"删除时间\", \"操作员\") VALUES ") +
+                QStringLiteral("(?, ?, ?), ").repeated(bareBin.size()).chopped(2),
+            {},
+            {}};
+        for (const QString& n : bareBin) log.before << n << Clock::now() << QStringLiteral("admin");
+        all << log;
+        if (!bare(c, all, bareBin)) return 1;
         plain << benchMs(t);
     }
-    report("purge of 1,000 with 10 rows each", ours, plain);
+    report(qPrintable(QStringLiteral("purge of %1 with 10 rows each").arg(kPurged)), ours, plain);
     return 0;
 }
 

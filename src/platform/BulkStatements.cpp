@@ -69,7 +69,7 @@ ExecResult BulkStatements::execute(const QString& sql, const QString& column, co
     ExecResult total{true, 0, {}};
     qsizetype done = 0;
     for (const Part& p : parts(column, keys)) {
-        const ExecResult r = m_c.execute(sql.arg(p.condition), before + p.values + after);
+        const ExecResult r = run(sql.arg(p.condition), before + p.values + after);
         if (!r) return ExecResult{false, total.rowsAffected, r.error};
         total.rowsAffected += r.rowsAffected;
         done += p.keys;
@@ -108,12 +108,18 @@ ExecResult BulkStatements::insertRows(const QString& table, const QStringList& c
                 return ExecResult{false, total.rowsAffected, QStringLiteral("Parameter count mismatch")};
             values += rows[i];
         }
-        const ExecResult r =
-            requireCount(m_c.execute(head + QStringList(n, row).join(QStringLiteral(", ")), values), n);
+        const ExecResult r = requireCount(run(head + QStringList(n, row).join(QStringLiteral(", ")), values), n);
         if (!r) return ExecResult{false, total.rowsAffected, r.error};
         total.rowsAffected += r.rowsAffected;
     }
     return total;
+}
+
+ExecResult BulkStatements::run(const QString& sql, const QVariantList& values) {
+    // On the embedded file the many-row path binds each value straight into the statement; the
+    // driver's own binding costs more with every further value of a long list.
+    if (m_c.engine() == Engine::Embedded) return m_c.executeEach(sql, {values}, false);
+    return m_c.execute(sql, values);
 }
 
 ExecResult BulkStatements::requireCount(ExecResult r, qsizetype expected) {

@@ -50,6 +50,8 @@ private:
         qsizetype keys = 0;
     };
     QList<Part> parts(const QString& column, const QStringList& keys) const;
+    // One statement with its values.
+    ExecResult run(const QString& sql, const QVariantList& values);
 
     Connection& m_c;
 };
