@@ -234,6 +234,52 @@ void addValue(RowReader& reader, int field, int type, const char* p, int n) {
     }
 }
 
+// One row of a result into the recordset; `shared` caches each temporal field's read values.
+void addRow(RowReader& reader, const std::vector<int>& types, std::vector<QHash<QByteArray, int>>& shared,
+            const PGresult* r, int row) {
+    RecordsetBuilder& b = reader.builder();
+    for (int i = 0; i < static_cast<int>(types.size()); ++i) {
+        const int type = types[static_cast<size_t>(i)];
+        if (PQgetisnull(r, row, i)) {
+            if (reader.isDate(i))
+                reader.addValue(i, QVariant(QMetaType(type)));
+            else
+                b.addNull(type);
+            continue;
+        }
+        const char* p = PQgetvalue(r, row, i);
+        const int n = PQgetlength(r, row, i);
+        switch (type) {
+            case QMetaType::QString:
+                if (reader.isDate(i))
+                    reader.addDateText(p, n);
+                else
+                    b.addUtf8(p, n);
+                break;
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime: {
+                QHash<QByteArray, int>& seen = shared[static_cast<size_t>(i)];
+                const QByteArray key = QByteArray::fromRawData(p, n);
+                auto it = seen.constFind(key);
+                if (it == seen.constEnd()) {
+                    QVariant v = serverTemporal(type, p, n);
+                    if (reader.isDate(i)) {
+                        const QDateTime dt = toDateTime(v);
+                        if (dt.isValid()) v = dt;
+                    }
+                    it = seen.insert(QByteArray(p, n), b.share(v));
+                }
+                b.addShared(*it);
+                break;
+            }
+            default:
+                addValue(reader, i, type, p, n);
+                break;
+        }
+    }
+}
+
 QString failure(PGconn* conn, const PGresult* res) {
     QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     if (res) {
@@ -256,71 +302,46 @@ PGconn* ServerStatement::handleOf(const QSqlDatabase& db) {
 
 bool ServerStatement::run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
                           Recordset& rs, QString& error) {
-    PgResult res = sendStatement(m_conn, sql, params, c);
-    if (!succeeded(res.get())) {
-        error = failure(m_conn, res.get());
+    // One statement, its rows taken one at a time as they arrive and copied straight into the
+    // recordset: the server's whole result is never held beside it.
+    const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
+    const ParameterTexts values(params, c);
+    if (!PQsendQueryParams(m_conn, text.constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0)) {
+        error = failure(m_conn, nullptr);
         return false;
     }
-    PGresult* r = res.get();
-    const int fields = PQnfields(r);
-    const int rows = PQntuples(r);
+    PQsetSingleRowMode(m_conn);
     QStringList names;
     std::vector<int> types;
-    for (int i = 0; i < fields; ++i) {
-        names << QString::fromUtf8(PQfname(r, i));
-        types.push_back(serverValueType(PQftype(r, i)));
-    }
-    RowReader reader(names, tableHint);
-    RecordsetBuilder& b = reader.builder();
-    qsizetype textBytes = 0;
-    for (int i = 0; i < fields; ++i)
-        if (types[i] == QMetaType::QString && !reader.isDate(i))
-            for (int row = 0; row < rows; ++row) textBytes += PQgetlength(r, row, i);
-    b.reserve(rows, textBytes);
+    std::optional<RowReader> reader;
     // One cache of read values per date, time or time stamp field: distinct text → shared index.
-    std::vector<QHash<QByteArray, int>> shared(static_cast<size_t>(fields));
-    for (int row = 0; row < rows; ++row)
-        for (int i = 0; i < fields; ++i) {
-            const int type = types[i];
-            if (PQgetisnull(r, row, i)) {
-                if (reader.isDate(i))
-                    reader.addValue(i, QVariant(QMetaType(type)));
-                else
-                    b.addNull(type);
-                continue;
-            }
-            const char* p = PQgetvalue(r, row, i);
-            const int n = PQgetlength(r, row, i);
-            switch (type) {
-                case QMetaType::QString:
-                    if (reader.isDate(i))
-                        reader.addDateText(p, n);
-                    else
-                        b.addUtf8(p, n);
-                    break;
-                case QMetaType::QDate:
-                case QMetaType::QTime:
-                case QMetaType::QDateTime: {
-                    QHash<QByteArray, int>& seen = shared[static_cast<size_t>(i)];
-                    const QByteArray key = QByteArray::fromRawData(p, n);
-                    auto it = seen.constFind(key);
-                    if (it == seen.constEnd()) {
-                        QVariant v = serverTemporal(type, p, n);
-                        if (reader.isDate(i)) {
-                            const QDateTime dt = toDateTime(v);
-                            if (dt.isValid()) v = dt;
-                        }
-                        it = seen.insert(QByteArray(p, n), b.share(v));
-                    }
-                    b.addShared(*it);
-                    break;
-                }
-                default:
-                    addValue(reader, i, type, p, n);
-                    break;
-            }
+    std::vector<QHash<QByteArray, int>> shared;
+    PgResult failed;
+    while (PGresult* next = PQgetResult(m_conn)) {
+        PgResult res(next);
+        const ExecStatusType status = PQresultStatus(next);
+        if (failed) continue;
+        if (status != PGRES_SINGLE_TUPLE && !succeeded(next)) {
+            failed = std::move(res);
+            continue;
         }
-    reader.finish(rs, names, [&types](int i) { return types[static_cast<size_t>(i)]; });
+        if (!reader) {
+            const int fields = PQnfields(next);
+            for (int i = 0; i < fields; ++i) {
+                names << QString::fromUtf8(PQfname(next, i));
+                types.push_back(serverValueType(PQftype(next, i)));
+            }
+            reader.emplace(names, tableHint);
+            shared.resize(static_cast<size_t>(fields));
+        }
+        for (int row = 0, rows = PQntuples(next); row < rows; ++row) addRow(*reader, types, shared, next, row);
+    }
+    if (failed) {
+        error = failure(m_conn, failed.get());
+        return false;
+    }
+    if (!reader) reader.emplace(names, tableHint);
+    reader->finish(rs, names, [&types](int i) { return types[static_cast<size_t>(i)]; });
     return true;
 }
 

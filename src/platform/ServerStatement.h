@@ -13,10 +13,10 @@ typedef struct pg_conn PGconn;
 namespace lumetra {
 
 // Statements on the server go straight to libpq through the driver's own connection (same
-// session, same transaction): the whole result arrives in one round trip, and each value is
-// copied once from its text into the recordset's cells. The driver itself asks for one row at a
-// time and makes a QVariant of every cell, which costs three times the server's own time on a
-// long list. Values, types and NULLs are those the driver reads (the same type table, its
+// session, same transaction). A query's rows are taken as they arrive and each value is copied
+// once from its text into the recordset's cells, so libpq never holds the whole result beside
+// the recordset. The driver itself makes a QVariant of every cell, which costs three times the
+// server's own time on a long list. Values, types and NULLs are those the driver reads (the same type table, its
 // readings of numbers, dates and bytes); dates and time stamps are read once per distinct text.
 // Values are sent as parameters apart from the statement, each as the text the driver would
 // have written for it, so the server gives them the same types.
@@ -28,7 +28,7 @@ public:
 
     explicit ServerStatement(PGconn* conn) : m_conn(conn) {}
 
-    // Runs a query into a recordset; false with the server's message in `error`.
+    // Runs one query into a recordset; false with the server's message in `error`.
     bool run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
              Recordset& rs, QString& error);
     // Runs a statement whose rows are not kept; the rows it changed in `r`.

@@ -248,6 +248,22 @@ private slots:
         QVERIFY(!rs.isOpen());
     }
 
+    // A statement that fails after some of its rows came fails the read: no rows of it are
+    // kept, the connection says why and reads the next statement.
+    void failureAfterTheFirstRowsFailsTheRead() {
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT 1")));
+        // The third member's 0 overflows; the first two read.
+        QVERIFY(!c().query(rs, QStringLiteral("SELECT \"会员编号\", abs(\"自定义排序号\" - 9223372036854775807 - 1) "
+                                              "FROM \"会员信息表\"")));
+        QVERIFY(!c().lastError().isEmpty());
+        QVERIFY(!rs.isOpen());
+        QVERIFY2(c().query(rs, QStringLiteral("SELECT \"姓名\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                           {QStringLiteral("HY0001")}),
+                 qPrintable(c().lastError()));
+        QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("张三"));
+    }
+
     // The read runs in the connection's own session: it sees its open transaction's rows, and
     // it still reads while another statement's rows are being read on the same connection.
     void readsInTheConnectionsSession() {
