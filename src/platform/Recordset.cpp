@@ -387,6 +387,62 @@ QList<QList<QVariant>> Recordset::rows() const {
     return out;
 }
 
+void Recordset::convertFields(const QList<int>& fields, FieldKind kind,
+                              const std::function<QVariant(const QVariant&)>& convert) {
+    if (!m_data || fields.isEmpty()) return;
+    const Data& from = *m_data;
+    auto d = std::make_shared<Data>();
+    d->names = from.names;
+    d->kinds = from.kinds;
+    d->index = from.index;
+    d->stride = from.stride;
+    d->rows = from.rows;
+    d->cellCount = from.cellCount;
+    d->blockEnd = from.blockEnd;
+    d->lastBlockCells = from.lastBlockCells;
+    d->firstChunkBytes = from.firstChunkBytes;
+    d->shared = from.shared;
+    for (size_t b = 0; b < from.blocks.size(); ++b) {
+        const size_t cells = b + 1 < from.blocks.size() ? from.blockCells() : static_cast<size_t>(from.lastBlockCells);
+        d->blocks.push_back(std::make_unique_for_overwrite<RecordsetCell[]>(cells));
+        std::copy_n(from.blocks[b].get(), cells, d->blocks.back().get());
+    }
+    for (const ByteChunk& c : from.chunks) {
+        ByteChunk copy;
+        copy.capacity = c.capacity;
+        copy.size = c.size;
+        copy.data = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(std::max(c.capacity, qsizetype(1))));
+        std::copy_n(c.data.get(), c.size, copy.data.get());
+        d->chunks.push_back(std::move(copy));
+    }
+    for (const int field : fields) {
+        if (field < 0 || field >= d->stride) continue;
+        if (field < d->kinds.size()) d->kinds[field] = kind;
+        // Old shared index → the converted value's index, for this field alone.
+        QHash<qint64, qint64> converted;
+        for (size_t row = 0; row < static_cast<size_t>(d->rows); ++row) {
+            RecordsetCell& c = d->blocks[row >> kBlockShift][(row & (kBlockRows - 1)) * d->stride + field];
+            if (c.tag == Tag::Null || (c.tag == Tag::Shared && d->shared[static_cast<size_t>(c.i)].isNull())) continue;
+            qint64 index;
+            if (c.tag == Tag::Shared) {
+                auto it = converted.constFind(c.i);
+                if (it == converted.constEnd()) {
+                    d->shared.push_back(convert(d->shared[static_cast<size_t>(c.i)]));
+                    it = converted.insert(c.i, static_cast<qint64>(d->shared.size() - 1));
+                }
+                index = *it;
+            } else {
+                d->shared.push_back(convert(d->value(c)));
+                index = static_cast<qint64>(d->shared.size() - 1);
+            }
+            c.i = index;
+            c.extra = 0;
+            c.tag = Tag::Shared;
+        }
+    }
+    m_data = std::move(d);
+}
+
 QVariant Recordset::value(int field) const {
     return valueAt(m_pos, field);
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,11 @@ public:
     bool isNullAt(int row, int field) const;
     // Every row as values (a copy).
     QList<QList<QVariant>> rows() const;
+    // Gives `fields` the kind `kind` and each of their values that is not NULL the value
+    // `convert` makes of it, once per distinct shared value (a date read once is converted
+    // once). Copies made before keep the rows they had.
+    void convertFields(const QList<int>& fields, FieldKind kind,
+                       const std::function<QVariant(const QVariant&)>& convert);
     // The bytes the rows hold (cells, texts, shared values' slots), shared by every copy.
     qsizetype storageBytes() const;
 

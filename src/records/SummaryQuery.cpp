@@ -68,18 +68,10 @@ void KeepDayTextFields(Recordset& rows, const QStringList& dayTextFields) {
         const int k = rows.fieldIndex(name);
         if (k >= 0 && rows.fieldKind(k) == FieldKind::DateTime) days << k;
     }
-    if (days.isEmpty()) return;
-    QList<FieldKind> kinds;
-    for (int k = 0; k < rows.fieldCount(); ++k) kinds << rows.fieldKind(k);
-    QList<QList<QVariant>> values = rows.rows();
-    for (QList<QVariant>& row : values)
-        for (const int k : days) {
-            const QVariant& v = row[k];
-            // A day text was read as that day at midnight; any other text was kept as it came.
-            if (v.typeId() == QMetaType::QDateTime) row[k] = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
-        }
-    for (const int k : days) kinds[k] = FieldKind::Text;
-    rows.reset(rows.fieldNames(), kinds, std::move(values));
+    // A day text was read as that day at midnight; any other text was kept as it came.
+    rows.convertFields(days, FieldKind::Text, [](const QVariant& v) {
+        return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))) : v;
+    });
 }
 
 QStringList MemberColumnsAmong(const QStringList& items) {

@@ -6,6 +6,7 @@
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
+#include "platform/Recordset.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -262,6 +263,33 @@ private slots:
                            {QStringLiteral("HY0001")}),
                  qPrintable(c().lastError()));
         QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("张三"));
+    }
+
+    // The day texts of a summary: a field's dates become texts, once per distinct date, and
+    // neither the field beside it holding the same dates nor a copy made before changes.
+    void convertedFieldLeavesItsNeighbourAndEarlierCopies() {
+        Recordset rs;
+        QVERIFY2(c().query(rs,
+                           QStringLiteral("SELECT \"出生日期\", \"出生日期\" AS \"入会时间\" FROM \"会员信息表\" "
+                                          "ORDER BY \"会员编号\""),
+                           {}, QStringLiteral("会员信息表")),
+                 qPrintable(c().lastError()));
+        const Recordset before = rs;
+        int converted = 0;
+        rs.convertFields({0}, FieldKind::Text, [&converted](const QVariant& v) {
+            ++converted;
+            return QVariant(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd")));
+        });
+        QCOMPARE(rs.fieldKind(0), FieldKind::Text);
+        QCOMPARE(rs.fieldKind(1), FieldKind::DateTime);
+        QCOMPARE(before.fieldKind(0), FieldKind::DateTime);
+        QCOMPARE(rs.valueAt(0, 0), QVariant(QStringLiteral("1980-02-29")));
+        QCOMPARE(rs.valueAt(0, 1), QVariant(QDateTime(QDate(1980, 2, 29), QTime(0, 0))));
+        QCOMPARE(before.valueAt(0, 0), QVariant(QDateTime(QDate(1980, 2, 29), QTime(0, 0))));
+        QVERIFY(rs.isNullAt(1, 0));
+        QCOMPARE(rs.valueAt(2, 0), QVariant(QStringLiteral("1899-12-30")));
+        QCOMPARE(rs.valueAt(3, 0), QVariant(QStringLiteral("2000-01-01")));
+        QCOMPARE(converted, 3);
     }
 
     // The read runs in the connection's own session: it sees its open transaction's rows, and
