@@ -3,12 +3,15 @@
 // Small pieces the database benchmarks share: prepared inserts for the seeds, a bare statement
 // read through QSqlQuery, and a fresh database in a temporary program folder.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtGlobal>
 #include <cstdio>
+#include <functional>
 
 #include "platform/Connection.h"
 #include "support/TestSupport.h"
@@ -49,10 +52,48 @@ inline double benchMs(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-// Runs off screen unless a platform is set, on the embedded engine; before the application starts.
-inline void benchUseEmbeddedOffscreen() {
+// Runs off screen unless a platform is set; before the application starts.
+inline void benchOffscreen() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LUMETRA_TEST_ENGINE", "embedded");
+}
+
+// Runs `run` on the embedded file, then on the server LUMETRA_PG_HOST (with _PORT, _USER,
+// _PASSWORD) names, each in a process of its own started from this one, so that each engine's
+// run has its own peak memory and its own caches; LUMETRA_BENCH_ENGINE set to one engine runs
+// just that one here. A server that is not named is a failure, said so. Non-zero when either fails.
+inline int benchOnBothEngines(const std::function<int(const char* engine)>& run) {
+    const QByteArray only = qgetenv("LUMETRA_BENCH_ENGINE");
+    if (!only.isEmpty()) {
+        qputenv("LUMETRA_TEST_ENGINE", only);
+        return run(only.constData());
+    }
+    int rc = 0;
+    for (const char* engine : {"embedded", "server"}) {
+        if (qstrcmp(engine, "server") == 0 && qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) {
+            std::fprintf(stderr,
+                         "server: LUMETRA_PG_HOST names no server (start one with scripts/pg-test-server start and "
+                         "export LUMETRA_PG_HOST, _PORT, _USER and _PASSWORD)\n");
+            rc = 1;
+            continue;
+        }
+        std::fflush(stdout);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMETRA_BENCH_ENGINE"), QString::fromLatin1(engine));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "%s: the run failed\n", engine);
+            rc = 1;
+        }
+    }
+    return rc;
+}
+
+// Fresh planner statistics after seeding, as the engine's own upkeep would gather them.
+inline void benchAnalyze(lumetra::Connection& c) {
+    c.execute(c.engine() == lumetra::Engine::Server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 }
 
 // Creates the folder's database on the engine LUMETRA_TEST_ENGINE names and opens it; false (with a message) when it

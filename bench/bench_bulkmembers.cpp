@@ -267,7 +267,5 @@ int run(const char* engine) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int rc = run("embedded");
-    if (!qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) rc |= run("server");
-    return rc;
+    return benchOnBothEngines(run);
 }

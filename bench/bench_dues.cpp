@@ -1,5 +1,5 @@
 // Times the dues desk on 5,000 members with three years of paid months (180,000 detail rows)
-// in a fresh embedded database: the preset rebuild for all 5,000 ticked beside a bare prepared
+// in a fresh database on each engine: the preset rebuild for all 5,000 ticked beside a bare prepared
 // insert loop of the same rows in one transaction, and one 60-month payment saved on that table.
 // Prints medians and the ratio.
 #include <QCoreApplication>
@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "dues/DuesPayments.h"
 #include "platform/Connection.h"
@@ -18,7 +19,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 5000;
+const int kMembers = benchScaled(5000);
 constexpr int kYears = 3;
 constexpr int kRuns = 7;
 
@@ -69,11 +70,7 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("LUMETRA_TEST_ENGINE", "embedded");
-    QCoreApplication app(argc, argv);
+int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
     if (!openBenchDatabase(folder, c)) return 1;
@@ -81,7 +78,8 @@ int main(int argc, char** argv) {
     seeding.start();
     if (!seed(c)) return 1;
     const int details = c.scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\"")).toInt();
-    std::printf("seeded %d members, %d paid months in %.0f ms\n", kMembers, details, benchMs(seeding));
+    std::printf("bench_dues, %s: seeded %d members, %d paid months in %.0f ms\n", engine, kMembers, details,
+                benchMs(seeding));
 
     QStringList ticked;
     for (int i = 1; i <= kMembers; ++i) ticked << memberNumber(i);
@@ -144,4 +142,11 @@ int main(int argc, char** argv) {
     std::printf("bare prepared insert loop (median): %8.1f ms\n", bareMs);
     std::printf("one 60-month payment (median):      %8.1f ms\n", benchMedian(payment));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return benchOnBothEngines(run);
 }

@@ -1,5 +1,5 @@
 // Times the dues statistics on 50,000 members with 24 paid months each (1.2 million detail rows)
-// and 200 managers, in a fresh embedded database: the summary by 缴费年月 for admin and for one
+// and 200 managers, in a fresh database on each engine: the summary by 缴费年月 for admin and for one
 // manager, and the per-member sums of one 缴费年月, each the window's road (statement builder,
 // DuesStatisticsStore::run, grid fill) beside the bare aggregate query written by hand and run
 // through QSqlQuery, every value read once. Prints medians and ratios.
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchMain.h"
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "dues/DuesStatisticsQuery.h"
 #include "dues/DuesStatisticsStore.h"
@@ -24,7 +26,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 50000;
+const int kMembers = benchScaled(50000);
 constexpr int kMonths = 24;  // 2015年1月 … 2016年12月
 constexpr int kManagers = 200;
 constexpr int kRuns = 7;
@@ -115,21 +117,15 @@ bool timeCase(Connection& c, DataGrid& grid, const Case& k) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchUseEmbeddedOffscreen();
-    QApplication app(argc, argv);
-    Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
-
+int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
     if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
-    c.execute(QStringLiteral("ANALYZE"));
-    std::printf("bench_duesstats: %d members, %d detail rows, %d managers seeded in %.0f ms, %d runs, embedded\n",
+    benchAnalyze(c);
+    std::printf("bench_duesstats, %s: %d members, %d detail rows, %d managers seeded in %.0f ms, %d runs\n", engine,
                 kMembers, kMembers * kMonths, kManagers, seedTime.nsecsElapsed() / 1e6, kRuns);
 
     DataGrid grid;
@@ -168,4 +164,10 @@ int main(int argc, char** argv) {
     for (const Case& k : cases)
         if (!timeCase(c, grid, k)) return 1;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchWidgetsMain(argc, argv, run, QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "platform/Recordset.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "services/ExcelExport.h"
@@ -56,7 +57,8 @@ Recordset records(int count) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     constexpr int kRuns = 5;
-    Recordset rs = records(10000);
+    const int rowCount = benchScaled(10000);
+    Recordset rs = records(rowCount);
     QTemporaryDir dir;
     QList<double> write, read;
     qsizetype cells = 0;
@@ -71,10 +73,10 @@ int main(int argc, char** argv) {
         if (!reader.open(path)) return 1;
         const auto table = reader.readRange(reader.sheetNames().first());
         read << t.nsecsElapsed() / 1e6;
-        if (!table || table->rows.size() != 10000) return 1;
+        if (!table || table->rows.size() != rowCount) return 1;
         cells = table->rows.size() * table->titles.size();
     }
-    std::printf("bench_excel: 10000 rows x 20 columns, %d runs\n", kRuns);
+    std::printf("bench_excel: %d rows x 20 columns, %d runs\n", rowCount, kRuns);
     std::printf("  write .xlsx (median): %.0f ms\n", benchMedian(write));
     std::printf("  read back (median):   %.0f ms (%lld cells)\n", benchMedian(read), static_cast<long long>(cells));
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchScale.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
@@ -14,7 +15,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kRows = 50000;
+const int kRows = benchScaled(50000);
 constexpr int kRuns = 7;
 
 Recordset makeRecordset() {

@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
@@ -40,7 +41,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = benchScaled(10000);
 constexpr int kRuns = 5;
 
 const QStringList kFields{"会员编号",   "姓名",         "性别",         "民族",       "身份证号",
@@ -313,15 +314,22 @@ int run(const char* engine, const QString& workbook) {
 int main(int argc, char** argv) {
     pinLocalTimeZone();  // as the program does
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString workbook = dir.filePath(QStringLiteral("members.xlsx"));
-    QElapsedTimer t;
-    t.start();
-    if (!writeWorkbook(workbook)) return 1;
-    std::printf("bench_import: workbook written in %.0f ms\n", t.nsecsElapsed() / 1e6);
-    int rc = readerFigures(workbook);
-    if (qEnvironmentVariableIsSet("LUMETRA_BENCH_READ_ONLY")) return rc;
-    rc |= run("embedded", workbook);
-    if (!qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) rc |= run("server", workbook);
-    return rc;
+    int rc = 0;
+    // The reader's figures once, in the first process; each engine's run writes its own workbook.
+    if (qEnvironmentVariableIsEmpty("LUMETRA_BENCH_ENGINE")) {
+        QTemporaryDir dir;
+        const QString workbook = dir.filePath(QStringLiteral("members.xlsx"));
+        QElapsedTimer t;
+        t.start();
+        if (!writeWorkbook(workbook)) return 1;
+        std::printf("bench_import: workbook written in %.0f ms\n", t.nsecsElapsed() / 1e6);
+        rc = readerFigures(workbook);
+        if (qEnvironmentVariableIsSet("LUMETRA_BENCH_READ_ONLY")) return rc;
+    }
+    return rc | benchOnBothEngines([](const char* engine) {
+               QTemporaryDir dir;
+               const QString workbook = dir.filePath(QStringLiteral("members.xlsx"));
+               if (!writeWorkbook(workbook)) return 1;
+               return run(engine, workbook);
+           });
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "BenchListLoad.h"
+#include "BenchScale.h"
 #include "finance/FinanceLedger.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -20,7 +21,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kEntries = 100000;
+const int kEntries = benchScaled(100000);
 constexpr int kRuns = 7;
 
 bool seed(Connection& c) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ProgramFolder::setPath(QStringLiteral(LUMETRA_SOURCE_DIR "/installed"));
     constexpr int kRuns = 5;
-    const Recordset rows = roster(2000);
+    const Recordset rows = roster(benchScaled(2000));
     QTemporaryDir dir;
     QList<double> layout, pdf;
     int pages = 0;
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
         pdf << t.nsecsElapsed() / 1e6;
         bytes = QFileInfo(path).size();
     }
-    std::printf("bench_listreport: 2000 rows, 7 fields, %d pages, %d runs\n", pages, kRuns);
+    std::printf("bench_listreport: %d rows, 7 fields, %d pages, %d runs\n", rows.recordCount(), pages, kRuns);
     std::printf("  layout (median):           %.0f ms\n", benchMedian(layout));
     std::printf("  layout + PDF (median):     %.0f ms (%lld KB)\n", benchMedian(pdf),
                 static_cast<long long>(bytes / 1024));

@@ -1,4 +1,4 @@
-// Member badges on 2,000 members with 40-80 KB photos in a fresh embedded database: the bare
+// Member badges on 2,000 members with 40-80 KB photos in a fresh database on each engine: the bare
 // badge query with every photo decoded once, the badge report (query and layout) and its PDF;
 // prints the medians and the ratios to the bare figure (goal: the layout within 2x).
 #include <QApplication>
@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <cstdio>
 
+#include "BenchMain.h"
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "members/MemberListQuery.h"
 #include "members/MemberPrints.h"
@@ -26,7 +28,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 2000;
+const int kMembers = benchScaled(2000);
 constexpr int kRuns = 5;
 
 // A 360 x 480 portrait with enough detail to be 40-80 KB as JPEG.
@@ -75,11 +77,7 @@ bool seed(Connection& c, qint64& photoBytes) {
     return tx.commit();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchUseEmbeddedOffscreen();
-    QApplication app(argc, argv);
+int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
     if (!openBenchDatabase(folder, c)) return 1;
@@ -131,11 +129,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double b = benchMedian(bare), l = benchMedian(layout), p = benchMedian(pdf);
-    std::printf("bench_memberbadges: %d members, photos %.0f KB on average, %d pages, %d runs\n", kMembers,
+    std::printf("bench_memberbadges, %s: %d members, photos %.0f KB on average, %d pages, %d runs\n", engine, kMembers,
                 photoBytes / 1024.0 / kMembers, pages, kRuns);
     std::printf("  bare badge query, each photo decoded (median): %.0f ms\n", b);
     std::printf("  badge report: query and layout (median):      %.0f ms (%.2fx; goal 2x)\n", l, l / b);
     std::printf("  its PDF, the layout kept (median):             %.0f ms (%.2fx; %lld KB)\n", p, p / b,
                 static_cast<long long>(pdfBytes / 1024));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchWidgetsMain(argc, argv, run);
 }

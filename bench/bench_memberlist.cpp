@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "BenchListLoad.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
@@ -29,7 +30,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 50000;
+const int kMembers = benchScaled(50000);
 constexpr int kRuns = 7;
 
 const QStringList kSeedColumns = {"会员编号", "姓名",     "性别",     "民族",         "籍贯",     "政治面貌",
@@ -209,7 +210,5 @@ int main(int argc, char** argv) {
     pinLocalTimeZone();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int rc = run("embedded");
-    if (!qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) rc |= run("server");
-    return rc;
+    return benchOnBothEngines(run);
 }

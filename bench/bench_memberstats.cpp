@@ -1,5 +1,5 @@
 // Times the member statistics on 50,000 members over 300 organisations three levels deep, in a
-// fresh embedded database: the chart's counts by 民族 and by 年龄段 (statement builder, query,
+// fresh database on each engine: the chart's counts by 民族 and by 年龄段 (statement builder, query,
 // grid fill, chart fill) and the table per organisation with 性别, 政治面貌 and 民族 ticked (the
 // store's grouped reads and table, grid fill), each beside its bare aggregate queries written by
 // hand and run through QSqlQuery, every value read once. Prints medians and ratios.
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchMain.h"
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
@@ -25,7 +27,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 50000;
+const int kMembers = benchScaled(50000);
 constexpr int kTop = 10, kSecond = 40, kThird = 250;  // 300 organisations
 constexpr int kRuns = 7;
 
@@ -171,22 +173,16 @@ bool timeTable(Connection& c, DataGrid& grid) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchUseEmbeddedOffscreen();
-    QApplication app(argc, argv);
-    Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
-
+int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
     if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
-    c.execute(QStringLiteral("ANALYZE"));
-    std::printf("bench_memberstats: %d members over %d organisations seeded in %.0f ms, %d runs, embedded\n", kMembers,
-                kTop + kSecond + kThird, seedTime.nsecsElapsed() / 1e6, kRuns);
+    benchAnalyze(c);
+    std::printf("bench_memberstats, %s: %d members over %d organisations seeded in %.0f ms, %d runs\n", engine,
+                kMembers, kTop + kSecond + kThird, seedTime.nsecsElapsed() / 1e6, kRuns);
 
     DataGrid grid;
     grid.resize(1200, 700);
@@ -198,14 +194,25 @@ int main(int argc, char** argv) {
 
     const QString byNation =
         QStringLiteral("SELECT \"民族\", COUNT(*) FROM \"会员信息表\" WHERE \"会员ID\" > 0 GROUP BY \"民族\"");
-    const QString byAge = QStringLiteral(
-        "SELECT CASE WHEN b IS NULL OR b < '1900' OR y > 2016 THEN '无出生日期' WHEN 2016 - y < 30 THEN '30 岁以下' "
-        "WHEN 2016 - y < 40 THEN '30-40岁' WHEN 2016 - y < 50 THEN '40-50岁' WHEN 2016 - y <= 60 THEN '50-60岁' "
-        "ELSE '60岁以上' END, COUNT(*) FROM (SELECT \"出生日期\" AS b, CAST(substr(\"出生日期\", 1, 4) AS INTEGER) AS "
-        "y "
-        "FROM \"会员信息表\" WHERE \"会员ID\" > 0) GROUP BY 1");
+    // The birth year as a number: the stored text's first four characters on the file, the date's year on the server.
+    const QString year = c.engine() == Engine::Server
+                             ? QStringLiteral("CAST(EXTRACT(YEAR FROM \"出生日期\") AS INTEGER)")
+                             : QStringLiteral("CAST(substr(\"出生日期\", 1, 4) AS INTEGER)");
+    const QString byAge =
+        QStringLiteral(
+            "SELECT CASE WHEN b IS NULL OR y < 1900 OR y > 2016 THEN '无出生日期' WHEN 2016 - y < 30 THEN '30 岁以下' "
+            "WHEN 2016 - y < 40 THEN '30-40岁' WHEN 2016 - y < 50 THEN '40-50岁' WHEN 2016 - y <= 60 THEN '50-60岁' "
+            "ELSE '60岁以上' END, COUNT(*) FROM (SELECT \"出生日期\" AS b, %1 AS y FROM \"会员信息表\" WHERE "
+            "\"会员ID\" > 0) AS m GROUP BY 1")
+            .arg(year);
     if (!timeChart(c, grid, panel, "chart by 民族", QStringLiteral("民族"), byNation, {}) ||
         !timeChart(c, grid, panel, "chart by 年龄段", QStringLiteral("年龄段"), byAge, {}) || !timeTable(c, grid))
         return 1;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchWidgetsMain(argc, argv, run, QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
+#include "BenchSql.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
@@ -18,7 +20,7 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 50000;
+const int kMembers = benchScaled(50000);
 constexpr int kRuns = 21;
 const QDate kToday(2026, 12, 19);
 
@@ -139,7 +141,5 @@ int run(const char* engine) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Clock::set(QDateTime(kToday, QTime(10, 0)));
-    int rc = run("embedded");
-    if (!qEnvironmentVariableIsEmpty("LUMETRA_PG_HOST")) rc |= run("server");
-    return rc;
+    return benchOnBothEngines(run);
 }

@@ -1,7 +1,7 @@
 // Times the attendance, discipline, reward, condolence and assistance summaries on 50,000 members
 // with four attendance, two discipline, two reward, two condolence and one assistance row each,
-// and the evaluation pivot over ten items with three evaluations each, in a fresh embedded
-// database: the statement run bare through QSqlQuery beside the window's road (builder,
+// and the evaluation pivot over ten items with three evaluations each, in a fresh database on
+// each engine: the statement run bare through QSqlQuery beside the window's road (builder,
 // Connection::query, fields renamed for the pivot or day texts kept, grid fill); and a batch
 // save for 5,000 ticked members beside the same rows inserted bare. Prints medians and ratios.
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include <cstdio>
 
 #include "BenchListLoad.h"
+#include "BenchMain.h"
+#include "BenchScale.h"
 #include "BenchSql.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
@@ -32,8 +34,8 @@ using namespace lumetra;
 
 namespace {
 
-constexpr int kMembers = 50000;
-constexpr int kBatch = 5000;
+const int kMembers = benchScaled(50000);
+const int kBatch = benchScaled(5000);
 constexpr int kRuns = 7;
 constexpr int kItems = 10;
 constexpr int kEvaluations = 3;
@@ -226,24 +228,19 @@ bool timeBatch(Connection& c) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchUseEmbeddedOffscreen();
-    QApplication app(argc, argv);
-    Clock::set(QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
-
+int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
     if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
     if (!seed(c)) return 1;
+    benchAnalyze(c);
     std::printf(
-        "bench_recordsummary: %d members; %d attendance, %d discipline, %d reward, %d condolence and %d assistance "
+        "bench_recordsummary, %s: %d members; %d attendance, %d discipline, %d reward, %d condolence and %d assistance "
         "rows seeded in %.0f ms, %d runs\n",
-        kMembers, kMembers * 4, kMembers * 2, kMembers * 2, kMembers * 2, kMembers, seedTime.nsecsElapsed() / 1e6,
-        kRuns);
+        engine, kMembers, kMembers * 4, kMembers * 2, kMembers * 2, kMembers * 2, kMembers,
+        seedTime.nsecsElapsed() / 1e6, kRuns);
 
     DataGrid grid;
     grid.resize(1200, 700);
@@ -293,4 +290,10 @@ int main(int argc, char** argv) {
         return 1;
     printListLoadTiming("evaluation pivot, mode 0 (ten items)", e0);
     return timeBatch(c) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return benchWidgetsMain(argc, argv, run, QDateTime(QDate(2016, 6, 1), QTime(9, 0)));
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "BenchMedian.h"
+#include "BenchScale.h"
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ReportOutput.h"
@@ -114,23 +115,23 @@ int main(int argc, char** argv) {
     reportFont(QStringLiteral("Noto Sans CJK SC"), 10, false);
     const double fontsMs = first.nsecsElapsed() / 1e6;
 
-    const Recordset badgeRows = badges(1000);
+    const Recordset badgeRows = badges(benchScaled(1000));
     Timing b;
     if (!run("badges.grf", badgeRows, dir.path(), kRuns, b)) return 1;
-    if (b.pages != 125) {
-        std::fprintf(stderr, "badges: %d pages, expected 125\n", b.pages);
+    if (b.pages != benchScaled(125)) {
+        std::fprintf(stderr, "badges: %d pages, expected %d\n", b.pages, benchScaled(125));
         return 1;
     }
-    const Recordset statRows = statistics(5000);
+    const Recordset statRows = statistics(benchScaled(5000));
     Timing s;
     if (!run("grouped.grf", statRows, dir.path(), kRuns, s)) return 1;
 
     std::printf("bench_reportforms: %d runs; the print font copy registered once in %.0f ms\n", kRuns, fontsMs);
-    std::printf("  1000 badges with photos, 8 per A4, %d pages:\n", b.pages);
+    std::printf("  %d badges with photos, 8 per A4, %d pages:\n", badgeRows.recordCount(), b.pages);
     std::printf("    layout (median):              %.0f ms\n", benchMedian(b.layout));
     std::printf("    writePdf, layout included:    %.0f ms (goal 3000 ms; %lld KB)\n", benchMedian(b.pdf),
                 static_cast<long long>(b.bytes / 1024));
-    std::printf("  5000 rows in 40 groups with totals, %d pages:\n", s.pages);
+    std::printf("  %d rows in 40 groups with totals, %d pages:\n", statRows.recordCount(), s.pages);
     std::printf("    layout (median):              %.0f ms\n", benchMedian(s.layout));
     std::printf("    writePdf, layout included:    %.0f ms (goal 2000 ms; %lld KB)\n", benchMedian(s.pdf),
                 static_cast<long long>(s.bytes / 1024));
