@@ -11,6 +11,7 @@
 // clock at `now` when one is given, then `run` on each engine in turn.
 inline int benchWidgetsMain(int argc, char** argv, const std::function<int(const char* engine)>& run,
                             const QDateTime& now = {}) {
+    lumetra::pinLocalTimeZone();
     benchOffscreen();
     QApplication app(argc, argv);
     if (now.isValid()) lumetra::Clock::set(now);

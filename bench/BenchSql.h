@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "platform/Connection.h"
+#include "platform/DateText.h"
 #include "support/TestSupport.h"
 
 inline bool benchPrepared(QSqlQuery& q, const QString& sql) {
@@ -60,8 +61,10 @@ inline void benchOffscreen() {
 // Runs `run` on the embedded file, then on the server LUMETRA_PG_HOST (with _PORT, _USER,
 // _PASSWORD) names, each in a process of its own started from this one, so that each engine's
 // run has its own peak memory and its own caches; LUMETRA_BENCH_ENGINE set to one engine runs
-// just that one here. A server that is not named is a failure, said so. Non-zero when either fails.
+// just that one here. The local time zone is pinned as the program's main pins it. A server
+// that is not named is a failure, said so. Non-zero when either fails.
 inline int benchOnBothEngines(const std::function<int(const char* engine)>& run) {
+    lumetra::pinLocalTimeZone();  // as the program does; the runs inherit it
     const QByteArray only = qgetenv("LUMETRA_BENCH_ENGINE");
     if (!only.isEmpty()) {
         qputenv("LUMETRA_TEST_ENGINE", only);

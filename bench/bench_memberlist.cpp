@@ -196,10 +196,14 @@ int run(const char* engine) {
                 rs.fieldCount(), rs.storageBytes() / (1024.0 * 1024.0));
     std::printf("  heap in use grew %.1f MB with the read, %.1f MB with the grid too (%.1f MB before)\n", read - before,
                 heapInUseMB() - before, before);
-    const int page = std::max(1, grid.viewport()->height() / std::max(1, grid.rowHeight(0)));
-    const double scroll = fullScroll(grid);
-    std::printf("  full scroll, %d pages of %d rows each drawn (median of 3): %.0f ms, %.1f ms a page\n",
-                (rs.recordCount() + page - 1) / page, page, scroll, scroll / ((rs.recordCount() + page - 1) / page));
+    // The full scroll draws every page three times: at a larger scale it would take most of the run.
+    if (benchScale() == 1) {
+        const int page = std::max(1, grid.viewport()->height() / std::max(1, grid.rowHeight(0)));
+        const double scroll = fullScroll(grid);
+        std::printf("  full scroll, %d pages of %d rows each drawn (median of 3): %.0f ms, %.1f ms a page\n",
+                    (rs.recordCount() + page - 1) / page, page, scroll,
+                    scroll / ((rs.recordCount() + page - 1) / page));
+    }
     std::printf("  process peak memory %.1f MB\n", peakMemoryKiB() / 1024.0);
     return 0;
 }
