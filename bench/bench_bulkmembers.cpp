@@ -1,8 +1,8 @@
 // Times the changes of many members at once on 50,000 members with 10,000 ticked: the batch
 // field update, the union reassignment and the death registration, and the purge of 1,000
 // deleted members with ten record rows each, each beside the same statements run bare, one
-// set-based statement per table through the engine's C interface, in one transaction. On the embedded file, and on the
-// server when LUMETRA_PG_HOST names one. Prints medians and the ratio.
+// set-based statement per table through the engine's C interface, in one transaction. On the
+// embedded file, then on the server. Prints medians and the ratio.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 

@@ -1,9 +1,8 @@
 // The Excel append import of 10,000 member rows x 20 columns (leading zeros, ID numbers as text,
 // dates as text and as date cells, amounts) from an .xlsx written by the project's writer: the
 // workbook read, the run with automatic numbering in one transaction, beside a bare prepared
-// insert of the same values per row in one transaction. The embedded file always; the server too
-// when LUMETRA_PG_HOST names one. Goal: within 2x of the bare loop, under 3 s embedded and 5 s on
-// the server.
+// insert of the same values per row in one transaction. The embedded file, then the server.
+// Goal: within 2x of the bare loop, under 3 s embedded and 5 s on the server.
 //
 // The reader alone: the 10,000 x 20 read beside the same parts parsed by its XML parser (expat)
 // with no cell kept (goal: within 1.5x); and, when LUMETRA_BENCH_WORKBOOKS names a folder written

@@ -1,8 +1,8 @@
 // Times the hub's member-list load on 50,000 members in a fresh database: the statement, the
 // query into a recordset and the grid fill (the first screen drawn), beside the same statement
 // through the engine's C interface and bare through QSqlQuery; a full scroll of the grid; the
-// memory a recordset of every member holds and the process's peak. The embedded file always;
-// the server too when LUMETRA_PG_HOST names one (the private server of scripts/pg-test-server).
+// memory a recordset of every member holds and the process's peak. The embedded file, then the
+// server (the private server of scripts/pg-test-server).
 // Prints medians and the ratios.
 #include <malloc.h>
 #include <sys/resource.h>

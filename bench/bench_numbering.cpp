@@ -1,7 +1,7 @@
 // Times NextMemberNumber on 50,000 members and one row per member in every other table that
 // carries a member number, numbered by month of entry as the default rule does. Beside it, the
 // earlier form: one union of every number of the stem over all those tables. Runs on the
-// embedded file, and on the server when LUMETRA_PG_HOST names one. Prints medians.
+// embedded file, then on the server. Prints medians.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
