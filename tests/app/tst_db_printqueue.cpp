@@ -90,17 +90,24 @@ class PrintQueueTest : public QObject {
 
     Connection& c() { return session.c(); }
 
-    QStringList queuePdfs(const QString& stem) const {
-        return QDir(outFolder).entryList({stem + QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
+    // The queue's files for jobs named stem, with the time each was last written. A new server
+    // numbers its jobs from 1 again, so a job can rewrite a file an earlier run left behind.
+    QHash<QString, QDateTime> queuePdfs(const QString& stem) const {
+        QHash<QString, QDateTime> files;
+        for (const QFileInfo& f :
+             QDir(outFolder).entryInfoList({stem + QStringLiteral("*.pdf")}, QDir::Files, QDir::Time))
+            files.insert(f.fileName(), f.lastModified());
+        return files;
     }
     // The file the queue writes for the next job named stem, once it is complete.
-    QString awaitQueuePdf(const QString& stem, const QStringList& before) const {
+    QString awaitQueuePdf(const QString& stem, const QHash<QString, QDateTime>& before) const {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 90000) {
-            for (const QString& f : queuePdfs(stem)) {
-                const QString path = QDir(outFolder).filePath(f);
-                if (!before.contains(f) && !pdfPageSizeMm(path).isEmpty()) return path;
+            const QHash<QString, QDateTime> now = queuePdfs(stem);
+            for (auto f = now.cbegin(); f != now.cend(); ++f) {
+                const QString path = QDir(outFolder).filePath(f.key());
+                if (before.value(f.key()) != f.value() && !pdfPageSizeMm(path).isEmpty()) return path;
             }
             QTest::qWait(200);
         }
@@ -111,7 +118,7 @@ class PrintQueueTest : public QObject {
     // paper and the page of own, the same print written by the program straight to a PDF file.
     void checkQueued(const QString& stem, const QString& own, bool standardLandscape,
                      const std::function<void()>& print, const std::function<int(QDialog&)>& hook) {
-        const QStringList before = queuePdfs(stem);
+        const QHash<QString, QDateTime> before = queuePdfs(stem);
         Desktop::setModalHook(hook);
         print();
         Desktop::setModalHook({});
