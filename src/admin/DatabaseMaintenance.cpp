@@ -221,6 +221,16 @@ MaintenanceResult upgradeRestored(const ConnectionTarget& target, const QSet<QSt
     return {true, {}, {}};
 }
 
+// A copy of `from` at `to`, readable and writable by its owner only.
+MaintenanceResult privateCopy(const QString& from, const QString& to) {
+    if (!CreateOwnerOnlyFile(to)) return failed(QStringLiteral("cannot create ") + to);
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) return failed(QStringLiteral("cannot copy ") + from);
+    if (!QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return failed(QStringLiteral("cannot restrict ") + to);
+    return {true, {}, {}};
+}
+
 // A restore of a pg_dump archive: only the entries of the system's own tables are restored, after
 // every statement they hold has been checked, from a private copy that cannot change meanwhile;
 // then tables the backup's version lacked are dropped and the database upgraded. When the upgrade
@@ -229,10 +239,7 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
     QTemporaryDir work;
     if (!work.isValid()) return failed(QStringLiteral("no temporary folder"));
     const QString archive = work.filePath(QStringLiteral("backup.dump"));
-    if (!CreateOwnerOnlyFile(archive)) return failed(QStringLiteral("cannot create ") + archive);
-    QFile::remove(archive);
-    if (!QFile::copy(chosen, archive)) return failed(QStringLiteral("cannot copy ") + chosen);
-    QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (MaintenanceResult copied = privateCopy(chosen, archive); !copied) return copied;
 
     QList<ArchiveEntry> entries;
     QString error;
@@ -370,10 +377,7 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     // upgraded, and its rows of the catalogue tables go into a database made from the creation
     // script, which then replaces the current file in one step.
     StagedFile backup(databaseFile + QStringLiteral(".backup"));
-    if (!CreateOwnerOnlyFile(backup.path())) return failed(QStringLiteral("cannot create ") + backup.path());
-    QFile::remove(backup.path());
-    if (!QFile::copy(file, backup.path())) return failed(QStringLiteral("cannot copy ") + file);
-    QFile::setPermissions(backup.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (MaintenanceResult copied = privateCopy(file, backup.path()); !copied) return copied;
     const BackupInspection inspection = InspectDatabaseFile(backup.path());
     if (!inspection.ok) return failed(inspection.error, inspection.reason);
     QString error;
