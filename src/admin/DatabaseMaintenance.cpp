@@ -265,7 +265,8 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
     const auto writeList = [&](const QString& path, const QList<int>& ids) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        for (const int id : ids) f.write(lines.value(id) + '\n');
+        for (const int id : ids)
+            if (f.write(lines.value(id) + '\n') < 0) return false;
         return f.flush();
     };
     int version = inspection.version;
