@@ -221,6 +221,13 @@ MaintenanceResult upgradeRestored(const ConnectionTarget& target, const QSet<QSt
     return {true, {}, {}};
 }
 
+// Switches an open embedded file to a rollback journal, so that it leaves no -wal/-shm beside it;
+// false, with the mode it stays in, when it cannot.
+bool leaveWriteAhead(Connection& c, QString& mode) {
+    mode = c.scalar(QStringLiteral("PRAGMA journal_mode=DELETE")).toString();
+    return mode.compare(QStringLiteral("delete"), Qt::CaseInsensitive) == 0;
+}
+
 // A copy of `from` at `to`, readable and writable by its owner only.
 MaintenanceResult privateCopy(const QString& from, const QString& to) {
     if (!CreateOwnerOnlyFile(to)) return failed(QStringLiteral("cannot create ") + to);
@@ -387,7 +394,8 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     {
         Connection upgrading;
         if (!upgrading.openFile(backup.path())) return failed(upgrading.lastError(), kNotABackup);
-        upgrading.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (QString mode; !leaveWriteAhead(upgrading, mode))
+            return failed(QStringLiteral("journal mode stays ") + mode, kNotABackup);
         TransactionGuard transaction(upgrading);
         if (!transaction.active()) return failed(upgrading.lastError(), kNotABackup);
         const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, inspection.version, steps);
@@ -433,9 +441,8 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     {
         Connection current;
         if (current.openFile(databaseFile)) {
-            const QVariant mode = current.scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            if (mode.toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
-                return failed(QStringLiteral("current file stays in journal mode ") + mode.toString(), busy);
+            if (QString mode; !leaveWriteAhead(current, mode))
+                return failed(QStringLiteral("current file stays in journal mode ") + mode, busy);
         }
     }
     FileClaim sole;
