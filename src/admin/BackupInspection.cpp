@@ -10,14 +10,17 @@
 
 namespace lumetra {
 
-namespace {
-const QString kNotABackup = QStringLiteral("所选文件不是本系统数据库的完整备份。");
+const QString& NotABackupReason() {
+    static const QString text = QStringLiteral("所选文件不是本系统数据库的完整备份。");
+    return text;
+}
 
+namespace {
 template <typename Result>
 Result notABackup(const QString& error) {
     Result r;
     r.error = error;
-    r.reason = kNotABackup;
+    r.reason = NotABackupReason();
     return r;
 }
 
@@ -35,7 +38,7 @@ bool takeVersion(Result& r, int version) {
     r.version = version;
     if (version <= 0) {
         r.error = QStringLiteral("no version recognised");
-        r.reason = kNotABackup;
+        r.reason = NotABackupReason();
         return false;
     }
     if (version > SchemaVersion::kCurrent) {

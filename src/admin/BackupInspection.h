@@ -18,6 +18,9 @@ struct BackupInspection {
     QSet<QString> tables;  // the catalogue tables the backup holds
 };
 
+// The operator's text for a file that is not a whole backup of this system's database.
+const QString& NotABackupReason();
+
 // The operator's text for objects outside the system's data, each named ("触发器“x”").
 QString ForeignObjectsReason(const QStringList& objects);
 

@@ -64,8 +64,6 @@ MaintenanceResult failed(const QString& error, const QString& reason = {}) {
     return {false, error, reason};
 }
 
-const QString kNotABackup = QStringLiteral("所选文件不是本系统数据库的完整备份。");
-
 // A staged file beside its final place; removed again unless it was moved there.
 class StagedFile {
 public:
@@ -155,7 +153,7 @@ MaintenanceResult dumpDatabase(const ConnectionTarget& target, const QString& fi
 // Runs pg_restore on `arguments` (the archive last) without a database, into `output`.
 MaintenanceResult readArchive(const ConnectionTarget& target, const QStringList& arguments, QByteArray& output) {
     MaintenanceResult r = runPostgresTool(QStringLiteral("pg_restore"), arguments, target, &output);
-    if (!r) r.reason = kNotABackup;
+    if (!r) r.reason = NotABackupReason();
     return r;
 }
 
@@ -250,7 +248,7 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
 
     QList<ArchiveEntry> entries;
     QString error;
-    if (!ReadArchiveEntries(archive, entries, &error)) return failed(error, kNotABackup);
+    if (!ReadArchiveEntries(archive, entries, &error)) return failed(error, NotABackupReason());
     QByteArray listing;
     if (MaintenanceResult r = readArchive(target, {QStringLiteral("--list"), archive}, listing); !r) return r;
     const QHash<int, QByteArray> lines = listedEntries(listing);
@@ -262,11 +260,11 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
                                          QStringLiteral("DATABASE PROPERTIES")};
     for (const ArchiveEntry& e : entries)
         if (!lines.contains(e.id) && !unlisted.contains(e.desc))
-            return failed(QStringLiteral("entry %1 is not listed").arg(e.id), kNotABackup);
+            return failed(QStringLiteral("entry %1 is not listed").arg(e.id), NotABackupReason());
         else
             read.insert(e.id);
     for (auto it = lines.keyBegin(); it != lines.keyEnd(); ++it)
-        if (!read.contains(*it)) return failed(QStringLiteral("entry %1 was not read").arg(*it), kNotABackup);
+        if (!read.contains(*it)) return failed(QStringLiteral("entry %1 was not read").arg(*it), NotABackupReason());
     ArchiveInspection inspection = InspectArchiveEntries(entries);
     if (!inspection.ok) return failed(inspection.error, inspection.reason);
     const auto writeList = [&](const QString& path, const QList<int>& ids) {
@@ -281,7 +279,7 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
         const QString versionList = work.filePath(QStringLiteral("version.list"));
         if (!writeList(versionList, {inspection.versionDataId})) return failed(QStringLiteral("cannot write list"));
         version = archivedVersion(target, versionList, archive);
-        if (version <= 0) return failed(QStringLiteral("unreadable version rows"), kNotABackup);
+        if (version <= 0) return failed(QStringLiteral("unreadable version rows"), NotABackupReason());
         if (version > SchemaVersion::kCurrent)
             return failed(QStringLiteral("backup of version %1").arg(version), SchemaVersion::newerText(version, true));
     }
@@ -295,7 +293,7 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
         for (int i = 0; i < table.columnCount; ++i)
             if (!inspection.columns.value(name).contains(QString::fromUtf8(table.columns[i].name)))
                 return failed(QStringLiteral("archive lacks %1.%2").arg(name, QString::fromUtf8(table.columns[i].name)),
-                              kNotABackup);
+                              NotABackupReason());
     }
     const QString useList = work.filePath(QStringLiteral("restore.list"));
     if (!writeList(useList, inspection.restoredIds)) return failed(QStringLiteral("cannot write list"));
@@ -393,11 +391,11 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
     {
         Connection upgrading;
-        if (!upgrading.openFile(backup.path())) return failed(upgrading.lastError(), kNotABackup);
+        if (!upgrading.openFile(backup.path())) return failed(upgrading.lastError(), NotABackupReason());
         if (QString mode; !leaveWriteAhead(upgrading, mode))
-            return failed(QStringLiteral("journal mode stays ") + mode, kNotABackup);
+            return failed(QStringLiteral("journal mode stays ") + mode, NotABackupReason());
         TransactionGuard transaction(upgrading);
-        if (!transaction.active()) return failed(upgrading.lastError(), kNotABackup);
+        if (!transaction.active()) return failed(upgrading.lastError(), NotABackupReason());
         const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, inspection.version, steps);
         if (!upgraded) return upgradeFailed(upgraded);
         if (!transaction.commit()) return failed(upgrading.lastError());
@@ -422,14 +420,14 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
                  {QStringLiteral("DELETE FROM main.%1").arg(name),
                   QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM backup.%1").arg(name, list)}) {
                 const ExecResult r = fresh.execute(sql);
-                if (!r) return failed(r.error, kNotABackup);
+                if (!r) return failed(r.error, NotABackupReason());
             }
         }
         // Identity counters go on from where the backup's stood.
         const ExecResult counters = fresh.execute(QStringLiteral(
             "UPDATE main.sqlite_sequence SET seq = max(seq, (SELECT b.seq FROM backup.sqlite_sequence b "
             "WHERE b.name = main.sqlite_sequence.name)) WHERE name IN (SELECT name FROM backup.sqlite_sequence)"));
-        if (!counters) return failed(counters.error, kNotABackup);
+        if (!counters) return failed(counters.error, NotABackupReason());
         if (!transaction.commit()) return failed(fresh.lastError());
         fresh.execute(QStringLiteral("DETACH DATABASE backup"));
     }
