@@ -79,6 +79,18 @@ constexpr size_t kMaxTextBytes = size_t(ZipPartStream::kMaxTokenBytes);
 
 }  // namespace
 
+XlsxBook::Read XlsxBook::finished(const ZipPartStream& stream, Read parsed) {
+    switch (stream.failure()) {
+        case ZipPartStream::Failure::TooLarge:
+            return Read::TooLarge;
+        case ZipPartStream::Failure::Damaged:
+            return Read::Damaged;
+        case ZipPartStream::Failure::None:
+            break;
+    }
+    return parsed;
+}
+
 template <typename Parse>
 XlsxBook::Read XlsxBook::streamPart(const QString& part, Parse&& parse) const {
     ZipPackage::Status status = ZipPackage::Status::Damaged;
@@ -86,10 +98,7 @@ XlsxBook::Read XlsxBook::streamPart(const QString& part, Parse&& parse) const {
     if (!stream) return status == ZipPackage::Status::TooLarge ? Read::TooLarge : Read::Damaged;
     QXmlStreamReader xml(stream.get());
     const Read r = parse(xml);
-    if (stream->failure() == ZipPartStream::Failure::TooLarge) return Read::TooLarge;
-    if (stream->failure() == ZipPartStream::Failure::Damaged) return Read::Damaged;
-    if (r != Read::Ok) return r;
-    return xml.hasError() ? Read::Damaged : Read::Ok;
+    return finished(*stream, r != Read::Ok ? r : xml.hasError() ? Read::Damaged : Read::Ok);
 }
 
 // Streams a large part through expat, which hands character data over in pieces as it comes:
@@ -126,10 +135,7 @@ XlsxBook::Read XlsxBook::expatPart(const QString& part, Handler& handler) const 
         // Outside its handlers the parser stands just past its last event: what lies beyond is held.
         if (fed - qint64(XML_GetCurrentByteIndex(parser.get())) > ZipPartStream::kMaxTokenBytes) return Read::Damaged;
     }
-    if (stream->failure() == ZipPartStream::Failure::TooLarge) return Read::TooLarge;
-    if (stream->failure() == ZipPartStream::Failure::Damaged) return Read::Damaged;
-    if (handler.result != Read::Ok) return handler.result;
-    return parsed ? Read::Ok : Read::Damaged;
+    return finished(*stream, handler.result != Read::Ok ? handler.result : parsed ? Read::Ok : Read::Damaged);
 }
 
 XlsxBook::Read XlsxBook::readRelationships(const QString& part, QHash<QString, QString>& byId, QStringList& types,

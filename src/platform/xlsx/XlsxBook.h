@@ -36,6 +36,8 @@ private:
     Read streamPart(const QString& part, Parse&& parse) const;
     template <typename Handler>
     Read expatPart(const QString& part, Handler& handler) const;
+    // What reading a part came to: the stream's failure, or else what the parse made of it.
+    static Read finished(const ZipPartStream& stream, Read parsed);
     QString message(Read r, const QString& sheet) const;
 
     QString m_path;
