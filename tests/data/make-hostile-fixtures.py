@@ -123,18 +123,11 @@ def stated_size():
 
 
 def main():
-    with open("openpyxl-blanks.xlsx", "wb") as f:
-        f.write(blanks())
-    with open("openpyxl-strings.xlsx", "wb") as f:
-        f.write(strings())
-    with open("openpyxl-longtext.xlsx", "wb") as f:
-        f.write(long_text())
-    with open("openpyxl-longtag.xlsx", "wb") as f:
-        f.write(long_tag())
-    with open("openpyxl-statedsize.xlsx", "wb") as f:
-        f.write(stated_size())
-    with open("openpyxl-manychars.xlsx", "wb") as f:
-        f.write(many_characters())
+    for name, make in (("openpyxl-blanks.xlsx", blanks), ("openpyxl-strings.xlsx", strings),
+                       ("openpyxl-longtext.xlsx", long_text), ("openpyxl-longtag.xlsx", long_tag),
+                       ("openpyxl-statedsize.xlsx", stated_size), ("openpyxl-manychars.xlsx", many_characters)):
+        with open(name, "wb") as f:
+            f.write(make())
 
 
 if __name__ == "__main__":
