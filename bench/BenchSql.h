@@ -94,9 +94,13 @@ inline int benchOnBothEngines(const std::function<int(const char* engine)>& run)
     return rc;
 }
 
-// Fresh planner statistics after seeding, as the engine's own upkeep would gather them.
-inline void benchAnalyze(lumetra::Connection& c) {
-    c.execute(c.engine() == lumetra::Engine::Server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+// Fresh planner statistics after seeding, as the engine's own upkeep would gather them; false
+// (with a message) when the engine refuses.
+inline bool benchAnalyze(lumetra::Connection& c) {
+    const lumetra::ExecResult r =
+        c.execute(c.engine() == lumetra::Engine::Server ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
+    if (!r) std::fprintf(stderr, "analyze: %s\n", qPrintable(r.error));
+    return r.ok;
 }
 
 // Creates the folder's database on the engine LUMETRA_TEST_ENGINE names and opens it; false (with a message) when it

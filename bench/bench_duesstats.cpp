@@ -123,8 +123,7 @@ int run(const char* engine) {
     if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
-    if (!seed(c)) return 1;
-    benchAnalyze(c);
+    if (!seed(c) || !benchAnalyze(c)) return 1;
     std::printf("bench_duesstats, %s: %d members, %d detail rows, %d managers seeded in %.0f ms, %d runs\n", engine,
                 kMembers, kMembers * kMonths, kManagers, seedTime.nsecsElapsed() / 1e6, kRuns);
 

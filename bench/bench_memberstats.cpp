@@ -179,8 +179,7 @@ int run(const char* engine) {
     if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
-    if (!seed(c)) return 1;
-    benchAnalyze(c);
+    if (!seed(c) || !benchAnalyze(c)) return 1;
     std::printf("bench_memberstats, %s: %d members over %d organisations seeded in %.0f ms, %d runs\n", engine,
                 kMembers, kTop + kSecond + kThird, seedTime.nsecsElapsed() / 1e6, kRuns);
 

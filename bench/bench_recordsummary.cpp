@@ -234,8 +234,7 @@ int run(const char* engine) {
     if (!openBenchDatabase(folder, c)) return 1;
     QElapsedTimer seedTime;
     seedTime.start();
-    if (!seed(c)) return 1;
-    benchAnalyze(c);
+    if (!seed(c) || !benchAnalyze(c)) return 1;
     std::printf(
         "bench_recordsummary, %s: %d members; %d attendance, %d discipline, %d reward, %d condolence and %d assistance "
         "rows seeded in %.0f ms, %d runs\n",
