@@ -40,6 +40,18 @@ QString TextStore::text(qint64 index) const {
     return s;
 }
 
+const SheetCells* WorkbookBook::sheetCells(int sheet, QString& error) {
+    if (sheet < 0 || size_t(sheet) >= m_sheets.size()) return nullptr;
+    std::optional<SheetCells>& kept = m_sheets[size_t(sheet)];
+    if (!kept) {
+        SheetCells cells;
+        if (!readCells(sheet, cells, error)) return nullptr;
+        finishCells(cells);
+        kept = std::move(cells);
+    }
+    return &*kept;
+}
+
 void finishCells(SheetCells& s) {
     const auto before = [](const CompactCell& a, const CompactCell& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/xlsx/WorkbookReader.h"
@@ -75,12 +76,17 @@ public:
     virtual ~WorkbookBook() = default;
     virtual WorkbookFormat format() const = 0;
     virtual QStringList sheetNames() const = 0;
-    // The cells of a sheet, kept by the book; null with the reason when unreadable or too large.
-    virtual const SheetCells* sheetCells(int sheet, QString& error) = 0;
+    // The cells of a sheet, read at the first call and kept by the book; null with the reason
+    // when unreadable or too large.
+    const SheetCells* sheetCells(int sheet, QString& error);
     const TextStore& texts() const { return m_texts; }
 
 protected:
+    // Reads the cells of a sheet into `out`, unsorted; false with the reason.
+    virtual bool readCells(int sheet, SheetCells& out, QString& error) = 0;
+
     TextStore m_texts;
+    std::vector<std::optional<SheetCells>> m_sheets;  // one place per sheet, set once read
 };
 
 // Sorts the cells (kept in file order when already sorted) and keeps the last value of a cell

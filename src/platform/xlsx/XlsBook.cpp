@@ -318,22 +318,15 @@ bool XlsBook::isDateFormat(int xf) const {
     return isBuiltInDateFormat(format);
 }
 
-const SheetCells* XlsBook::sheetCells(int sheet, QString& error) {
-    if (sheet < 0 || sheet >= m_names.size()) return nullptr;
-    if (m_sheets[size_t(sheet)]) return &*m_sheets[size_t(sheet)];
-    SheetCells cells;
-    cells.date1904 = m_date1904;
+bool XlsBook::readCells(int sheet, SheetCells& out, QString& error) {
+    out.date1904 = m_date1904;
     Records in(m_stream);
-    const Read r = in.seek(m_sheetOffsets[size_t(sheet)]) ? readSheet(in, cells) : Read::Damaged;
-    if (r != Read::Ok) {
+    const Read r = in.seek(m_sheetOffsets[size_t(sheet)]) ? readSheet(in, out) : Read::Damaged;
+    if (r != Read::Ok)
         error = r == Read::TooManyCells   ? tooManyCellsText(m_names[sheet])
                 : r == Read::TooManyTexts ? tooManyTextsText(m_path)
                                           : unreadableSheetText(m_names[sheet]);
-        return nullptr;
-    }
-    finishCells(cells);
-    m_sheets[size_t(sheet)] = std::move(cells);
-    return &*m_sheets[size_t(sheet)];
+    return r == Read::Ok;
 }
 
 XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {

@@ -24,11 +24,11 @@ public:
     bool load(const QString& path, QString& error);
     WorkbookFormat format() const override { return WorkbookFormat::Xls; }
     QStringList sheetNames() const override { return m_names; }
-    const SheetCells* sheetCells(int sheet, QString& error) override;
 
     class Records;
 
 private:
+    bool readCells(int sheet, SheetCells& out, QString& error) override;
     enum class Read { Ok, Damaged, Protected, OldFormat, TooManyTexts, TooManyCells };
     Read readGlobals(Records& in);
     Read readSheet(Records& in, SheetCells& out);
@@ -47,7 +47,6 @@ private:
     // engine's id in the file. Writers that compute nothing (xlwt) leave none, and a
     // placeholder where a formula's result belongs.
     bool m_calculated = false;
-    std::vector<std::optional<SheetCells>> m_sheets;
 };
 
 }  // namespace lumetra::workbook

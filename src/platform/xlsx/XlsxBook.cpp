@@ -304,19 +304,11 @@ XlsxBook::Read XlsxBook::readStyles(const QString& part) {
     });
 }
 
-const SheetCells* XlsxBook::sheetCells(int sheet, QString& error) {
-    if (sheet < 0 || sheet >= m_names.size()) return nullptr;
-    if (m_sheets[size_t(sheet)]) return &*m_sheets[size_t(sheet)];
-    SheetCells cells;
-    cells.date1904 = m_date1904;
-    const Read r = m_sheetParts[sheet].isEmpty() ? Read::Damaged : readSheet(m_sheetParts[sheet], cells);
-    if (r != Read::Ok) {
-        error = message(r, m_names[sheet]);
-        return nullptr;
-    }
-    finishCells(cells);
-    m_sheets[size_t(sheet)] = std::move(cells);
-    return &*m_sheets[size_t(sheet)];
+bool XlsxBook::readCells(int sheet, SheetCells& out, QString& error) {
+    out.date1904 = m_date1904;
+    const Read r = m_sheetParts[sheet].isEmpty() ? Read::Damaged : readSheet(m_sheetParts[sheet], out);
+    if (r != Read::Ok) error = message(r, m_names[sheet]);
+    return r == Read::Ok;
 }
 
 XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {

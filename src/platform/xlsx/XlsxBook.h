@@ -21,9 +21,9 @@ public:
     bool load(const QString& path, QString& error);
     WorkbookFormat format() const override { return WorkbookFormat::Xlsx; }
     QStringList sheetNames() const override { return m_names; }
-    const SheetCells* sheetCells(int sheet, QString& error) override;
 
 private:
+    bool readCells(int sheet, SheetCells& out, QString& error) override;
     enum class Read { Ok, Damaged, TooLarge, TooManyTexts, TooManyCells };
     Read readRelationships(const QString& part, QHash<QString, QString>& byId, QStringList& types,
                            QStringList& targets) const;
@@ -47,7 +47,6 @@ private:
     qint64 m_sharedCount = 0;  // shared strings are the first texts of the store
     std::vector<bool> m_dateStyles;
     bool m_date1904 = false;
-    std::vector<std::optional<SheetCells>> m_sheets;
 };
 
 }  // namespace lumetra::workbook
