@@ -26,9 +26,6 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-// The most bound values one statement takes here.
-constexpr qsizetype kValuesPerQuery = 500;
-
 }  // namespace
 
 QString MemberRecord::number() const {
@@ -71,24 +68,17 @@ bool MemberTable::exists(const QString& memberNumber) const {
 }
 
 MemberWriteResult MemberTable::holdForWrite(const QStringList& memberNumbers, bool forUpdate) const {
-    QStringList wanted = memberNumbers;
-    wanted.removeDuplicates();
+    const QStringList wanted = BulkStatements::distinct(memberNumbers);
     const QString hold = m_c.engine() != Engine::Server ? QString()
                          : forUpdate                    ? QStringLiteral(" FOR NO KEY UPDATE")
                                                         : QStringLiteral(" FOR SHARE");
     QSet<QString> found;
-    for (qsizetype at = 0; at < wanted.size(); at += kValuesPerQuery) {
-        const QStringList part = wanted.mid(at, kValuesPerQuery);
-        QVariantList params;
-        for (const QString& n : part) params << n;
-        const QString marks = QStringLiteral("?, ").repeated(part.size()).chopped(2);
-        Recordset rs;
-        if (!m_c.query(rs,
-                       QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3)%4").arg(q(kNumber), q(kTable), marks, hold),
-                       params, kTable))
-            return ExecResult{false, 0, m_c.lastError()};
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
-    }
+    if (!BulkStatements(m_c).query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(q(kNumber), q(kTable), QStringLiteral("%1"), hold),
+            q(kNumber), wanted, kTable, [&](Recordset& rs) {
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
+            }))
+        return ExecResult{false, 0, m_c.lastError()};
     MemberWriteResult r;
     for (const QString& n : wanted)
         if (!found.contains(n)) r.vanished << n;
