@@ -113,15 +113,13 @@ MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, Fe
             const std::optional<QString> number =
                 FreeNumber(c, kFeeTable, kFeeNumber, r.number, [&c] { return NextFeeNumber(c, Clock::today()); });
             if (!number) return ExecResult{false, 0, c.lastError()};
-            FeeRecord stored = r;
-            stored.number = *number;
             const ExecResult w = requireRows(c.execute(
                 QStringLiteral(
                     "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
                     "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
                     "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                recordValues(stored) + QVariantList{stored.number, memberNumber}));
-            if (w) r.number = stored.number;
+                recordValues(r) + QVariantList{*number, memberNumber}));
+            if (w) r.number = *number;
             return w;
         },
         kFeeTable);
