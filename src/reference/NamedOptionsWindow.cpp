@@ -134,30 +134,28 @@ void NamedOptionsWindow::saveOption() {
         prompter().information(this, QStringLiteral("请填写好需要保存的内容！"));
         return;
     }
+    // Without a chosen item and outside an addition there is nothing to store.
+    if (!m_adding && m_chosen.isEmpty()) {
+        setEditing(false);
+        RefreshOptionList();
+        return;
+    }
     // The row saved: an addition takes the place of the empty item at the end, a rename is the
     // first row of the old name.
     int row = m_items->count() - 1;
     if (!m_adding) {
-        row = -1;
-        for (int i = 0; i < m_items->count() && row < 0; ++i)
-            if (m_items->item(i)->text() == m_chosen) row = i;
+        const QList<QListWidgetItem*> named = m_items->findItems(m_chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        row = named.isEmpty() ? -1 : m_items->row(named.first());
     }
-    // Without a chosen item and outside an addition there is nothing to store.
-    if (m_adding || !m_chosen.isEmpty()) {
-        const ExecResult r = m_adding ? AddNamedOption(connection(), m_list, text)
-                                      : RenameNamedOption(connection(), m_list, m_chosen, text);
-        if (!r) {
-            prompter().information(this, QStringLiteral("信息保存失败！"));
-            return;
-        }
+    const ExecResult r =
+        m_adding ? AddNamedOption(connection(), m_list, text) : RenameNamedOption(connection(), m_list, m_chosen, text);
+    if (!r) {
+        prompter().information(this, QStringLiteral("信息保存失败！"));
+        return;
     }
-    const bool stored = m_adding || !m_chosen.isEmpty();
     m_adding = false;
     setEditing(false);
-    if (stored)
-        refill(row, text);  // the row saved becomes the current one
-    else
-        RefreshOptionList();
+    refill(row, text);  // the row saved becomes the current one
 }
 
 void NamedOptionsWindow::deleteOption() {
