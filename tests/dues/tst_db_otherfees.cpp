@@ -17,6 +17,7 @@
 #include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
+#include "support/TestSupport.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -110,9 +111,8 @@ private slots:
         QStringList reported = raceSaved(sides);
         reported.sort();
         QStringList stored;
-        Recordset rs;
-        QVERIFY(c().query(rs, QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\"")));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("缴费编号"));
+        QVERIFY(columnTexts(c(), QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\""),
+                            stored));
         QCOMPARE(reported, stored);
         QCOMPARE(stored.size(), 80);
         QCOMPARE(stored.first(), QStringLiteral("JF2016030001"));
@@ -203,9 +203,8 @@ private slots:
         click(w, QStringLiteral("按钮_删除记录"));
         numbers.removeOne(removed);
         QStringList stored;
-        Recordset rs;
-        QVERIFY(c().query(rs, QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\"")));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("缴费编号"));
+        QVERIFY(columnTexts(c(), QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\""),
+                            stored));
         QCOMPARE(stored, numbers);
         QCOMPARE(prompts.messages, QStringList());
     }

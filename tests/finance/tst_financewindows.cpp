@@ -29,6 +29,7 @@
 #include "support/ModalScript.h"
 #include "support/PdfText.h"
 #include "support/RefusingTable.h"
+#include "support/TestSupport.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -484,9 +485,8 @@ private slots:
         QStringList reported = raceSaved(sides);
         reported.sort();
         QStringList stored;
-        Recordset rs;
-        QVERIFY(db.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" ORDER BY \"财务编号\"")));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("财务编号"));
+        QVERIFY(
+            columnTexts(db, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" ORDER BY \"财务编号\""), stored));
         QCOMPARE(reported, stored);
         QCOMPARE(stored.size(), 80);
         QCOMPARE(stored.last(), QStringLiteral("CW20160080"));

@@ -21,6 +21,7 @@
 #include "support/ConnectionRace.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
+#include "support/TestSupport.h"
 #include "tst_db_memberhub_seed.h"
 
 using namespace lumetra;
@@ -539,10 +540,10 @@ private slots:
         QStringList reported = raceSaved(sides);
         reported.sort();
         QStringList stored;
-        Recordset rs;
-        QVERIFY(connection->query(rs, QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" LIKE "
-                                                     "'RC%' ORDER BY \"会员编号\"")));
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("会员编号"));
+        QVERIFY(columnTexts(*connection,
+                            QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" LIKE "
+                                           "'RC%' ORDER BY \"会员编号\""),
+                            stored));
         QCOMPARE(reported, stored);
         QCOMPARE(stored.size(), 60);
         QCOMPARE(stored.last(), QStringLiteral("RC0060"));

@@ -322,10 +322,9 @@ private slots:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QStringList reported = raceSaved(sides);
         reported.sort();
-        Recordset rs;
-        QVERIFY(c().query(rs, QStringLiteral("SELECT \"记录编号\" FROM \"会员转出记录表\" ORDER BY \"记录编号\"")));
         QStringList stored;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(QStringLiteral("记录编号"));
+        QVERIFY(columnTexts(c(), QStringLiteral("SELECT \"记录编号\" FROM \"会员转出记录表\" ORDER BY \"记录编号\""),
+                            stored));
         QCOMPARE(reported, stored);
         QCOMPARE(stored.size(), 40);
     }

@@ -9,6 +9,7 @@
 #include "platform/Cipher.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Recordset.h"
 
 namespace lumetra::test {
 
@@ -63,6 +64,15 @@ bool createSiblingDatabase(const QString& suffix, const QString& scriptPath, QSt
     dropSiblingDatabase(suffix);
     return DatabaseCreator::createMainDatabase(siblingTarget(suffix), scriptPath,
                                                PasswordHash::hash(QStringLiteral("admin")), {}, error);
+}
+
+bool columnTexts(Connection& c, const QString& sql, QStringList& texts) {
+    texts.clear();
+    Recordset rs;
+    if (!c.query(rs, sql)) return false;
+    const QString column = rs.fieldName(0);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) texts << rs.text(column);
+    return true;
 }
 
 namespace {

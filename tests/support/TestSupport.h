@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -23,6 +24,9 @@ ConnectionTarget siblingTarget(const QString& suffix);
 // by an earlier run; dropSiblingDatabase removes it again.
 bool createSiblingDatabase(const QString& suffix, const QString& scriptPath, QString* error);
 void dropSiblingDatabase(const QString& suffix);
+
+// The texts of the first column of the rows `sql` reads, in their order; false when it fails.
+bool columnTexts(Connection& c, const QString& sql, QStringList& texts);
 
 // A temporary program folder holding a copy of the installed files; the program folder
 // and the main database name point at it while it lives. Server databases it created are dropped.
