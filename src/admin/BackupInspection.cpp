@@ -7,6 +7,7 @@
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/SchemaVersion.h"
+#include "platform/SqlDialect.h"
 
 namespace lumetra {
 
@@ -231,10 +232,7 @@ namespace {
 // An identifier as pg_dump writes it: quoted where needed.
 const QString kIdent = QStringLiteral(R"((?:"(?:[^"]|"")+"|[a-z_][a-z0-9_$]*))");
 
-QString unquote(const QString& name) {
-    if (!name.startsWith(QLatin1Char('"'))) return name;
-    return name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-}
+constexpr auto unquote = &SqlDialect::unquote;
 
 QRegularExpression pattern(QString text) {
     text.replace(QStringLiteral("%I"), kIdent);

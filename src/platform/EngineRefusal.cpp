@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include "platform/SqlDialect.h"
+
 namespace lumetra {
 
 namespace {
@@ -13,8 +15,9 @@ QStringList columnNames(const QString& list) {
     QStringList out;
     for (QString c : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         c = c.trimmed();
-        if (c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')) && c.size() >= 2)
-            c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        // A quoted name is shorter without its quotes.
+        if (const QString name = SqlDialect::unquote(c); name.size() != c.size())
+            c = name;
         else if (const qsizetype dot = c.lastIndexOf(QLatin1Char('.')); dot >= 0)
             c = c.mid(dot + 1);
         if (!c.isEmpty()) out << c;

@@ -12,6 +12,12 @@ QString SqlDialect::quote(const QString& identifier) {
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+QString SqlDialect::unquote(const QString& identifier) {
+    if (identifier.size() < 2 || !identifier.startsWith(QLatin1Char('"')) || !identifier.endsWith(QLatin1Char('"')))
+        return identifier;
+    return identifier.mid(1, identifier.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
 QString SqlDialect::numberedParameters(const QString& sql) {
     QString out;
     out.reserve(sql.size() + sql.size() / 8);

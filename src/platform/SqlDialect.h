@@ -17,6 +17,8 @@ public:
     QString limitClause(int n) const;
     // A quoted identifier; embedded double quotes are doubled.
     static QString quote(const QString& identifier);
+    // The name a quoted identifier stands for (its doubled quotes single); other text as it is.
+    static QString unquote(const QString& identifier);
     // The statement with its "?" marks numbered "$1", "$2"… as the server takes them, outside
     // quoted texts and names (the same marks the server's Qt driver numbers).
     static QString numberedParameters(const QString& sql);
