@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <utility>
 
 #include "platform/DatabaseCreator.h"
 #include "platform/ProgramFolder.h"
@@ -149,20 +150,18 @@ SchemaVersion::UpgradeResult SchemaVersion::runSteps(Connection& c, int from, co
         }
     }
     const QString versionTable = SqlDialect::quote(table());
-    for (const QString& sql : {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER NOT NULL)")
-                                   .arg(versionTable, SqlDialect::quote(column())),
-                               QStringLiteral("DELETE FROM %1").arg(versionTable)}) {
-        const ExecResult r = c.execute(sql);
+    const QString versionColumn = SqlDialect::quote(column());
+    const QList<std::pair<QString, QVariantList>> record = {
+        {QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER NOT NULL)").arg(versionTable, versionColumn), {}},
+        {QStringLiteral("DELETE FROM %1").arg(versionTable), {}},
+        {QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(versionTable, versionColumn), {kCurrent}},
+    };
+    for (const auto& [sql, params] : record) {
+        const ExecResult r = c.execute(sql, params);
         if (!r) {
             result.error = r.error;
             return result;
         }
-    }
-    const ExecResult r = c.execute(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(versionTable, SqlDialect::quote(column())), {kCurrent});
-    if (!r) {
-        result.error = r.error;
-        return result;
     }
     result.ok = true;
     return result;
