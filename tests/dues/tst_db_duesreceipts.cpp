@@ -165,6 +165,37 @@ private slots:
         QVERIFY(heights[1] > heights[0] + 21 * 5 - 1);  // 21 more lines of 5 mm
     }
 
+    // Two years of months run a voucher onto further pages; each page names the payment, so a
+    // page torn off can be matched to it.
+    void voucherPagesNameThePayment_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("half-page voucher") << 1;
+        QTest::newRow("third-page voucher") << 2;
+    }
+    void voucherPagesNameThePayment() {
+        QFETCH(int, mode);
+        appContext().receiptPrintMode = mode;
+        QStringList months;
+        for (int m = 0; m < 24; ++m) months << QStringLiteral("%1年%2月").arg(2016 + m / 12).arg(m % 12 + 1);
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201601"), QStringLiteral("M001"), Clock::now(), months, 10));
+        PrintDuesReceipt(nullptr, QStringLiteral("2016年1月至2017年12月"), QStringLiteral("2016年5月15日9时30分5秒"),
+                         QStringLiteral("张三"), QStringLiteral("收款员甲"), QStringLiteral("ZZ201601"));
+        QStringList pages = pdfText(ReportOutput::lastPdf()).split(QLatin1Char('\f'));
+        pages.removeAll(QString());
+        QVERIFY2(pages.size() >= 2, qPrintable(pages.join(QStringLiteral("\n----\n"))));
+        for (const QString& page : pages) {
+            const QString text = flat(page);
+            for (const QString& part : {QStringLiteral("编号：ZZ201601"), QStringLiteral("交款人：张三"),
+                                        QStringLiteral("时段：2016年1月至2017年12月")})
+                QVERIFY2(text.contains(flat(part)), qPrintable(part + QStringLiteral(" in ") + text));
+        }
+        // Every month once, the signature on the last page only.
+        const QString all = flat(pages.join(QString()));
+        QCOMPARE(all.count(QStringLiteral("10.00")), 24);
+        QVERIFY(!flat(pages.first()).contains(flat(QStringLiteral("收款人：收款员甲"))));
+        QVERIFY(flat(pages.last()).contains(flat(QStringLiteral("收款人：收款员甲"))));
+    }
+
     void stampsPerFlag_data() {
         QTest::addColumn<QList<bool>>("flags");
         QTest::addColumn<bool>("readable");
