@@ -10,8 +10,9 @@ namespace lumetra {
 
 namespace {
 
+// An installation without a unit name prints nothing there, not empty brackets.
 QString fullWidthParentheses(const QString& text) {
-    return QStringLiteral("（") + text + QStringLiteral("）");
+    return text.isEmpty() ? QString() : QStringLiteral("（") + text + QStringLiteral("）");
 }
 
 }  // namespace

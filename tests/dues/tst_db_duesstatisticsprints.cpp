@@ -124,6 +124,24 @@ private slots:
         for (const QString& text : shown) QVERIFY2(pdf.contains(flat(text)), qPrintable(text));
     }
 
+    // Without a unit name the line under the title stays empty: no bare "（）".
+    void noUnitNoBrackets_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("summary") << 0;
+        QTest::newRow("per member") << 1;
+        QTest::newRow("unpaid") << 2;
+    }
+    void noUnitNoBrackets() {
+        QFETCH(int, tab);
+        DuesStatisticsWindow w;
+        showTab(w, tab);
+        Report report;
+        QVERIFY2(BuildDuesStatisticsReport(report, w.shown(), QString(), c()), qPrintable(report.errorText()));
+        QCOMPARE(report.boxText(QStringLiteral("单位名称")), QString());
+        const QStringList all = texts(report.layout());
+        QVERIFY2(all.filter(QStringLiteral("（）")).isEmpty(), qPrintable(all.join('|')));
+    }
+
     void keywordRows() {
         DuesStatisticsWindow w;
         showTab(w, 1);
