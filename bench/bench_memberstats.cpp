@@ -1,14 +1,16 @@
 // Times the member statistics on 50,000 members over 300 organisations three levels deep, in a
 // fresh database on each engine: the chart's counts by 民族 and by 年龄段 (statement builder, query,
 // grid fill, chart fill) and the table per organisation with 性别, 政治面貌 and 民族 ticked (the
-// store's grouped reads and table, grid fill), each beside its bare aggregate queries written by
-// hand and run through QSqlQuery, every value read once. Prints medians and ratios.
+// store's grouped read and table, grid fill), each beside the best aggregate statements written by
+// hand, stepped through the engine's C interface (sqlite3, libpq), every value read once: the
+// floor. Prints medians and ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
 
+#include "BenchListLoad.h"
 #include "BenchMain.h"
 #include "BenchMedian.h"
 #include "BenchScale.h"
@@ -76,18 +78,19 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
-// The bare statements in turn; the rows of the last, or -1 when one fails.
+// The statements in turn through the engine's C interface; the rows of the last, or -1 when one
+// fails.
 int bareRun(Connection& c, const QStringList& statements) {
     int rows = -1;
     for (const QString& sql : statements)
-        if ((rows = benchBareRun(c, sql)) < 0) return -1;
+        if ((rows = rawListRun(c, {sql, {}})) < 0) return -1;
     return rows;
 }
 
 void report(const char* title, int rows, const QList<double>& bare, const QList<double>& road) {
     const double b = benchMedian(bare), r = benchMedian(road);
     std::printf("%s (%d rows)\n", title, rows);
-    std::printf("  bare aggregate queries (median):  %8.1f ms\n", b);
+    std::printf("  C interface, best statements:     %8.1f ms\n", b);
     std::printf("  window's road (median):           %8.1f ms  (%.2fx bare)\n", r, r / b);
 }
 
@@ -102,7 +105,7 @@ bool timeChart(Connection& c, DataGrid& grid, ChartPanel& panel, const char* tit
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        bareRows = benchBareRun(c, bareSql, bareParams);
+        bareRows = rawListRun(c, {bareSql, bareParams});
         bare << benchMs(t);
         t.restart();
         const BoundQuery q = buildAttributeStatisticsQuery(request, c.dialect());
@@ -134,15 +137,15 @@ bool timeChart(Connection& c, DataGrid& grid, ChartPanel& panel, const char* tit
 }
 
 bool timeTable(Connection& c, DataGrid& grid) {
-    const QString counts =
-        QStringLiteral("SELECT \"所属工会\", %1COUNT(\"会员编号\") FROM \"会员信息表\" GROUP BY \"所属工会\"%2");
-    QStringList bareSql{QStringLiteral("SELECT \"本ID\", \"父ID\", \"机构名称\", \"TreeCode\" FROM \"组织机构信息表\" "
-                                       "ORDER BY \"TreeCode\""),
-                        counts.arg(QString(), QString())};
-    for (const char* column : {"性别", "政治面貌", "民族"}) {
-        const QString quoted = QStringLiteral("\"%1\"").arg(QString::fromUtf8(column));
-        bareSql << counts.arg(quoted + QStringLiteral(", "), QStringLiteral(", ") + quoted);
-    }
+    // The tree, then one grouped scan for the total and the three attributes; on the embedded file
+    // grouped without the index on 所属工会, which would visit the rows in its order.
+    const QString plus = c.engine() == Engine::Embedded ? QStringLiteral("+") : QString();
+    const QStringList bareSql{
+        QStringLiteral(
+            "SELECT \"本ID\", \"父ID\", \"机构名称\", \"TreeCode\" FROM \"组织机构信息表\" ORDER BY \"TreeCode\""),
+        QStringLiteral("SELECT \"所属工会\", \"性别\", \"政治面貌\", \"民族\", COUNT(\"会员编号\") FROM \"会员信息表\" "
+                       "GROUP BY %1\"所属工会\", %1\"性别\", %1\"政治面貌\", %1\"民族\"")
+            .arg(plus)};
     OrganisationStatisticsRequest request;
     request.attributes = {QStringLiteral("性别"), QStringLiteral("政治面貌"), QStringLiteral("民族")};
     QList<double> bare, road;

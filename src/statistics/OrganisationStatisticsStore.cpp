@@ -33,7 +33,9 @@ QString textOf(const QVariant& v) {
 }
 
 // The columns of one attribute; false when its value list cannot be read.
-bool columnsOf(Connection& c, const QString& attribute, const QList<QVariant>& seenValues, QList<CountColumn>& out) {
+// `seenValues`: the distinct non-empty texts the attribute's column holds.
+bool columnsOf(Connection& c, Recordset& rs, const QString& attribute, const QSet<QString>& seenValues,
+               QList<CountColumn>& out) {
     auto equalTo = [](const QString& text) {
         return [text](const QVariant& v) { return !v.isNull() && textOf(v) == text; };
     };
@@ -41,7 +43,6 @@ bool columnsOf(Connection& c, const QString& attribute, const QList<QVariant>& s
         out << CountColumn{QStringLiteral("男性人数"), equalTo(QStringLiteral("男"))}
             << CountColumn{QStringLiteral("女性人数"), equalTo(QStringLiteral("女"))};
     } else if (attribute == QStringLiteral("当前身份")) {
-        Recordset rs;
         if (!c.query(rs, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
                              .arg(q("身份编号"), q("身份名称"), q("会员身份选项表"), q("身份ID"))))
             return false;
@@ -58,7 +59,6 @@ bool columnsOf(Connection& c, const QString& attribute, const QList<QVariant>& s
             out << CountColumn{name, [codes](const QVariant& v) { return !v.isNull() && codes.contains(textOf(v)); }};
         }
     } else if (attribute == QStringLiteral("会员类别")) {
-        Recordset rs;
         if (!c.query(rs,
                      QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(q("类别名称"), q("会员类别表"), q("类别ID"))))
             return false;
@@ -70,11 +70,7 @@ bool columnsOf(Connection& c, const QString& attribute, const QList<QVariant>& s
                                [name](const QVariant& v) { return textOf(v).split(QLatin1Char('\\')).contains(name); }};
         }
     } else if (kValueAttributes.contains(attribute)) {
-        QStringList values;
-        for (const QVariant& v : seenValues) {
-            const QString text = textOf(v);
-            if (!text.isEmpty() && !values.contains(text)) values << text;
-        }
+        QStringList values(seenValues.begin(), seenValues.end());
         std::sort(values.begin(), values.end());
         for (const QString& value : values) out << CountColumn{value, equalTo(value)};
     } else if (attribute == QStringLiteral("职工代表")) {
@@ -128,41 +124,61 @@ bool OrganisationStatisticsStore::build(const OrganisationStatisticsRequest& req
         }
     }
 
-    QStringList titles{QStringLiteral("工会机构"), QStringLiteral("总人数")};
-    QList<QList<qint64>> counts(nodes.size(), QList<qint64>(1, 0));
-    const QString member = q("会员信息表");
-    const QString path = q("所属工会");
-    const QString number = q("会员编号");
-    if (!m_connection.query(rs, QStringLiteral("SELECT %1, COUNT(%2) FROM %3 GROUP BY %1").arg(path, number, member)))
+    // One grouped read of the member rows for the total and every ticked attribute; the counts of
+    // each group are then added to its node's line under every column its values count in.
+    QStringList ticked;
+    for (const QString& attribute : organisationStatisticsAttributes())
+        if (request.attributes.contains(attribute)) ticked << attribute;
+    QStringList selected{q("所属工会")};
+    for (const QString& attribute : ticked) selected << SqlDialect::quote(memberColumnOf(attribute));
+    // The embedded engine would group through the index on 所属工会, visiting the rows in its order;
+    // one scan and a sort of the grouped columns is several times faster there.
+    QStringList grouped = selected;
+    if (m_connection.engine() == Engine::Embedded)
+        for (QString& column : grouped) column.prepend(QLatin1Char('+'));
+    if (!m_connection.query(rs, QStringLiteral("SELECT %1, COUNT(%2) FROM %3 GROUP BY %4")
+                                    .arg(selected.join(QStringLiteral(", ")), q("会员编号"), q("会员信息表"),
+                                         grouped.join(QStringLiteral(", ")))))
         return false;
+    const int countField = int(ticked.size()) + 1;
+
+    QStringList titles{QStringLiteral("工会机构"), QStringLiteral("总人数")};
+    // Per ticked attribute: where its columns start among the counts, and the columns themselves.
+    QList<qsizetype> firstOf;
+    QList<QList<CountColumn>> columnsOfAttribute;
+    for (qsizetype a = 0; a < ticked.size(); ++a) {
+        QSet<QString> seen;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString text = textOf(rs.value(int(a) + 1));
+            if (!text.isEmpty()) seen.insert(text);
+        }
+        QList<CountColumn> columns;
+        Recordset options;
+        if (!columnsOf(m_connection, options, ticked[a], seen, columns)) return false;
+        firstOf << titles.size() - 1;
+        for (const CountColumn& c : columns) titles << c.title;
+        columnsOfAttribute << columns;
+    }
+    QList<QList<qint64>> counts(nodes.size(), QList<qint64>(titles.size() - 1, 0));
+    // The columns a value counts in, worked out once per distinct value of each attribute.
+    QList<QHash<QString, QList<qsizetype>>> matchesOf(ticked.size());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const int node = nodeOfPath.value(textOf(rs.value(0)), -1);
         if (node < 0) continue;
-        for (int at : lineOf[node]) counts[at][0] += rs.value(1).toLongLong();
-    }
-
-    for (const QString& attribute : organisationStatisticsAttributes()) {
-        if (!request.attributes.contains(attribute)) continue;
-        const QString column = SqlDialect::quote(memberColumnOf(attribute));
-        if (!m_connection.query(
-                rs,
-                QStringLiteral("SELECT %1, %2, COUNT(%3) FROM %4 GROUP BY %1, %2").arg(path, column, number, member)))
-            return false;
-        QList<QVariant> seen;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) seen << rs.value(1);
-        QList<CountColumn> columns;
-        if (!columnsOf(m_connection, attribute, seen, columns)) return false;
-        const qsizetype first = titles.size() - 1;
-        for (const CountColumn& c : columns) titles << c.title;
-        for (auto& row : counts) row.resize(titles.size() - 1, 0);
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const int node = nodeOfPath.value(textOf(rs.value(0)), -1);
-            if (node < 0) continue;
-            const qint64 n = rs.value(2).toLongLong();
-            for (qsizetype j = 0; j < columns.size(); ++j) {
-                if (!columns[j].counts(rs.value(1))) continue;
-                for (int at : lineOf[node]) counts[at][first + j] += n;
+        const qint64 n = rs.value(countField).toLongLong();
+        for (int at : lineOf[node]) counts[at][0] += n;
+        for (qsizetype a = 0; a < ticked.size(); ++a) {
+            const QVariant value = rs.value(int(a) + 1);
+            const QString key = value.isNull() ? QString() : QLatin1Char('=') + textOf(value);
+            auto it = matchesOf[a].constFind(key);
+            if (it == matchesOf[a].constEnd()) {
+                QList<qsizetype> matches;
+                for (qsizetype j = 0; j < columnsOfAttribute[a].size(); ++j)
+                    if (columnsOfAttribute[a][j].counts(value)) matches << firstOf[a] + j;
+                it = matchesOf[a].insert(key, matches);
             }
+            for (const qsizetype column : *it)
+                for (int at : lineOf[node]) counts[at][column] += n;
         }
     }
 

@@ -22,8 +22,8 @@ struct OrganisationStatisticsRequest {
 
 // One row per organisation, in TreeCode order, counting 会员编号 of every member whatever its
 // state. A member counts in the node whose path is exactly its 所属工会 and in that node's
-// ancestors; a path that names no node counts nowhere. The counts are read grouped by 所属工会
-// and one attribute at a time, and the table is made here, so no stored value becomes part of
+// ancestors; a path that names no node counts nowhere. The counts are read in one statement
+// grouped by 所属工会 and every ticked attribute, and the table is made here, so no stored value becomes part of
 // a statement.
 class OrganisationStatisticsStore {
 public:

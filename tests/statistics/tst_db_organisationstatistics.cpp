@@ -97,6 +97,13 @@ private slots:
         QTest::newRow("delegates and cadres")
             << QStringList{"工会干部", "职工代表"} << QString()
             << QStringList{"工会机构|总人数|职工代表数|工会干部数", "工会A|3|1|1", "工会AB|1|0|0", ">分会|2|0|1"};
+        QTest::newRow("every attribute at once: each column counts as it does alone")
+            << organisationStatisticsAttributes() << QString()
+            << QStringList{
+                   "工会机构|总人数|男性人数|女性人数|在职会员|离退休会员|困难|困难职工|劳模|党员|其他|其他|"
+                   "汉族|职工代表数|工会干部数",
+                   "工会A|3|2|1|1|1|1|1|1|2|0|1|1|1|1", "工会AB|1|0|1|1|0|0|0|0|0|1|0|1|0|0",
+                   ">分会|2|1|1|0|1|1|0|0|1|0|0|1|0|1"};
     }
     void table() {
         QFETCH(QStringList, attributes);
