@@ -8,15 +8,13 @@
 #include <QVariantList>
 
 #include "platform/Recordset.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportTemplate.h"
 
 namespace lumetra {
 
 class Connection;
-
-// Pictures of records decoded for a report, by record and box.
-using ReportPictureCache = QHash<std::pair<int, QString>, QImage>;
 
 // The report object: a template loaded by name from report/, its parameters and named boxes
 // set by the caller, the detail grid's columns and fields rebuilt at run time and its rows
