@@ -196,6 +196,46 @@ private slots:
         QVERIFY(flat(pages.last()).contains(flat(QStringLiteral("收款人：收款员甲"))));
     }
 
+    // The amounts stand clear of the table's right rule, on the page as printed: the ink of the
+    // digits ends at least a millimetre before the rule.
+    void amountsClearOfTheRule_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("small ticket") << 0;
+        QTest::newRow("half-page voucher") << 1;
+        QTest::newRow("third-page voucher") << 2;
+    }
+    void amountsClearOfTheRule() {
+        QFETCH(int, mode);
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201601"), QStringLiteral("M001"), Clock::now(),
+                                {QStringLiteral("2016年1月")}, 8888.88));
+        Report r;
+        QVERIFY(r.load(ReceiptTemplateName(mode)));
+        FillDuesReceipt(r, c(), QStringLiteral("2016年1月至2016年1月"), QStringLiteral("时间"), QStringLiteral("张三"),
+                        QStringLiteral("甲"), QStringLiteral("ZZ201601"));
+        if (mode == 0) FitReceiptToContent(r);
+        const ReportPages pages = r.layout();
+        const ReportItem* amount = nullptr;
+        for (const ReportItem& item : pages.pages.first().items)
+            if (item.source == QStringLiteral("实缴金额") && item.text == QStringLiteral("8888.88")) amount = &item;
+        QVERIFY(amount);
+        const QString pdf = out.filePath(QStringLiteral("amount.pdf"));
+        QVERIFY(ReportOutput::writePdf(r, pdf));
+        constexpr int dpi = 600;
+        const double pxPerMm = dpi / 25.4;
+        const QImage page = pdfPageImage(pdf, dpi);
+        QVERIFY(!page.isNull());
+        // From just inside the rule (0.15 mm wide) leftwards to the first ink, over the cell's middle.
+        double gap = amount->rect.width();
+        const int rule = qRound((amount->rect.right() - 0.15) * pxPerMm);
+        for (double y = amount->rect.center().y() - 1; y <= amount->rect.center().y() + 1; y += 0.1)
+            for (int x = rule; x > amount->rect.left() * pxPerMm; --x)
+                if (qGray(page.pixel(x, qRound(y * pxPerMm))) < 128) {
+                    gap = qMin(gap, amount->rect.right() - x / pxPerMm);
+                    break;
+                }
+        QVERIFY2(gap >= 1.0 && gap < amount->rect.width(), qPrintable(QString::number(gap)));
+    }
+
     void stampsPerFlag_data() {
         QTest::addColumn<QList<bool>>("flags");
         QTest::addColumn<bool>("readable");
