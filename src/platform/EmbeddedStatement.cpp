@@ -33,21 +33,12 @@ EmbeddedStatement::~EmbeddedStatement() {
 
 bool EmbeddedStatement::run(const QString& sql, const QVariantList& params, const Connection& c,
                             const QString& tableHint, Recordset& rs, QString& error) {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
-        error = failure(QStringLiteral("Unable to execute statement"));
-        return false;
-    }
+    if (!prepare(sql, error)) return false;
     if (!m_stmt) {  // no statement in the text
         rs.reset({}, {}, {});
         return true;
     }
-    const int count = sqlite3_bind_parameter_count(m_stmt);
-    for (int i = 0; i < params.size() && i < count; ++i)
-        if (!bind(i + 1, c.bindable(params[i]))) {
-            error = failure(QStringLiteral("Unable to bind parameters"));
-            return false;
-        }
+    if (!bindAll(params, c, error)) return false;
     const int fields = sqlite3_column_count(m_stmt);
     QStringList names;
     for (int i = 0; i < fields; ++i) names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
@@ -103,29 +94,14 @@ bool EmbeddedStatement::run(const QString& sql, const QVariantList& params, cons
 
 bool EmbeddedStatement::runEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c,
                                 bool requireOne, ExecResult& r) {
-    const QByteArray text = sql.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, &tail) != SQLITE_OK ||
-        !m_stmt) {
+    if (!prepare(sql, r.error)) return false;
+    if (!m_stmt) {
         r.error = failure(QStringLiteral("Unable to execute statement"));
         return false;
     }
-    if (!QByteArray(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
-        r.error = QStringLiteral("Unable to execute multiple statements at a time");
-        return false;
-    }
-    const int count = sqlite3_bind_parameter_count(m_stmt);
     for (const QVariantList& params : rows) {
         sqlite3_reset(m_stmt);
-        if (params.size() != count) {
-            r.error = QStringLiteral("Parameter count mismatch");
-            return false;
-        }
-        for (int i = 0; i < params.size(); ++i)
-            if (!bind(i + 1, c.bindable(params[i]))) {
-                r.error = failure(QStringLiteral("Unable to bind parameters"));
-                return false;
-            }
+        if (!bindAll(params, c, r.error)) return false;
         const int rc = sqlite3_step(m_stmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
             r.error = failure(QStringLiteral("Unable to fetch row"));
@@ -134,6 +110,35 @@ bool EmbeddedStatement::runEach(const QString& sql, const QList<QVariantList>& r
         if (!addRowsAffected(r, sqlite3_changes(m_db), requireOne)) return false;
     }
     r.ok = true;
+    return true;
+}
+
+bool EmbeddedStatement::prepare(const QString& sql, QString& error) {
+    const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &m_stmt, &tail) != SQLITE_OK) {
+        error = failure(QStringLiteral("Unable to execute statement"));
+        return false;
+    }
+    // The engine prepares the first statement only: the rest would be dropped without a word.
+    if (!QByteArray(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
+        error = QStringLiteral("Unable to execute multiple statements at a time");
+        return false;
+    }
+    return true;
+}
+
+bool EmbeddedStatement::bindAll(const QVariantList& params, const Connection& c, QString& error) {
+    // The engine would leave a missing value NULL and drop an extra one.
+    if (params.size() != sqlite3_bind_parameter_count(m_stmt)) {
+        error = QStringLiteral("Parameter count mismatch");
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i)
+        if (!bind(i + 1, c.bindable(params[i]))) {
+            error = failure(QStringLiteral("Unable to bind parameters"));
+            return false;
+        }
     return true;
 }
 

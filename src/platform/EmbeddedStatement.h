@@ -39,6 +39,11 @@ public:
                  ExecResult& r);
 
 private:
+    // Prepares the text's one statement (none when the text holds only blanks); a tail after it
+    // is refused.
+    bool prepare(const QString& sql, QString& error);
+    // Binds exactly as many values as the statement has parameters.
+    bool bindAll(const QVariantList& params, const Connection& c, QString& error);
     QString failure(const QString& what) const;
     bool bind(int at, const QVariant& v);
     bool bindText(int at, const QString& text);

@@ -158,17 +158,12 @@ int rowsChanged(PGresult* res) {
 }
 
 // Sends the statement (the values apart from it) and takes its results: the first that failed,
-// else the last (a text of several statements without values runs them all).
+// else the last. The server refuses a text of several statements, as the embedded file does.
 PgResult sendStatement(PGconn* conn, const QString& sql, const QVariantList& params, const Connection& c) {
-    int sent;
-    if (params.isEmpty()) {
-        sent = PQsendQuery(conn, sql.toUtf8().constData());
-    } else {
-        const ParameterTexts values(params, c);
-        const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
-        sent = PQsendQueryParams(conn, text.constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0);
-    }
-    if (!sent) return nullptr;
+    const ParameterTexts values(params, c);
+    const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
+    if (!PQsendQueryParams(conn, text.constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0))
+        return nullptr;
     PgResult kept(PQgetResult(conn));
     while (PGresult* more = PQgetResult(conn)) {
         if (succeeded(kept.get()))

@@ -181,6 +181,33 @@ private slots:
         QVERIFY(c.execute(QStringLiteral("DROP TABLE \"多行表\"")).ok);
     }
 
+    void statementsMustMatchTheirValues_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("params");
+        const QString insert = QStringLiteral("INSERT INTO \"句子表\" (\"文字\") VALUES (?)");
+        const QString second = QStringLiteral("; INSERT INTO \"句子表\" (\"文字\") VALUES ('尾句')");
+        QTest::newRow("too few") << insert << QVariantList{};
+        QTest::newRow("too many") << insert << QVariantList{QStringLiteral("多一"), QStringLiteral("多二")};
+        QTest::newRow("two statements") << insert + second << QVariantList{QStringLiteral("首句")};
+        QTest::newRow("two statements, no values")
+            << QStringLiteral("INSERT INTO \"句子表\" (\"文字\") VALUES ('首句')") + second << QVariantList{};
+    }
+    void statementsMustMatchTheirValues() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, params);
+        Connection& c = *db.connection;
+        QVERIFY2(c.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS \"句子表\" (\"文字\" TEXT)")).ok,
+                 qPrintable(c.lastError()));
+        const auto stored = [&c] { return c.scalar(QStringLiteral("SELECT count(*) FROM \"句子表\"")).toInt(); };
+        Recordset rs;
+        QVERIFY(!c.query(rs, sql, params));
+        QVERIFY(!c.lastError().isEmpty());
+        QVERIFY(!c.execute(sql, params).ok);
+        QVERIFY(!c.executeEach(sql, {params}).ok);
+        QCOMPARE(stored(), 0);
+        QVERIFY(c.execute(QStringLiteral("DROP TABLE \"句子表\"")).ok);
+    }
+
     void duplicateKeyFailsAndTransactionRollsBack() {
         Connection& c = *db.connection;
         const QString insert =
