@@ -1,14 +1,17 @@
 // Times the dues statistics on 50,000 members with 24 paid months each (1.2 million detail rows)
 // and 200 managers, in a fresh database on each engine: the summary by 缴费年月 for admin and for one
 // manager, and the per-member sums of one 缴费年月, each the window's road (statement builder,
-// DuesStatisticsStore::run, grid fill) beside the bare aggregate query written by hand and run
-// through QSqlQuery, every value read once. Prints medians and ratios.
+// DuesStatisticsStore::run, grid fill) beside the floor: the fastest of the aggregate statements
+// written by hand for the same rows (a grouped join or a correlated sum per member), stepped
+// through the engine's C interface (sqlite3, libpq), every value read once. Prints medians and
+// ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <cstdio>
 #include <functional>
 
+#include "BenchListLoad.h"
 #include "BenchMain.h"
 #include "BenchMedian.h"
 #include "BenchScale.h"
@@ -78,18 +81,26 @@ bool seed(Connection& c) {
 struct Case {
     const char* title;
     DuesStatisticsRequest request;
-    QString bareSql;
+    QStringList bareSql;  // statements of the same rows; the fastest is the floor
     QVariantList bareParams;
 };
 
 bool timeCase(Connection& c, DataGrid& grid, const Case& k) {
-    QList<double> bare, road;
+    QList<QList<double>> bare(k.bareSql.size());
+    QList<double> road;
     int bareRows = 0, roadRows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
-        t.start();
-        bareRows = benchBareRun(c, k.bareSql, k.bareParams);
-        bare << benchMs(t);
+        for (qsizetype s = 0; s < k.bareSql.size(); ++s) {
+            t.restart();
+            const int rows = rawListRun(c, {k.bareSql[s], k.bareParams});
+            bare[s] << benchMs(t);
+            if (s > 0 && rows != bareRows) {
+                std::fprintf(stderr, "%s: the floor's statements give %d and %d rows\n", k.title, bareRows, rows);
+                return false;
+            }
+            bareRows = rows;
+        }
         t.restart();
         const BoundQuery q = buildDuesStatisticsQuery(k.request, c.dialect());
         Recordset rs;
@@ -110,9 +121,11 @@ bool timeCase(Connection& c, DataGrid& grid, const Case& k) {
         std::fprintf(stderr, "%s: bare %d rows, window %d rows\n", k.title, bareRows, roadRows);
         return false;
     }
-    const double b = benchMedian(bare), r = benchMedian(road);
+    double b = benchMedian(bare.first());
+    for (const QList<double>& one : bare) b = qMin(b, benchMedian(one));
+    const double r = benchMedian(road);
     std::printf("%s (%d rows)\n", k.title, roadRows);
-    std::printf("  bare aggregate query (median):    %8.1f ms\n", b);
+    std::printf("  C interface, fastest statement:   %8.1f ms\n", b);
     std::printf("  window: builder, run, grid fill:  %8.1f ms  (%.2fx bare)\n", r, r / b);
     return true;
 }
@@ -155,10 +168,17 @@ int run(const char* engine) {
         "p.\"人员编号\" = m.\"会员编号\" AND p.\"年度\" = ? AND p.\"缴费年月\" = ? WHERE m.\"在册状态\" = '在册' "
         "GROUP BY m.\"会员编号\", m.\"姓名\", m.\"性别\", m.\"出生日期\", m.\"入会时间\", m.\"月固定收入\", "
         "m.\"每月应缴会费\"");
+    const QString barePerMemberSum = QStringLiteral(
+        "SELECT m.\"会员编号\", m.\"姓名\", m.\"性别\", m.\"出生日期\", m.\"入会时间\", m.\"月固定收入\", "
+        "m.\"每月应缴会费\", (SELECT SUM(p.\"实缴金额\") FROM \"收费明细表\" p WHERE p.\"人员编号\" = m.\"会员编号\" "
+        "AND p.\"年度\" = ? AND p.\"缴费年月\" = ?) FROM \"会员信息表\" m WHERE m.\"在册状态\" = '在册'");
     const QList<Case> cases{
-        {"summary by 缴费年月, admin", summary, bareSummary, {summary.year}},
-        {"summary by 缴费年月, one manager", managed, bareManaged, {managed.operatorName, summary.year}},
-        {"per member, 缴费年月 2016年3月, admin", perMember, barePerMember, {summary.year, perMember.condition}},
+        {"summary by 缴费年月, admin", summary, {bareSummary}, {summary.year}},
+        {"summary by 缴费年月, one manager", managed, {bareManaged}, {managed.operatorName, summary.year}},
+        {"per member, 缴费年月 2016年3月, admin",
+         perMember,
+         {barePerMember, barePerMemberSum},
+         {summary.year, perMember.condition}},
     };
     for (const Case& k : cases)
         if (!timeCase(c, grid, k)) return 1;

@@ -84,7 +84,7 @@ BoundQuery summary(const DuesStatisticsRequest& r, const SqlDialect& d) {
 BoundQuery perMember(const DuesStatisticsRequest& r, const SqlDialect& d) {
     // The summed payments: the member's, of the year (unless by year), of the chosen angle value,
     // and in a period mode within the period.
-    Conditions paid{d, {QStringLiteral("p.") + q("人员编号") + QStringLiteral(" = m.") + q("会员编号")}, {}};
+    Conditions paid{d, {}, {}};
     if (r.angle != QStringLiteral("年度")) paid.equals(QStringLiteral("p.") + q("年度"), r.year);
     paid.equals(QStringLiteral("p.") + q(r.angle), r.condition);
     if (usesPeriod(r.mode)) paid.between(QStringLiteral("p.") + q(r.dateType), r.periodStart, r.periodEnd);
@@ -93,11 +93,24 @@ BoundQuery perMember(const DuesStatisticsRequest& r, const SqlDialect& d) {
     c.equals(QStringLiteral("m.") + q("在册状态"), QStringLiteral("在册"));
     if (scoped(r)) c.equals(QStringLiteral("m.") + q("管理人"), r.operatorName);
     addKeywords(c, r, QStringLiteral("m."));
+    const QString sum = SqlDialect::amountSum(QStringLiteral("p.") + q("实缴金额"));
+    // The server's planner sums every member's payments best in one grouped pass joined to the
+    // members; the embedded engine is faster summing each member's own through the index.
+    const QString paidSum =
+        d.engine() == Engine::Server
+            ? QStringLiteral(
+                  "s.%1 AS %2 FROM %3 m LEFT JOIN (SELECT p.%4 AS %5, %6 AS %1 FROM %7 p%8 GROUP BY p.%4) s "
+                  "ON s.%5 = m.%9")
+                  .arg(QStringLiteral("t"), q("缴费总计"), q("会员信息表"), q("人员编号"), QStringLiteral("k"), sum,
+                       q("收费明细表"), paid.clause(), q("会员编号"))
+            : QStringLiteral("(SELECT %1 FROM %2 p WHERE p.%3 = m.%4%5) AS %6 FROM %7 m")
+                  .arg(sum, q("收费明细表"), q("人员编号"), q("会员编号"), paid.clause(" AND "), q("缴费总计"),
+                       q("会员信息表"));
     return {QStringLiteral("SELECT m.%1 AS %1, m.%2 AS %2, m.%3 AS %3, m.%4 AS %4, m.%5 AS %5, m.%6 AS %6, "
-                           "m.%7 AS %8, (SELECT %9 FROM %10 p%11) AS %12 FROM %13 m%14 ORDER BY m.%1")
+                           "m.%7 AS %8, %9%10 ORDER BY m.%1")
                 .arg(q("会员编号"), q("姓名"), q("性别"), q("出生日期"), q("入会时间"), q("月固定收入"),
-                     q("每月应缴会费"), q("月缴会费"), SqlDialect::amountSum(QStringLiteral("p.") + q("实缴金额")))
-                .arg(q("收费明细表"), paid.clause(), q("缴费总计"), q("会员信息表"), c.clause()),
+                     q("每月应缴会费"), q("月缴会费"), paidSum)
+                .arg(c.clause()),
             c.params};
 }
 
