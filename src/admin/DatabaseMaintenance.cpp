@@ -20,6 +20,7 @@
 #include "platform/PrivateFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SchemaVersion.h"
+#include "platform/StagingFolder.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -236,6 +237,43 @@ MaintenanceResult privateCopy(const QString& from, const QString& to) {
     return {true, {}, {}};
 }
 
+std::function<void(const QString&)>& restoreStepHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+void restoreStep(const QString& step) {
+    if (restoreStepHook()) restoreStepHook()(step);
+}
+
+// Whether the database file at `path` is in write-ahead mode (its header's read and write versions).
+bool isWriteAheadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && (header[18] == 2 || header[19] == 2);
+}
+
+// A private copy of an embedded backup at `to`, whole: a file in write-ahead mode brings the rows
+// still in its -wal, folded into the copy, which then keeps a rollback journal only.
+MaintenanceResult copyBackupFile(const QString& from, const QString& to) {
+    if (MaintenanceResult copied = privateCopy(from, to); !copied) return copied;
+    if (!isWriteAheadFile(to)) return {true, {}, {}};
+    const QString log = from + QStringLiteral("-wal");
+    if (QFileInfo::exists(log)) {
+        if (MaintenanceResult copied = privateCopy(log, to + QStringLiteral("-wal")); !copied)
+            return failed(copied.error,
+                          QStringLiteral("备份文件处于预写日志模式，其日志文件“%1”无法读取，不能恢复该备份。")
+                              .arg(QDir::toNativeSeparators(log)));
+    }
+    Connection folding;
+    QString mode;
+    if (!folding.openFile(to) || !leaveWriteAhead(folding, mode))
+        return failed(QStringLiteral("write-ahead log not folded in: ") + folding.lastError() + mode,
+                      QStringLiteral("备份文件处于预写日志模式，其日志文件“%1”无法并入，不能恢复该备份。")
+                          .arg(QDir::toNativeSeparators(log)));
+    return {true, {}, {}};
+}
+
 // A restore of a pg_dump archive: only the entries of the system's own tables are restored, after
 // every statement they hold has been checked, from a private copy that cannot change meanwhile;
 // then tables the backup's version lacked are dropped and the database upgraded. When the upgrade
@@ -334,6 +372,10 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
 }
 }  // namespace
 
+void setRestoreStepHook(std::function<void(const QString& step)> hook) {
+    restoreStepHook() = std::move(hook);
+}
+
 QString MaintenanceMessage(const MaintenanceResult& result, const QString& success, const QString& failure) {
     if (result.ok) return success;
     return result.reason.isEmpty() ? failure : failure + QLatin1Char('\n') + result.reason;
@@ -379,34 +421,38 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
         return restoreArchive(connection, target, file);
     }
     const QString databaseFile = target.embeddedFile();
-    // The backup is copied beside the database and checked there, opened read-only; the copy is
-    // upgraded, and its rows of the catalogue tables go into a database made from the creation
-    // script, which then replaces the current file in one step.
-    StagedFile backup(databaseFile + QStringLiteral(".backup"));
-    if (MaintenanceResult copied = privateCopy(file, backup.path()); !copied) return copied;
-    const BackupInspection inspection = InspectDatabaseFile(backup.path());
+    // Everything is staged in a folder of this run beside the database and checked there, so
+    // nothing a killed earlier run left can enter it: the backup's copy is upgraded, and its rows
+    // of the catalogue tables go into a database made from the creation script, which then
+    // replaces the current file in one step.
+    StagingFolder::removeLeftovers(databaseFile);
+    StagingFolder staging(databaseFile);
+    if (!staging.isValid()) return failed(QStringLiteral("cannot stage beside ") + databaseFile);
+    const QString backup = staging.filePath(QStringLiteral("backup.db"));
+    if (MaintenanceResult copied = copyBackupFile(file, backup); !copied) return copied;
+    restoreStep(QStringLiteral("copied"));
+    const BackupInspection inspection = InspectDatabaseFile(backup);
     if (!inspection.ok) return failed(inspection.error, inspection.reason);
     QString error;
     QList<SchemaVersion::Step> steps;
     if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
     {
         Connection upgrading;
-        if (!upgrading.openFile(backup.path())) return failed(upgrading.lastError(), NotABackupReason());
-        if (QString mode; !leaveWriteAhead(upgrading, mode))
-            return failed(QStringLiteral("journal mode stays ") + mode, NotABackupReason());
+        if (!upgrading.openFile(backup)) return failed(upgrading.lastError(), NotABackupReason());
         TransactionGuard transaction(upgrading);
         if (!transaction.active()) return failed(upgrading.lastError(), NotABackupReason());
         const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, inspection.version, steps);
         if (!upgraded) return upgradeFailed(upgraded);
+        restoreStep(QStringLiteral("upgrading"));
         if (!transaction.commit()) return failed(upgrading.lastError());
     }
-    StagedFile staged(databaseFile + QStringLiteral(".restore"));
-    if (!DatabaseCreator::createFile(staged.path(), ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
+    const QString staged = staging.filePath(QStringLiteral("restore.db"));
+    if (!DatabaseCreator::createFile(staged, ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
         return failed(error);
     {
         Connection fresh;
-        if (!fresh.openFile(staged.path())) return failed(fresh.lastError());
-        const ExecResult attached = fresh.execute(QStringLiteral("ATTACH DATABASE ? AS backup"), {backup.path()});
+        if (!fresh.openFile(staged)) return failed(fresh.lastError());
+        const ExecResult attached = fresh.execute(QStringLiteral("ATTACH DATABASE ? AS backup"), {backup});
         if (!attached) return failed(attached.error);
         TransactionGuard transaction(fresh);
         if (!transaction.active()) return failed(fresh.lastError());
@@ -428,6 +474,7 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
             "UPDATE main.sqlite_sequence SET seq = max(seq, (SELECT b.seq FROM backup.sqlite_sequence b "
             "WHERE b.name = main.sqlite_sequence.name)) WHERE name IN (SELECT name FROM backup.sqlite_sequence)"));
         if (!counters) return failed(counters.error, NotABackupReason());
+        restoreStep(QStringLiteral("filling"));
         if (!transaction.commit()) return failed(fresh.lastError());
         fresh.execute(QStringLiteral("DETACH DATABASE backup"));
     }
@@ -452,7 +499,10 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
         if (QFileInfo::exists(left) && !QFile::remove(left))
             return failed(QStringLiteral("cannot remove ") + left, busy);
     }
-    if (!staged.moveTo(databaseFile, true)) return failed(QStringLiteral("cannot replace ") + databaseFile);
+    restoreStep(QStringLiteral("replacing"));
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(databaseFile).constData()) != 0)
+        return failed(QStringLiteral("cannot replace ") + databaseFile);
+    restoreStep(QStringLiteral("replaced"));
     return {true, {}, {}};
 }
 

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "platform/Connection.h"
 
@@ -34,6 +35,10 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
 // instance has it open; the new file keeps its journal beside it (no -wal/-shm remain).
 // The server restore gives up when another session holds a lock it needs for a few seconds.
 MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& file);
+
+// Tests: called with the name of each step of an embedded restore as it is reached ("copied",
+// "upgrading" and "filling" inside their transactions, "replacing", "replaced").
+void setRestoreStepHook(std::function<void(const QString& step)> hook);
 
 // The tables the initialisation empties, in its order.
 const QStringList& initialisedTables();

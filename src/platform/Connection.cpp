@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RowReader.h"
 #include "platform/ServerStatement.h"
+#include "platform/StagingFolder.h"
 #include "platform/StatementValues.h"
 
 namespace lumetra {
@@ -111,6 +112,8 @@ bool Connection::open(const ConnectionTarget& target, bool requireTables) {
     const QString name = target.databaseName();
     if (target.isEmbedded()) {
         const QString path = target.embeddedFile();
+        // What a killed restore or creation left beside the file never enters it.
+        StagingFolder::removeLeftovers(path);
         if (!QFile::exists(path)) {
             close();
             m_failure = OpenFailure::Missing;

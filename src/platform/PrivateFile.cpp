@@ -31,6 +31,13 @@ bool FileClaim::claim(const QString& path, bool exclusive) {
     return true;
 }
 
+bool FileClaim::isAt(const QString& path) const {
+    struct stat held {};
+    struct stat named {};
+    return m_fd >= 0 && ::fstat(m_fd, &held) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
 void FileClaim::release() {
     if (m_fd < 0) return;
     ::close(m_fd);  // ends the claim

@@ -23,6 +23,8 @@ public:
     bool claim(const QString& path, bool exclusive);
     void release();
     bool held() const { return m_fd >= 0; }
+    // Whether `path` still names the file the claim is held on (it was not removed or replaced).
+    bool isAt(const QString& path) const;
 
 private:
     int m_fd = -1;
