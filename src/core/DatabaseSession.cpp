@@ -15,9 +15,12 @@ bool ReconnectDatabase(Connection& connection) {
 bool CreateDatabaseFromScript(const std::function<void(const QString&, bool)>& log) {
     const QString adminPassword = InstallSettings::initialAdminPassword();
     if (adminPassword.isEmpty()) return false;
+    // Another instance that made it meanwhile leaves it to be opened.
+    bool existed = false;
     return DatabaseCreator::createMainDatabase(appContext().connectionTarget(),
                                                ProgramFolder::file(QStringLiteral("sqldb.db")),
-                                               PasswordHash::hash(adminPassword), log, nullptr);
+                                               PasswordHash::hash(adminPassword), log, nullptr, &existed) ||
+           existed;
 }
 
 }  // namespace lumetra

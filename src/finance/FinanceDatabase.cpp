@@ -5,6 +5,7 @@
 #include "platform/Connection.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StagingFolder.h"
 
 namespace lumetra {
 
@@ -14,8 +15,12 @@ QString financeDatabasePath() {
 
 bool OpenFinanceDatabase(Connection& connection, QString* error) {
     const QString path = financeDatabasePath();
+    StagingFolder::removeLeftovers(path);
+    // Instances that start together each try; those that lose open the file the first one made.
+    bool existed = false;
     if (!QFile::exists(path) &&
-        !DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), error))
+        !DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("cwdb.sql")), error, &existed) &&
+        !existed)
         return false;
     if (connection.openFile(path)) return true;
     if (error) *error = connection.lastError();

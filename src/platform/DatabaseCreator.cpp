@@ -1,10 +1,16 @@
 #include "platform/DatabaseCreator.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/StagingFolder.h"
 
 namespace lumetra {
 
@@ -88,16 +94,26 @@ bool DatabaseCreator::runScript(Connection& c, const QString& script, const Log&
 }
 
 namespace {
-// Builds an embedded database file beside its final name and moves it there only when the
-// script and `finish` succeeded, so a failure leaves no file behind.
+// Builds an embedded database file in a staging folder beside its final name and links it there
+// only when the script and `finish` succeeded, so a failure leaves no file behind. Instances that
+// build the same file at once each build their own; the first link wins and the others find the
+// file made (`existed`).
 bool buildEmbeddedFile(const QString& path, const QString& script, const DatabaseCreator::Log& log,
-                       const std::function<bool(Connection&, QString*)>& finish, QString* error) {
-    if (QFile::exists(path)) {
+                       const std::function<bool(Connection&, QString*)>& finish, QString* error,
+                       bool* existed = nullptr) {
+    if (existed) *existed = false;
+    const auto made = [&] {
+        if (existed) *existed = true;
         fail(error, QStringLiteral("%1 exists").arg(path));
         return false;
+    };
+    if (QFile::exists(path)) return made();
+    StagingFolder staging(path);
+    if (!staging.isValid()) {
+        fail(error, QStringLiteral("cannot stage beside %1").arg(path));
+        return false;
     }
-    const QString building = path + QStringLiteral(".creating");
-    QFile::remove(building);
+    const QString building = staging.filePath(QStringLiteral("creating.db"));
     bool ok = false;
     {
         Connection c;
@@ -107,23 +123,26 @@ bool buildEmbeddedFile(const QString& path, const QString& script, const Databas
             ok = DatabaseCreator::runScript(c, script, log, error) && (!finish || finish(c, error));
         c.close();
     }
-    ok = ok && QFile::rename(building, path);
-    if (ok)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else
-        QFile::remove(building);
-    return ok;
+    if (!ok) return false;
+    QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // link() never replaces a file another instance put there meanwhile.
+    if (::link(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) == 0) return true;
+    if (errno == EEXIST) return made();
+    fail(error, QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
 }
 }  // namespace
 
-bool DatabaseCreator::createFile(const QString& path, const QString& scriptPath, QString* error) {
+bool DatabaseCreator::createFile(const QString& path, const QString& scriptPath, QString* error, bool* existed) {
     QString script;
     if (!readText(scriptPath, script, error)) return false;
-    return buildEmbeddedFile(path, script, {}, {}, error);
+    return buildEmbeddedFile(path, script, {}, {}, error, existed);
 }
 
 bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const QString& scriptPath,
-                                         const QString& adminPasswordHash, const Log& log, QString* error) {
+                                         const QString& adminPasswordHash, const Log& log, QString* error,
+                                         bool* existed) {
+    if (existed) *existed = false;
     QString script;
     if (!readText(scriptPath, script, error)) return false;
     const QString name = target.databaseName();
@@ -135,7 +154,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
         if (!r.ok) fail(err, r.error);
         return r.ok;
     };
-    if (target.isEmbedded()) return buildEmbeddedFile(target.embeddedFile(), script, log, addAdmin, error);
+    if (target.isEmbedded()) return buildEmbeddedFile(target.embeddedFile(), script, log, addAdmin, error, existed);
 
     // Server: CREATE DATABASE on the maintenance database, the rest inside the new one.
     const SqlDialect dialect(Engine::Server);
@@ -151,37 +170,44 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     ConnectionTarget created = target;
     created.database = name;
     const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlDialect::quote(name));
-    {
-        Connection admin;
-        if (!admin.open(maintenance, false)) {
-            fail(error, admin.lastError());
+    Connection admin;
+    if (!admin.open(maintenance, false)) {
+        fail(error, admin.lastError());
+        return false;
+    }
+    // Instances that create the database at once take turns (the lock is held while `admin` is
+    // open), and a later one finds it made.
+    if (!admin
+             .scalar(QStringLiteral("SELECT pg_advisory_lock(hashtext(?))"), {QStringLiteral("lumetra-create:") + name})
+             .isValid()) {
+        fail(error, admin.lastError());
+        return false;
+    }
+    // A database without any table is what an interrupted creation leaves: it is made anew.
+    // One that holds tables is never touched.
+    bool reachable = false;
+    if (Connection::serverDatabaseExists(target, name, reachable)) {
+        Connection existing;
+        if (existing.open(created)) {
+            if (existed) *existed = true;
+            fail(error, QStringLiteral("database %1 exists").arg(name));
             return false;
         }
-        // A database without any table is what an interrupted creation leaves: it is made anew.
-        // One that holds tables is never touched.
-        bool reachable = false;
-        if (Connection::serverDatabaseExists(target, name, reachable)) {
-            Connection existing;
-            if (existing.open(created)) {
-                fail(error, QStringLiteral("database %1 exists").arg(name));
-                return false;
-            }
-            if (existing.lastOpenFailure() != OpenFailure::Missing) {
-                fail(error, existing.lastError());
-                return false;
-            }
-            const ExecResult dropped = admin.execute(drop);
-            if (!dropped) {
-                fail(error, dropped.error);
-                return false;
-            }
-        }
-        const ExecResult r = admin.execute(createStatement);
-        if (log) log(createStatement, r.ok);
-        if (!r.ok) {
-            fail(error, r.error);
+        if (existing.lastOpenFailure() != OpenFailure::Missing) {
+            fail(error, existing.lastError());
             return false;
         }
+        const ExecResult dropped = admin.execute(drop);
+        if (!dropped) {
+            fail(error, dropped.error);
+            return false;
+        }
+    }
+    const ExecResult r = admin.execute(createStatement);
+    if (log) log(createStatement, r.ok);
+    if (!r.ok) {
+        fail(error, r.error);
+        return false;
     }
     bool ok = false;
     {
@@ -194,8 +220,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     }
     if (!ok) {
         // Nothing may stay behind; should the drop fail, the empty database still reads as missing.
-        Connection admin;
-        const bool dropped = admin.open(maintenance, false) && admin.execute(drop).ok;
+        const bool dropped = admin.execute(drop).ok;
         if (!dropped && error)
             *error += QStringLiteral("; the new database %1 could not be dropped: %2").arg(name, admin.lastError());
     }

@@ -19,15 +19,18 @@ public:
     static QString substitute(const QString& piece, const SqlDialect& dialect, const QString& databaseName);
 
     // Creates the main database on the target from the script file and adds the administrator
-    // row with the given password hash. Refuses when the database already exists.
+    // row with the given password hash. Refuses when the database already exists, also when
+    // another instance made it meanwhile (`existed` set); instances creating it at once make it once.
     static bool createMainDatabase(const ConnectionTarget& target, const QString& scriptPath,
-                                   const QString& adminPasswordHash, const Log& log, QString* error);
+                                   const QString& adminPasswordHash, const Log& log, QString* error,
+                                   bool* existed = nullptr);
 
     // Runs a script without CREATE DATABASE / USE on an open connection, in one transaction.
     static bool runScript(Connection& connection, const QString& script, const Log& log, QString* error);
 
     // Creates an embedded database file from a script (the finance file); nothing is left on failure.
-    static bool createFile(const QString& path, const QString& scriptPath, QString* error);
+    // When the file exists, or another instance made it meanwhile, false with `existed` set.
+    static bool createFile(const QString& path, const QString& scriptPath, QString* error, bool* existed = nullptr);
 };
 
 }  // namespace lumetra
