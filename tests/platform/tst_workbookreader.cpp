@@ -1,7 +1,9 @@
 #include <sys/resource.h>
+#include <zip.h>
 
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +39,63 @@ long resetPeakMemory() {
 }
 QDateTime day(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
+
+// The package `base` written to `path` with `insert` put before the last closing tag of `part`.
+bool repack(const QString& base, const QString& path, const QString& part, const QByteArray& insert) {
+    int error = 0;
+    zip_t* from = zip_open(QFile::encodeName(base).constData(), ZIP_RDONLY, &error);
+    zip_t* to = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    bool ok = from && to;
+    QList<QByteArray> bodies;  // kept until the package is written
+    bodies.reserve(zip_get_num_entries(from, 0));
+    for (zip_int64_t i = 0; ok && i < zip_get_num_entries(from, 0); ++i) {
+        zip_stat_t st;
+        zip_file_t* f = zip_fopen_index(from, zip_uint64_t(i), 0);
+        ok = f && zip_stat_index(from, zip_uint64_t(i), 0, &st) == 0;
+        QByteArray body(ok ? qsizetype(st.size) : 0, Qt::Uninitialized);
+        ok = ok && zip_fread(f, body.data(), st.size) == zip_int64_t(st.size);
+        if (f) zip_fclose(f);
+        if (!ok) break;
+        if (QString::fromUtf8(st.name) == part) body.insert(body.lastIndexOf("</"), insert);
+        bodies << body;
+        zip_source_t* source = zip_source_buffer(to, bodies.last().constData(), zip_uint64_t(body.size()), 0);
+        ok = source && zip_file_add(to, st.name, source, ZIP_FL_ENC_UTF_8) >= 0;
+    }
+    if (from) zip_discard(from);
+    if (!to) return false;
+    if (!ok) {
+        zip_discard(to);
+        return false;
+    }
+    return zip_close(to) == 0;
+}
+
+// `levels` elements, each inside the one before.
+QByteArray nested(int levels) {
+    return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
+}
+
+// What a read of one sheet came to in a process of its own (this test run again with
+// --read): its peak resident memory, and the error text or the number of data rows.
+struct OwnProcessRead {
+    long peakKiB = -1;
+    QString outcome;
+};
+OwnProcessRead readInOwnProcess(const QString& path, const QString& sheet) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), path, sheet});
+    if (!child.waitForFinished(300000)) return {};
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    return {lines.value(0).toLong(), QString::fromUtf8(lines.value(1))};
+}
+int readAndReport(const QString& path, const QString& sheet) {
+    WorkbookReader reader;
+    std::optional<WorkbookTable> table;
+    if (reader.open(path)) table = reader.readRange(sheet);
+    const QByteArray outcome = table ? "rows " + QByteArray::number(table->rows.size()) : reader.errorText().toUtf8();
+    std::printf("%ld\n%s\n", peakMemoryKiB(), outcome.constData());
+    return 0;
 }
 }  // namespace
 
@@ -387,6 +446,42 @@ private slots:
 #endif
     }
 
+    // Elements nested deeper than 64 levels refuse the read in every part, before the parser
+    // spends memory on them: in a sheet, in the shared strings and in the workbook part that Qt's
+    // XML reader reads. Each read runs in a process of its own, whose peak is measured (MB).
+    void deepNestingIsRefused_data() {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("levels");  // inside the part's root element
+        QTest::addColumn<bool>("refused");
+        const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+        const QString strings = QStringLiteral("xl/sharedStrings.xml");
+        const QString workbook = QStringLiteral("xl/workbook.xml");
+        QTest::newRow("sheet, 64 levels in all") << sheet << 63 << false;
+        QTest::newRow("sheet, 65 levels") << sheet << 64 << true;
+        QTest::newRow("sheet, 2 million levels") << sheet << 2'000'000 << true;
+        QTest::newRow("shared strings, 64 levels in all") << strings << 63 << false;
+        QTest::newRow("shared strings, 2 million levels") << strings << 2'000'000 << true;
+        QTest::newRow("workbook part, 65 levels") << workbook << 64 << true;
+        QTest::newRow("workbook part, 2 million levels") << workbook << 2'000'000 << true;
+    }
+    void deepNestingIsRefused() {
+        QFETCH(QString, part);
+        QFETCH(int, levels);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("深.xlsx"));
+        QVERIFY(repack(fixture("workbook.xlsx"), path, part, nested(levels)));
+        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        const OwnProcessRead read = readInOwnProcess(path, QStringLiteral("会员"));
+        QCOMPARE(read.outcome,
+                 refused
+                     ? QStringLiteral("%1 中的数据层层嵌套超过 64 层，不是正常的 EXCEL 工作簿，无法读取。").arg(path)
+                     : QStringLiteral("rows 3"));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
+        QVERIFY2(read.peakKiB > 0 && read.peakKiB < 100 * 1024, qPrintable(QString::number(read.peakKiB)));
+#endif
+    }
+
     void badFilesGiveClearErrors_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("fixtureFile");
@@ -437,5 +532,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkbookReader)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--read") == 0)
+        return readAndReport(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    TestWorkbookReader test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_workbookreader.moc"

@@ -145,6 +145,11 @@ QString tooManyTextsText(const QString& path) {
         .arg(kMaxTexts)
         .arg(kMaxTextCharacters);
 }
+QString tooDeepText(const QString& path) {
+    return QStringLiteral("%1 中的数据层层嵌套超过 %2 层，不是正常的 EXCEL 工作簿，无法读取。")
+        .arg(path)
+        .arg(kMaxDepth);
+}
 QString unreadableSheetText(const QString& sheet) {
     return QStringLiteral("工作表“%1”无法读取。").arg(sheet);
 }

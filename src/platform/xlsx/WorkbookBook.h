@@ -25,6 +25,9 @@ constexpr qint64 kMaxCells = 10'000'000;
 constexpr qint64 kMaxTexts = kMaxCells;
 constexpr qint64 kMaxTextCharacters = 256LL * 1024 * 1024;
 constexpr qint64 kMaxRangeValues = 20'000'000;
+// XML elements nest at most this deep in any part; no spreadsheet program writes more than a few
+// levels, and a parser spends memory on each level it holds open.
+constexpr int kMaxDepth = 64;
 
 enum class CellKind : std::uint8_t {
     Text,      // a text of the book's TextStore
@@ -106,6 +109,7 @@ QString partTooLargeText(const QString& path);
 QString tooManyCellsText(const QString& sheet);
 QString tooManyTextsText(const QString& path);
 QString unreadableSheetText(const QString& sheet);
+QString tooDeepText(const QString& path);
 // Row and column counted from 1.
 QString noFormulaResultText(const QString& sheet, int row, int column);
 

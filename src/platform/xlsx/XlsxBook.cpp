@@ -91,14 +91,39 @@ XlsxBook::Read XlsxBook::finished(const ZipPartStream& stream, Read parsed) {
     return parsed;
 }
 
+// A part read through Qt's XML reader, its elements counted: past kMaxDepth levels the read stops.
+class XlsxBook::PartXml {
+public:
+    explicit PartXml(QIODevice* device) : m_xml(device) {}
+    bool atEnd() const { return m_xml.atEnd(); }
+    Token next() {
+        const Token t = m_xml.readNext();
+        if (t == Token::StartElement && ++m_depth > kMaxDepth) {
+            m_tooDeep = true;
+            m_xml.raiseError();
+        } else if (t == Token::EndElement) {
+            --m_depth;
+        }
+        return t;
+    }
+    QStringView name() const { return m_xml.name(); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    Read result() const { return m_tooDeep ? Read::TooDeep : m_xml.hasError() ? Read::Damaged : Read::Ok; }
+
+private:
+    QXmlStreamReader m_xml;
+    int m_depth = 0;
+    bool m_tooDeep = false;
+};
+
 template <typename Parse>
 XlsxBook::Read XlsxBook::streamPart(const QString& part, Parse&& parse) const {
     ZipPackage::Status status = ZipPackage::Status::Damaged;
     const auto stream = m_zip.stream(part, kMaxPartBytes, &status);
     if (!stream) return status == ZipPackage::Status::TooLarge ? Read::TooLarge : Read::Damaged;
-    QXmlStreamReader xml(stream.get());
-    const Read r = parse(xml);
-    return finished(*stream, r != Read::Ok ? r : xml.hasError() ? Read::Damaged : Read::Ok);
+    PartXml xml(stream.get());
+    parse(xml);
+    return finished(*stream, xml.result());
 }
 
 // Streams a large part through expat, which hands character data over in pieces as it comes:
@@ -114,15 +139,32 @@ XlsxBook::Read XlsxBook::expatPart(const QString& part, Handler& handler) const 
         XML_ParserCreateNS(nullptr, kNamespaceEnd), &XML_ParserFree);
     if (!parser) return Read::Damaged;
     handler.parser = parser.get();
-    XML_SetUserData(parser.get(), &handler);
+    // Elements are counted before the handler sees them: past kMaxDepth levels the parse stops.
+    struct Counted {
+        Handler& handler;
+        int depth = 0;
+        bool tooDeep = false;
+    } counted{handler};
+    XML_SetUserData(parser.get(), &counted);
     XML_SetElementHandler(
         parser.get(),
-        [](void* h, const XML_Char* name, const XML_Char** attributes) {
-            static_cast<Handler*>(h)->start(localName(name), attributes);
+        [](void* u, const XML_Char* name, const XML_Char** attributes) {
+            auto& c = *static_cast<Counted*>(u);
+            if (++c.depth > kMaxDepth) {
+                c.tooDeep = true;
+                XML_StopParser(c.handler.parser, XML_FALSE);
+                return;
+            }
+            c.handler.start(localName(name), attributes);
         },
-        [](void* h, const XML_Char* name) { static_cast<Handler*>(h)->end(localName(name)); });
-    XML_SetCharacterDataHandler(
-        parser.get(), [](void* h, const XML_Char* text, int size) { static_cast<Handler*>(h)->text(text, size); });
+        [](void* u, const XML_Char* name) {
+            auto& c = *static_cast<Counted*>(u);
+            --c.depth;
+            c.handler.end(localName(name));
+        });
+    XML_SetCharacterDataHandler(parser.get(), [](void* u, const XML_Char* text, int size) {
+        static_cast<Counted*>(u)->handler.text(text, size);
+    });
     std::vector<char> buffer(1 << 16);
     bool parsed = true;
     qint64 fed = 0;
@@ -135,6 +177,7 @@ XlsxBook::Read XlsxBook::expatPart(const QString& part, Handler& handler) const 
         // Outside its handlers the parser stands just past its last event: what lies beyond is held.
         if (fed - qint64(XML_GetCurrentByteIndex(parser.get())) > ZipPartStream::kMaxTokenBytes) return Read::Damaged;
     }
+    if (counted.tooDeep) return Read::TooDeep;
     return finished(*stream, handler.result != Read::Ok ? handler.result : parsed ? Read::Ok : Read::Damaged);
 }
 
@@ -144,9 +187,9 @@ XlsxBook::Read XlsxBook::readRelationships(const QString& part, QHash<QString, Q
     const QString folder = part.left(slash + 1);
     const QString relsName = folder + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
     if (!m_zip.contains(relsName)) return Read::Ok;
-    return streamPart(relsName, [&](QXmlStreamReader& xml) {
+    return streamPart(relsName, [&](PartXml& xml) {
         while (!xml.atEnd()) {
-            if (xml.readNext() != Token::StartElement || !is(xml.name(), "Relationship")) continue;
+            if (xml.next() != Token::StartElement || !is(xml.name(), "Relationship")) continue;
             const auto a = xml.attributes();
             if (a.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
             QString target = QUrl::fromPercentEncoding(a.value(QLatin1String("Target")).toUtf8());
@@ -158,7 +201,6 @@ XlsxBook::Read XlsxBook::readRelationships(const QString& part, QHash<QString, Q
             types << a.value(QLatin1String("Type")).toString();
             targets << target;
         }
-        return Read::Ok;
     });
 }
 
@@ -198,9 +240,9 @@ XlsxBook::Read XlsxBook::readWorkbook(const QString& part) {
     Read r = readRelationships(part, rels, types, targets);
     if (r != Read::Ok) return r;
     QStringList ids;
-    r = streamPart(part, [&](QXmlStreamReader& xml) {
+    r = streamPart(part, [&](PartXml& xml) {
         while (!xml.atEnd()) {
-            if (xml.readNext() != Token::StartElement) continue;
+            if (xml.next() != Token::StartElement) continue;
             const auto a = xml.attributes();
             if (is(xml.name(), "workbookPr")) {
                 const auto v = a.value(QLatin1String("date1904"));
@@ -214,7 +256,6 @@ XlsxBook::Read XlsxBook::readWorkbook(const QString& part) {
                 m_sheetParts << rels.value(id);
             }
         }
-        return Read::Ok;
     });
     if (r != Read::Ok) return r;
     for (int i = 0; i < types.size() && r == Read::Ok; ++i) {
@@ -281,11 +322,11 @@ XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
 }
 
 XlsxBook::Read XlsxBook::readStyles(const QString& part) {
-    return streamPart(part, [&](QXmlStreamReader& xml) {
+    return streamPart(part, [&](PartXml& xml) {
         QHash<int, QString> codes;
         bool inCellFormats = false;
         while (!xml.atEnd()) {
-            const auto token = xml.readNext();
+            const auto token = xml.next();
             if (token == Token::EndElement && is(xml.name(), "cellXfs")) inCellFormats = false;
             if (token != Token::StartElement) continue;
             const auto a = xml.attributes();
@@ -300,7 +341,6 @@ XlsxBook::Read XlsxBook::readStyles(const QString& part) {
                                                           : isBuiltInDateFormat(id));
             }
         }
-        return Read::Ok;
     });
 }
 
@@ -491,6 +531,8 @@ QString XlsxBook::message(Read r, const QString& sheet) const {
             return tooManyTextsText(m_path);
         case Read::TooManyCells:
             return tooManyCellsText(sheet);
+        case Read::TooDeep:
+            return tooDeepText(m_path);
         case Read::Ok:
         case Read::Damaged:
             break;

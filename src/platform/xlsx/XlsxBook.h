@@ -6,8 +6,6 @@
 #include "platform/xlsx/WorkbookBook.h"
 #include "platform/xlsx/ZipPackage.h"
 
-class QXmlStreamReader;
-
 namespace lumetra::workbook {
 
 // Office Open XML workbooks read from the package as streams: relationships with relative or
@@ -24,14 +22,16 @@ public:
 
 private:
     bool readCells(int sheet, SheetCells& out, QString& error) override;
-    enum class Read { Ok, Damaged, TooLarge, TooManyTexts, TooManyCells };
+    enum class Read { Ok, Damaged, TooLarge, TooManyTexts, TooManyCells, TooDeep };
+    class PartXml;
     Read readRelationships(const QString& part, QHash<QString, QString>& byId, QStringList& types,
                            QStringList& targets) const;
     Read readWorkbook(const QString& part);
     Read readSharedStrings(const QString& part);
     Read readStyles(const QString& part);
     Read readSheet(const QString& part, SheetCells& out);
-    // Streams a part through the XML reader: `parse` reads it, the stream's failure wins.
+    // Streams a part through Qt's XML reader: `parse` reads it from a PartXml; the stream's
+    // failure wins over the reader's.
     template <typename Parse>
     Read streamPart(const QString& part, Parse&& parse) const;
     template <typename Handler>
