@@ -148,21 +148,22 @@ void DuesHistoryWindow::LoadHistoryMember() {
 }
 
 void DuesHistoryWindow::LoadPaymentHeaders() {
+    // The payment worked on stays current while it exists; when it is gone, the last one (or
+    // none), so nothing of a payment gone stays shown.
     {
         const QSignalBlocker rebuilding(m_list);
         m_list->clear();
         QList<PaymentListItem> items;
         ReadPaymentList(*appContext().sharedConnection, appContext().currentMemberNumber, items);
+        int current = -1;
         for (const PaymentListItem& p : items) {
+            if (p.number == m_selectedPaymentNumber) current = m_list->count();
             auto* item = new QListWidgetItem(p.itemText(), m_list);
             item->setData(Qt::UserRole, p.number);
         }
+        m_list->setCurrentRow(current >= 0 ? current : m_list->count() - 1);
     }
-    // The last payment, or none: nothing of a payment gone stays shown.
-    if (m_list->count() > 0)
-        m_list->setCurrentRow(m_list->count() - 1);  // selected through currentRowChanged
-    else
-        SelectPayment();
+    SelectPayment();
 }
 
 void DuesHistoryWindow::SelectPayment() {

@@ -265,6 +265,49 @@ private slots:
         QCOMPARE(monthsOf("ZZ201601"), 12);
     }
 
+    // Deleting months of a payment that is not the last keeps that payment current: the boxes,
+    // the months left and the receipt are still its own.
+    void deletedMonthsKeepThePaymentCurrent() {
+        QVERIFY(session.empty({"收费明细表", "收费登记表"}));
+        const QDateTime early(QDate(2026, 1, 5), QTime(9, 0)), late(QDate(2026, 4, 2), QTime(10, 0));
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ202601"), QStringLiteral("M001"), early, yearMonths(2026, 1, 3),
+                                10));
+        QVERIFY(
+            seedDuesPayment(c(), QStringLiteral("ZZ202604"), QStringLiteral("M001"), late, yearMonths(2026, 4, 6), 10));
+        DuesHistoryWindow w;
+        QVERIFY(showForInput(w));
+        moveToRow(w.paymentList(), 0, RowMove::Click);
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ202601"));
+        tickMonths(w, {QStringLiteral("2026年1月"), QStringLiteral("2026年2月")});
+        click(w, QStringLiteral("按钮_删除所选明细"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(w.paymentList().currentRow(), 0);
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ202601"));
+        QCOMPARE(w.paymentList().item(0)->text(), QStringLiteral("ZZ202601(2026年3月-2026年3月)"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2026年3月"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("1"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_合计金额")), QStringLiteral("10"));
+        QCOMPARE(w.detailGrid().rowCount(), 1 + 1 + 1);
+        QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ202601MX03"));
+
+        QTemporaryDir pdfs;
+        ReportOutput::setPdfFolder(pdfs.path());
+        Desktop::setModalHook(
+            [](QDialog& d) { return int(qobject_cast<QPrintDialog*>(&d) ? QDialog::Accepted : QDialog::Rejected); });
+        click(w, QStringLiteral("按钮_打印会费收据"));
+        Desktop::setModalHook({});
+        ReportOutput::setPdfFolder({});
+        const QString text = pdfRawText(ReportOutput::lastPdf());
+        QVERIFY2(text.contains(QStringLiteral("ZZ202601")) && !text.contains(QStringLiteral("ZZ202604")),
+                 qPrintable(text));
+
+        // Once the payment itself is gone, the last one becomes current and is shown.
+        w.DeletePayment();
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ202604"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2026年4月"));
+        QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ202604MX01"));
+    }
+
     void memberWithoutPayments() {
         QVERIFY(seedDuesMember(c(), QStringLiteral("M003"), QStringLiteral("王五"), 5));
         appContext().currentMemberNumber = QStringLiteral("M003");
