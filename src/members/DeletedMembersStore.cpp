@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/ProgramFolder.h"
@@ -62,7 +63,10 @@ bool DeletedMembersStore::list(Recordset& rs, const QString& field, const QStrin
                                      QStringLiteral("当前身份"),
                                      QStringLiteral("备注")};
     QStringList quoted;
-    for (const QString& c : columns) quoted << q(c);
+    for (const QString& c : columns)
+        quoted << (c == QStringLiteral("当前身份")
+                       ? identityShownSql(q(kMembers) + QLatin1Char('.') + q(c)) + QStringLiteral(" AS ") + q(c)
+                       : q(c));
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                       .arg(quoted.join(QStringLiteral(", ")), q(kMembers), q(kDeleted));
     QVariantList params{QStringLiteral("已删除")};

@@ -107,6 +107,21 @@ private slots:
         QVERIFY(!w.grid().isChecked(1, 0) && !w.grid().isChecked(2, 0));
     }
 
+    // 当前身份 by the identity's name, the stored code only when no identity names it.
+    void showsIdentityByName() {
+        seedDeleted(QStringLiteral("M001"), QStringLiteral("甲"));
+        seedDeleted(QStringLiteral("M002"), QStringLiteral("乙"));
+        QVERIFY(
+            c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"当前身份\" = 'X99' WHERE \"会员编号\" = 'M002'"))
+                .ok);
+        DeletedMembersWindow w;
+        int column = -1;
+        for (int col = 0; col < w.grid().colCount(); ++col)
+            if (w.grid().text(0, col) == QStringLiteral("当前身份")) column = col;
+        QVERIFY(column >= 0);
+        QCOMPARE(gridColumnTexts(w.grid(), column), (QStringList{QStringLiteral("在职会员"), QStringLiteral("X99")}));
+    }
+
     // A keyword's %, _, \ and ' are matched as themselves.
     void keywordIsLiteral_data() {
         QTest::addColumn<QString>("keyword");
