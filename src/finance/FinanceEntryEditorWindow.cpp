@@ -120,6 +120,8 @@ void FinanceEntryEditorWindow::ClearFinanceEntryFields() {
     m_date->clear();
     for (ChoiceField* f : {m_kind, m_category, m_summary, m_handler}) f->clear();
     m_amount->clear();
+    m_amount->setStyleSheet(QString());
+    m_amountLabel->setStyleSheet(QString());
 }
 
 void FinanceEntryEditorWindow::StartNewFinanceEntry() {
@@ -182,6 +184,12 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
     }
     QDateTime date;
     if (!m_date->readOrRefuse(this, date)) return;
+    // A date the system reads as the empty one (1899 and before) leaves the entry without a date.
+    if (isEmptyDate(date)) {
+        prompter().information(this, QStringLiteral("发生日期必须填写！"));
+        m_date->edit()->setFocus();
+        return;
+    }
     entry.number = m_number->text();
     entry.date = date.date();
     entry.kind = m_kind->text();

@@ -48,12 +48,12 @@ QStringList LedgerColumns(LedgerView view) {
 }
 
 QString runningBalanceColumn() {
-    // Entries of one date are the window's peers, so they share the balance at its end.
-    const QString undated = QStringLiteral("\"发生时间\" IS NULL");
+    // Entries without a date count before every dated one, each after the undated ones entered
+    // before it; entries of one date are the window's peers, so they share the balance at its end.
     return QStringLiteral(
-               "CASE WHEN %1 THEN NULL ELSE SUM(CASE WHEN %1 THEN 0 ELSE %2 - %3 END) "
-               "OVER (ORDER BY \"发生时间\") / 100.0 END AS \"余额\"")
-        .arg(undated, centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出")));
+               "SUM(%1 - %2) OVER (ORDER BY \"发生时间\" NULLS FIRST, "
+               "CASE WHEN \"发生时间\" IS NULL THEN \"ID\" END) / 100.0 AS \"余额\"")
+        .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出")));
 }
 
 BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {

@@ -32,9 +32,10 @@ QStringList LedgerColumns(LedgerView view);
 // An amount column as whole cents, an empty amount counting as 0.
 QString centsOf(const QString& column);
 
-// The running balance "余额" over the whole table: each dated entry shows income less expense of
-// every dated entry up to the end of its date; an entry without a date adds to no balance and
-// shows none. To be selected from "财务信息表" itself, before any condition narrows it.
+// The running balance "余额" over the whole table: entries without a date come first, in order of
+// entry, each showing the sum up to itself; each dated entry shows income less expense of every
+// undated entry and every dated one up to the end of its date. The last balance is the ledger's
+// balance. To be selected from "财务信息表" itself, before any condition narrows it.
 QString runningBalanceColumn();
 
 // The listed rows of the view, with the filter, ordered by 发生时间 (entries without a date

@@ -21,10 +21,11 @@ QDateTime PreviousMonthEnd(const QDate& start, const QDate& end) {
 }
 
 std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime& until) {
-    const QVariant v =
-        connection.scalar(QStringLiteral("SELECT COALESCE(SUM(%1 - %2), 0) FROM \"财务信息表\" WHERE \"发生时间\" <= ?")
-                              .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出"))),
-                          {until});
+    const QVariant v = connection.scalar(
+        QStringLiteral(
+            "SELECT COALESCE(SUM(%1 - %2), 0) FROM \"财务信息表\" WHERE \"发生时间\" IS NULL OR \"发生时间\" <= ?")
+            .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出"))),
+        {until});
     if (!v.isValid()) return std::nullopt;
     return v.toLongLong();
 }

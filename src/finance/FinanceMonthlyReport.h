@@ -18,7 +18,8 @@ QDate lastDayOfMonth(const QDate& today);
 // date's month, or 31 December of the year before when the period starts or ends in January.
 QDateTime PreviousMonthEnd(const QDate& start, const QDate& end);
 
-// Income less expense of every entry dated up to `until`, in cents; nothing when the read fails.
+// Income less expense of every entry dated up to `until` and of every entry without a date (they
+// count before all dated ones), in cents; nothing when the read fails.
 std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime& until);
 
 // 单位名称 of the first row of 用户单位信息 in the finance file; `settingsUnitName` (the unit name

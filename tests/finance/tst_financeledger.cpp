@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(balanceText(db()), QStringLiteral("当前余额：80"));
     }
 
-    void entriesWithoutADateComeFirstAndShowNoBalance() {
+    void entriesWithoutADateCountFirst() {
         QVERIFY(addLedgerRow(db(), "CW20160001", "2016-03-04", 500, 0));
         QVERIFY(addLedgerRow(db(), "CW20160002", QString(), 40, 0));
         QVERIFY(addLedgerRow(db(), "CW20160003", "2016-03-05", 0, 30));
@@ -108,9 +108,9 @@ private slots:
             order << rs.text(QStringLiteral("财务编号"));
             shown << (rs.isNull(QStringLiteral("余额")) ? QVariant() : QVariant(rs.real(QStringLiteral("余额"))));
         }
-        // The dated balances leave the undated amounts out; the overall balance has them all.
+        // The undated amounts count before every dated one, so the last 余额 is the ledger's balance.
         QCOMPARE(order, (QStringList{"CW20160002", "CW20160004", "CW20160001", "CW20160003"}));
-        QCOMPARE(shown, (QList<QVariant>{QVariant(), QVariant(), 500.0, 470.0}));
+        QCOMPARE(shown, (QList<QVariant>{40.0, 35.0, 535.0, 505.0}));
         QCOMPARE(balanceText(db()), QStringLiteral("当前余额：505"));
     }
 

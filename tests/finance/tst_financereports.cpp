@@ -66,8 +66,8 @@ private slots:
         QVERIFY(addLedgerRow(db(), "CW20160002", "2016-03-31", 0, 20.5, "会费", "月末"));
         QVERIFY(addLedgerRow(db(), "CW20160003", "2016-04-01", 0, 100, "会费", "次日"));
         QVERIFY(addLedgerRow(db(), "CW20160004", "2016-03-01", 30, 0, "会费", "月初"));  // entered last
-        // An entry without a date is in no month and adds to no running balance, as to no
-        // balance up to a date: the month's last row shows the balance at its end.
+        // An entry without a date is in no month but counts before every dated one, in the running
+        // balance as in the balance up to a date: the month's last row shows the balance at its end.
         QVERIFY(addLedgerRow(db(), "CW20160005", QString(), 1000, 0, "会费", "无日期"));
         const QDate start(2016, 3, 1), end(2016, 3, 31);
         const QList<QList<QVariant>> rows = rowsOf(db(), MonthlyReportQuery(start, end));
@@ -77,14 +77,15 @@ private slots:
         QCOMPARE(rows[0].value(1).toString(), QStringLiteral("CW20160004"));
         QCOMPARE(rows[0].value(2).toString(), QStringLiteral("2016-03-01"));
         QCOMPARE(rows[0].value(3).toString(), QStringLiteral("月初"));
-        QCOMPARE(rows[0].value(6).toDouble(), 530.0);
+        QCOMPARE(rows[0].value(6).toDouble(), 1530.0);
         QCOMPARE(rows[1].value(0).toInt(), 2);
         QCOMPARE(rows[1].value(5).toDouble(), 20.5);
-        QCOMPARE(rows[1].value(6).toDouble(), 509.5);
+        QCOMPARE(rows[1].value(6).toDouble(), 1509.5);
 
-        QCOMPARE(FinanceBalanceUpTo(db(), PreviousMonthEnd(start, end)).value_or(-1), qint64(50000));
-        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(end, QTime(23, 59, 59))).value_or(-1), qint64(50950));
-        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))).value_or(-1), qint64(0));
+        QCOMPARE(FinanceBalanceUpTo(db(), PreviousMonthEnd(start, end)).value_or(-1), qint64(150000));
+        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(end, QTime(23, 59, 59))).value_or(-1), qint64(150950));
+        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))).value_or(-1),
+                 qint64(100000));
     }
 
     void unitNameAndTitle() {

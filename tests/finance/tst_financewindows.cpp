@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -156,6 +157,25 @@ private slots:
                  (QStringList{"财务编号", "发生时间", "收支类别", "经费类别", "收支摘要", "经手人", "收入"}));
         QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002"}));
         QCOMPARE(g.text(3, 8), QStringLiteral("600.00"));
+    }
+
+    // An entry without a date (older data) counts before the dated ones: the last 余额 cell, the
+    // label and the month's report show one balance.
+    void oneBalanceWithAnUndatedEntry() {
+        seed();
+        QVERIFY(addLedgerRow(db, "CW20150009", QString(), 0, 11.73, "会费", "旧账"));
+        FinanceLedgerWindow w;
+        DataGrid& g = gridOf(w);
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20150009", "CW20160001", "CW20160002", "CW20160003"}));
+        QCOMPARE(g.text(1, 10), QStringLiteral("-11.73"));
+        QCOMPARE(g.text(g.rowCount() - 2, 10), QStringLiteral("558.27"));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：558.27"));
+        Report r;
+        QVERIFY(FinanceMonthlyReportWindow::buildMonthlyReport(r, QDate(2016, 3, 1), QDate(2016, 3, 31)));
+        const QStringList texts = pageTexts(r);
+        QVERIFY2(texts.contains(QStringLiteral("上月余额：-11.73")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("本月余额：558.27")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("558.27")), qPrintable(texts.join('|')));
     }
 
     void ledgerQueries() {
@@ -408,9 +428,16 @@ private slots:
             auto* summaries = e.findChild<RefillingComboBox*>("组合框_收支摘要");
             emit summaries->aboutToShowPopup();
             QVERIFY(summaries->findText(QStringLiteral("三月会费")) >= 0);
+            // The income's green goes with it: a new entry starts uncoloured.
+            auto* amount = e.findChild<QLineEdit*>("编辑框_发生金额");
+            const auto incomeGreen = [](QColor c) { return c == QColor(128, 160, 128); };
+            QVERIFY(hasPixel(*amount, incomeGreen));
             click(e, "按钮_新增");
             QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160043"));
             QCOMPARE(textOf(e, "编辑框_发生金额"), QString());
+            QVERIFY(!hasPixel(*amount, incomeGreen));
+            QCOMPARE(e.findChild<QLabel*>("标签_发生金额")->palette().color(QPalette::WindowText),
+                     e.palette().color(QPalette::WindowText));
         });
         click(w, "按钮_新账登记");
         QVERIFY(!script.unexpected);
@@ -421,6 +448,30 @@ private slots:
             db.scalar(QStringLiteral("SELECT \"发生时间\" || '' FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160042'"))
                 .toString(),
             QStringLiteral("2016-03-09 00:00:00"));
+    }
+
+    // A date that reads as the empty date is no date: the save is refused naming the field.
+    void theEditorRefusesAnEntryWithoutDate() {
+        Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
+        FinanceLedgerWindow w;
+        ModalScript script;
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            choose(e, "组合框_收支类别", "收入");
+            setText(e, "编辑框_经费类别", "会费");
+            setText(e, "编辑框_发生金额", "5");
+            for (const char* empty : {"1899年12月30日", "1800-1-1"}) {
+                setText(e, "编辑框_发生日期", empty);
+                click(e, "按钮_保存");
+                QCOMPARE(prompts.messages.takeLast(), QStringLiteral("发生日期必须填写！"));
+            }
+            QCOMPARE(ledgerRows(db), 0);
+            setText(e, "编辑框_发生日期", "2016年3月9日");
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+        });
+        click(w, "按钮_新账登记");
+        QVERIFY(!script.unexpected);
+        QCOMPARE(ledgerRows(db), 1);
     }
 
     // The number shown is stored by another instance before 保存: the save takes the next free
