@@ -198,7 +198,21 @@ void OrganisationEditorWindow::SaveOrganisation() {
     edit.postcode = withoutBlanks(m_postcode->text());
     edit.address = withoutBlanks(m_address->text());
     edit.renameMemberPaths = !m_sync->isHidden() && m_sync->isChecked();
-    const OrganisationSaveOutcome outcome = SaveOrganisationNode(*appContext().sharedConnection, edit);
+    OrganisationSaveOutcome outcome = SaveOrganisationNode(*appContext().sharedConnection, edit);
+    if (outcome.result == OrganisationSaveOutcome::MembersKeepOldPath) {
+        // The operators of the branch follow the new path; members left on the old one would
+        // vanish from their lists.
+        if (!prompter().question(
+                this,
+                QStringLiteral("有%1名会员的所属工会仍为修改前的路径（如“%2”），不同步更新时该部门的操作员将看不到"
+                               "这些会员。\n确定要同时更新这些会员的所属工会部门信息么？（取消则不保存）")
+                    .arg(outcome.membersOnOldPath)
+                    .arg(outcome.oldPath)))
+            return;
+        m_sync->setChecked(true);
+        edit.renameMemberPaths = true;
+        outcome = SaveOrganisationNode(*appContext().sharedConnection, edit);
+    }
     switch (outcome.result) {
         case OrganisationSaveOutcome::Saved:
             break;
@@ -216,6 +230,7 @@ void OrganisationEditorWindow::SaveOrganisation() {
         case OrganisationSaveOutcome::ParentMissing:
             prompter().information(this, QStringLiteral("所选上级机构已不存在，请重新选择！"));
             return;
+        case OrganisationSaveOutcome::MembersKeepOldPath:
         case OrganisationSaveOutcome::Failed:
             prompter().information(this, QStringLiteral("信息保存失败！"));
             return;

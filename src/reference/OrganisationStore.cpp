@@ -181,6 +181,35 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
             }
     }
 
+    // Paths that named the branch name it as it now stands.
+    QList<QPair<QString, QString>> changes;
+    if (self >= 0)
+        for (const int i : moved) {
+            const QString from = pathOfRow(rows, i);
+            if (!from.isEmpty() && from != paths[i]) changes.append({from, paths[i]});
+        }
+    if (!changes.isEmpty() && !edit.renameMemberPaths) {
+        QStringList marks;
+        QVariantList froms;
+        for (const auto& change : changes) {
+            marks << QStringLiteral("?");
+            froms << change.first;
+        }
+        const QVariant held =
+            connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员信息表\" WHERE \"所属工会\" IN (%1)")
+                                  .arg(marks.join(QStringLiteral(", "))),
+                              froms);
+        if (!held.isValid()) {
+            out.error = connection.lastError();
+            return out;
+        }
+        if (held.toInt() > 0) {
+            out.result = OrganisationSaveOutcome::MembersKeepOldPath;
+            out.membersOnOldPath = held.toInt();
+            out.oldPath = changes.first().first;
+            return out;  // before anything is written
+        }
+    }
     const QVariantList values{node.id,  node.parentId, node.name,    node.person,  node.phone,
                               node.fax, node.postcode, node.address, node.treeCode};
     const QString columns = QStringLiteral(
@@ -213,13 +242,6 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
             return out;
     }
 
-    // Paths that named the branch name it as it now stands.
-    QList<QPair<QString, QString>> changes;
-    if (self >= 0)
-        for (const int i : moved) {
-            const QString from = pathOfRow(rows, i);
-            if (!from.isEmpty() && from != paths[i]) changes.append({from, paths[i]});
-        }
     if (!changes.isEmpty()) {
         ExecResult r = rewritePaths(connection, QStringLiteral("用户权限信息表"), QStringLiteral("所属部门"), changes);
         if (r.ok && edit.renameMemberPaths)

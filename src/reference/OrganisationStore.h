@@ -35,11 +35,13 @@ struct OrganisationEdit {
 };
 
 struct OrganisationSaveOutcome {
-    enum Result { Saved, IdTaken, PathTaken, ParentInsideNode, ParentMissing, Failed };
+    enum Result { Saved, IdTaken, PathTaken, ParentInsideNode, ParentMissing, MembersKeepOldPath, Failed };
     Result result = Failed;
-    QString takenPath;  // PathTaken: the path the node or a descendant would share
-    int rowId = 0;      // ID of the saved row
-    QString treeCode;   // its TreeCode
+    QString takenPath;         // PathTaken: the path the node or a descendant would share
+    int membersOnOldPath = 0;  // MembersKeepOldPath: members whose 所属工会 is a path that changes
+    QString oldPath;           // MembersKeepOldPath: the node's path before the save
+    int rowId = 0;             // ID of the saved row
+    QString treeCode;          // its TreeCode
     QString error;
     bool saved() const { return result == Saved; }
 };
@@ -48,7 +50,9 @@ struct OrganisationSaveOutcome {
 // must be free, the parent must exist and lie outside the node's own branch, and neither the
 // node nor a descendant may get the path of another node; when the node gets another number
 // or parent its descendants' 父ID and TreeCode follow; when its path changes, operators'
-// 所属部门 and (when asked) members' 所属工会 naming a path of the branch are rewritten.
+// 所属部门 and members' 所属工会 naming a path of the branch are rewritten. Operators and members
+// never part: a path change that members hold, not asked to rewrite theirs, saves nothing and
+// says how many members hold it (MembersKeepOldPath).
 OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const OrganisationEdit& edit);
 
 enum class OrganisationDeleteResult { Deleted, HasChildren, Failed };

@@ -9,6 +9,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
+#include "core/MemberScope.h"
 #include "platform/ui/Prompter.h"
 #include "reference/OrganisationStore.h"
 #include "reference/OrganisationTree.h"
@@ -155,62 +156,78 @@ private slots:
         QTest::addColumn<QStringList>("orgs");  // the table afterwards; empty: unchanged
         QTest::addColumn<QStringList>("members");
         QTest::addColumn<QStringList>("operators");
+        QTest::addColumn<QString>("question");  // empty: none asked
+        QTest::addColumn<bool>("answer");
         const QStringList same;
         QTest::newRow("renumber: descendants follow")
             << 4 << -1 << "40"
             << "" << true << "" << QStringList{"1 0 总工会 0>1",      "40 1 一分会 0>1>40", "7 40 班组 0>1>40>7",
                                                "9 7 小组 0>1>40>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
-            << same << same;
+            << same << same << QString() << false;
         QTest::newRow("number with leading zeros keeps them in TreeCode")
             << 7 << -1 << " 0 07"
             << "" << false << "" << QStringList{"1 0 总工会 0>1",       "4 1 一分会 0>1>4", "7 4 班组 0>1>4>007",
                                                 "9 7 小组 0>1>4>007>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
-            << same << same;
+            << same << same << QString() << false;
         QTest::newRow("move with its branch; paths follow")
             << 4 << 20 << ""
             << "" << true << "" << QStringList{"1 0 总工会 0>1",      "4 20 一分会 0>20>4", "7 4 班组 0>20>4>7",
                                                "9 7 小组 0>20>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
             << QStringList{"离退休一分会", "离退休一分会班组", "离退休一分会班组小组",
                            "总工会二分会", "离退休",           "其他总工会一分会"}
-            << QStringList{"离退休一分会", "离退休一分会班组", "总工会二分会"};
+            << QStringList{"离退休一分会", "离退休一分会班组", "总工会二分会"} << QString() << false;
         QTest::newRow("move to the top level")
             << 7 << 0 << ""
             << "" << true << "" << QStringList{"1 0 总工会 0>1", "4 1 一分会 0>1>4", "7 0 班组 0>7",
                                                "9 7 小组 0>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
             << QStringList{"总工会一分会", "班组", "班组小组", "总工会二分会", "离退休", "其他总工会一分会"}
-            << QStringList{"总工会一分会", "班组", "总工会二分会"};
-        QTest::newRow("rename without the tick: operators only")
+            << QStringList{"总工会一分会", "班组", "总工会二分会"} << QString() << false;
+        const QString keepsOldPath = QStringLiteral(
+            "有3名会员的所属工会仍为修改前的路径（如“总工会一分会”），不同步更新时该部门的操作员将看不到这些会员。\n"
+            "确定要同时更新这些会员的所属工会部门信息么？（取消则不保存）");
+        QTest::newRow("rename without the tick over members, cancelled")
+            << 4 << -1 << ""
+            << "第 一分会" << false << "" << same << same << same << keepsOldPath << false;
+        QTest::newRow("rename without the tick over members, members follow")
             << 4 << -1 << ""
             << "第 一分会" << false << "" << QStringList{"1 0 总工会 0>1",     "4 1 第一分会 0>1>4", "7 4 班组 0>1>4>7",
                                                          "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5",   "20 0 离退休 0>20"}
-            << same << QStringList{"总工会第一分会", "总工会第一分会班组", "总工会二分会"};
+            << QStringList{"总工会第一分会", "总工会第一分会班组", "总工会第一分会班组小组", "总工会二分会",
+                           "离退休",         "其他总工会一分会"}
+            << QStringList{"总工会第一分会", "总工会第一分会班组", "总工会二分会"} << keepsOldPath << true;
         QTest::newRow("rename the top node with the tick")
             << 1 << -1 << ""
             << "市总工会" << true << "" << QStringList{"1 0 市总工会 0>1",   "4 1 一分会 0>1>4", "7 4 班组 0>1>4>7",
                                                        "9 7 小组 0>1>4>7>9", "5 1 二分会 0>1>5", "20 0 离退休 0>20"}
             << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会一分会班组小组", "市总工会二分会",
                            "离退休",         "其他总工会一分会"}
-            << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会二分会"};
+            << QStringList{"市总工会一分会", "市总工会一分会班组", "市总工会二分会"} << QString() << false;
         const QString inside = QStringLiteral("上级机构不能是当前机构本身或其下级机构，请重新选择！");
-        QTest::newRow("parent is the node itself") << 4 << 4 << ""
-                                                   << "" << true << inside << same << same << same;
+        QTest::newRow("parent is the node itself")
+            << 4 << 4 << ""
+            << "" << true << inside << same << same << same << QString() << false;
         QTest::newRow("parent below the node") << 4 << 9 << ""
-                                               << "" << true << inside << same << same << same;
+                                               << "" << true << inside << same << same << same << QString() << false;
         QTest::newRow("rename to a sibling's name: one path for two nodes")
             << 5 << -1 << ""
-            << "一分会" << true << pathTaken(QStringLiteral("总工会一分会")) << same << same << same;
+            << "一分会" << true << pathTaken(QStringLiteral("总工会一分会")) << same << same << same << QString()
+            << false;
         QTest::newRow("a top node named like another node's path")
             << 20 << -1 << ""
-            << "总工会二分会" << true << pathTaken(QStringLiteral("总工会二分会")) << same << same << same;
-        QTest::newRow("number of another node") << 4 << -1 << "5"
-                                                << "" << true << "当前机构ID已被占用，请更换！" << same << same << same;
+            << "总工会二分会" << true << pathTaken(QStringLiteral("总工会二分会")) << same << same << same << QString()
+            << false;
+        QTest::newRow("number of another node")
+            << 4 << -1 << "5"
+            << "" << true << "当前机构ID已被占用，请更换！" << same << same << same << QString() << false;
         QTest::newRow("zero number") << 4 << -1 << "0"
-                                     << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
+                                     << "" << true << "机构ID必须为大于0的整数！" << same << same << same << QString()
+                                     << false;
         QTest::newRow("number too large for a number")
             << 4 << -1 << "99999999999"
-            << "" << true << "机构ID必须为大于0的整数！" << same << same << same;
+            << "" << true << "机构ID必须为大于0的整数！" << same << same << same << QString() << false;
         QTest::newRow("blank name") << 4 << -1 << ""
-                                    << "   " << true << "请填写机构名称！" << same << same << same;
+                                    << "   " << true << "请填写机构名称！" << same << same << same << QString()
+                                    << false;
     }
     void modify() {
         QFETCH(int, node);
@@ -222,6 +239,10 @@ private slots:
         QFETCH(QStringList, orgs);
         QFETCH(QStringList, members);
         QFETCH(QStringList, operators);
+        QFETCH(QString, question);
+        QFETCH(bool, answer);
+        prompts.answers = {answer};
+        const bool saves = message.isEmpty() && (question.isEmpty() || answer);
         const QStringList before = organisations();
         OrganisationTreeWindow w;
         treeOf(w)->setCurrentItem(itemOf(*treeOf(w), node));
@@ -240,7 +261,7 @@ private slots:
             d.findChild<QCheckBox*>(QStringLiteral("选择框_同步更新"))->setChecked(sync);
             click(d, QStringLiteral("按钮_保存"));
             // A refused save leaves the fields unlocked.
-            QCOMPARE(d.findChild<QWidget*>(QStringLiteral("按钮_保存"))->isEnabled(), !message.isEmpty());
+            QCOMPARE(d.findChild<QWidget*>(QStringLiteral("按钮_保存"))->isEnabled(), !saves);
         });
         click(w, QStringLiteral("按钮_修改"));
         QVERIFY(!script.unexpected);
@@ -251,14 +272,41 @@ private slots:
                                               {20, QStringLiteral("无")}};
         QCOMPARE(loadedParent, parentNames.value(node));
         QCOMPARE(prompts.messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(prompts.questions, question.isEmpty() ? QStringList() : QStringList{question});
         QCOMPARE(organisations(), orgs.isEmpty() ? before : orgs);
         QCOMPARE(memberPaths(), members.isEmpty() ? kMemberPaths : members);
         QCOMPARE(operatorDepartments(), operators.isEmpty() ? kOperatorDepartments : operators);
-        QCOMPARE(rebuilt.count(), message.isEmpty() ? 1 : 0);
+        QCOMPARE(rebuilt.count(), saves ? 1 : 0);
         // The tree window shows the table as it now stands.
         QTreeWidget fresh;
         FillOrgTree(fresh, shared, QString());
         QCOMPARE(treeOf(w)->topLevelItemCount(), fresh.topLevelItemCount());
+    }
+
+    // After a rename whose question was answered with OK, the operator of the branch still sees
+    // the branch's members under the new path.
+    void renamedBranchStaysInItsOperatorsScope() {
+        const auto seen = [this](const QString& user) {
+            appContext().currentUserName = user;
+            MemberScope scope;
+            if (!ReadOperatorScope(*db.connection, scope)) return -1;
+            QVariantList params;
+            const QString where = memberScopeCondition(scope, QStringLiteral("\"所属工会\""), params);
+            return db.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员信息表\" WHERE ") + where, params)
+                .toInt();
+        };
+        const QString user = appContext().currentUserName;
+        QCOMPARE(seen(QStringLiteral("操作员1")), 3);
+        appContext().currentUserName = user;
+        editNode(4, [](QDialog& d) {
+            setText(d, QStringLiteral("编辑框_机构名称"), QStringLiteral("第一分会"));
+            click(d, QStringLiteral("按钮_保存"));
+        });
+        QCOMPARE(prompts.questions.size(), 1);
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(seen(QStringLiteral("操作员1")), 3);
+        QCOMPARE(seen(QStringLiteral("操作员2")), 2);
+        appContext().currentUserName = user;
     }
 
     // Opens the editor on a node from the tree window and runs the step in it.
