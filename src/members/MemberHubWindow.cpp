@@ -169,14 +169,12 @@ QGroupBox* MemberHubWindow::buildQueryPanel() {
     m_sortField = inTop.combo(QStringLiteral("组合框_排序字段"), hubSortColumns(), QStringLiteral("会员编号"));
     m_dateKind = inTop.combo(QStringLiteral("组合框_日期类型"), hubPeriodColumns(), QStringLiteral("出生日期"));
 
-    // A date box shows only its button beside the read-only edit box it feeds; today and the
-    // date already shown can be chosen as well.
+    // A date is typed into the box or chosen with the button beside it, as in the editors.
     const auto periodBox = [this, top](const QString& name) {
         auto* field = new DateField(name, name, m_queryPanel);
-        field->edit()->setReadOnly(true);
         field->edit()->setMinimumWidth(110);
         top->addWidget(field);
-        return field->edit();
+        return field;
     };
     m_periodStart = periodBox(QStringLiteral("起始日期"));
     m_periodEnd = periodBox(QStringLiteral("终止日期"));
@@ -385,13 +383,18 @@ void MemberHubWindow::runSearch(const HubSearch& search) {
         in.fields[i] = m_fields[i]->currentText();
         in.keywords[i] = m_keywords[i]->text();
     }
-    in.periodStart = m_periodStart->text();
-    in.periodEnd = m_periodEnd->text();
+    in.periodStart = m_periodStart->text().trimmed();
+    in.periodEnd = m_periodEnd->text().trimmed();
     const QString refusal = hubSearchRefusal(search, in);
     if (!refusal.isEmpty()) {
         prompter().information(this, refusal);
         return;
     }
+    // A typed date that reads as no date is refused naming its box.
+    QDateTime unused;
+    if (search.queryMode >= 2 &&
+        !(m_periodStart->readOrRefuse(this, unused) && m_periodEnd->readOrRefuse(this, unused)))
+        return;
     if (search.keywordCount > 0) {
         m_keywordConditionCount = search.keywordCount;
         for (int i = 0; i < search.keywordCount; ++i) m_searchKeywords[i] = EscapeLikeKeyword(in.keywords[i]);
@@ -420,8 +423,8 @@ MemberListFilter MemberHubWindow::listFilter(int tabIndex) const {
         // Read at every load; an unreadable box lists nobody.
         f.usePeriod = true;
         f.periodColumn = m_dateKind->currentText();
-        f.periodStart = QDateTime(parseDateTimeText(m_periodStart->text()).date(), QTime(0, 0, 0));
-        f.periodEnd = QDateTime(parseDateTimeText(m_periodEnd->text()).date(), QTime(23, 59, 59));
+        f.periodStart = QDateTime(m_periodStart->read().date, QTime(0, 0, 0));
+        f.periodEnd = QDateTime(m_periodEnd->read().date, QTime(23, 59, 59));
     }
     f.sortColumn = m_sortField->currentText();
     f.sortDirection = m_sortDirection;

@@ -18,6 +18,8 @@ class QTreeWidgetItem;
 
 namespace lumetra {
 
+class DateField;
+
 class DataGrid;
 class MemberHubSidePanel;
 struct HubSearch;
@@ -86,8 +88,8 @@ private:
     QComboBox* m_sortOrder = nullptr;
     QComboBox* m_sortField = nullptr;
     QComboBox* m_dateKind = nullptr;
-    QLineEdit* m_periodStart = nullptr;
-    QLineEdit* m_periodEnd = nullptr;
+    DateField* m_periodStart = nullptr;
+    DateField* m_periodEnd = nullptr;
     QGroupBox* m_keywordGroups[3] = {};
     QComboBox* m_fields[3] = {};
     QComboBox* m_syntax[3] = {};

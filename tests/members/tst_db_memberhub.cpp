@@ -2,11 +2,13 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidgetItemIterator>
 
 #include "core/ChangeNotifier.h"
 #include "platform/Clock.h"
+#include "platform/DateText.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "reference/OrganisationStore.h"
@@ -368,6 +370,21 @@ private slots:
         child<QDateEdit>(hub, QStringLiteral("日期框_起始日期"))->setDate(QDate(2020, 1, 1));
         chooseTab(hub, 1);
         QCOMPARE(listed(hub), QStringList());
+    }
+
+    // The period boxes take typed dates, as the editors' do; an unreadable one is refused
+    // naming its box, and nothing is listed anew.
+    void periodBoxesTakeTypedDates() {
+        MemberHubWindow hub(hubOpeners);
+        typeInto(child<QLineEdit>(hub, QStringLiteral("编辑框_起始日期")), QStringLiteral("1975-3-15"));
+        typeInto(child<QLineEdit>(hub, QStringLiteral("编辑框_终止日期")), QStringLiteral("1990年1月1日"));
+        click(hub, QStringLiteral("按钮_时段查询"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(listed(hub), numbers({"M001", "M002", "M003"}));
+        setText(hub, QStringLiteral("编辑框_终止日期"), QStringLiteral("1990年13月1日"));
+        click(hub, QStringLiteral("按钮_时段查询"));
+        QCOMPARE(prompts.messages, QStringList{invalidDateMessage(QStringLiteral("终止日期"))});
+        QCOMPARE(listed(hub), numbers({"M001", "M002", "M003"}));
     }
 
     void sortOrder_data() {

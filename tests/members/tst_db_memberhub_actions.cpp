@@ -69,7 +69,7 @@ private slots:
         for (const QString& c : {QStringLiteral("超级按钮_奖惩记录"), QStringLiteral("超级按钮_会费历史"),
                                  QStringLiteral("超级按钮_转出管理"), QStringLiteral("超级按钮_修改会员"),
                                  QStringLiteral("超级按钮_批量修改"), QStringLiteral("超级按钮_会费预置"),
-                                 QStringLiteral("查看当前会员详情")})
+                                 QStringLiteral("超级按钮_会费登记"), QStringLiteral("查看当前会员详情")})
             record(c);
     }
     void init() {
@@ -352,6 +352,12 @@ private slots:
         QTest::newRow("transfer needs a current member")
             << "admin"
             << "超级按钮_转出管理" << 9 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+        // Nothing can be paid for no member, whatever the Part's table allows for an empty number.
+        for (const char* dues : {"超级按钮_会费登记", "超级按钮_会费登记1"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 needs a current member").arg(QString::fromUtf8(dues))))
+                << "admin" << QString::fromUtf8(dues) << 9 << QStringList{"当前没有数据被选择，不能操作此项！"} << 0;
+        QTest::newRow("dues payment with a current member") << "admin"
+                                                            << "超级按钮_会费登记" << 0 << QStringList() << 1;
         QTest::newRow("batch update is for admin only, 全局管理 included")
             << "全局"
             << "超级按钮_批量修改" << 0 << QStringList{"此操作须高度谨慎！只有admin用户可以执行批量修改！"} << 0;
@@ -456,10 +462,10 @@ private slots:
         QCOMPARE(hiddenButtons, (QStringList{"超级按钮_会费预置", "超级按钮_指派管理人", "超级按钮_导入会员",
                                              "超级按钮_考勤记录", "超级按钮_考勤汇总", "超级按钮_会费预置1"}));
         // Enabled: what the hub does itself and what has an opener (here the test's stand-ins).
-        QCOMPARE(enabled,
-                 (QStringList{"超级按钮_会费历史1", "超级按钮_批量修改", "超级按钮_转出管理", "超级按钮_删除会员",
-                              "超级按钮_修改会员", "超级按钮_从数据库导出", "超级按钮_表单选择导出",
-                              "超级按钮_导出学生", "超级按钮_奖惩记录", "超级按钮_会费历史"}));
+        QCOMPARE(enabled, (QStringList{"超级按钮_会费历史1", "超级按钮_会费登记", "超级按钮_批量修改",
+                                       "超级按钮_转出管理", "超级按钮_删除会员", "超级按钮_修改会员",
+                                       "超级按钮_从数据库导出", "超级按钮_表单选择导出", "超级按钮_导出学生",
+                                       "超级按钮_奖惩记录", "超级按钮_会费历史", "超级按钮_会费登记1"}));
         QCOMPARE(textOf(hub, QStringLiteral("超级按钮_人个信息表")), QStringLiteral("个人信息表"));
     }
 
