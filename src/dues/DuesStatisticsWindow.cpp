@@ -228,10 +228,10 @@ void DuesStatisticsWindow::RunDuesStatistics(int tab) {
     const bool read = DuesStatisticsStore(connection()).run(m_last, rs);
     m_count->setText(QStringLiteral("当前记录共有%1条").arg(rs.recordCount()));
     rs.moveFirst();
-    FillGridFromRecordset(
-        *m_grid,
-        {QStringLiteral("缴费合计"), QStringLiteral("实收金额"), QStringLiteral("笔数"), QStringLiteral("发生总额")},
-        rs, false);
+    FillGridFromRecordset(*m_grid,
+                          {QStringLiteral("缴费合计"), QStringLiteral("实收金额"), QStringLiteral("总笔数"),
+                           QStringLiteral("笔数"), QStringLiteral("发生总额")},
+                          rs, false);
     FitGridColumns(*m_grid);
     m_grid->setColumnWidth(0, 40);
     for (int c = 1; c <= 2 && c < m_grid->colCount(); ++c) m_grid->setColumnWidth(c, 150);

@@ -79,7 +79,7 @@ private slots:
         auto* conditions = w.findChild<QComboBox*>(QStringLiteral("组合框_统计条件"));
         QCOMPARE(conditions->count(), 1);
         QCOMPARE(conditions->currentText(), QStringLiteral("2016年"));
-        QCOMPARE(column(grid(w), 2), (QStringList{"3", ""}));  // 总笔数 has no sum in the 合计 row
+        QCOMPARE(column(grid(w), 2), (QStringList{"3", "3"}));  // the 合计 row counts 总笔数 too
     }
 
     // Refilled by another angle, the condition box widens to show its longest item whole.
@@ -195,6 +195,7 @@ private slots:
         QVERIFY(chooseItem(w, QStringLiteral("组合框_统计角度"), QStringLiteral("年度")));
         QCOMPARE(column(grid(w), 1), (QStringList{"2013年", "2014年", "2015年", "2016年", ""}));
         QCOMPARE(column(grid(w), 3), (QStringList{"58.65", "36.90", "0.30", "40.00", "135.85"}));
+        QCOMPARE(column(grid(w), 2), (QStringList{"5", "3", "2", "3", "13"}));
 
         QStringList opened;
         Desktop::setOpenHook([&opened](const QString& path) {

@@ -3,6 +3,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -103,8 +105,15 @@ private slots:
         const QList<QColor>& p = chartPalette();
         QCOMPARE(p.size(), 28);
         QCOMPARE(p.first(), QColor(128, 0, 0));
-        QCOMPARE(p.at(4), QColor(128, 160, 128));
-        QCOMPARE(p.last(), QColor(255, 128, 0));
+        QCOMPARE(p.at(3), QColor(255, 0, 0));
+        // Every colour stands out on the white plot; the light ones are deepened, their hue kept
+        // (yellow stays a yellow, the near-white 236 grey a grey).
+        for (const QColor& c : p) QVERIFY2(contrastOnWhite(c) >= 3.0, qPrintable(c.name()));
+        QVERIFY(contrastOnWhite(QColor(236, 236, 236)) < 1.5);
+        QCOMPARE(p.at(5).red(), p.at(5).green());
+        QCOMPARE(p.at(5).blue(), 0);
+        QCOMPARE(p.at(24).red(), p.at(24).blue());
+        QCOMPARE(p.at(5).hue(), QColor(255, 255, 0).hue());
     }
 
     void eachKindShowsAlone_data() {
@@ -146,7 +155,15 @@ private slots:
             QCOMPARE(set->at(i), kItems.at(i).second);
             QCOMPARE(set->sum(), kItems.at(i).second);  // nothing in the other categories
             QCOMPARE(set->color(), chartPalette().at(i));
-            QCOMPARE(set->label(), QStringLiteral("支出"));
+            QCOMPARE(set->label(), kItems.at(i).first);
+        }
+        // The legend gives one swatch per bar, in the bar's colour.
+        const QList<QLegendMarker*> markers = panel.view(ChartKind::Bar)->chart()->legend()->markers(series);
+        QCOMPARE(markers.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(markers.at(i)->isVisible());
+            QCOMPARE(markers.at(i)->brush().color(), chartPalette().at(i));
+            QCOMPARE(markers.at(i)->label(), kItems.at(i).first);
         }
         const auto axes = panel.view(ChartKind::Bar)->chart()->axes(Qt::Vertical);
         QCOMPARE(axes.size(), 1);
@@ -219,18 +236,22 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("angle");
-        QTest::newRow("bar, three") << int(ChartKind::Bar) << 3 << 0;
-        QTest::newRow("bar, twelve") << int(ChartKind::Bar) << 12 << -90;
-        QTest::newRow("line, twelve") << int(ChartKind::Line) << 12 << -90;
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bar, three") << int(ChartKind::Bar) << 3 << 0 << QSize(700, 450);
+        QTest::newRow("bar, twelve") << int(ChartKind::Bar) << 12 << -90 << QSize(700, 450);
+        QTest::newRow("line, twelve") << int(ChartKind::Line) << 12 << -90 << QSize(700, 450);
+        QTest::newRow("bar, twelve, a low chart") << int(ChartKind::Bar) << 12 << -90 << QSize(640, 300);
+        QTest::newRow("line, three, a narrow chart") << int(ChartKind::Line) << 3 << -90 << QSize(260, 300);
     }
     void categoryLabelsStandUprightWhenCrowded() {
         QFETCH(int, kind);
         QFETCH(int, count);
         QFETCH(int, angle);
+        QFETCH(QSize, size);
         QList<QPair<QString, double>> items;
         for (int i = 1; i <= count; ++i) items.append({QStringLiteral("2026年第%1季度").arg(i), 100.0 * i});
         ChartPanel panel;
-        panel.resize(700, 450);
+        panel.resize(size);
         panel.show();
         panel.showChart(static_cast<ChartKind>(kind), {"柱状图", "元", "", "收入", 2000, 10}, items);
         QCoreApplication::processEvents();
@@ -240,6 +261,14 @@ private slots:
         QVERIFY(axis);
         QCOMPARE(axis->labelsAngle(), angle);
         QCOMPARE(axis->categories().value(count - 1), items.last().first);
+        // Every label is drawn whole, upright or flat, under the axis and in the legend alike.
+        QStringList drawn;
+        for (const QGraphicsItem* item : panel.view(static_cast<ChartKind>(kind))->scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
+                if (text->isVisible()) drawn << text->toPlainText();
+        const QString all = drawn.join(QLatin1Char('|'));
+        QVERIFY2(!all.contains(QStringLiteral("…")) && !all.contains(QStringLiteral("...")), qPrintable(all));
+        for (const auto& item : items) QVERIFY2(drawn.contains(item.first), qPrintable(all));
     }
 
     void coloursAreDrawnAnewOnEveryFill() {
@@ -252,7 +281,7 @@ private slots:
         panel.showChart(ChartKind::Bar, {}, kItems);
         panel.showChart(ChartKind::Bar, {}, kItems);
         QCOMPARE(draws, QList<int>(6, 28));
-        QCOMPARE(panel.items(ChartKind::Bar).at(1).color, QColor(255, 128, 0));
+        QCOMPARE(panel.items(ChartKind::Bar).at(1).color, chartPalette().last());
     }
 
     // However the colours fall, a pie slice differs from the slices beside it, the last from the

@@ -17,17 +17,37 @@
 #include <QStackedBarSeries>
 #include <QStackedLayout>
 #include <QValueAxis>
+#include <cmath>
 
 #include "platform/NumberText.h"
 
 namespace lumetra {
 
+double contrastOnWhite(const QColor& colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) + 0.0722 * linear(colour.blue());
+    return 1.05 / (luminance + 0.05);
+}
+
 const QList<QColor>& chartPalette() {
-    static const QList<QColor> colours{
-        {128, 0, 0},   {128, 128, 0}, {128, 128, 128}, {255, 0, 0},     {128, 160, 128}, {255, 255, 0}, {192, 96, 0},
-        {0, 0, 255},   {0, 255, 0},   {128, 128, 255}, {128, 224, 0},   {216, 216, 0},   {0, 0, 128},   {128, 0, 128},
-        {88, 48, 224}, {144, 0, 255}, {255, 168, 255}, {255, 128, 192}, {0, 224, 128},   {0, 96, 192},  {192, 192, 192},
-        {0, 128, 128}, {96, 96, 96},  {0, 255, 255},   {236, 236, 236}, {255, 0, 255},   {0, 128, 0},   {255, 128, 0}};
+    static const QList<QColor> colours = [] {
+        QList<QColor> base{{128, 0, 0},     {128, 128, 0},   {128, 128, 128}, {255, 0, 0},   {128, 160, 128},
+                           {255, 255, 0},   {192, 96, 0},    {0, 0, 255},     {0, 255, 0},   {128, 128, 255},
+                           {128, 224, 0},   {216, 216, 0},   {0, 0, 128},     {128, 0, 128}, {88, 48, 224},
+                           {144, 0, 255},   {255, 168, 255}, {255, 128, 192}, {0, 224, 128}, {0, 96, 192},
+                           {192, 192, 192}, {0, 128, 128},   {96, 96, 96},    {0, 255, 255}, {236, 236, 236},
+                           {255, 0, 255},   {0, 128, 0},     {255, 128, 0}};
+        // The plot is white: a light colour is deepened, its hue kept, until it stands out as
+        // much as a chart's marks must (3:1).
+        for (QColor& c : base)
+            while (contrastOnWhite(c) < kChartContrast)
+                c = QColor(int(c.red() * 0.95), int(c.green() * 0.95), int(c.blue() * 0.95));
+        return base;
+    }();
     return colours;
 }
 
@@ -94,6 +114,8 @@ QBarCategoryAxis* categoryAxis(const ChartSettings& s, const QList<ChartItem>& i
     for (const ChartItem& item : items) labels << item.label;
     axis->append(labels);
     axis->setTitleText(s.axisCaption);
+    // Upright labels take the room they need below the plot instead of being cut.
+    axis->setTruncateLabels(false);
     return axis;
 }
 
@@ -202,11 +224,11 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
 
     if (kind == ChartKind::Bar) {
         // One set per item, each holding only its own category, so every bar has its own colour
-        // while the bars stand in one series.
+        // while the bars stand in one series; the legend gives each bar's colour with its label.
         auto* series = new QStackedBarSeries;
         const qsizetype n = shown.items.size();
         for (qsizetype i = 0; i < n; ++i) {
-            auto* set = new QBarSet(s.seriesName);
+            auto* set = new QBarSet(shown.items.at(i).label);
             for (qsizetype j = 0; j < n; ++j) set->append(i == j ? shown.items.at(i).value : 0.0);
             set->setColor(shown.items.at(i).color);
             set->setBorderColor(shown.items.at(i).color.darker(130));
@@ -216,8 +238,9 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
         chart->addSeries(series);
         series->attachAxis(xAxis);
         series->attachAxis(yAxis);
-        const QList<QLegendMarker*> markers = chart->legend()->markers(series);
-        for (qsizetype i = 1; i < markers.size(); ++i) markers.at(i)->setVisible(false);
+        // A swatch per bar: listed beside the plot, where many of them leave the labels below
+        // their room.
+        chart->legend()->setAlignment(Qt::AlignRight);
         chart->legend()->setVisible(n > 0);
         return chart;
     }

@@ -12,8 +12,12 @@ class QChartView;
 
 namespace lumetra {
 
-// The 28 colours the statistics charts draw their items from, in their fixed order.
+// The 28 colours the statistics charts draw their items from, in their fixed order, each with
+// at least kChartContrast against the white plot.
 const QList<QColor>& chartPalette();
+constexpr double kChartContrast = 3.0;
+// The contrast ratio of the colour against white (1 for white, 21 for black).
+double contrastOnWhite(const QColor& colour);
 
 enum class ChartKind { Bar, Pie, Line };
 
