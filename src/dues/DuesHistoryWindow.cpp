@@ -9,7 +9,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
@@ -28,6 +31,19 @@ namespace lumetra {
 namespace {
 constexpr int kDetailNumberColumn = 2;
 constexpr int kPaidColumn = 5;
+
+constexpr int kListWidth = 200;
+constexpr int kItemPadding = 6;  // the style's margin around an item's text, with room to spare
+
+// The width a read-only box needs to show that text whole: the text, the frame and its margins.
+int boxWidthFor(const QLineEdit& box, const QString& text) {
+    QStyleOptionFrame frame;
+    frame.initFrom(&box);
+    const QSize inner(
+        box.fontMetrics().horizontalAdvance(text) + 2 * 2 + box.textMargins().left() + box.textMargins().right() + 1,
+        box.fontMetrics().height());
+    return box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, inner, &box).width();
+}
 
 QString numberTextOrEmpty(const Recordset& rs, const QString& field) {
     return rs.eof() || rs.isNull(field) ? QString() : NumberText(rs.real(field));
@@ -63,7 +79,7 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     place(basicsGrid, 1, 2, QStringLiteral("每月应缴会费"), m_monthlyDues);
 
     QGroupBox* listGroup = duesGroup(QStringLiteral("分组框2"), QString(), this);
-    listGroup->setFixedWidth(200);
+    listGroup->setFixedWidth(kListWidth);
     m_list = new QListWidget(listGroup);
     m_list->setObjectName(QStringLiteral("列表框1"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -78,7 +94,8 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     QGroupBox* right = duesGroup(QStringLiteral("分组框3"), QString(), this);
     QGroupBox* header = duesGroup(QStringLiteral("分组框4"), QString(), right);
     m_occurredText = duesBox(QStringLiteral("编辑框_发生时间"), header, true);
-    m_occurredText->setMinimumWidth(170);
+    // The longest time of day the box shows, whole.
+    m_occurredText->setMinimumWidth(boxWidthFor(*m_occurredText, QStringLiteral("8888年12月28日28时58分58秒")));
     m_startMonth = duesBox(QStringLiteral("编辑框_起始年月"), header, true);
     m_endMonth = duesBox(QStringLiteral("编辑框_截止年月"), header, true);
     m_months = duesBox(QStringLiteral("编辑框_缴费月数"), header, true);
@@ -156,11 +173,20 @@ void DuesHistoryWindow::LoadPaymentHeaders() {
         QList<PaymentListItem> items;
         ReadPaymentList(*appContext().sharedConnection, appContext().currentMemberNumber, items);
         int current = -1;
+        int widest = 0;
         for (const PaymentListItem& p : items) {
             if (p.number == m_selectedPaymentNumber) current = m_list->count();
             auto* item = new QListWidgetItem(p.itemText(), m_list);
             item->setData(Qt::UserRole, p.number);
+            item->setToolTip(p.itemText());
+            widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(p.itemText()));
         }
+        // The list widens to its longest item (a payment over years), so no item is cut.
+        QWidget* group = m_list->parentWidget();
+        const QMargins around = group->layout()->contentsMargins();
+        const int needed = widest + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width() +
+                           around.left() + around.right() + 2 * kItemPadding;
+        group->setFixedWidth(std::max(kListWidth, needed));
         m_list->setCurrentRow(current >= 0 ? current : m_list->count() - 1);
     }
     SelectPayment();

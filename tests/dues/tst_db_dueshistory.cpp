@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
@@ -306,6 +307,27 @@ private slots:
         QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ202604"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2026年4月"));
         QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ202604MX01"));
+    }
+
+    // A payment over two years and a time of day late in the year are shown whole: the list and
+    // the box are as wide as their texts.
+    void longTextsAreShownWhole() {
+        QVERIFY(session.empty({"收费明细表", "收费登记表"}));
+        QStringList months = yearMonths(2025, 1, 12) + yearMonths(2026, 1, 12);
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ202612"), QStringLiteral("M001"),
+                                QDateTime(QDate(2026, 12, 24), QTime(23, 58, 48)), months, 10));
+        DuesHistoryWindow w;
+        QVERIFY(showForInput(w));
+        QListWidget& list = w.paymentList();
+        const QString item = list.item(0)->text();
+        QCOMPARE(item, QStringLiteral("ZZ202612(2025年1月-2026年12月)"));
+        QVERIFY2(list.viewport()->width() >= list.fontMetrics().horizontalAdvance(item) + 4,
+                 qPrintable(QString::number(list.viewport()->width())));
+        QCOMPARE(list.item(0)->toolTip(), item);
+        auto* occurred = w.findChild<QLineEdit*>(QStringLiteral("编辑框_发生时间"));
+        QCOMPARE(occurred->text(), QStringLiteral("2026年12月24日23时58分48秒"));
+        QVERIFY2(occurred->contentsRect().width() - 4 >= occurred->fontMetrics().horizontalAdvance(occurred->text()),
+                 qPrintable(QString::number(occurred->width())));
     }
 
     void memberWithoutPayments() {
