@@ -239,7 +239,10 @@ ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const 
         return result;
     }
     result.opened = Desktop::openDocument(path);
-    if (!result.opened) prompter().information(parent, QStringLiteral("Excel 程序创建失败！可能没有安装Excel"));
+    // The workbook is written: with no program to open it the operator is told where it is.
+    if (!result.opened)
+        prompter().information(parent, QStringLiteral("Excel 程序创建失败！可能没有安装Excel") + QLatin1Char('\n') +
+                                           QDir::toNativeSeparators(path));
     return result;
 }
 

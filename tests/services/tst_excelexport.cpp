@@ -170,7 +170,10 @@ private slots:
         const ExcelExportResult notOpened = ExportRecordsetToExcel(rs, nullptr, nullptr);
         QVERIFY(notOpened.written);
         QVERIFY(!notOpened.opened);
-        QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("Excel 程序创建失败！可能没有安装Excel")});
+        // The message names the workbook written, which is still there to be opened by hand.
+        QCOMPARE(m_prompter.messages,
+                 QStringList{QStringLiteral("Excel 程序创建失败！可能没有安装Excel\n") + notOpened.path});
+        QCOMPARE(readBack(notOpened.path).rows.size(), 2);
 
         m_prompter.messages.clear();
         m_opened.clear();
