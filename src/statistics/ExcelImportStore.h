@@ -34,13 +34,12 @@ struct ImportRunResult {
     QStringList memberNumbers;  // 会员编号 of the rows written
 };
 
-// The record number form of a member table: per member (会员编号 + letters + width digits) or
-// yearly (letters + the year + 4 digits). False for 会员信息表 and the other tables.
-bool importRecordNumbering(const QString& table, bool& perMember, QString& letters, int& width);
-
-// Runs an import: every row is converted and numbered before the first write, then all rows are
-// written in one transaction, or none (a row that cannot be converted, a refusal of the engine,
-// a cancel). `progress` (rows written, rows) is called after each batch; false cancels.
+// Runs an import in named steps (ImportRowReader reads and checks the rows, ImportConditions
+// resolves their conditions, ImportNumbering numbers the new ones, ImportBatchWriter writes them
+// in batches and logs them): every row is converted and numbered before the first write, then
+// all rows are written in one transaction, or none (a row that cannot be converted, a refusal
+// of the engine, a cancel). `progress` (rows written, rows) is called after each batch; false
+// cancels.
 class ExcelImportStore {
 public:
     explicit ExcelImportStore(Connection& connection) : m_c(connection) {}

@@ -15,6 +15,8 @@
 #include "statistics/ExcelAppendImportWindow.h"
 #include "statistics/ExcelImportStore.h"
 #include "statistics/ExcelUpdateImportWindow.h"
+#include "statistics/ImportBatchWriter.h"
+#include "statistics/ImportNumbering.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
@@ -603,6 +605,62 @@ private slots:
         QVERIFY(result.log.last().endsWith(QStringLiteral("插入失败")));
         QVERIFY(result.log.first().endsWith(QStringLiteral("插入成功")));
         QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
+    }
+
+    // The numbering step alone: each stem read once, inside the caller's transaction, then counted on.
+    void numberingStepCountsOn() {
+        exec(QStringLiteral("DELETE FROM \"考勤记录表\""));
+        exec(QStringLiteral("INSERT INTO \"考勤记录表\" (\"记录编号\", \"会员编号\") VALUES ('KQ20160007', 'M1')"));
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('GH0041')"));
+        TransactionGuard tx(*db.connection);
+        QVERIFY(tx.active());
+        ImportNumbering records(*db.connection, QStringLiteral("考勤记录表"), false);
+        ImportNumbering members(*db.connection, QStringLiteral("会员信息表"), true);
+        QVERIFY(records.numbers() && !records.perMember() && members.numbers());
+        QStringList got;
+        for (ImportNumbering* n : {&records, &members, &records, &members}) {
+            QString number;
+            QVERIFY(n->next(QString(), number));
+            got << number;
+        }
+        QCOMPARE(got, QStringList({"KQ20160008", "GH0042", "KQ20160009", "GH0043"}));
+        QVERIFY(!ImportNumbering(*db.connection, QStringLiteral("会员信息表"), false).numbers());
+        QVERIFY(ImportNumbering(*db.connection, QStringLiteral("家庭成员表"), false).perMember());
+    }
+
+    // The writing step alone: the refused write is named by its index, by statement with several
+    // rows to one and by row with one; the log marks it as failed.
+    void batchWriterNamesTheRefusedWrite_data() {
+        QTest::addColumn<int>("batch");
+        QTest::addColumn<int>("failed");
+        QTest::newRow("two rows a statement: the first of its statement") << 2 << 2;
+        QTest::newRow("one row a statement: the row") << 1 << 3;
+    }
+    void batchWriterNamesTheRefusedWrite() {
+        QFETCH(int, batch);
+        QFETCH(int, failed);
+        seedMembers();
+        QList<ImportWrite> writes;
+        for (const char* number : {"A1", "A2", "A3", "GH0005", "A5"}) {
+            ImportWrite w;
+            w.texts = QStringList{QString::fromUtf8(number), QStringLiteral("某")};
+            w.values = QVariantList{QString::fromUtf8(number), QStringLiteral("某")};
+            writes << w;
+        }
+        TransactionGuard tx(*db.connection);
+        QVERIFY(tx.active());
+        ImportBatchWriter writer(*db.connection, QStringLiteral("会员信息表"), {"会员编号", "姓名"}, QString());
+        QString error;
+        bool cancelled = true;
+        QCOMPARE(writer.write(writes, batch, {}, error, cancelled), failed);
+        QVERIFY(!cancelled);
+        QVERIFY(!error.isEmpty());
+        const QStringList log = writer.logLines(writes, failed + 1, true);
+        QCOMPARE(log.size(), failed + 1);
+        QCOMPARE(log.first(),
+                 QStringLiteral("语句：INSERT INTO 会员信息表(会员编号,姓名) VALUES('A1','某')  结果：插入成功"));
+        QVERIFY(log.last().endsWith(QStringLiteral("插入失败")));
     }
 
     // Per-member numbers go on past their width (CY99, CY100, CY101), each member from its own.

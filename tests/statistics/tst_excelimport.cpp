@@ -5,6 +5,9 @@
 #include "platform/SqlDialect.h"
 #include "statistics/CustomExportStore.h"
 #include "statistics/ExcelImport.h"
+#include "statistics/ExcelImportStore.h"
+#include "statistics/ImportConditions.h"
+#include "statistics/ImportRowReader.h"
 
 using namespace lumetra;
 
@@ -233,6 +236,90 @@ private slots:
             QCOMPARE(got.text, expected.text);
             QCOMPARE(got.bound, expected.bound);
         }
+    }
+
+    // The reading step checks the spec once against the catalogue and the workbook's titles.
+    void rowReaderChecksTheSpec_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("titles");  // of the workbook; the spec pairs them in order
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fits") << "家庭成员表" << QStringList{"记录编号", "会员编号"} << QStringList{"号", "会员编号"}
+                              << "";
+        QTest::newRow("a field the table lacks")
+            << "家庭成员表" << QStringList{"记录编号", "工资"} << QStringList{"号", "会员编号"}
+            << "家庭成员表中没有字段“工资”，请重新读入接收字段！";
+        QTest::newRow("no member column for per-member numbers")
+            << "家庭成员表" << QStringList{"记录编号", "姓名"} << QStringList{"号", "姓名"}
+            << "家庭成员表的记录编号由会员编号生成，EXCEL数据中必须有【会员编号】列！";
+        QTest::newRow("not a member table") << "收费明细表" << QStringList{"明细编号"} << QStringList{"号"}
+                                            << "目标表名不正确，请从列表中选择要导入的数据表！";
+    }
+    void rowReaderChecksTheSpec() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, refusal);
+        ImportRunSpec spec;
+        spec.table = table;
+        spec.fields = fields;
+        spec.titles = titles;
+        spec.autoNumber = true;
+        QString got;
+        QCOMPARE(ImportRowReader::make(spec, titles, got).has_value(), refusal.isEmpty());
+        QCOMPARE(got, refusal);
+        spec.titles[0] = QStringLiteral("不在表中");
+        if (refusal.isEmpty()) {
+            QVERIFY(!ImportRowReader::make(spec, titles, got));
+            QCOMPARE(got, QStringLiteral("EXCEL中没有名为“不在表中”的列，请重新读入表列！"));
+        }
+    }
+
+    // A row read for a new row loses its blanks and leaves the number to the numbering step; for
+    // an update it keeps them and leaves the keys unread; a new row needs its key.
+    void rowReaderReadsForTheUse() {
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("家庭成员表");
+        spec.fields = {"记录编号", "会员编号", "姓名"};
+        spec.titles = {"号", "会员编号", "姓名"};
+        QString refusal;
+        std::optional<ImportRowReader> reader = ImportRowReader::make(spec, spec.titles, refusal);
+        QVERIFY2(reader, qPrintable(refusal));
+        const QVariantList row{QString("X1"), QString(" M1 "), QString(" 张 三 ")};
+        QCOMPARE(reader->memberCell(row), QStringLiteral("M1"));
+        ImportWrite w;
+        w.sheetRow = 7;
+        QVERIFY(reader->read(row, true, w, refusal));
+        QCOMPARE(w.texts, QStringList({"", "M1", "张三"}));
+        QVERIFY(!reader->checkKey(w, refusal));
+        QCOMPARE(refusal, QStringLiteral("EXCEL第7行“号”列的值为空，不能作为记录编号！"));
+        QVERIFY(reader->read(row, false, w, refusal));
+        QCOMPARE(w.texts, QStringList({"X1", "M1", "张三"}));
+        QVERIFY(reader->checkKey(w, refusal));
+        w.update = true;
+        QVERIFY(reader->read(row, true, w, refusal));
+        QCOMPARE(w.texts, QStringList({"", "", " 张 三 "}));
+        QVERIFY(reader->checkKey(w, refusal));
+    }
+
+    // The condition step finds stored rows by key and follows what the written rows leave.
+    void conditionsFindByKey() {
+        ImportConditions text(QStringLiteral("会员信息表"), QStringLiteral("姓名"), false);
+        text.add(QStringLiteral("张三"), QStringLiteral("GH1"));
+        text.add(QStringLiteral("张三"), QStringLiteral("GH2"));
+        text.add(QStringLiteral("李四"), QStringLiteral("GH3"));
+        text.add(QVariant(), QStringLiteral("GH4"));  // NULL is no value
+        QCOMPARE(text.find(text.key(QStringLiteral("张三"))).rows, 2);
+        QCOMPARE(text.find(text.key(QStringLiteral("张三"))).member, QStringLiteral("GH1"));
+        QCOMPARE(text.find(text.key(QStringLiteral("李四"))).where, QVariant(QStringLiteral("李四")));
+        text.replace(QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("GH3"));
+        QCOMPARE(text.find(QStringLiteral("李四")).rows, 0);
+        QCOMPARE(text.find(QStringLiteral("王五")).member, QStringLiteral("GH3"));
+
+        ImportConditions whole(QStringLiteral("考勤记录表"), QStringLiteral("次数"), true);
+        whole.add(qint64(12), QStringLiteral("M1"));
+        QCOMPARE(whole.find(whole.key(QStringLiteral("12.0"))).rows, 1);
+        QCOMPARE(whole.find(whole.key(QStringLiteral("abc"))).rows, 0);
     }
 
     void logStatement() {

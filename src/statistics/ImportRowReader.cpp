@@ -1,0 +1,121 @@
+#include "statistics/ImportRowReader.h"
+
+#include "core/ApplicationContext.h"
+#include "platform/ColumnCatalogue.h"
+#include "statistics/ExcelImportStore.h"
+#include "statistics/ImportNumbering.h"
+
+namespace lumetra {
+
+namespace {
+const QString kMemberNumber = QStringLiteral("会员编号");
+const QVariant kNoCell;  // a cell past the end of its row
+
+const QVariant& cellAt(const QVariantList& row, int column) {
+    return column >= 0 && column < row.size() ? row[column] : kNoCell;
+}
+}  // namespace
+
+QString importSheetRowText(int sheetRow) {
+    return QStringLiteral("EXCEL第%1行").arg(sheetRow);
+}
+
+bool isImportKeyField(const QString& field) {
+    return field == kMemberNumber || field == QStringLiteral("记录编号");
+}
+
+std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, const QStringList& titles,
+                                                     QString& refusal) {
+    const int m = int(spec.fields.size());
+    if (m == 0 || spec.titles.size() != m) {
+        refusal = QStringLiteral("没有可导入的列。");
+        return std::nullopt;
+    }
+    // Names reach the statements only when the catalogue knows them for this table.
+    if (!memberTableNames().contains(spec.table)) {
+        refusal = wrongTargetTableMessage();
+        return std::nullopt;
+    }
+    for (const QString& f : spec.fields + (spec.insertOrUpdate ? QStringList{spec.conditionField} : QStringList()))
+        if (!ColumnCatalogue::hasColumn(spec.table, f)) {
+            refusal = QStringLiteral("%1中没有字段“%2”，请重新读入接收字段！").arg(spec.table, f);
+            return std::nullopt;
+        }
+    ImportRowReader r;
+    r.m_fields = spec.fields;
+    r.m_titles = spec.titles;
+    r.m_converters.reserve(size_t(m));
+    for (int i = 0; i < m; ++i) r.m_converters.emplace_back(spec.titles[i], importKindOf(spec.table, spec.fields[i]));
+    for (const QString& t : spec.titles) {
+        const int c = int(titles.indexOf(t));
+        if (c < 0) {
+            refusal = QStringLiteral("EXCEL中没有名为“%1”的列，请重新读入表列！").arg(t);
+            return std::nullopt;
+        }
+        r.m_columns << c;
+    }
+    r.m_memberColumn = int(titles.indexOf(kMemberNumber));
+    bool perMember = false;
+    QString letters;
+    int width = 0;
+    if (spec.autoNumber && !spec.memberNumbers && importRecordNumbering(spec.table, perMember, letters, width) &&
+        perMember && r.m_memberColumn < 0) {
+        refusal = QStringLiteral("%1的记录编号由会员编号生成，EXCEL数据中必须有【会员编号】列！").arg(spec.table);
+        return std::nullopt;
+    }
+    if (spec.insertOrUpdate) {
+        r.m_conditionTitle = spec.conditionTitle;
+        r.m_conditionColumn = int(titles.indexOf(spec.conditionTitle));
+        if (r.m_conditionColumn < 0) {
+            refusal = QStringLiteral("EXCEL中没有名为“%1”的列，请重新读入表列！").arg(spec.conditionTitle);
+            return std::nullopt;
+        }
+    }
+    r.m_keyFirst = isImportKeyField(spec.fields[0]);
+    return r;
+}
+
+bool ImportRowReader::read(const QVariantList& row, bool numbered, ImportWrite& w, QString& refusal) {
+    const int m = int(m_fields.size());
+    const ImportUse use = w.update ? ImportUse::Update : ImportUse::Insert;
+    w.texts.clear();
+    w.values.clear();
+    w.texts.reserve(m);
+    w.values.reserve(m);
+    for (int i = 0; i < m; ++i) {
+        ImportValue v;
+        QString error;
+        // A key an update does not write, or a number still to be taken: the cell is not read.
+        const bool unread = (w.update && isImportKeyField(m_fields[i])) || (i == 0 && numbered && !w.update);
+        if (!unread && !m_converters[size_t(i)].convert(cellAt(row, m_columns[i]), use, v, error)) {
+            refusal = importSheetRowText(w.sheetRow) + error + QStringLiteral("！");
+            return false;
+        }
+        w.texts << std::move(v.text);
+        w.values << std::move(v.bound);
+    }
+    return true;
+}
+
+bool ImportRowReader::conditionText(const QVariantList& row, int sheetRow, QString& text, QString& refusal) const {
+    QString error;
+    if (importCellText(cellAt(row, m_conditionColumn), text, error)) return true;
+    refusal = importSheetRowText(sheetRow) + QStringLiteral("“%1”列的值").arg(m_conditionTitle) + error;
+    return false;
+}
+
+QString ImportRowReader::memberCell(const QVariantList& row) const {
+    QString member, error;
+    importCellText(cellAt(row, m_memberColumn), member, error);
+    return member.trimmed();
+}
+
+bool ImportRowReader::checkKey(const ImportWrite& w, QString& refusal) const {
+    // An empty key cell: a new row would have no number.
+    if (!m_keyFirst || w.update || !w.texts.value(0).trimmed().isEmpty()) return true;
+    refusal =
+        importSheetRowText(w.sheetRow) + QStringLiteral("“%1”列的值为空，不能作为%2！").arg(m_titles[0], m_fields[0]);
+    return false;
+}
+
+}  // namespace lumetra

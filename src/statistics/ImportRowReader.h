@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "statistics/ExcelImport.h"
+
+namespace lumetra {
+
+struct ImportRunSpec;
+
+// One write of an import run: a new row, or the update of the one stored row its condition
+// value found.
+struct ImportWrite {
+    bool update = false;
+    int sheetRow = 0;
+    QStringList texts;    // as the log shows them
+    QVariantList values;  // bound, in field order
+    QVariant where;       // update: the stored condition value of the row it updates
+    QString member;       // the 会员编号 the row stores, or for an update the one its row keeps
+};
+
+// "EXCEL第<n>行", the start of every refusal that names a row.
+QString importSheetRowText(int sheetRow);
+// Keys find the rows an update writes; an import never changes them.
+bool isImportKeyField(const QString& field);
+
+// The step of a run that reads the workbook's rows: the spec checked against the catalogue and
+// the titles once, then each row's cells converted for their target columns, as a new row or
+// as an update.
+class ImportRowReader {
+public:
+    // The reader for a spec and the workbook's titles; nothing, with the refusal, when the spec
+    // names a table, field or column that is not there, or numbers per member without a
+    // 会员编号 column.
+    static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal);
+
+    // The row's cells as `w.update` says (the first value left empty when `numbered`: the
+    // numbering step fills it); false with the refusal naming `w.sheetRow`.
+    bool read(const QVariantList& row, bool numbered, ImportWrite& w, QString& refusal);
+    // The text of the row's condition cell as the sheet shows it; false with the refusal.
+    bool conditionText(const QVariantList& row, int sheetRow, QString& text, QString& refusal) const;
+    // The row's 会员编号 cell, blanks trimmed, for numbers made per member.
+    QString memberCell(const QVariantList& row) const;
+    // A new row needs its key: false with the refusal when the first value is empty.
+    bool checkKey(const ImportWrite& w, QString& refusal) const;
+    // The place of a field among the pairs, -1 when it is not paired.
+    int pairOf(const QString& field) const { return int(m_fields.indexOf(field)); }
+
+private:
+    ImportRowReader() = default;
+    QStringList m_fields;
+    QStringList m_titles;
+    QList<int> m_columns;  // the workbook column of each pair
+    // Each target column's kind looked up once; its converter reads each distinct date or number once.
+    std::vector<ImportColumnConverter> m_converters;
+    int m_memberColumn = -1;
+    int m_conditionColumn = -1;
+    QString m_conditionTitle;
+    bool m_keyFirst = false;
+};
+
+}  // namespace lumetra
