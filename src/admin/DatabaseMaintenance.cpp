@@ -28,7 +28,7 @@ namespace lumetra {
 namespace {
 // Backup and restore of a large database may run long.
 constexpr int kToolTimeoutMs = 30 * 60 * 1000;
-constexpr int kLockTimeoutMs = 5000;
+constexpr int kLockTimeoutMs = SchemaVersion::kLockWaitMs;
 
 // Cancels the statement of the session named `applicationName` once it has waited for another
 // session's lock for kLockTimeoutMs. (pg_restore sets lock_timeout to 0 itself, so the setting
@@ -200,6 +200,32 @@ MaintenanceResult upgradeFailed(const SchemaVersion::UpgradeResult& r) {
                   SchemaVersion::failureText(r));
 }
 
+// The keys a step adds that older rows may break (see SchemaVersion::addedKeys), on a database
+// just filled from a backup of `version`, inside the caller's transaction: each is added when no
+// row breaks it; one broken by rows of a version before its step stays pending, as an upgrade
+// leaves it; one broken in a backup that already had the rule is no backup this program wrote.
+MaintenanceResult restoreKeys(Connection& c, int version) {
+    for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys()) {
+        QList<QStringList> groups;
+        if (!SchemaVersion::duplicatesOf(c, key, groups)) return failed(c.lastError());
+        if (!groups.isEmpty() && version < key.version) continue;
+        if (!groups.isEmpty()) {
+            QStringList columns;
+            for (const QString& column : key.columns) columns << QStringLiteral("“%1”").arg(column);
+            return failed(QStringLiteral("%1 broken").arg(key.index),
+                          QStringLiteral("备份文件中数据表“%1”有多行的列%2同为“%3”，违反本系统的规则，不能恢复该备份。")
+                              .arg(key.table, columns.join(QString()), groups.first().join(QStringLiteral("”“"))));
+        }
+        QStringList columns;
+        for (const QString& column : key.columns) columns << SqlDialect::quote(column);
+        const ExecResult added = c.execute(
+            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                .arg(SqlDialect::quote(key.index), SqlDialect::quote(key.table), columns.join(QStringLiteral(", "))));
+        if (!added) return failed(added.error);
+    }
+    return {true, {}, {}};
+}
+
 // Upgrades a database just restored from a backup of `version` that held `tables`: the tables of
 // later versions are made anew, empty, by the steps.
 MaintenanceResult upgradeRestored(const ConnectionTarget& target, const QSet<QString>& tables, int version,
@@ -216,6 +242,7 @@ MaintenanceResult upgradeRestored(const ConnectionTarget& target, const QSet<QSt
     }
     const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, version, steps);
     if (!upgraded) return upgradeFailed(upgraded);
+    if (MaintenanceResult keys = restoreKeys(upgrading, version); !keys) return keys;
     if (!transaction.commit()) return upgradeFailed({false, 0, {}, upgrading.lastError()});
     return {true, {}, {}};
 }
@@ -357,7 +384,7 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
                                 what,
                             target, nullptr, session, [&lockWait] { lockWait(); });
         // The operator learns only of the lock; pg_restore's own words stay in `error`.
-        if (!r) r.reason = lockWait.cancelled() ? QStringLiteral("数据库正被其他工作站使用，请稍后再试。") : QString();
+        if (!r) r.reason = lockWait.cancelled() ? SchemaVersion::busyText() : QString();
         return r;
     };
     const MaintenanceResult restored = pgRestore({QStringLiteral("--use-list=") + useList, archive});
@@ -456,6 +483,11 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
         if (!attached) return failed(attached.error);
         TransactionGuard transaction(fresh);
         if (!transaction.active()) return failed(fresh.lastError());
+        for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys()) {
+            const ExecResult dropped =
+                fresh.execute(QStringLiteral("DROP INDEX IF EXISTS main.%1").arg(SqlDialect::quote(key.index)));
+            if (!dropped) return failed(dropped.error);
+        }
         for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
             const QString name = SqlDialect::quote(QString::fromUtf8(table.name));
             QStringList columns;
@@ -474,6 +506,7 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
             "UPDATE main.sqlite_sequence SET seq = max(seq, (SELECT b.seq FROM backup.sqlite_sequence b "
             "WHERE b.name = main.sqlite_sequence.name)) WHERE name IN (SELECT name FROM backup.sqlite_sequence)"));
         if (!counters) return failed(counters.error, NotABackupReason());
+        if (MaintenanceResult keys = restoreKeys(fresh, inspection.version); !keys) return keys;
         restoreStep(QStringLiteral("filling"));
         if (!transaction.commit()) return failed(fresh.lastError());
         fresh.execute(QStringLiteral("DETACH DATABASE backup"));

@@ -12,9 +12,11 @@
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
 #include "core/DatabaseSession.h"
+#include "platform/SchemaVersion.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "reference/PendingKeysNotice.h"
 
 namespace lumetra {
 
@@ -107,9 +109,17 @@ void DatabaseRestoreWindow::RestoreDatabase() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const MaintenanceResult done = RestoreMainDatabase(*ctx.sharedConnection, ctx.connectionTarget(), file);
     ReconnectDatabase(*ctx.sharedConnection);
+    // Rows of the backup that break a rule of a later version are kept, as an upgrade keeps them.
+    QString notice;
+    if (done && ctx.sharedConnection->isOpen()) {
+        QList<SchemaVersion::PendingKey> pending;
+        if (SchemaVersion::completeKeys(*ctx.sharedConnection, pending, nullptr))
+            notice = PendingKeysNotice(*ctx.sharedConnection, pending);
+    }
     QApplication::restoreOverrideCursor();
     if (done) emit changeNotifier().databaseReplaced();
-    prompter().information(this, MaintenanceMessage(done, QStringLiteral("恢复成功！"), QStringLiteral("恢复失败！")));
+    const QString message = MaintenanceMessage(done, QStringLiteral("恢复成功！"), QStringLiteral("恢复失败！"));
+    prompter().information(this, notice.isEmpty() ? message : message + QLatin1Char('\n') + notice);
 }
 
 }  // namespace lumetra

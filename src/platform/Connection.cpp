@@ -182,7 +182,7 @@ bool Connection::openFile(const QString& path, bool create) {
     }
     const bool ok = openDriver(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) {
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     });
     if (!ok) return false;
     // A file that is not a database opens without complaint; the first read tells.

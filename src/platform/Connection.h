@@ -47,6 +47,9 @@ enum class OpenFailure { None, Missing, Refused };
 
 class Connection {
 public:
+    // How long a statement on the embedded file waits for another connection's lock.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;

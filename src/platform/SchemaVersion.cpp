@@ -131,6 +131,90 @@ QStringList SchemaVersion::tablesMadeAfter(const QList<Step>& steps, int version
     return tables;
 }
 
+const QList<SchemaVersion::AddedKey>& SchemaVersion::addedKeys() {
+    static const QList<AddedKey> keys = {
+        {QStringLiteral("ux_组织机构信息表_本ID"), QStringLiteral("组织机构信息表"), {QStringLiteral("本ID")}, 2},
+        {QStringLiteral("ux_收费明细表_人员编号_缴费年月"),
+         QStringLiteral("收费明细表"),
+         {QStringLiteral("人员编号"), QStringLiteral("缴费年月")},
+         3},
+    };
+    return keys;
+}
+
+bool SchemaVersion::hasKey(Connection& c, const AddedKey& key) {
+    const QString columns = key.columns.join(QLatin1Char(','));
+    const QString sql =
+        c.engine() == Engine::Embedded
+            ? QStringLiteral(
+                  "SELECT count(*) FROM pragma_index_list(?) l WHERE l.\"unique\" = 1 AND "
+                  "(l.name = ? OR (SELECT group_concat(i.name, ',') FROM pragma_index_info(l.name) i) = ?)")
+            : QStringLiteral(
+                  "SELECT count(*) FROM pg_catalog.pg_index x JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+                  "JOIN pg_catalog.pg_class n ON n.oid = x.indexrelid "
+                  "WHERE t.relnamespace = current_schema()::regnamespace AND t.relname = ? AND x.indisunique AND "
+                  "(n.relname = ? OR (SELECT string_agg(a.attname, ',' ORDER BY k.ord) FROM "
+                  "unnest(x.indkey) WITH ORDINALITY k(attnum, ord) JOIN pg_catalog.pg_attribute a "
+                  "ON a.attrelid = t.oid AND a.attnum = k.attnum) = ?)");
+    return c.scalar(sql, {key.table, key.index, columns}).toLongLong() > 0;
+}
+
+namespace {
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& n : names) quoted << SqlDialect::quote(n);
+    return quoted.join(QStringLiteral(", "));
+}
+}  // namespace
+
+bool SchemaVersion::duplicatesOf(Connection& c, const AddedKey& key, QList<QStringList>& groups) {
+    groups.clear();
+    const QString columns = quotedList(key.columns);
+    QStringList present;
+    for (const QString& column : key.columns) present << SqlDialect::quote(column) + QStringLiteral(" IS NOT NULL");
+    Recordset rs;
+    if (!c.query(rs,
+                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 GROUP BY %1 HAVING count(*) > 1 ORDER BY %1")
+                     .arg(columns, SqlDialect::quote(key.table), present.join(QStringLiteral(" AND "))),
+                 {}, key.table))
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList values;
+        for (int i = 0; i < key.columns.size(); ++i) values << rs.value(i).toString();
+        groups << values;
+    }
+    return true;
+}
+
+bool SchemaVersion::completeKeys(Connection& c, QList<PendingKey>& pending, QString* error) {
+    pending.clear();
+    const auto fail = [&](const QString& text) {
+        if (error) *error = text;
+        return false;
+    };
+    for (const AddedKey& key : addedKeys()) {
+        if (hasKey(c, key)) continue;
+        PendingKey broken{key, {}};
+        if (!duplicatesOf(c, key, broken.duplicates)) return fail(c.lastError());
+        if (broken.duplicates.isEmpty()) {
+            // Under the saves' own table lock, so no second row comes in between.
+            TransactionGuard transaction(c, key.table);
+            if (!transaction.active()) return fail(c.lastError());
+            if (!duplicatesOf(c, key, broken.duplicates)) return fail(c.lastError());
+            if (broken.duplicates.isEmpty()) {
+                const ExecResult added = c.execute(
+                    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(SqlDialect::quote(key.index), SqlDialect::quote(key.table), quotedList(key.columns)));
+                if (!added) return fail(added.error);
+                if (!transaction.commit()) return fail(c.lastError());
+                continue;
+            }
+        }
+        pending << broken;
+    }
+    return true;
+}
+
 SchemaVersion::UpgradeResult SchemaVersion::runSteps(Connection& c, int from, const QList<Step>& steps) {
     UpgradeResult result;
     if (steps.isEmpty() ? kCurrent != 1 : steps.last().version != kCurrent) {
@@ -140,6 +224,21 @@ SchemaVersion::UpgradeResult SchemaVersion::runSteps(Connection& c, int from, co
     for (const Step& step : steps) {
         if (step.version <= from) continue;
         for (const QString& statement : step.statements) {
+            // A key that older rows break is left out; the connection adds it once they are mended.
+            bool broken = false;
+            for (const AddedKey& key : addedKeys()) {
+                if (!statement.contains(QStringLiteral("CREATE UNIQUE INDEX %1").arg(SqlDialect::quote(key.index))))
+                    continue;
+                QList<QStringList> groups;
+                if (!duplicatesOf(c, key, groups)) {
+                    result.failedVersion = step.version;
+                    result.failedStatement = statement;
+                    result.error = c.lastError();
+                    return result;
+                }
+                broken = !groups.isEmpty();
+            }
+            if (broken) continue;
             const ExecResult r = c.execute(DatabaseCreator::substitute(statement, c.dialect(), QString()));
             if (!r) {
                 result.failedVersion = step.version;
@@ -180,20 +279,50 @@ QString SchemaVersion::upgradeNotice(int version) {
         .arg(kCurrent);
 }
 
-QString SchemaVersion::failureText(const UpgradeResult& r) {
-    const QString what = r.failedVersion > 0 ? QStringLiteral("升级到版本 %1 的一步出错：").arg(r.failedVersion)
-                                             : QStringLiteral("升级出错：");
-    return QStringLiteral("数据库升级失败，数据库保持原样。\n") + what + r.error;
+const QString& SchemaVersion::busyText() {
+    static const QString text = QStringLiteral("数据库正被其他工作站使用，请稍后再试。");
+    return text;
 }
 
+QString SchemaVersion::failureText(const UpgradeResult& r) {
+    const QString failed = QStringLiteral("数据库升级失败，数据库保持原样。\n");
+    if (r.busy) return failed + busyText();
+    const QString what = r.failedVersion > 0 ? QStringLiteral("升级到版本 %1 的一步出错：").arg(r.failedVersion)
+                                             : QStringLiteral("升级出错：");
+    return failed + what + (r.error.trimmed().isEmpty() ? QStringLiteral("数据库未说明原因。") : r.error);
+}
+
+namespace {
+// Whether an engine's error says it gave up waiting for another session's lock.
+bool isLockWait(const QString& error) {
+    return error.contains(QLatin1String("lock timeout")) || error.contains(QLatin1String("database is locked")) ||
+           error.contains(QLatin1String("55P03"));
+}
+}  // namespace
+
 SchemaVersion::UpgradeResult SchemaVersion::upgrade(Connection& c, const QString& path) {
+    UpgradeResult result = upgradeInTransaction(c, path);
+    if (!result) result.busy = isLockWait(result.error);
+    return result;
+}
+
+SchemaVersion::UpgradeResult SchemaVersion::upgradeInTransaction(Connection& c, const QString& path) {
     UpgradeResult result;
     QList<Step> steps;
     if (!loadSteps(path, steps, &result.error)) return result;
+    // The embedded file waits its busy timeout (kLockWaitMs) for the write lock; the server waits
+    // as long for each lock a step takes.
     TransactionGuard transaction(c);
     if (!transaction.active()) {
         result.error = c.lastError();
         return result;
+    }
+    if (c.engine() == Engine::Server) {
+        const ExecResult bounded = c.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(kLockWaitMs));
+        if (!bounded) {
+            result.error = bounded.error;
+            return result;
+        }
     }
     // Workstations that start together upgrade one after the other (an embedded file's
     // transactions already do), and each reads the version again once it is its turn: a later one

@@ -44,6 +44,30 @@ public:
         int version = 0;  // the version it brings the database to
         QStringList statements;
     };
+    // A key a step adds that rows written before it may break (a month paid twice, a node id used
+    // twice). Such rows are kept: the step leaves the key out, and every later connection adds it
+    // once no row breaks it any more; the saves keep its rule under their lock meanwhile.
+    struct AddedKey {
+        QString index;
+        QString table;
+        QStringList columns;
+        int version = 0;  // the step that adds it
+    };
+    static const QList<AddedKey>& addedKeys();
+    // A key the database lacks, with the values of its columns that more than one row holds.
+    struct PendingKey {
+        AddedKey key;
+        QList<QStringList> duplicates;
+    };
+    // Whether the database holds the key (by its name, or a unique index on exactly its columns).
+    static bool hasKey(Connection& connection, const AddedKey& key);
+    // The values of the key's columns that more than one row holds; false when the read fails.
+    static bool duplicatesOf(Connection& connection, const AddedKey& key, QList<QStringList>& groups);
+    // Adds each key of a database of this program's version that it lacks and no row breaks any
+    // more, each in a transaction of its own; the keys still broken go to `pending`. False with
+    // `error` when a read or an addition fails.
+    static bool completeKeys(Connection& connection, QList<PendingKey>& pending, QString* error);
+
     // The steps of a steps file in order; false with `error` when it cannot be read or its
     // versions are not 2, 3, … without a gap.
     static bool loadSteps(const QString& path, QList<Step>& steps, QString* error);
@@ -57,8 +81,13 @@ public:
         int failedVersion = 0;  // the step that failed; 0 when none ran
         QString failedStatement;
         QString error;
+        bool busy = false;  // another workstation held what a step needs for longer than kLockWaitMs
         explicit operator bool() const { return ok; }
     };
+    // How long an upgrade waits for a lock another workstation holds before it gives up.
+    static constexpr int kLockWaitMs = Connection::kBusyTimeoutMs;
+    // The operator's text for that: another workstation is using the database, try again later.
+    static const QString& busyText();
     // Runs the steps from `from` + 1 up to kCurrent and records kCurrent, inside the caller's
     // transaction. Nothing is undone here: the caller rolls back on failure.
     static UpgradeResult runSteps(Connection& connection, int from, const QList<Step>& steps);
@@ -70,6 +99,9 @@ public:
 
     // The same in one transaction of its own, from the version read inside it: all steps or none.
     static UpgradeResult upgrade(Connection& connection, const QString& stepsFile = stepsPath());
+
+private:
+    static UpgradeResult upgradeInTransaction(Connection& connection, const QString& stepsFile);
 };
 
 }  // namespace lumetra

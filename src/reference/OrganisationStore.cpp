@@ -96,6 +96,10 @@ bool ReadOrganisation(Connection& connection, int id, Organisation& row) {
     return true;
 }
 
+QString OrganisationPathOfRow(const QList<Organisation>& rows, int index) {
+    return pathOfRow(rows, index);
+}
+
 QString OrganisationPath(const QList<Organisation>& rows, int id) {
     return pathOfRow(rows, indexOfId(rows, id));
 }

@@ -16,6 +16,8 @@ bool ReadOrganisation(Connection& connection, int id, Organisation& row);
 // The organisation path of the first node numbered id: the names from the top level down,
 // joined without separator; empty when there is no such node.
 QString OrganisationPath(const QList<Organisation>& rows, int id);
+// The same for the node of rows[index].
+QString OrganisationPathOfRow(const QList<Organisation>& rows, int index);
 
 // A node as the editor saves it. Texts come without blanks.
 struct OrganisationEdit {

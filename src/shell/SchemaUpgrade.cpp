@@ -3,6 +3,7 @@
 #include "platform/Connection.h"
 #include "platform/SchemaVersion.h"
 #include "platform/ui/Prompter.h"
+#include "reference/PendingKeysNotice.h"
 
 namespace lumetra {
 
@@ -18,7 +19,18 @@ bool PrepareDatabaseSchema(QWidget* parent, Connection& connection) {
         const SchemaVersion::UpgradeResult upgraded = SchemaVersion::upgrade(connection);
         if (!upgraded) refusal = SchemaVersion::failureText(upgraded);
     }
-    if (refusal.isEmpty()) return true;
+    if (refusal.isEmpty()) {
+        // Keys older rows broke are added once those rows are mended; until then the operator
+        // learns which rows they are at every connection. A key that cannot be added now (another
+        // workstation is writing) is tried again at the next one.
+        QList<SchemaVersion::PendingKey> pending;
+        QString error;
+        if (!SchemaVersion::completeKeys(connection, pending, &error))
+            qWarning("keys not added: %s", qPrintable(error));
+        const QString notice = PendingKeysNotice(connection, pending);
+        if (!notice.isEmpty()) prompter().information(parent, notice);
+        return true;
+    }
     connection.close();
     prompter().information(parent, refusal);
     return false;

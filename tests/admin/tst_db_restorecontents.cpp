@@ -321,9 +321,10 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"数据库版本表\"")), 1);
     }
 
-    // An older backup whose rows a step cannot take (two payments of one month, from before that
-    // was refused) is refused, the step named, and the database stays as it was.
-    void olderBackupFailingUpgradeChangesNothing() {
+    // An older backup whose rows break a key a later step adds (two payments of one month, from
+    // before that was refused) restores with every row, as its upgrade would keep them: the key
+    // waits until the rows are mended. A backup of a version that had the key cannot hold them.
+    void olderBackupBreakingAKeyRestoresEveryRow() {
         QStringList payments;
         for (const QString& number : {QStringLiteral("MX01"), QStringLiteral("MX02")})
             payments << QStringLiteral(
@@ -332,17 +333,18 @@ private slots:
                             .arg(number);
         const QString file = olderBackup(QStringLiteral("df40d2a"), payments, 2);
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
-        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
-        const QStringList before = snapshot(shared());
-
         const MaintenanceResult r = restore(file);
-        QVERIFY(!r.ok);
-        QVERIFY2(r.reason.startsWith(QStringLiteral("数据库升级失败，数据库保持原样。\n升级到版本 3 的一步出错：")),
-                 qPrintable(r.reason + u' ' + r.error));
-        QCOMPARE(snapshot(shared()), before);
-        const SchemaVersion::Reading reading = SchemaVersion::read(shared());
-        QVERIFY(reading.recorded);
-        QCOMPARE(reading.version, SchemaVersion::kCurrent);
+        QVERIFY2(r.ok, qPrintable(r.reason + u' ' + r.error));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"收费明细表\" WHERE \"缴费年月\" = '201903'")), 2);
+        QCOMPARE(SchemaVersion::read(shared()).version, SchemaVersion::kCurrent);
+        const SchemaVersion::AddedKey& monthKey = SchemaVersion::addedKeys().at(1);
+        QVERIFY(!SchemaVersion::hasKey(shared(), monthKey));
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = 'MX02'")));
+        QList<SchemaVersion::PendingKey> pending;
+        QVERIFY(SchemaVersion::completeKeys(shared(), pending, nullptr));
+        QVERIFY(pending.isEmpty());
+        QVERIFY(SchemaVersion::hasKey(shared(), monthKey));
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\"")));
     }
 
     // A backup of a newer release than this program is refused before anything is replaced.

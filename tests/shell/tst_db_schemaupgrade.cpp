@@ -4,6 +4,7 @@
 
 #include "admin/DatabaseMaintenance.h"
 #include "core/ApplicationContext.h"
+#include "dues/DuesPayments.h"
 #include "members/DeletedMembersStore.h"
 #include "members/MemberSave.h"
 #include "platform/ColumnCatalogue.h"
@@ -198,6 +199,112 @@ private slots:
         QCOMPARE(SchemaVersion::read(second).version, SchemaVersion::kCurrent);
         QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM \"数据库版本表\"")).toInt(), 1);
         QCOMPARE(shapeOf(second), shapeOf(*db.connection));
+    }
+
+    // Another workstation holds the database: the upgrade gives up after a bounded wait, says why
+    // in the operator's words, and leaves the database as it was.
+    void upgradeGivesUpWhileAnotherWorkstationHoldsTheDatabase() {
+        Connection older;
+        QVERIFY(openOlder(older, fixture(QStringLiteral("392a9ba"))));
+        const QStringList before = shapeOf(older);
+        Connection other;
+        QVERIFY(other.open(siblingTarget(kOlder)));
+        QVERIFY(other.beginTransaction());
+        if (testEngine() == Engine::Server)
+            QVERIFY(other.execute(QStringLiteral("LOCK TABLE \"会员信息表\" IN ROW EXCLUSIVE MODE")).ok);
+        QVERIFY(!PrepareDatabaseSchema(nullptr, older));
+        QCOMPARE(
+            prompts.messages,
+            (QStringList{SchemaVersion::upgradeNotice(3),
+                         QStringLiteral("数据库升级失败，数据库保持原样。\n数据库正被其他工作站使用，请稍后再试。")}));
+        QVERIFY(other.rollback());
+        QVERIFY(older.open(siblingTarget(kOlder)));
+        QCOMPARE(SchemaVersion::read(older).version, 3);
+        QCOMPARE(shapeOf(older), before);
+    }
+
+    // Databases of versions 1 and 2 may hold a month paid twice and (version 1) a node id used
+    // twice, written before either was refused. They open and upgrade with every row kept; the
+    // operator is told which rows break the rule and where to mend them, at every connection until
+    // they are mended; then the next connection adds the key, and the rule holds again.
+    void olderRowsBreakingAKeyAreKept_data() {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("version");
+        QTest::newRow("first script") << "6a14482" << 1;
+        QTest::newRow("node ids unique") << "df40d2a" << 2;
+    }
+    void olderRowsBreakingAKeyAreKept() {
+        QFETCH(QString, commit);
+        QFETCH(int, version);
+        Connection older;
+        QVERIFY(openOlder(older, fixture(commit)));
+        const bool nodesTwice = version < 2;
+        QStringList rows = {
+            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('HY01', '甲')"),
+            QStringLiteral(
+                "INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"缴费月数\") VALUES ('ZZ201901', 'HY01', 1)"),
+            QStringLiteral(
+                "INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"缴费月数\") VALUES ('ZZ201902', 'HY01', 1)"),
+            QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"缴费年月\") "
+                           "VALUES ('ZZ201901MX01', 'ZZ201901', 'HY01', '2019年3月')"),
+            QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"缴费年月\") "
+                           "VALUES ('ZZ201902MX01', 'ZZ201902', 'HY01', '2019年3月')"),
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") "
+                           "VALUES (1, 0, '总会', '0>1')"),
+            QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") "
+                           "VALUES (7, 1, '一车间', '0>1>7')"),
+        };
+        if (nodesTwice)
+            rows << QStringLiteral(
+                "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\", \"TreeCode\") "
+                "VALUES (7, 1, '二车间', '0>1>7')");
+        for (const QString& sql : rows) QVERIFY2(older.execute(sql).ok, qPrintable(sql + u' ' + older.lastError()));
+        const int details = older.scalar(QStringLiteral("SELECT count(*) FROM \"收费明细表\"")).toInt();
+        const int nodes = older.scalar(QStringLiteral("SELECT count(*) FROM \"组织机构信息表\"")).toInt();
+
+        const QString payments = QStringLiteral(
+            "会员编号 HY01 的 2019年3月 缴费多次（总账编号 ZZ201901、ZZ201902）\n"
+            "请在“缴费历史”中删除多余的缴费。");
+        const QString nodeIds = QStringLiteral(
+            "机构编号 7 被多个机构使用：“一车间”（总会一车间）、“二车间”（总会二车间）\n"
+            "请在“工会机构设置”中为这些机构改用不同的编号。");
+        const QString notice = QStringLiteral(
+            "数据库中有以下早先写入的数据不符合本系统的规则，数据都已保留；改正之前，新的保存仍按规则检查：\n");
+        QVERIFY(PrepareDatabaseSchema(nullptr, older));
+        QCOMPARE(prompts.messages, (QStringList{SchemaVersion::upgradeNotice(version),
+                                                notice + (nodesTwice ? nodeIds + u'\n' : QString()) + payments}));
+        QVERIFY(older.isOpen());
+        QCOMPARE(SchemaVersion::read(older).version, SchemaVersion::kCurrent);
+        QCOMPARE(older.scalar(QStringLiteral("SELECT count(*) FROM \"收费明细表\"")).toInt(), details);
+        QCOMPARE(older.scalar(QStringLiteral("SELECT count(*) FROM \"组织机构信息表\"")).toInt(), nodes);
+
+        // Told again at the next connection while nothing is mended.
+        prompts = ScriptedPrompter();
+        QVERIFY(older.open(siblingTarget(kOlder)));
+        QVERIFY(PrepareDatabaseSchema(nullptr, older));
+        QCOMPARE(prompts.messages.size(), 1);
+
+        // Mended in the program: the extra payment deleted, the node given another number.
+        QVERIFY(DeletePayment(older, QStringLiteral("HY01"), QStringLiteral("ZZ201902")).ok);
+        if (nodesTwice)
+            QVERIFY(older
+                        .execute(QStringLiteral("UPDATE \"组织机构信息表\" SET \"本ID\" = 8, \"TreeCode\" = '0>1>8' "
+                                                "WHERE \"机构名称\" = '二车间'"))
+                        .ok);
+        prompts = ScriptedPrompter();
+        QVERIFY(older.open(siblingTarget(kOlder)));
+        QVERIFY(PrepareDatabaseSchema(nullptr, older));
+        QCOMPARE(prompts.messages, QStringList());
+        for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys())
+            QVERIFY(SchemaVersion::hasKey(older, key));
+        QVERIFY(!older
+                     .execute(QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", "
+                                             "\"缴费年月\") VALUES ('ZZ201903MX01', 'ZZ201903', 'HY01', '2019年3月')"))
+                     .ok);
+        QVERIFY(!older
+                     .execute(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\") "
+                                             "VALUES (7, 1, '三车间')"))
+                     .ok);
     }
 
     void newerDatabaseRefused() {
