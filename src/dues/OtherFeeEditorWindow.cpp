@@ -17,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
@@ -28,7 +29,7 @@ QString itemCodeOf(const QString& itemText) {
 }
 }  // namespace
 
-OtherFeeEditorWindow::OtherFeeEditorWindow(QWidget* parent) : QDialog(parent) {
+OtherFeeEditorWindow::OtherFeeEditorWindow(QWidget* parent) : QDialog(parent), m_loaded(FeeRecordRow()) {
     setObjectName(QStringLiteral("OtherFeeEditorWindow"));
     setWindowTitle(QStringLiteral("缴费信息编辑"));
     resize(620, 360);
@@ -118,6 +119,8 @@ void OtherFeeEditorWindow::addNew() {
 void OtherFeeEditorWindow::LoadFeeRecord() {
     const ApplicationContext& ctx = appContext();
     FeeRecord r;
+    // Remembered first: a change between the two reads makes the save refuse, not overwrite it.
+    m_loaded.load(*ctx.sharedConnection, {ctx.selectedFeeRecordNumber, ctx.currentMemberNumber});
     if (!ReadFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, ctx.selectedFeeRecordNumber, r)) return;
     m_number->setText(ctx.selectedFeeRecordNumber);
     m_paidAt->showStored(r.paidAt);
@@ -174,12 +177,20 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     r.standard = double(*standard) / 100.0;
     r.amount = double(*amount) / 100.0;
     r.remark = m_remark->text();
-    const MemberWriteResult saved = m_addMode ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r)
-                                              : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r);
+    const QString shown = r.number;
+    const MemberWriteResult saved = m_addMode
+                                        ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r, &m_loaded)
+                                        : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r, &m_loaded);
+    if (saved.rowChange != RowChange::None) {
+        // The typing stays unless the operator asks for the record as stored now.
+        if (askReloadAfterRowChange(this, saved.rowChange)) LoadFeeRecord();
+        return;
+    }
     if (!saved) return refuse(saved.failureMessage(QStringLiteral("数据保存失败！")));
     m_number->setText(r.number);  // a number taken meanwhile was replaced by the next free one
     LockFeeEditor();
     m_print->setEnabled(true);
+    tellSavedNumber(this, QString(), shown, r.number);
 }
 
 void OtherFeeEditorWindow::UnlockFeeEditor() {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/LoadedRow.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,7 @@ private:
     void showAmount();
 
     bool m_addMode = true;
+    LoadedRow m_loaded;  // the record as loaded or last saved here
     QWidget* m_area;
     QLineEdit* m_number;
     DateField* m_paidAt;

@@ -105,9 +105,14 @@ bool amountsInBounds(const FeeRecord& r) {
 }
 }  // namespace
 
-MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r) {
+LoadedRow FeeRecordRow() {
+    return LoadedRow(kFeeTable, {kFeeNumber, QStringLiteral("缴费会员")});
+}
+
+MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r, LoadedRow* loaded) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
-    return WriteForMembers(
+    LoadedRow stored;
+    const MemberWriteResult out = WriteForMembers(
         c, {memberNumber},
         [&]() -> MemberWriteResult {
             const std::optional<QString> number =
@@ -119,25 +124,36 @@ MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, Fe
                     "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
                     "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 recordValues(r) + QVariantList{*number, memberNumber}));
-            if (w) r.number = *number;
-            return w;
+            if (!w) return w;
+            r.number = *number;
+            return LoadedRow::readAfterWrite(c, loaded, {*number, memberNumber}, stored);
         },
         kFeeTable);
+    if (out && loaded) *loaded = stored;
+    return out;
 }
 
-MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r) {
+MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r, LoadedRow* loaded) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
-    return WriteForMembers(
+    LoadedRow stored;
+    const MemberWriteResult out = WriteForMembers(
         c, {memberNumber},
         [&]() -> MemberWriteResult {
-            return requireRows(c.execute(
+            // Another workstation's change since the editor loaded the record is not undone.
+            if (loaded)
+                if (ExecResult same = loaded->verify(c); !same) return same;
+            const ExecResult w = requireRows(c.execute(
                 QStringLiteral(
                     "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
                     "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
                     "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
                 recordValues(r) + QVariantList{r.number, memberNumber}));
+            if (!w) return w;
+            return LoadedRow::readAfterWrite(c, loaded, {r.number, memberNumber}, stored);
         },
         kFeeTable);
+    if (out && loaded) *loaded = stored;
+    return out;
 }
 
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number) {

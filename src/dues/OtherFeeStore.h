@@ -7,6 +7,7 @@
 
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
+#include "platform/LoadedRow.h"
 
 namespace lumetra {
 
@@ -55,8 +56,14 @@ QString NextFeeNumber(Connection& c, const QDate& today);
 // member when the member's row is gone. The insert takes the record's number under the table's
 // lock: the number shown, or the next free one when another workstation stored that meanwhile;
 // `record.number` is then the number stored.
-MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& record);
-MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record);
+// With `loaded` (a FeeRecordRow()), the update writes only while the stored record is still the
+// one loaded there (rowChange tells otherwise), and both leave there the record as stored.
+MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& record,
+                                  LoadedRow* loaded = nullptr);
+MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record,
+                                  LoadedRow* loaded = nullptr);
+// A fee record as the editor loads it (by 缴费编号 and 缴费会员).
+LoadedRow FeeRecordRow();
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number);
 
 // The receipt row of the member's record: 缴费编号, 缴费时间, 缴费会员 (the name), 交款人, 收费员,

@@ -16,6 +16,7 @@
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReadOnlyLook.h"
+#include "platform/ui/SavePrompts.h"
 #include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
@@ -140,9 +141,15 @@ void FinanceEntryEditorWindow::StartFinanceEntryEdit() {
 }
 
 void FinanceEntryEditorWindow::LoadFinanceEntry() {
+    loadEntry(appContext().selectedFinanceNumber);
+}
+
+void FinanceEntryEditorWindow::loadEntry(const QString& number) {
     FinanceEntry entry;
-    m_saved = store().load(appContext().selectedFinanceNumber, entry);
-    m_number->setText(appContext().selectedFinanceNumber);
+    // Remembered first: a change between the two reads makes the save refuse, not overwrite it.
+    m_loaded.load(*appContext().financeConnection, {number});
+    m_saved = store().load(number, entry);
+    m_number->setText(number);
     if (entry.date.isValid())
         m_date->showStored(QDateTime(entry.date, QTime(0, 0)));
     else
@@ -198,7 +205,13 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
     entry.handler = m_handler->text();
     // A new entry is inserted once; later saves of the same entry update it.
     const bool insert = m_newEntries && !m_saved;
-    const ExecResult r = insert ? store().insert(entry) : store().update(entry);
+    const QString shown = entry.number;
+    const ExecResult r = insert ? store().insert(entry, &m_loaded) : store().update(entry, &m_loaded);
+    if (r.rowChange != RowChange::None) {
+        // The typing stays unless the operator asks for the entry as stored now.
+        if (askReloadAfterRowChange(this, r.rowChange)) loadEntry(shown);
+        return;
+    }
     if (!r) {
         prompter().information(this, QStringLiteral("数据保存失败！"));
         return;
@@ -207,7 +220,7 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
     m_saved = true;
     m_modify->setEnabled(true);
     m_new->setEnabled(true);
-    prompter().information(this, QStringLiteral("数据保存成功！"));
+    prompter().information(this, savedNumberMessage(QStringLiteral("数据保存成功！"), shown, entry.number));
 }
 
 }  // namespace lumetra

@@ -33,9 +33,12 @@ private:
     void FillFundCategoryCombo();
     void colourAmount(bool income, bool chosen);
     FinanceEntryStore store() const;
+    // Shows the stored entry of that number and remembers its row for the save's check.
+    void loadEntry(const QString& number);
 
     bool m_newEntries;     // opened for new entries
     bool m_saved = false;  // the entry shown is in the table
+    LoadedRow m_loaded = FinanceEntryStore::loadedRow();
     QLineEdit* m_number;
     DateField* m_date;
     ChoiceField* m_kind;

@@ -64,7 +64,11 @@ bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
     return true;
 }
 
-ExecResult FinanceEntryStore::insert(FinanceEntry& entry) const {
+LoadedRow FinanceEntryStore::loadedRow() {
+    return LoadedRow(kTable, {QStringLiteral("财务编号")});
+}
+
+ExecResult FinanceEntryStore::insert(FinanceEntry& entry, LoadedRow* loaded) const {
     if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
     TransactionGuard tx(m_c, kTable);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
@@ -76,18 +80,31 @@ ExecResult FinanceEntryStore::insert(FinanceEntry& entry) const {
             "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
             "\"收入\", \"支出\", \"财务编号\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         entryValues(entry) << *number));
+    LoadedRow stored;
+    if (r) r = LoadedRow::readAfterWrite(m_c, loaded, {*number}, stored);
     if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
     if (r) entry.number = *number;
+    if (r && loaded) *loaded = stored;
     return r;
 }
 
-ExecResult FinanceEntryStore::update(const FinanceEntry& entry) const {
+ExecResult FinanceEntryStore::update(const FinanceEntry& entry, LoadedRow* loaded) const {
     if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
-    return requireRows(m_c.execute(
-        QStringLiteral(
-            "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "
-            "\"经手人\" = ?, \"收入\" = ?, \"支出\" = ? WHERE \"财务编号\" = ?"),
-        entryValues(entry) << entry.number));
+    TransactionGuard tx(m_c);
+    if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
+    // Another workstation's change since the editor loaded the entry is not undone.
+    ExecResult r = loaded ? loaded->verify(m_c) : ExecResult{true, 0, {}};
+    if (r)
+        r = requireRows(m_c.execute(
+            QStringLiteral(
+                "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "
+                "\"经手人\" = ?, \"收入\" = ?, \"支出\" = ? WHERE \"财务编号\" = ?"),
+            entryValues(entry) << entry.number));
+    LoadedRow stored;
+    if (r) r = LoadedRow::readAfterWrite(m_c, loaded, {entry.number}, stored);
+    if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
+    if (r && loaded) *loaded = stored;
+    return r;
 }
 
 QStringList FinanceEntryStore::fundCategories() const {

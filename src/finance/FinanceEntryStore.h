@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/Connection.h"
+#include "platform/LoadedRow.h"
 
 namespace lumetra {
 
@@ -33,8 +34,12 @@ public:
     // A success wrote exactly one row. The insert takes the entry's number under the table's
     // lock: the number shown, or the next free one when another instance stored that meanwhile;
     // `entry.number` is then the number stored.
-    ExecResult insert(FinanceEntry& entry) const;
-    ExecResult update(const FinanceEntry& entry) const;
+    // With `loaded` (a loadedRow()), the update writes only while the stored entry is still the
+    // one loaded there (rowChange tells otherwise), and both leave there the entry as stored.
+    ExecResult insert(FinanceEntry& entry, LoadedRow* loaded = nullptr) const;
+    ExecResult update(const FinanceEntry& entry, LoadedRow* loaded = nullptr) const;
+    // An entry as the editor loads it (by 财务编号).
+    static LoadedRow loadedRow();
     // The fund category names in ascending order.
     QStringList fundCategories() const;
     // The distinct values of 收支摘要 or 经手人 of the ledger.

@@ -31,6 +31,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/RefillingComboBox.h"
+#include "platform/ui/SavePrompts.h"
 #include "reference/MemberNumbering.h"
 #include "reference/NamedOptionsWindow.h"
 #include "reference/OptionLists.h"
@@ -408,10 +409,17 @@ void MemberEditorWindow::EnterEditMode() {
 }
 
 void MemberEditorWindow::LoadMember() {
+    loadMember(appContext().currentMemberNumber);
+}
+
+void MemberEditorWindow::loadMember(const QString& number) {
     ApplicationContext& ctx = appContext();
-    m_number->setText(ctx.currentMemberNumber);
+    m_number->setText(number);
     if (!ctx.sharedConnection) return;
-    const std::optional<MemberRecord> member = MemberTable(*ctx.sharedConnection).read(ctx.currentMemberNumber);
+    // The row remembered first: a change between the two reads makes the save refuse rather
+    // than write over it.
+    m_loaded.load(*ctx.sharedConnection, {number});
+    const std::optional<MemberRecord> member = MemberTable(*ctx.sharedConnection).read(number);
     if (!member) return;
     for (const EditorField& f : memberEditorFields()) {
         if (f.column == kIdentity) continue;
@@ -448,9 +456,15 @@ void MemberEditorWindow::SaveMember() {
     ApplicationContext& ctx = appContext();
     if (!ctx.sharedConnection) return;
     lumetra::SaveMember save(*ctx.sharedConnection);
-    const MemberSaveResult r = m_saveAsUpdate ? save.update(m_number->text(), form(), m_loadedTransfer)
+    const QString shown = m_number->text();
+    const MemberSaveResult r = m_saveAsUpdate ? save.update(shown, form(), m_loadedTransfer, &m_loaded)
                                               : save.insert(form(), ctx.numberingPrefix, ctx.numberingDatePart,
-                                                            ctx.numberingDigits, ctx.currentUserName);
+                                                            ctx.numberingDigits, ctx.currentUserName, &m_loaded);
+    if (r.rowChange != RowChange::None) {
+        // The typing stays unless the operator asks for the member as stored now.
+        if (askReloadAfterRowChange(this, r.rowChange)) loadMember(shown);
+        return;
+    }
     if (!r.saved()) {
         prompter().information(this, r.message);
         if (DateField* d = m_dates.value(r.column)) d->edit()->setFocus();
@@ -461,6 +475,7 @@ void MemberEditorWindow::SaveMember() {
     m_loadedTransfer = r.transfer;
     m_photoBytes.clear();
     LockMemberFields();
+    if (!m_saveAsUpdate) tellSavedNumber(this, QString(), shown, r.number);
     emit changeNotifier().membersChanged({r.number});
 }
 

@@ -59,9 +59,12 @@ private:
     QString text(const QString& column) const;
     void setText(const QString& column, const QString& text);
     void showPhoto(const QByteArray& bytes);
+    // Shows the stored member of that number and remembers its row for the save's check.
+    void loadMember(const QString& number);
 
     bool m_saveAsUpdate = false;
     TransferValues m_loadedTransfer;
+    LoadedRow m_loaded = lumetra::SaveMember::loadedRow();
     QLineEdit* m_number = nullptr;
     QHash<QString, QLineEdit*> m_boxes;
     QHash<QString, DateField*> m_dates;

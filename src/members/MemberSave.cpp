@@ -66,6 +66,10 @@ QString latestRecordNumber(const QStringList& numbers) {
     return best;
 }
 
+LoadedRow SaveMember::loadedRow() {
+    return LoadedRow(QStringLiteral("会员信息表"), {QStringLiteral("会员编号")});
+}
+
 bool SaveMember::columnValues(const MemberForm& form, QHash<QString, QVariant>& values, QString& message,
                               QString& column) {
     const QString name = form.texts.value(QStringLiteral("姓名"));
@@ -123,7 +127,7 @@ bool SaveMember::columnValues(const MemberForm& form, QHash<QString, QVariant>& 
 }
 
 MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefix, const QString& datePart, int digits,
-                                    const QString& operatorName) {
+                                    const QString& operatorName, LoadedRow* loaded) {
     QHash<QString, QVariant> values;
     QString message, column;
     if (!columnValues(form, values, message, column)) return refused(message, column);
@@ -140,7 +144,11 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     values.insert(QStringLiteral("删除状态"), QString());
     QString error;
     if (!MemberTable(m_c).insert(values, &error)) return failed(error, values);
+    LoadedRow stored;
+    if (const ExecResult read = LoadedRow::readAfterWrite(m_c, loaded, {number}, stored); !read)
+        return failed(read.error);
     if (!tx.commit()) return failed(m_c.lastError());
+    if (loaded) *loaded = stored;
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Saved;
     r.number = number;
@@ -148,16 +156,26 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     return r;
 }
 
-MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberForm& form, const TransferValues& loaded) {
+MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberForm& form,
+                                    const TransferValues& loadedTransfer, LoadedRow* loaded) {
     QHash<QString, QVariant> values;
     QString message, column;
     if (!columnValues(form, values, message, column)) return refused(message, column);
     const TransferValues saved{values.value(kDestination).toString(), values.value(kTransferDate).toDateTime()};
     TransactionGuard tx(m_c);
     if (!tx.active()) return failed(m_c.lastError());
+    // Another workstation's change since the editor loaded the member is not undone.
+    if (loaded) {
+        const ExecResult same = loaded->verify(m_c);
+        if (!same) {
+            MemberSaveResult r = failed(same.error);
+            r.rowChange = same.rowChange;
+            return r;
+        }
+    }
     QString error;
     if (!MemberTable(m_c).update(memberNumber, values, &error)) return failed(error, values);
-    if (saved.destination != loaded.destination || !sameDate(loaded.date, saved.date)) {
+    if (saved.destination != loadedTransfer.destination || !sameDate(loadedTransfer.date, saved.date)) {
         const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
         const QString number = SqlDialect::quote(QStringLiteral("会员编号"));
         const QString record = SqlDialect::quote(QStringLiteral("记录编号"));
@@ -178,7 +196,11 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
             if (!w.ok) return failed(w.error);
         }
     }
+    LoadedRow stored;
+    if (const ExecResult read = LoadedRow::readAfterWrite(m_c, loaded, {memberNumber}, stored); !read)
+        return failed(read.error);
     if (!tx.commit()) return failed(m_c.lastError());
+    if (loaded) *loaded = stored;
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Saved;
     r.number = memberNumber;

@@ -8,9 +8,9 @@
 #include <QVariant>
 #include <functional>
 
-namespace lumetra {
+#include "platform/LoadedRow.h"
 
-class Connection;
+namespace lumetra {
 
 // The member editor's form as the save reads it: every editor column's text as its control
 // holds it (当前身份 the whole item "code*name", 是否职工代表 "是" or "否", dates as typed).
@@ -33,24 +33,32 @@ struct MemberSaveResult {
     QString number;           // the saved member's number
     TransferValues transfer;  // the saved 去向工会 and 转出时间
     QString error;            // the engine's text of a failure
+    // Failed because another workstation changed or removed the member since it was loaded.
+    RowChange rowChange = RowChange::None;
     bool saved() const { return kind == Kind::Saved; }
 };
 
 // Saves the member editor's form into 会员信息表: a new member under a number taken inside the
 // transaction, or an update of the member shown, with the photo in the same statement and, for
 // an update that changed 去向工会 or 转出时间, the member's latest transfer record; all in one
-// transaction. A refusal writes nothing; a failure rolls everything back.
+// transaction. A refusal writes nothing; a failure rolls everything back. With `loaded`, an
+// update writes only while the member's row is still the one loaded there, and every successful
+// save leaves there the row as stored.
 class SaveMember {
 public:
     explicit SaveMember(Connection& connection) : m_c(connection) {}
+
+    // The member's row as the editor loads it, for the check of an update.
+    static LoadedRow loadedRow();
 
     // The refusal of a form (message, column) or, when there is none, its column values.
     static bool columnValues(const MemberForm& form, QHash<QString, QVariant>& values, QString& message,
                              QString& column);
 
     MemberSaveResult insert(const MemberForm& form, const QString& prefix, const QString& datePart, int digits,
-                            const QString& operatorName);
-    MemberSaveResult update(const QString& memberNumber, const MemberForm& form, const TransferValues& loaded);
+                            const QString& operatorName, LoadedRow* loaded = nullptr);
+    MemberSaveResult update(const QString& memberNumber, const MemberForm& form, const TransferValues& loadedTransfer,
+                            LoadedRow* loaded = nullptr);
 
     // Run inside the insert's transaction right after the number was taken (tests).
     std::function<void(const QString& number)> afterNumberTaken;

@@ -32,10 +32,15 @@ struct ConnectionTarget {
 QString mainDatabaseName();
 void setMainDatabaseName(const QString& name);
 
+// Why a save that compared its row with the one its window loaded wrote nothing: another
+// workstation changed the row or removed it meanwhile.
+enum class RowChange { None, Changed, Removed };
+
 struct ExecResult {
     bool ok = false;
     int rowsAffected = 0;
     QString error;
+    RowChange rowChange = RowChange::None;
     explicit operator bool() const { return ok; }
 };
 

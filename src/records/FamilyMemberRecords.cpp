@@ -32,7 +32,6 @@ const RecordKindSpec& familyMemberKind() {
                             "民族",     "政治面貌", "文化程度", "工作单位及职务"};
         s.singleNumbering = {true, QStringLiteral("CY"), 2};
         s.retryQueries = true;
-        s.rowFromGridCells = true;
         return s;
     }();
     return spec;

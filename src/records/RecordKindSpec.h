@@ -101,8 +101,6 @@ struct RecordKindSpec {
     // Header, history and number queries survive a dropped connection (five attempts, the
     // shared connection reconnected before the last three), and a save reconnects a closed one.
     bool retryQueries = false;
-    // A history row click shows the grid's cells (by history column) instead of reading the row.
-    bool rowFromGridCells = false;
     // A click on the history's 合计 row shows no record: no selection, the inputs empty and
     // numbers 0.
     bool totalRowShowsNoRecord = false;

@@ -138,9 +138,15 @@ bool RecordStore::numberTaken(const QString& number, bool& failed) const {
     return !failed && rs.recordCount() > 0;
 }
 
-RecordAddResult RecordStore::add(const QString& member, const QString& number, const RecordValues& values) const {
+LoadedRow RecordStore::loadedRow() const {
+    return LoadedRow(m_spec.table, {kMember, kNumber});
+}
+
+RecordAddResult RecordStore::add(const QString& member, const QString& number, const RecordValues& values,
+                                 LoadedRow* loaded) const {
     RecordAddResult out;
     out.number = number;
+    LoadedRow stored;
     // A record without a number could never be chosen, changed or deleted again.
     if (number.trimmed().isEmpty()) {
         out.result.error = kNoNumber;
@@ -161,13 +167,16 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
             if (failed) return ExecResult{false, 0, m_connection.lastError()};
             ExecResult r = insert(member, out.number, values);
             if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
+            if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, out.number}, stored);
             return r;
         },
         m_spec.table, bool(m_spec.afterSave));
+    if (out.result && loaded) *loaded = stored;
     return out;
 }
 
-MemberWriteResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values) const {
+MemberWriteResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values,
+                                      LoadedRow* loaded) const {
     QStringList sets;
     QVariantList params;
     for (const QString& c : writtenColumns(values)) {
@@ -177,14 +186,20 @@ MemberWriteResult RecordStore::change(const QString& member, const QString& numb
     params << number << member;
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
                             .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
-    return WriteForMembers(
+    LoadedRow stored;
+    const MemberWriteResult out = WriteForMembers(
         m_connection, {member},
         [&]() -> MemberWriteResult {
-            ExecResult r = requireRows(m_connection.execute(sql, params));
+            // Another workstation's change since the window loaded the record is not undone.
+            ExecResult r = loaded ? loaded->verify(m_connection) : ExecResult{true, 0, {}};
+            if (r) r = requireRows(m_connection.execute(sql, params));
             if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
+            if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, number}, stored);
             return r;
         },
         {}, bool(m_spec.afterSave));
+    if (out && loaded) *loaded = stored;
+    return out;
 }
 
 ExecResult RecordStore::remove(const QString& member, const QString& number) const {

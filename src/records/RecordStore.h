@@ -5,6 +5,7 @@
 
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
+#include "platform/LoadedRow.h"
 #include "platform/Recordset.h"
 #include "records/RecordKindSpec.h"
 
@@ -41,14 +42,21 @@ public:
 
     std::optional<QString> nextNumber(const QString& member, bool batch) const;
 
+    // A record of the kind as a window loads it (by 会员编号 and 记录编号), for the check of a change.
+    LoadedRow loadedRow() const;
+
     // Every write first checks, inside its transaction, that the member has a row (none is
-    // written otherwise, and the result names the member).
+    // written otherwise, and the result names the member). With `loaded`, a successful write
+    // leaves there the record as stored.
     // Inserts under `number`; a number found taken is replaced once by the next one, inside the
     // same transaction, which also runs the kind's after-save hook.
-    RecordAddResult add(const QString& member, const QString& number, const RecordValues& values) const;
+    RecordAddResult add(const QString& member, const QString& number, const RecordValues& values,
+                        LoadedRow* loaded = nullptr) const;
     // Updates the member's record of that number: exactly one row, in one transaction with the
-    // kind's after-save hook.
-    MemberWriteResult change(const QString& member, const QString& number, const RecordValues& values) const;
+    // kind's after-save hook; with `loaded`, only while the stored record is still the one loaded
+    // (the result's rowChange tells otherwise).
+    MemberWriteResult change(const QString& member, const QString& number, const RecordValues& values,
+                             LoadedRow* loaded = nullptr) const;
     // Deletes the member's record of that number; finding none is no failure.
     ExecResult remove(const QString& member, const QString& number) const;
     // One record per member, in order, in one transaction, numbered by the batch form from one

@@ -16,7 +16,6 @@ const RecordKindSpec& resumeKind() {
         s.singleNumbering = {true, QStringLiteral("JL"), 2};
         s.deleteEnabledWhileEditing = true;
         s.retryQueries = true;
-        s.rowFromGridCells = true;
         return s;
     }();
     return spec;

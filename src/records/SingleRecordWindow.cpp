@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/ApplicationContext.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "records/BatchRecordWindow.h"
 #include "records/RecordFieldsPanel.h"
 #include "records/RecordHeaderBox.h"
@@ -35,7 +37,8 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
       m_spec(spec),
       m_connection(connection),
       m_store(connection, spec),
-      m_member(appContext().currentMemberNumber) {
+      m_member(appContext().currentMemberNumber),
+      m_loaded(m_store.loadedRow()) {
     setObjectName(spec.singleWindowName);
     setWindowTitle(spec.singleTitle);
     auto* header = new QGroupBox(spec.headerCaption, this);
@@ -164,7 +167,8 @@ void SingleRecordWindow::NewRecord() {
 }
 
 void SingleRecordWindow::ModifyRecord() {
-    if (m_fields->number().isEmpty()) {
+    // The record of the selected row, not whatever the boxes still show.
+    if (m_selected.isEmpty()) {
         prompter().information(this, m_spec.nothingToModifyMessage);
         return;
     }
@@ -185,13 +189,21 @@ void SingleRecordWindow::SaveRecord() {
         return;
     }
     parsed.values.insert(m_fields->choices());
+    // A change writes the selected record only, and only while it is stored as it was loaded.
+    if (!m_addMode && m_selected.isEmpty()) {
+        prompter().information(this, m_spec.nothingToModifyMessage);
+        return;
+    }
+    const QString shown = m_fields->number();
     RecordAddResult written;  // a change keeps its number
-    written.number = m_fields->number();
+    written.number = m_addMode ? shown : m_selected;
     if (m_addMode)
-        written = m_store.add(m_member, written.number, parsed.values);
+        written = m_store.add(m_member, written.number, parsed.values, &m_loaded);
     else
-        written.result = m_store.change(m_member, written.number, parsed.values);
+        written.result = m_store.change(m_member, written.number, parsed.values, &m_loaded);
     if (!written.result) {
+        if (written.result.rowChange != RowChange::None)
+            return afterRowChange(written.result.rowChange, written.number);
         prompter().information(this, written.result.failureMessage(QStringLiteral("信息保存失败！")));
         return;
     }
@@ -200,12 +212,27 @@ void SingleRecordWindow::SaveRecord() {
         m_fields->setNumber(written.number);
         setAddMode(false);
     }
-    const QString saved = m_fields->number();
+    const QString saved = written.number;
     LockRecordFields();
     LoadRecords();
     // The record saved is the current row, the one the buttons act on (a kind that shows its
     // first record after every load has that row current and shown instead).
     if (!m_spec.showFirstRecord) selectRecordRow(saved);
+    tellSavedNumber(this, QString(), shown, saved);
+}
+
+void SingleRecordWindow::afterRowChange(RowChange change, const QString& number) {
+    // The typing stays unless the operator asks for the stored record.
+    const bool reload = askReloadAfterRowChange(this, change);
+    if (change == RowChange::Removed) {
+        m_selected.clear();
+        m_loaded.clear();
+        LoadRecords();
+        return;
+    }
+    if (!reload) return;
+    LoadRecords();
+    selectRecordRow(number);
 }
 
 void SingleRecordWindow::DeleteRecord() {
@@ -216,8 +243,11 @@ void SingleRecordWindow::DeleteRecord() {
             return;
         }
         m_selected.clear();
+        m_loaded.clear();
     }
     LoadRecords();
+    // The boxes show the row that became current, or no record at all.
+    if (m_selected.isEmpty()) ClearRecordFields();
 }
 
 void SingleRecordWindow::LoadRecord(int row) {
@@ -232,33 +262,43 @@ void SingleRecordWindow::showCurrentRow(int row) {
     const int first = numberColumn();
     const QString number = row >= 1 ? m_grid->text(row, first) : QString();
     // No record on the row (none at all, a 合计 row or the placeholder of a member without
-    // records): nothing is selected, and an edit in progress keeps its boxes.
+    // records): nothing is selected, but an edit in progress keeps its boxes and its record.
     if (number.isEmpty()) {
+        if (m_editing) return;
         m_selected.clear();
-        if (row >= 1 && !m_editing && m_spec.totalRowShowsNoRecord) m_fields->showNoRecord();
+        m_loaded.clear();
+        if (row >= 1 && m_spec.totalRowShowsNoRecord) m_fields->showNoRecord();
         return;
     }
-    if (m_spec.rowFromGridCells) {
-        RecordTexts texts;
-        for (qsizetype i = 0; i < m_spec.historyColumns.size(); ++i)
-            texts.insert(m_spec.historyColumns[i], m_grid->text(row, first + static_cast<int>(i)));
-        m_selected = number;
-        m_fields->setNumber(number);
-        m_fields->showTexts(texts);
-        if (m_editing) setAddMode(false);
+    m_selected.clear();
+    m_loaded.clear();
+    // The record as stored now, never the grid's older copy of it.
+    bool readFailed = false;
+    if (!m_loaded.load(m_connection, {m_member, number}, &readFailed)) {
+        if (readFailed) {
+            prompter().information(this, QStringLiteral("数据库连接失败，请确认数据库有关配置！"));
+            m_fields->clear();
+        } else {
+            recordVanished();
+        }
         return;
     }
     RecordValues values;
-    if (!m_store.record(m_member, number, values)) {
-        // Gone behind the window: the row shown is no record to act on.
-        m_selected.clear();
-        return;
-    }
+    for (const RecordField& f : m_spec.fields) values.insert(f.column, m_loaded.value(f.column));
     m_selected = number;
     m_fields->setNumber(number);
     m_fields->showValues(values);
     // A record chosen while adding is the one to change now.
     if (m_editing) setAddMode(false);
+}
+
+void SingleRecordWindow::recordVanished() {
+    m_fields->clear();
+    // Read again once the click that chose the row is over.
+    QTimer::singleShot(0, this, [this] {
+        prompter().information(this, QStringLiteral("该记录已不存在（可能已被其他工作站删除），列表将重新载入！"));
+        LoadRecords();
+    });
 }
 
 void OpenRecordWindow(const RecordKindSpec& spec, QWidget* parent, bool batch) {

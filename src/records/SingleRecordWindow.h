@@ -49,6 +49,11 @@ private:
     void showCurrentRow(int row);
     // Puts the cursor on the row of that number, or on no row.
     void selectRecordRow(const QString& number);
+    // The clicked row's record is gone (deleted at another workstation): nothing stays selected
+    // or shown, the operator is told and the list is read again.
+    void recordVanished();
+    // After a save refused because another workstation changed or deleted the record.
+    void afterRowChange(RowChange change, const QString& number);
 
     const RecordKindSpec& m_spec;
     Connection& m_connection;
@@ -66,6 +71,7 @@ private:
     bool m_editing = false;
     bool m_addMode = false;
     QString m_selected;
+    LoadedRow m_loaded;  // the selected record as last read or written here
 };
 
 // Opens the kind's single-member window for the current member, or its batch window for the

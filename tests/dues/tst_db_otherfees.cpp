@@ -30,8 +30,9 @@ class OtherFeesTest : public QObject {
     QTemporaryDir out;
 
     Connection& c() { return session.c(); }
-    bool addRecord(const QString& number, const QString& member, const QString& item = QStringLiteral("JF001")) {
-        return c()
+    bool addRecord(const QString& number, const QString& member, const QString& item = QStringLiteral("JF001"),
+                   Connection* through = nullptr) {
+        return (through ? *through : c())
             .execute(QStringLiteral("INSERT INTO \"会员缴费记录表\" (\"缴费编号\", \"缴费会员\", \"缴费时间\", "
                                     "\"交款人\", \"收费员\", \"缴费项目\", \"缴费周期数\", \"周期缴费标准\", "
                                     "\"缴费金额\") VALUES (?, ?, ?, '本人', '甲', ?, 2, 12.5, 25)"),
@@ -267,12 +268,16 @@ private slots:
             QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
             QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
             // The number shown is taken by another workstation before 保存: the save takes the
-            // next free one and shows it, and the editor goes on as after any save.
+            // next free one, shows it and says so, and the editor goes on as after any save.
             click(w, QStringLiteral("按钮_新增"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030006"));
-            QVERIFY(addRecord(QStringLiteral("JF2016030006"), QStringLiteral("M002")));
+            Connection other;
+            QVERIFY(session.db.folder->open(other));
+            QVERIFY(addRecord(QStringLiteral("JF2016030006"), QStringLiteral("M002"), QStringLiteral("JF001"), &other));
             click(w, QStringLiteral("按钮_保存"));
-            QCOMPARE(prompts.messages.size(), 3);
+            QCOMPARE(prompts.messages.size(), 4);
+            QVERIFY2(prompts.messages.last().contains(QStringLiteral("编号已改为 JF2016030007")),
+                     qPrintable(prompts.messages.last()));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030007"));
             QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_新增"))->isEnabled());
             QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
@@ -306,11 +311,43 @@ private slots:
             setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("家属"));
             click(w, QStringLiteral("按钮_保存"));
             QCOMPARE(prompts.messages, QStringList());
+            const auto stored = [this](const char* column) {
+                return c()
+                    .scalar(QStringLiteral("SELECT \"%1\" FROM \"会员缴费记录表\"").arg(QString::fromUtf8(column)))
+                    .toString();
+            };
+            QCOMPARE(stored("交款人"), QStringLiteral("家属"));
+            // Changed at another workstation since: nothing written, the typing kept; asked
+            // again and answered yes, the stored record comes back into the boxes.
+            Connection other;
+            QVERIFY(session.db.folder->open(other));
+            QVERIFY(other.execute(QStringLiteral("UPDATE \"会员缴费记录表\" SET \"缴费说明\" = '别处'")).ok);
+            click(w, QStringLiteral("按钮_修改"));
+            setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("本人"));
+            prompts.answers = {false};
+            click(w, QStringLiteral("按钮_保存"));
+            const QString changed = QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？");
+            QCOMPARE(prompts.questions, QStringList{changed});
+            QCOMPARE(stored("交款人"), QStringLiteral("家属"));
+            QCOMPARE(stored("缴费说明"), QStringLiteral("别处"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_交款人")), QStringLiteral("本人"));
+            QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.questions.size(), 2);
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_交款人")), QStringLiteral("家属"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费说明")), QStringLiteral("别处"));
+            // Reloaded, the record saves again.
+            setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("本人"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.messages, QStringList());
+            QCOMPARE(stored("交款人"), QStringLiteral("本人"));
+            QCOMPARE(stored("缴费说明"), QStringLiteral("别处"));
             // A record deleted meanwhile: the update changes nothing and says so.
-            QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员缴费记录表\"")).ok);
+            QVERIFY(other.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\"")).ok);
             click(w, QStringLiteral("按钮_修改"));
             click(w, QStringLiteral("按钮_保存"));
-            QCOMPARE(prompts.messages, QStringList{"数据保存失败！"});
+            QCOMPARE(prompts.messages, QStringList{"该数据已在其他工作站被删除，本次修改未保存！"});
+            QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员缴费记录表\"")).toInt(), 0);
         });
     }
 

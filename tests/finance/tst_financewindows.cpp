@@ -475,7 +475,8 @@ private slots:
     }
 
     // The number shown is stored by another instance before 保存: the save takes the next free
-    // one and shows it; a second save changes that entry, and 新增 goes on from it.
+    // one, shows it and names it in its message; a second save changes that entry, and 新增
+    // goes on from it.
     void aShownNumberTakenMeanwhileMovesOn() {
         Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
         QVERIFY(addLedgerRow(db, "CW20160041", "2016-03-01", 10, 0));
@@ -489,7 +490,8 @@ private slots:
             setText(e, "编辑框_经费类别", "会费");
             setText(e, "编辑框_发生金额", "3");
             click(e, "按钮_保存");
-            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存成功！"));
+            QCOMPARE(prompts.messages.takeLast(),
+                     QStringLiteral("数据保存成功！编号已改为 CW20160043（CW20160042 已被其他工作站使用）。"));
             QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160043"));
             setText(e, "编辑框_发生金额", "4");
             click(e, "按钮_保存");
@@ -573,11 +575,25 @@ private slots:
                  100.0);
         QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：370"));
 
-        // Another workstation deletes it meanwhile.
+        // Another workstation changes it meanwhile: nothing written, the typing kept until the
+        // operator asks for the stored entry; then it deletes it.
         script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            QVERIFY(db.execute(QStringLiteral("UPDATE \"财务信息表\" SET \"经手人\" = '别处' WHERE \"财务编号\" = "
+                                              "'CW20160002'"))
+                        .ok);
+            setText(e, "编辑框_发生金额", "55");
+            prompts.answers = {false};
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.questions.takeLast(),
+                     QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？"));
+            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("55"));
+            click(e, "按钮_保存");
+            QCOMPARE(prompts.questions.size(), 1);
+            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100"));
+            QCOMPARE(textOf(e, "编辑框_经手人"), QStringLiteral("别处"));
             QVERIFY(db.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'")).ok);
             click(e, "按钮_保存");
-            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("数据保存失败！"));
+            QCOMPARE(prompts.messages.takeLast(), QStringLiteral("该数据已在其他工作站被删除，本次修改未保存！"));
         });
         click(w, "按钮_账目修改");
         QVERIFY(!script.unexpected);

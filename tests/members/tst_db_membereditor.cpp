@@ -13,6 +13,7 @@
 #include "members/MemberEditorFields.h"
 #include "members/MemberEditorWindow.h"
 #include "members/MemberSave.h"
+#include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/ui/ChoiceField.h"
@@ -305,6 +306,10 @@ private slots:
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会员编号")), QStringLiteral("HY2026050003"));
         QCOMPARE(stored(QStringLiteral("HY2026050003"), QStringLiteral("姓名")).toString(), QStringLiteral("第二位"));
+        // The number moved is told.
+        QCOMPARE(prompts.messages,
+                 QStringList{QStringLiteral("编号已改为 HY2026050003（HY2026050002 已被其他工作站使用）。")});
+        prompts.messages.clear();
         // 修改 after an insert edits the member just inserted.
         click(w, QStringLiteral("按钮_修改"));
         setText(w, QStringLiteral("编辑框_备注"), QStringLiteral("补记"));
@@ -453,18 +458,30 @@ private slots:
             other.execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {QStringLiteral("M005")})
                 .ok);
         click(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(prompts.messages, QStringList{QStringLiteral("数据保存失败！")});
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("该数据已在其他工作站被删除，本次修改未保存！")});
         QCOMPARE(record(QStringLiteral("ZC20250009"), QStringLiteral("接收组织名称")).toString(),
                  QStringLiteral("甲工会"));
         QVERIFY(enabled(w, QStringLiteral("按钮_保存")) && enabled(w, QStringLiteral("编辑框_姓名")));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), QStringLiteral("未存"));
         QVERIFY(w.savesAsUpdate());
 
-        // Back again: the next save succeeds and the latest transfer record follows.
+        // Back again, as another row: the save is refused as a changed member; reloaded, the
+        // stored row is shown, and the typing done again saves with the latest transfer record.
         QVERIFY(other
                     .execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES (?, ?)"),
                              {QStringLiteral("M005"), purgedName})
                     .ok);
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.questions,
+                 QStringList{QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？")});
+        QCOMPARE(stored(QStringLiteral("M005"), QStringLiteral("备注")).toString(), QString());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), QString());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_去向工会")), QString());
+        setText(w, QStringLiteral("编辑框_去向工会"), QStringLiteral("乙工会"));
+        setText(w, QStringLiteral("编辑框_转出时间"), QStringLiteral("2025年1月2日"));
+        setText(w, QStringLiteral("编辑框_备注"), QStringLiteral("未存"));
+        chooseIdentity(w, QStringLiteral("S01"));
+        setText(w, QStringLiteral("编辑框_入会时间"), QStringLiteral("2000年1月1日"));
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(stored(QStringLiteral("M005"), QStringLiteral("备注")).toString(), QStringLiteral("未存"));
@@ -492,6 +509,56 @@ private slots:
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(record(QStringLiteral("ZC20250009"), QStringLiteral("接收组织名称")).toString(),
                  QStringLiteral("手改"));
+    }
+
+    // Another workstation changes the member after the editor loaded it: 保存 writes nothing and
+    // keeps both the typing and the other change; reloaded on request, the next save writes.
+    void changedElsewhereIsKept_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("bulk change") << "bulk";
+        QTest::newRow("another editor's save") << "editor";
+        QTest::newRow("moved to the recycle bin") << "deleted";
+    }
+    void changedElsewhereIsKept() {
+        QFETCH(QString, how);
+        const QString number = addMember(typedMember());
+        appContext().memberEditorMode = 0;
+        appContext().currentMemberNumber = number;
+        MemberEditorWindow w;
+        MemberForm theirs = w.form();
+        theirs.texts.insert(QStringLiteral("工作单位"), QStringLiteral("别处单位"));
+        setText(w, QStringLiteral("编辑框_备注"), QStringLiteral("本机"));
+        Connection other;
+        QVERIFY(fixture.db.folder->open(other));
+        QString column = QStringLiteral("工作单位"), theirValue = QStringLiteral("别处单位");
+        if (how == QStringLiteral("bulk")) {
+            QVERIFY(MemberTable(other).setColumns({number}, {{column, theirValue}}));
+        } else if (how == QStringLiteral("editor")) {
+            QVERIFY(SaveMember(other).update(number, theirs, {}).saved());
+        } else {
+            column = QStringLiteral("删除状态");
+            theirValue = QStringLiteral("已删除");
+            QVERIFY(MemberTable(other).softDelete({number}));
+        }
+        prompts.answers = {false};
+        click(w, QStringLiteral("按钮_保存"));
+        const QString changed = QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？");
+        QCOMPARE(prompts.questions, QStringList{changed});
+        QCOMPARE(stored(number, column).toString(), theirValue);
+        QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("备注一行"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), QStringLiteral("本机"));
+        QVERIFY(enabled(w, QStringLiteral("按钮_保存")));
+        // Asked again and answered yes: the stored member in the boxes, and a save writes.
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.questions.size(), 2);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), QStringLiteral("备注一行"));
+        if (how != QStringLiteral("deleted")) QCOMPARE(textOf(w, QStringLiteral("编辑框_工作单位")), theirValue);
+        setText(w, QStringLiteral("编辑框_备注"), QStringLiteral("本机"));
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(prompts.questions.size(), 2);
+        QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("本机"));
+        QCOMPARE(stored(number, column).toString(), theirValue);
     }
 
     void numberTakenInsideTheSave() {

@@ -24,12 +24,18 @@
 #include "records/BatchRecordWindow.h"
 #include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
+#include "records/EvaluationRecords.h"
+#include "records/FamilyMemberRecords.h"
 #include "records/InspectionRecords.h"
+#include "records/PoliticalReviewRecords.h"
+#include "records/PostRecords.h"
 #include "records/RecordHubOpeners.h"
+#include "records/ResumeRecords.h"
 #include "records/RewardRecords.h"
 #include "records/SingleRecordWindow.h"
 #include "records/TalkRecords.h"
 #include "records/TrainingRecords.h"
+#include "records/TransferRecords.h"
 #include "support/GridInput.h"
 #include "support/ModalScript.h"
 #include "support/RecordSeed.h"
@@ -63,6 +69,23 @@ void fillRequired(QWidget& w, const RecordKindSpec& spec) {
         if (f.required) setText(w, QStringLiteral("编辑框_") + f.control, text);
     }
 }
+// A text field typed into its own box, to tell one record's values from another's.
+const RecordField& probeField(const RecordKindSpec& spec) {
+    for (const RecordField& f : spec.fields)
+        if (spec.kindOf(f) == FieldKind::Text && f.picker != RecordPicker::DropDown &&
+            f.picker != RecordPicker::Organisation && f.valueColumn.isEmpty())
+            return f;
+    return spec.fields.first();
+}
+// Every kind of the single-member record window.
+void everyKind() {
+    QTest::addColumn<const RecordKindSpec*>("spec");
+    for (const RecordKindSpec* spec :
+         {&evaluationKind(), &condolenceKind(), &rewardKind(), &talkKind(), &assistanceKind(), &attendanceKind(),
+          &disciplineKind(), &trainingKind(), &postKind(), &inspectionKind(), &politicalReviewKind(),
+          &familyMemberKind(), &resumeKind(), &transferKind()})
+        QTest::newRow(qPrintable(spec->table)) << spec;
+}
 }  // namespace
 
 class RecordWindowsTest : public QObject {
@@ -73,6 +96,14 @@ class RecordWindowsTest : public QObject {
     Connection& c() { return *db.connection; }
     int count(const QString& table) {
         return c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt();
+    }
+    // A column of the kind's record of that number, as stored.
+    QString storedText(const RecordKindSpec& spec, const QString& column, const QString& number) {
+        return c()
+            .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE \"记录编号\" = ?")
+                        .arg(SqlDialect::quote(column), SqlDialect::quote(spec.table)),
+                    {number})
+            .toString();
     }
 
 private slots:
@@ -92,7 +123,9 @@ private slots:
                     {QStringLiteral("考勤记录表"), QStringLiteral("违纪记录表"), QStringLiteral("培训记录表"),
                      QStringLiteral("被谈话记录表"), QStringLiteral("会员奖惩记录表"), QStringLiteral("帮扶记录表"),
                      QStringLiteral("会员考察记录表"), QStringLiteral("会员慰问记录表"), QStringLiteral("考察类别表"),
-                     QStringLiteral("会员信息表")});
+                     QStringLiteral("会员考评记录表"), QStringLiteral("会员任职记录表"),
+                     QStringLiteral("会员政审对象信息表"), QStringLiteral("家庭成员表"), QStringLiteral("会员简历表"),
+                     QStringLiteral("会员转出记录表"), QStringLiteral("会员信息表")});
         QVERIFY(seedMember(c(), QStringLiteral("M1"), QStringLiteral("张三")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M2"), QStringLiteral("李四"), QStringLiteral("S03")).ok);
         QVERIFY(seedMember(c(), QStringLiteral("M3"), QStringLiteral("王五")).ok);
@@ -258,7 +291,8 @@ private slots:
                  QDate(2016, 3, 5).startOfDay());
     }
 
-    // After 删除 the boxes keep the record; 修改 and 保存 then change no row, which is told.
+    // After 删除 the boxes no longer show the record; 修改 then refuses, for the record chosen is
+    // gone, and nothing is written.
     void modifyAfterDelete() {
         QVERIFY(seedRecord(c(), QStringLiteral("违纪记录表"), QStringLiteral("M1WJ001"), QStringLiteral("M1"),
                            {{QStringLiteral("违纪时间"), QDate(2016, 1, 2).startOfDay()},
@@ -274,12 +308,137 @@ private slots:
         QCOMPARE(prompts.questions.size(), 2);
         QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
         QCOMPARE(w.selectedRecordNumber(), QString());
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪内容")), QStringLiteral("迟到"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪内容")), QString());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QString());
         press(w, QStringLiteral("按钮_修改"));
-        press(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(prompts.messages, QStringList{QStringLiteral("信息保存失败！")});
-        QVERIFY(w.isEditing());
+        QCOMPARE(prompts.messages, QStringList{disciplineKind().nothingToModifyMessage});
+        QVERIFY(!w.isEditing());
         QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
+    }
+
+    // Every kind: after 新增, 保存 and 删除 nothing stale is acted on; the row chosen is the one
+    // shown and changed; a row deleted at another workstation and then clicked is told and the
+    // list read again.
+    void actsOnTheChosenRowOnly_data() { everyKind(); }
+    void actsOnTheChosenRowOnly() {
+        QFETCH(const RecordKindSpec*, spec);
+        const RecordField& probe = probeField(*spec);
+        const QString probeBox = QStringLiteral("编辑框_") + probe.control;
+        const auto probeOf = [&](const QString& number) { return storedText(*spec, probe.column, number); };
+        QVERIFY(seedRecord(c(), spec->table, QStringLiteral("ZZ0001"), QStringLiteral("M1"),
+                           {{probe.column, QStringLiteral("甲")}})
+                    .ok);
+        SingleRecordWindow w(*spec, c());
+        QVERIFY(showForInput(w));
+        press(w, QStringLiteral("按钮_新增"));
+        fillRequired(w, *spec);
+        setText(w, probeBox, QStringLiteral("新的"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(count(spec->table), 2);
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(count(spec->table), 1);
+        if (spec->showFirstRecord) {
+            // The kind shows its first record after every load: that one is current and shown.
+            QCOMPARE(w.selectedRecordNumber(), QStringLiteral("ZZ0001"));
+            QCOMPARE(textOf(w, probeBox), QStringLiteral("甲"));
+        } else {
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QString());
+            QCOMPARE(textOf(w, probeBox), QString());
+            press(w, QStringLiteral("按钮_修改"));
+            QCOMPARE(prompts.messages, QStringList{spec->nothingToModifyMessage});
+            QVERIFY(!w.isEditing());
+            prompts.messages.clear();
+        }
+        QCOMPARE(probeOf(QStringLiteral("ZZ0001")), QStringLiteral("甲"));
+
+        // The row chosen: its values, and 修改 changes that record.
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("ZZ0001"));
+        QCOMPARE(textOf(w, probeBox), QStringLiteral("甲"));
+        press(w, QStringLiteral("按钮_修改"));
+        fillRequired(w, *spec);
+        setText(w, probeBox, QStringLiteral("乙"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(probeOf(QStringLiteral("ZZ0001")), QStringLiteral("乙"));
+        QCOMPARE(count(spec->table), 1);
+
+        // Deleted at another workstation, then clicked: never shown with another record's values.
+        QVERIFY(seedRecord(c(), spec->table, QStringLiteral("ZZ0002"), QStringLiteral("M1"),
+                           {{probe.column, QStringLiteral("丙")}})
+                    .ok);
+        w.LoadRecords();
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        QCOMPARE(textOf(w, probeBox), QStringLiteral("乙"));
+        Connection other;
+        QVERIFY(db.folder->open(other));
+        QVERIFY(
+            other
+                .execute(
+                    QStringLiteral("DELETE FROM %1 WHERE \"记录编号\" = 'ZZ0002'").arg(SqlDialect::quote(spec->table)))
+                .ok);
+        moveToRow(w.historyGrid(), 2, RowMove::Click);
+        QCOMPARE(w.selectedRecordNumber(), QString());
+        QCOMPARE(textOf(w, probeBox), QString());
+        QTRY_COMPARE(prompts.messages,
+                     QStringList{QStringLiteral("该记录已不存在（可能已被其他工作站删除），列表将重新载入！")});
+        const int numberColumn = spec->historyTicks ? 2 : 1;
+        QStringList listed;
+        for (int row = 1; row < w.historyGrid().rowCount(); ++row)
+            if (!w.historyGrid().text(row, numberColumn).isEmpty()) listed << w.historyGrid().text(row, numberColumn);
+        QCOMPARE(listed, QStringList{QStringLiteral("ZZ0001")});
+        QCOMPARE(probeOf(QStringLiteral("ZZ0001")), QStringLiteral("乙"));
+        QCOMPARE(count(spec->table), 1);
+    }
+
+    // Every kind: a record changed or deleted at another workstation while this window edits
+    // it is not written over; the typing stays until the operator asks for the stored record.
+    void changedElsewhereIsKept_data() { everyKind(); }
+    void changedElsewhereIsKept() {
+        QFETCH(const RecordKindSpec*, spec);
+        const RecordField& probe = probeField(*spec);
+        const QString probeBox = QStringLiteral("编辑框_") + probe.control;
+        const QString table = SqlDialect::quote(spec->table), column = SqlDialect::quote(probe.column);
+        const auto probeOf = [&]() { return storedText(*spec, probe.column, QStringLiteral("ZZ0001")); };
+        QVERIFY(seedRecord(c(), spec->table, QStringLiteral("ZZ0001"), QStringLiteral("M1"),
+                           {{probe.column, QStringLiteral("甲")}})
+                    .ok);
+        SingleRecordWindow w(*spec, c());
+        QVERIFY(showForInput(w));
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        press(w, QStringLiteral("按钮_修改"));
+        fillRequired(w, *spec);
+        setText(w, probeBox, QStringLiteral("本机"));
+        Connection other;
+        QVERIFY(db.folder->open(other));
+        QVERIFY(
+            other.execute(QStringLiteral("UPDATE %1 SET %2 = '别处' WHERE \"记录编号\" = 'ZZ0001'").arg(table, column))
+                .ok);
+        prompts.answers = {false};
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.questions,
+                 QStringList{QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？")});
+        QCOMPARE(probeOf(), QStringLiteral("别处"));
+        QCOMPARE(textOf(w, probeBox), QStringLiteral("本机"));
+        QVERIFY(w.isEditing());
+        // Answered yes: the stored record in the boxes; typed again, the save writes.
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(textOf(w, probeBox), QStringLiteral("别处"));
+        fillRequired(w, *spec);
+        setText(w, probeBox, QStringLiteral("本机"));
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(prompts.questions.size(), 2);
+        QCOMPARE(probeOf(), QStringLiteral("本机"));
+        // Deleted elsewhere while edited: nothing written, and nothing put back.
+        press(w, QStringLiteral("按钮_修改"));
+        setText(w, probeBox, QStringLiteral("再改"));
+        QVERIFY(other.execute(QStringLiteral("DELETE FROM %1").arg(table)).ok);
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("该数据已在其他工作站被删除，本次修改未保存！")});
+        QCOMPARE(count(spec->table), 0);
+        QCOMPARE(w.selectedRecordNumber(), QString());
     }
 
     // The member leaves the register while a window is open (another workstation initialised
@@ -321,7 +480,7 @@ private slots:
                  QStringLiteral("迟到"));
     }
 
-    // A number taken behind the window: the record is stored under the next one.
+    // A number taken behind the window: the record is stored under the next one, which is told.
     void numberTakenBehindTheWindow() {
         SingleRecordWindow w(attendanceKind(), c());
         press(w, QStringLiteral("按钮_新增"));
@@ -329,7 +488,8 @@ private slots:
         QVERIFY(seedRecord(c(), QStringLiteral("考勤记录表"), QStringLiteral("KQ20160001"), QStringLiteral("M2")).ok);
         fillRequired(w, attendanceKind());
         press(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(prompts.messages,
+                 QStringList{QStringLiteral("编号已改为 KQ20160002（KQ20160001 已被其他工作站使用）。")});
         QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QStringLiteral("KQ20160002"));
         QCOMPARE(gridColumnTexts(w.historyGrid(), 1), QStringList{QStringLiteral("KQ20160002")});
         // Saved again after 修改, the record is changed, not added twice.

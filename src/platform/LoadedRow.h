@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+// A row of one of the system's tables as a window loaded it, every column of it, so that a save
+// of the window's form can tell whether another workstation changed or removed the row since.
+class LoadedRow {
+public:
+    LoadedRow() = default;
+    // The row of `table` found by the key columns (names of the system's own).
+    LoadedRow(QString table, QStringList keyColumns) : m_table(std::move(table)), m_keyColumns(std::move(keyColumns)) {}
+
+    // Reads the row of these key values; false when the read fails (`readFailed`) or finds no
+    // row, and then nothing is loaded.
+    bool load(Connection& c, const QVariantList& key, bool* readFailed = nullptr);
+    void clear();
+    bool isLoaded() const { return m_loaded; }
+    const QVariantList& key() const { return m_key; }
+    // A column's value as loaded; invalid when nothing is loaded or the table has no such column.
+    QVariant value(const QString& column) const;
+
+    // Inside the save's transaction, before its write: reads the row again (on the server held
+    // for update until the transaction ends) and succeeds only when it is still the row loaded.
+    // Otherwise the result's rowChange says whether it was changed or removed. Nothing loaded
+    // (a new row) passes.
+    ExecResult verify(Connection& c) const;
+    // Inside a write's transaction, after the write, for a window that remembers its row in
+    // `loaded`: `stored` becomes the row of `key` as it is now (kept once the write commits).
+    // Fails when the read fails or finds no row; does nothing without `loaded`.
+    static ExecResult readAfterWrite(Connection& c, const LoadedRow* loaded, const QVariantList& key,
+                                     LoadedRow& stored);
+
+private:
+    // The row's values in catalogue order, or none; false when the read failed.
+    bool read(Connection& c, const QVariantList& key, bool hold, std::optional<QVariantList>& values) const;
+
+    QString m_table;
+    QStringList m_keyColumns;
+    QVariantList m_key;
+    QVariantList m_values;
+    bool m_loaded = false;
+};
+
+}  // namespace lumetra
