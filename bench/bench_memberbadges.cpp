@@ -1,6 +1,11 @@
-// Member badges on 2,000 members with 40-80 KB photos in a fresh database on each engine: the bare
-// badge query with every photo decoded once, the badge report (query and layout) and its PDF;
-// prints the medians and the ratios to the bare figure (goal: the layout within 2x).
+// Member badges on 2,000 members with 40-80 KB photos in a fresh database on each engine: the badge
+// report (query and layout) and its PDF, then the floor: the badge rows with their photos through
+// the engine's C interface, each photo decoded once. Prints the medians, the ratio to the floor
+// and the process's peak memory after the prints.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -8,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
@@ -77,6 +83,55 @@ bool seed(Connection& c, qint64& photoBytes) {
     return tx.commit();
 }
 
+// The badge rows with their photos through the engine's C interface, each photo decoded as its
+// row arrives and dropped (the server's rows one at a time): the floor. The rows, or -1.
+int bareDecodedRun(Connection& c, const BoundQuery& q) {
+    const QVariant handle = c.database().driver()->handle();
+    QList<QByteArray> texts;
+    for (const QVariant& v : q.params) texts << Recordset::valueText(c.bindable(v)).toUtf8();
+    int rows = 0;
+    const auto decoded = [&](const char* bytes, int size) {
+        if (QImage::fromData(reinterpret_cast<const uchar*>(bytes), size).isNull()) return false;
+        ++rows;
+        return true;
+    };
+    if (c.engine() == Engine::Embedded) {
+        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, q.sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
+        for (int i = 0; i < texts.size(); ++i)
+            sqlite3_bind_text(st, i + 1, texts[i].constData(), int(texts[i].size()), SQLITE_STATIC);
+        bool ok = true;
+        while (ok && sqlite3_step(st) == SQLITE_ROW)
+            ok = decoded(static_cast<const char*>(sqlite3_column_blob(st, 3)), sqlite3_column_bytes(st, 3));
+        sqlite3_finalize(st);
+        return ok ? rows : -1;
+    }
+    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
+    QList<const char*> marks;
+    for (const QByteArray& t : texts) marks << t.constData();
+    // Binary results: the photo's own bytes.
+    if (!PQsendQueryParams(pg, SqlDialect::numberedParameters(q.sql).toUtf8().constData(), int(marks.size()), nullptr,
+                           marks.constData(), nullptr, nullptr, 1) ||
+        !PQsetSingleRowMode(pg))
+        return -1;
+    bool ok = true;
+    while (PGresult* r = PQgetResult(pg)) {
+        if (PQresultStatus(r) == PGRES_SINGLE_TUPLE)
+            ok = ok && decoded(PQgetvalue(r, 0, 3), PQgetlength(r, 0, 3));
+        else if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            ok = false;
+        PQclear(r);
+    }
+    return ok ? rows : -1;
+}
+
+double peakMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
 int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
@@ -84,6 +139,7 @@ int run(const char* engine) {
     qint64 photoBytes = 0;
     if (!seed(c, photoBytes)) return 1;
     reportFont(QStringLiteral("Noto Sans CJK SC"), 10, false);  // the print font copy, once
+    const double seeded = peakMb();
 
     MemberListFilter hub;
     hub.columns = defaultHubColumns();
@@ -91,6 +147,7 @@ int run(const char* engine) {
     hub.organisationFilter = QStringLiteral("所有机构");
     const QDate today(2024, 6, 1);
 
+    // The prints first, so that the process's peak is theirs.
     QString error;
     QList<double> bare, layout, pdf;
     int pages = 0;
@@ -98,18 +155,6 @@ int run(const char* engine) {
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        {
-            Recordset rows;
-            const BoundQuery q = memberBadgeQuery(hub, c.dialect(), today);
-            if (!c.query(rows, q.sql, q.params) || rows.recordCount() != kMembers) return 1;
-            int decoded = 0;
-            for (int r = 0; r < rows.recordCount(); ++r)
-                decoded += !QImage::fromData(rows.valueAt(r, 3).toByteArray()).isNull();
-            if (decoded != kMembers) return 1;
-        }
-        bare << t.nsecsElapsed() / 1e6;
-
-        t.restart();
         Report report;
         if (!buildMemberBadges(report, c, hub, today)) {
             std::fprintf(stderr, "%s\n", qPrintable(report.errorText()));
@@ -123,6 +168,18 @@ int run(const char* engine) {
         if (!ReportOutput::writePdf(report, path, &error)) return 1;
         pdf << t.nsecsElapsed() / 1e6;
         pdfBytes = QFileInfo(path).size();
+        QFile::remove(path);
+    }
+    const double printPeak = peakMb();
+    const BoundQuery withPhotos = buildMemberListQuery(
+        hub, c.dialect(), today,
+        {QStringLiteral("会员编号"), QStringLiteral("姓名"), QStringLiteral("所属工会"), QStringLiteral("照片")},
+        false);
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (bareDecodedRun(c, withPhotos) != kMembers) return 1;
+        bare << t.nsecsElapsed() / 1e6;
     }
     if (pages != kMembers / 8) {
         std::fprintf(stderr, "%d pages, expected %d\n", pages, kMembers / 8);
@@ -131,10 +188,12 @@ int run(const char* engine) {
     const double b = benchMedian(bare), l = benchMedian(layout), p = benchMedian(pdf);
     std::printf("bench_memberbadges, %s: %d members, photos %.0f KB on average, %d pages, %d runs\n", engine, kMembers,
                 photoBytes / 1024.0 / kMembers, pages, kRuns);
-    std::printf("  bare badge query, each photo decoded (median): %.0f ms\n", b);
-    std::printf("  badge report: query and layout (median):      %.0f ms (%.2fx; goal 2x)\n", l, l / b);
-    std::printf("  its PDF, the layout kept (median):             %.0f ms (%.2fx; %lld KB)\n", p, p / b,
-                static_cast<long long>(pdfBytes / 1024));
+    std::printf("  C interface: badge rows, each photo decoded (median): %.0f ms\n", b);
+    std::printf("  badge report: query and layout (median):             %.0f ms\n", l);
+    std::printf("  its PDF, each photo read and decoded (median):       %.0f ms\n", p);
+    std::printf("  layout and PDF together:                             %.0f ms (%.2fx the floor; %lld KB)\n", l + p,
+                (l + p) / b, static_cast<long long>(pdfBytes / 1024));
+    std::printf("  peak memory: %.0f MB after seeding, %.0f MB after the prints\n", seeded, printPeak);
     return 0;
 }
 

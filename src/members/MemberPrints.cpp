@@ -91,10 +91,9 @@ QString shownText(const QVariant& v, Shown shown) {
 }  // namespace
 
 BoundQuery memberBadgeQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today) {
-    return buildMemberListQuery(
-        filter, dialect, today,
-        {QStringLiteral("会员编号"), QStringLiteral("姓名"), QStringLiteral("所属工会"), QStringLiteral("照片")},
-        false);
+    return buildMemberListQuery(filter, dialect, today,
+                                {QStringLiteral("会员编号"), QStringLiteral("姓名"), QStringLiteral("所属工会")},
+                                false);
 }
 
 bool buildMemberBadges(Report& report, Connection& connection, const MemberListFilter& filter, const QDate& today) {
@@ -109,7 +108,13 @@ bool buildMemberBadges(Report& report, Connection& connection, const MemberListF
         return true;
     }
     const BoundQuery q = memberBadgeQuery(filter, connection.dialect(), today);
-    return report.setQuery(connection, q.sql, q.params);
+    if (!report.setQuery(connection, q.sql, q.params)) return false;
+    // Each photo is read when its page is painted, so a print of many badges never holds them all.
+    report.setPictureSource(QStringLiteral("照片"), QStringLiteral("会员编号"), [&connection](const QVariant& number) {
+        return connection.scalar(QStringLiteral("SELECT \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {number})
+            .toByteArray();
+    });
+    return true;
 }
 
 void PrintMemberBadges(QWidget* parent) {

@@ -107,13 +107,13 @@ private slots:
         if (filter.scope.all) QVERIFY(hub.fieldNames().contains(QStringLiteral("管理人")));
         const BoundQuery b = memberBadgeQuery(filter, c->dialect(), kToday);
         QVERIFY2(c->query(badges, b.sql, b.params), qPrintable(c->lastError()));
-        QCOMPARE(badges.fieldNames(), QStringList({"会员编号", "姓名", "所属工会", "照片"}));
+        QCOMPARE(badges.fieldNames(), QStringList({"会员编号", "姓名", "所属工会"}));
         QCOMPARE(column(badges, 0), column(hub, hub.fieldIndex(QStringLiteral("会员编号"))));
         QCOMPARE(column(badges, 1), column(hub, hub.fieldIndex(QStringLiteral("姓名"))));
     }
 
     // The badge sheet: a card per member of the hub's list, eight a page, photos where members
-    // have them; no list loaded gives a sheet without badges.
+    // have them, read only when the page is painted; no list loaded gives a sheet without badges.
     void badgeSheet() {
         MemberListFilter f = hubList();
         f.state = QStringLiteral("全部");
@@ -128,11 +128,19 @@ private slots:
         // 孙八 (M006) is in the recycle bin.
         QCOMPARE(names, QStringList({"姓名：张三", "姓名：李四", "姓名：王五", "姓名：赵六", "姓名：钱七", "姓名：周九",
                                      "姓名：吴%十"}));
-        const auto photos = itemsOf(page, QStringLiteral("照片"));
-        QCOMPARE(photos.size(), 2);
-        QCOMPARE(photos[0]->picture.pixelColor(60, 80).red() > 200, true);
-        QCOMPARE(photos[1]->picture.pixelColor(60, 80).blue() > 200, true);
-        QCOMPARE(photos[1]->rect.topLeft(), QPointF(10.0 + 5.0, 10.0 + 69.0 + 17.0));  // third card: row 2, left
+        QList<QImage> shown;
+        QList<QRectF> at;
+        for (const ReportItem* photo : itemsOf(page, QStringLiteral("照片"))) {
+            QVERIFY2(photo->picture.isNull() && photo->load, "a laid-out page keeps no picture");
+            const QImage picture = photo->load();
+            if (picture.isNull()) continue;
+            shown << picture;
+            at << photo->rect;
+        }
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].pixelColor(60, 80).red() > 200, true);
+        QCOMPARE(shown[1].pixelColor(60, 80).blue() > 200, true);
+        QCOMPARE(at[1].topLeft(), QPointF(10.0 + 5.0, 10.0 + 69.0 + 17.0));  // third card: row 2, left
 
         Report none;
         QVERIFY(buildMemberBadges(none, *c, MemberListFilter{}, kToday));

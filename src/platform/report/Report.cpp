@@ -45,6 +45,7 @@ bool Report::loadFile(const QString& path) {
     m_template = ReportTemplate();
     m_rows = Recordset();
     m_pictures.clear();
+    m_pictureSources.clear();
     m_loaded = false;
     m_error.clear();
     QFile f(path);
@@ -189,11 +190,16 @@ void Report::setRecordset(const Recordset& rows) {
     m_pictures.clear();
 }
 
+void Report::setPictureSource(const QString& field, const QString& keyField,
+                              std::function<QByteArray(const QVariant& key)> fetch) {
+    m_pictureSources.insert(field, ReportPictureSource{keyField, std::move(fetch)});
+}
+
 ReportPages Report::layout() const {
     QHash<QString, QString> params;
     for (const ReportParameter& p : m_template.parameters) params.insert(p.name, parameterText(p.value));
     const QSizeF page = m_template.orientedPageSize() * kMmPerCm;
-    return layoutReport(m_template, m_rows, params, page, &m_pictures);
+    return layoutReport(m_template, m_rows, params, page, &m_pictures, m_pictureSources);
 }
 
 QString Report::valueText(const QVariant& value, FieldKind kind, const QString& format) {

@@ -59,6 +59,11 @@ public:
     bool setQuery(Connection& connection, const QString& sql, const QVariantList& params = {});
     void setRecordset(const Recordset& rows);
     const Recordset& rows() const { return m_rows; }
+    // The pictures of a picture field the rows do not hold, fetched by the record's keyField
+    // value when each page is painted (see ReportPictureSource); a fetch gives empty bytes for
+    // no picture.
+    void setPictureSource(const QString& field, const QString& keyField,
+                          std::function<QByteArray(const QVariant& key)> fetch);
 
     // Lays the report out on its paper (the template's or setPaperSize's). A field the template
     // names that the rows lack gives no pages and the message in ReportPages::error.
@@ -75,6 +80,7 @@ private:
     ReportTemplate m_template;
     Recordset m_rows;
     mutable ReportPictureCache m_pictures;  // filled by layout(), emptied with new rows
+    ReportPictureSources m_pictureSources;
     bool m_loaded = false;
     QString m_error;
 };

@@ -41,8 +41,9 @@ int textFlags(Qt::Alignment alignment, bool wrap) {
 class Layout {
 public:
     Layout(const ReportTemplate& t, const Recordset& rows, const QHash<QString, QString>& params, QSizeF pageMm,
-           ReportPictureCache* pictures)
-        : m_t(t), m_rows(rows), m_pictures(pictures), m_names(t, rows, params) {
+           ReportPictureCache* pictures, const ReportPictureSources& sources)
+        : m_t(t), m_rows(rows), m_pictures(pictures), m_sources(sources), m_names(t, rows, params) {
+        for (auto it = sources.begin(); it != sources.end(); ++it) m_names.provide(it.key(), it->keyField);
         m_out.pageSize = pageMm;
         m_left = t.margins.left() * kMmPerCm;
         m_top = t.margins.top() * kMmPerCm;
@@ -147,8 +148,18 @@ private:
                 case ReportBoxKind::Picture:
                     item.kind = ReportItem::Kind::Picture;
                     item.picture = b.picture;
-                    if (!b.field.isEmpty() && s.row >= 0) item.picture = fieldPicture(s.row, b, item.rect.size());
-                    if (item.picture.isNull()) continue;
+                    if (!b.field.isEmpty() && s.row >= 0) {
+                        if (const auto source = m_sources.constFind(b.field); source != m_sources.constEnd()) {
+                            item.picture = QImage();
+                            const QVariant key = m_rows.valueAt(s.row, m_rows.fieldIndex(source->keyField));
+                            item.load = [fetch = source->fetch, key, size = item.rect.size()] {
+                                return decodePicture(fetch(key), size);
+                            };
+                        } else {
+                            item.picture = fieldPicture(s.row, b, item.rect.size());
+                        }
+                    }
+                    if (item.picture.isNull() && !item.load) continue;
                     break;
                 case ReportBoxKind::RichText: {
                     if (b.html.isEmpty()) continue;
@@ -521,6 +532,7 @@ private:
     const ReportTemplate& m_t;
     const Recordset& m_rows;
     ReportPictureCache* m_pictures;
+    const ReportPictureSources& m_sources;
     ReportPages m_out;
     double m_left = 0, m_top = 0, m_bottom = 0, m_width = 0, m_footerTop = 0;
     double m_y = 0;
@@ -543,8 +555,8 @@ private:
 }  // namespace
 
 ReportPages layoutReport(const ReportTemplate& t, const Recordset& rows, const QHash<QString, QString>& params,
-                         QSizeF pageMm, ReportPictureCache* pictures) {
-    return Layout(t, rows, params, pageMm, pictures).run();
+                         QSizeF pageMm, ReportPictureCache* pictures, const ReportPictureSources& sources) {
+    return Layout(t, rows, params, pageMm, pictures, sources).run();
 }
 
 }  // namespace lumetra

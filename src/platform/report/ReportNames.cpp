@@ -197,7 +197,12 @@ QString ReportNames::check() {
     for (const auto& [band, data] : bands) {
         if (!band->present) continue;
         for (const ReportBox& b : band->boxes) {
-            if (data && !b.field.isEmpty() && !has(b.field)) return missing(b.line, b.field);
+            if (data && !b.field.isEmpty() && !has(b.field)) {
+                const auto provided = m_provided.constFind(b.field);
+                if (b.kind != ReportBoxKind::Picture || provided == m_provided.constEnd())
+                    return missing(b.line, b.field);
+                if (!has(*provided)) return missing(b.line, *provided);
+            }
             for (const QString& name : referencedNames(b.kind == ReportBoxKind::RichText ? b.html : b.text)) {
                 if (isPageName(name)) continue;
                 const Token& t = token(name);

@@ -62,6 +62,8 @@ public:
     // The first field the template names that the rows lack, as the message that stops the
     // print with the file and line; empty when every name is there.
     QString check();
+    // A picture field given apart from the rows, by the value of keyField (which the rows must hold).
+    void provide(const QString& pictureField, const QString& keyField) { m_provided.insert(pictureField, keyField); }
 
     QString text(const QString& text, const ReportScope& s) {
         return substituteReportNames(text, [&](const QString& n) { return resolve(n, s); });
@@ -96,6 +98,7 @@ private:
     const ReportTemplate& m_t;
     const Recordset& m_rows;
     const QHash<QString, QString>& m_params;
+    QHash<QString, QString> m_provided;  // picture field -> key field
     QHash<QString, FieldRef> m_fields;
     QHash<QString, Token> m_tokens;
 };

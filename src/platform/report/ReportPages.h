@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -28,6 +29,7 @@ struct ReportItem {
     bool border = false;
     QColor fill;  // invalid: none
     QImage picture;
+    std::function<QImage()> load;           // Picture: decodes it when painted, when `picture` is null
     double offset = 0;                      // RichText: the part shown starts this far down the text (a continuation)
     Qt::PenStyle penStyle = Qt::SolidLine;  // Line (from the rect's top left to its bottom right), Rect
     double penWidth = 0;                    // Line, Rect: millimetres

@@ -178,10 +178,13 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
                 break;
             }
             case ReportItem::Kind::Picture: {
-                const QSizeF fitted = QSizeF(item.picture.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                // A picture fetched for this painting only is released with it.
+                const QImage picture = item.picture.isNull() && item.load ? item.load() : item.picture;
+                if (picture.isNull()) break;
+                const QSizeF fitted = QSizeF(picture.size()).scaled(r.size(), Qt::KeepAspectRatio);
                 const QRectF target(r.x() + (r.width() - fitted.width()) / 2,
                                     r.y() + (r.height() - fitted.height()) / 2, fitted.width(), fitted.height());
-                painter.drawImage(target, item.picture);
+                painter.drawImage(target, picture);
                 break;
             }
             case ReportItem::Kind::RichText:
