@@ -115,8 +115,8 @@ bool ShiftListItem(QStringList& items, int& row, int direction) {
 void sortImportRows(WorkbookTable& table, int column) {
     if (column < 0) return;
     // Rank: 0 empty, 1 number or date (by value), 2 text.
-    const auto key = [column](const QVariantList& row, double& number, QString& text) {
-        const QVariant v = row.value(column);
+    const auto key = [&table, column](qsizetype row, double& number, QString& text) {
+        const QVariant v = table.rows.value(row, column);
         if (isEmptyCell(v)) return 0;
         if (v.typeId() == QMetaType::Double) {
             number = v.toDouble();
@@ -129,24 +129,30 @@ void sortImportRows(WorkbookTable& table, int column) {
         text = v.toString();
         return 2;
     };
-    QList<int> order(table.rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        double na = 0, nb = 0;
-        QString ta, tb;
-        const int ra = key(table.rows[a], na, ta);
-        const int rb = key(table.rows[b], nb, tb);
-        if (ra != rb) return ra < rb;
-        if (ra == 1) return na < nb;
-        return ra == 2 && ta < tb;
-    });
-    QList<QVariantList> rows;
-    QList<int> numbers;
-    for (int i : order) {
-        rows << table.rows[i];
-        numbers << table.rowNumbers.value(i);
+    // Each row's key read once.
+    struct Key {
+        int rank = 0;
+        double number = 0;
+        QString text;
+    };
+    std::vector<Key> keys(size_t(table.rows.size()));
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        Key& k = keys[size_t(r)];
+        k.rank = key(r, k.number, k.text);
     }
-    table.rows = rows;
+    QList<qsizetype> order(table.rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Key& ka = keys[size_t(a)];
+        const Key& kb = keys[size_t(b)];
+        if (ka.rank != kb.rank) return ka.rank < kb.rank;
+        if (ka.rank == 1) return ka.number < kb.number;
+        return ka.rank == 2 && ka.text < kb.text;
+    });
+    table.rows.reorder(order);
+    QList<int> numbers;
+    numbers.reserve(order.size());
+    for (const qsizetype i : order) numbers << table.rowNumbers.value(i);
     table.rowNumbers = numbers;
 }
 

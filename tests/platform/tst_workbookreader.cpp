@@ -41,8 +41,14 @@ QDateTime day(int y, int m, int d) {
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-// The package `base` written to `path` with `insert` put before the last closing tag of `part`.
-bool repack(const QString& base, const QString& path, const QString& part, const QByteArray& insert) {
+// The package `base` written to `path` with texts put into its parts: each before the last
+// `marker` of its part (by default its last closing tag).
+struct Insert {
+    QString part;
+    QByteArray text;
+    QByteArray marker = "</";
+};
+bool repack(const QString& base, const QString& path, const QList<Insert>& inserts) {
     int error = 0;
     zip_t* from = zip_open(QFile::encodeName(base).constData(), ZIP_RDONLY, &error);
     zip_t* to = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -57,7 +63,8 @@ bool repack(const QString& base, const QString& path, const QString& part, const
         ok = ok && zip_fread(f, body.data(), st.size) == zip_int64_t(st.size);
         if (f) zip_fclose(f);
         if (!ok) break;
-        if (QString::fromUtf8(st.name) == part) body.insert(body.lastIndexOf("</"), insert);
+        for (const Insert& in : inserts)
+            if (QString::fromUtf8(st.name) == in.part) body.insert(body.lastIndexOf(in.marker), in.text);
         bodies << body;
         zip_source_t* source = zip_source_buffer(to, bodies.last().constData(), zip_uint64_t(body.size()), 0);
         ok = source && zip_file_add(to, st.name, source, ZIP_FL_ENC_UTF_8) >= 0;
@@ -93,8 +100,16 @@ int readAndReport(const QString& path, const QString& sheet) {
     WorkbookReader reader;
     std::optional<WorkbookTable> table;
     if (reader.open(path)) table = reader.readRange(sheet);
-    const QByteArray outcome = table ? "rows " + QByteArray::number(table->rows.size()) : reader.errorText().toUtf8();
-    std::printf("%ld\n%s\n", peakMemoryKiB(), outcome.constData());
+    // Every value handed out once, a row at a time; the characters of the texts among them.
+    qint64 characters = 0;
+    for (qsizetype r = 0; table && r < table->rows.size(); ++r)
+        for (const QVariant& v : table->rows[r])
+            if (v.typeId() == QMetaType::QString) characters += v.toString().size();
+    const QByteArray outcome =
+        table ? "rows " + QByteArray::number(table->rows.size()) + ", characters " + QByteArray::number(characters)
+              : reader.errorText().toUtf8();
+    // The peak of this process's own memory: getrusage would count the parent's at the fork.
+    std::printf("%ld\n%s\n", statusKiB("VmHWM:"), outcome.constData());
     return 0;
 }
 }  // namespace
@@ -410,11 +425,11 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("memory");
         const QString tooManyTexts =
-            QStringLiteral("%1 中的文字过多（超过 10000000 条或共 268435456 个字符），无法读取。");
+            QStringLiteral("%1 中的文字过多（超过 10000000 条或共 50331648 个字符），无法读取。");
         QTest::newRow("500 MB of blanks in the sheet") << "openpyxl-blanks.xlsx"
                                                        << "" << 64;
         QTest::newRow("20 million shared strings, no count stated") << "openpyxl-strings.xlsx" << tooManyTexts << 256;
-        QTest::newRow("300 shared strings of a million characters") << "openpyxl-manychars.xlsx" << tooManyTexts << 768;
+        QTest::newRow("300 shared strings of a million characters") << "openpyxl-manychars.xlsx" << tooManyTexts << 160;
         QTest::newRow("a text of 5 million characters") << "openpyxl-longtext.xlsx"
                                                         << "工作表“会员”无法读取。" << 64;
         QTest::newRow("a tag of 5 million characters") << "openpyxl-longtag.xlsx"
@@ -470,15 +485,61 @@ private slots:
         QFETCH(bool, refused);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("深.xlsx"));
-        QVERIFY(repack(fixture("workbook.xlsx"), path, part, nested(levels)));
+        QVERIFY(repack(fixture("workbook.xlsx"), path, {{part, nested(levels)}}));
         QVERIFY(QFileInfo(path).size() < 1024 * 1024);
         const OwnProcessRead read = readInOwnProcess(path, QStringLiteral("会员"));
         QCOMPARE(read.outcome,
                  refused
                      ? QStringLiteral("%1 中的数据层层嵌套超过 64 层，不是正常的 EXCEL 工作簿，无法读取。").arg(path)
-                     : QStringLiteral("rows 3"));
+                     : QStringLiteral("rows 3, characters 23"));
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
         QVERIFY2(read.peakKiB > 0 && read.peakKiB < 100 * 1024, qPrintable(QString::number(read.peakKiB)));
+#endif
+    }
+
+    // Texts are held up to their cap in characters and no further; a workbook at the cap, its
+    // texts handed out by the cells of the range, reads within 400 MB (in a process of its own).
+    void textCapReadsWithinItsMemory_data() {
+        QTest::addColumn<int>("extra");  // characters past the cap
+        QTest::newRow("at the cap") << 0;
+        QTest::newRow("one character more") << 1;
+    }
+    void textCapReadsWithinItsMemory() {
+        QFETCH(int, extra);
+        const QString base = fixture("workbook.xlsx");
+        ZipPackage zip;
+        QCOMPARE(zip.open(base), ZipPackage::Status::Ok);
+        const auto sst = zip.read(QStringLiteral("xl/sharedStrings.xml"), 1 << 20);
+        QVERIFY(sst.has_value());
+        const int stored = int(sst->count("<si>"));
+        qint64 characters = 0;
+        for (const QByteArray& si : sst->split('<'))
+            if (si.startsWith("t>") || si.startsWith("t "))
+                characters += QString::fromUtf8(si.mid(si.indexOf('>') + 1)).size();
+        // Texts of a million characters up to the cap, each in a cell of column A from row 10.
+        constexpr qint64 kCap = 48LL * 1024 * 1024;
+        constexpr int kText = 1 << 20;
+        QByteArray items, rows;
+        int added = 0;
+        for (qint64 left = kCap - characters + extra; left > 0; left -= kText, ++added) {
+            items += "<si><t>" + QByteArray(int(qMin<qint64>(left, kText)), 'a') + "</t></si>";
+            const QByteArray row = QByteArray::number(10 + added);
+            rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\" t=\"s\"><v>" + QByteArray::number(stored + added) +
+                    "</v></c></row>";
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("文字.xlsx"));
+        QVERIFY(repack(base, path,
+                       {{QStringLiteral("xl/sharedStrings.xml"), items, "</sst>"},
+                        {QStringLiteral("xl/worksheets/sheet1.xml"), rows, "</sheetData>"}}));
+        const OwnProcessRead read = readInOwnProcess(path, QStringLiteral("会员"));
+        // The three rows of the fixture hold 23 characters of text.
+        QCOMPARE(read.outcome,
+                 extra == 0
+                     ? QStringLiteral("rows %1, characters %2").arg(3 + added).arg(23 + kCap - characters)
+                     : QStringLiteral("%1 中的文字过多（超过 10000000 条或共 50331648 个字符），无法读取。").arg(path));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
+        QVERIFY2(read.peakKiB > 0 && read.peakKiB < 400 * 1024, qPrintable(QString::number(read.peakKiB)));
 #endif
     }
 

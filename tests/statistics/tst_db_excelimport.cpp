@@ -434,8 +434,9 @@ private slots:
         WorkbookTable rows;
         rows.titles = fields;
         for (const QStringList& row : {first, second}) {
-            rows.rows << QVariantList();
-            for (const QString& cell : row) rows.rows.last() << cell;
+            QVariantList cells;
+            for (const QString& cell : row) cells << cell;
+            rows.rows << cells;
         }
         rows.rowNumbers = {2, 3};
         const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);

@@ -24,6 +24,12 @@ qint64 TextStore::add(QStringView text) {
     return size() - 1;
 }
 
+qint64 TextStore::addUtf8(std::string_view bytes) {
+    if (m_scratch.size() < bytes.size()) m_scratch.resize(bytes.size());
+    const QChar* end = m_utf8.appendToBuffer(m_scratch.data(), QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    return add(QStringView(m_scratch.data(), end - m_scratch.data()));
+}
+
 QString TextStore::text(qint64 index) const {
     const std::uint64_t e = m_entries[size_t(index)];
     qint64 at = qint64(e >> 24);
@@ -40,16 +46,16 @@ QString TextStore::text(qint64 index) const {
     return s;
 }
 
-const SheetCells* WorkbookBook::sheetCells(int sheet, QString& error) {
+std::shared_ptr<const SheetCells> WorkbookBook::sheetCells(int sheet, QString& error) {
     if (sheet < 0 || size_t(sheet) >= m_sheets.size()) return nullptr;
-    std::optional<SheetCells>& kept = m_sheets[size_t(sheet)];
+    std::shared_ptr<const SheetCells>& kept = m_sheets[size_t(sheet)];
     if (!kept) {
-        SheetCells cells;
-        if (!readCells(sheet, cells, error)) return nullptr;
-        finishCells(cells);
+        auto cells = std::make_shared<SheetCells>();
+        if (!readCells(sheet, *cells, error)) return nullptr;
+        finishCells(*cells);
         kept = std::move(cells);
     }
-    return &*kept;
+    return kept;
 }
 
 void finishCells(SheetCells& s) {
@@ -66,8 +72,9 @@ void finishCells(SheetCells& s) {
         else
             s.cells[kept++] = s.cells[i];
     }
+    // The capacity left over is not given back: a copy would cost the cells twice, while the
+    // pages never written are never resident.
     s.cells.resize(kept);
-    s.cells.shrink_to_fit();
     s.lastRow = s.lastColumn = -1;
     for (const CompactCell& c : s.cells) {
         s.lastRow = qMax(s.lastRow, int(c.row));

@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/xlsx/WorkbookReader.h"
@@ -17,13 +19,15 @@ namespace lumetra::workbook {
 
 // A file is never read past kMaxFileBytes, a package part never inflated past kMaxPartBytes
 // (parts are streamed, so this bounds time, not memory), and a sheet holds at most kMaxCells
-// cells; a workbook at most kMaxTexts texts of kMaxTextCharacters characters in all, so that a
-// read at the caps stays within a few hundred MB of compact storage.
+// cells; a workbook at most kMaxTexts texts of kMaxTextCharacters characters in all. A read at
+// every cap at once holds 160 MB of cells, 80 MB of text entries, 96 MB of characters and 12 bytes
+// a row handed out (at most 12 MB): within 400 MB with the program itself. A member list of
+// 300,000 rows of 30 columns, each cell its own text, stays within the caps.
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxPartBytes = 2048LL * 1024 * 1024;
 constexpr qint64 kMaxCells = 10'000'000;
 constexpr qint64 kMaxTexts = kMaxCells;
-constexpr qint64 kMaxTextCharacters = 256LL * 1024 * 1024;
+constexpr qint64 kMaxTextCharacters = 48LL * 1024 * 1024;
 constexpr qint64 kMaxRangeValues = 20'000'000;
 // XML elements nest at most this deep in any part; no spreadsheet program writes more than a few
 // levels, and a parser spends memory on each level it holds open.
@@ -53,6 +57,8 @@ public:
     // The index of the text added; -1 when the store is full (kMaxTexts texts or
     // kMaxTextCharacters characters) or the text too long.
     qint64 add(QStringView text);
+    qint64 addUtf8(std::string_view bytes);
+    void reserve(qint64 texts) { m_entries.reserve(size_t(qBound<qint64>(0, texts, kMaxTexts))); }
     qint64 size() const { return qint64(m_entries.size()); }
     qint64 length(qint64 index) const { return qint64(m_entries[size_t(index)] & kLengthMask); }
     QString text(qint64 index) const;
@@ -63,6 +69,8 @@ private:
     std::vector<std::unique_ptr<char16_t[]>> m_chunks;
     qint64 m_used = 0;                     // characters in all chunks
     std::vector<std::uint64_t> m_entries;  // start << 24 | length
+    QStringDecoder m_utf8{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    std::vector<QChar> m_scratch;  // a text being decoded
 };
 
 // The cells present in a sheet, sorted by row and then column.
@@ -81,15 +89,20 @@ public:
     virtual QStringList sheetNames() const = 0;
     // The cells of a sheet, read at the first call and kept by the book; null with the reason
     // when unreadable or too large.
-    const SheetCells* sheetCells(int sheet, QString& error);
-    const TextStore& texts() const { return m_texts; }
+    std::shared_ptr<const SheetCells> sheetCells(int sheet, QString& error);
+    // The texts of the book; rows handed out share them with the book.
+    std::shared_ptr<const TextStore> texts() const { return m_textStore; }
 
 protected:
     // Reads the cells of a sheet into `out`, unsorted; false with the reason.
     virtual bool readCells(int sheet, SheetCells& out, QString& error) = 0;
 
-    TextStore m_texts;
-    std::vector<std::optional<SheetCells>> m_sheets;  // one place per sheet, set once read
+private:
+    std::shared_ptr<TextStore> m_textStore = std::make_shared<TextStore>();
+
+protected:
+    TextStore& m_texts = *m_textStore;
+    std::vector<std::shared_ptr<const SheetCells>> m_sheets;  // one place per sheet, set once read
 };
 
 // Sorts the cells (kept in file order when already sorted) and keeps the last value of a cell

@@ -137,13 +137,12 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
     }
     try {
         m_error.clear();
-        const SheetCells* cells = m_impl->sheetCells(index, m_error);
+        const std::shared_ptr<const SheetCells> cells = m_impl->sheetCells(index, m_error);
         if (!cells) {
             if (m_error.isEmpty()) m_error = unreadableSheetText(sheet);
             return std::nullopt;
         }
         const std::vector<CompactCell>& all = cells->cells;
-        const TextStore& texts = m_impl->texts();
         const int firstRow = qMax(range.firstRow, 1) - 1;
         const int firstColumn = qMax(range.firstColumn, 1) - 1;
         // The range ends at the last cell present unless it is given; a given end column is kept
@@ -158,23 +157,38 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
                                             [](const CompactCell& c, int row) { return int(c.row) < row; });
         const auto end =
             std::upper_bound(begin, all.end(), lastRow, [](int row, const CompactCell& c) { return row < int(c.row); });
-        // Values the file does not hold are never handed out as empty cells.
-        for (auto it = begin; it != end; ++it)
-            if (it->kind == CellKind::NoResult && inColumns(*it)) {
-                m_error = noFormulaResultText(names[index], int(it->row) + 1, int(it->column) + 1);
-                return std::nullopt;
-            }
         WorkbookTable table;
         QVariantList titleCells(width);
         auto it = begin;
         for (; it != end && int(it->row) == firstRow; ++it)
-            if (inColumns(*it)) titleCells[int(it->column) - firstColumn] = cellValue(*it, texts, cells->date1904);
-        qint64 rowCount = 0;
-        for (auto r = it, counted = end; r != end; ++r)
-            if (inColumns(*r) && (counted == end || counted->row != r->row)) {
-                counted = r;
-                ++rowCount;
+            if (inColumns(*it))
+                titleCells[int(it->column) - firstColumn] = cellValue(*it, *m_impl->texts(), cells->date1904);
+        for (auto t = begin; t != it; ++t)
+            if (t->kind == CellKind::NoResult && inColumns(*t)) {
+                m_error = noFormulaResultText(names[index], int(t->row) + 1, int(t->column) + 1);
+                return std::nullopt;
             }
+        // Each data row is the run of its cells in the sheet; rows without a cell in the range are
+        // left out. Values the file does not hold are never handed out as empty cells.
+        std::vector<std::pair<quint32, quint32>> spans;
+        while (it != end) {
+            const auto rowEnd = std::find_if(it, end, [row = it->row](const CompactCell& c) { return c.row != row; });
+            bool present = false;
+            for (auto c = it; c != rowEnd; ++c) {
+                if (!inColumns(*c)) continue;
+                if (c->kind == CellKind::NoResult) {
+                    m_error = noFormulaResultText(names[index], int(c->row) + 1, int(c->column) + 1);
+                    return std::nullopt;
+                }
+                present = true;
+            }
+            if (present) {
+                spans.emplace_back(quint32(it - all.begin()), quint32(rowEnd - all.begin()));
+                table.rowNumbers << int(it->row) + 1;
+            }
+            it = rowEnd;
+        }
+        const qint64 rowCount = qint64(spans.size());
         if (rowCount * width > kMaxRangeValues) {
             m_error = QStringLiteral("工作表“%1”的读取范围过大（%2 行 × %3 列），无法读取。")
                           .arg(sheet)
@@ -190,19 +204,7 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
             if (title.isEmpty()) title = QStringLiteral("F%1").arg(c + 1);
             table.titles << title;
         }
-        // Rows without a cell in the range are left out.
-        table.rows.reserve(rowCount);
-        table.rowNumbers.reserve(rowCount);
-        int current = -1;
-        for (; it != end; ++it) {
-            if (!inColumns(*it)) continue;
-            if (int(it->row) != current) {
-                table.rows << QVariantList(width);
-                table.rowNumbers << int(it->row) + 1;
-                current = int(it->row);
-            }
-            table.rows.last()[int(it->column) - firstColumn] = cellValue(*it, texts, cells->date1904);
-        }
+        table.rows = WorkbookRows(cells, m_impl->texts(), std::move(spans), firstColumn, width);
         m_error.clear();
         return table;
     } catch (...) {

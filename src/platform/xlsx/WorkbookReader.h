@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/xlsx/WorkbookRows.h"
+
 namespace lumetra {
 
 namespace workbook {
@@ -31,7 +33,7 @@ struct WorkbookRange {
 // an invalid QVariant. Rows empty across the whole range are left out.
 struct WorkbookTable {
     QStringList titles;
-    QList<QVariantList> rows;
+    WorkbookRows rows;
     QList<int> rowNumbers;  // the sheet row number of each row (from 1)
 };
 

@@ -294,8 +294,9 @@ XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
                 // A count the file states is checked before any string is read.
                 for (const char** a = attributes; *a; a += 2) {
                     qint64 count = 0;
-                    if (is(a[0], "uniqueCount") && wholeNumber(trimmed(a[1]), count) && count > kMaxTexts)
-                        fail(Read::TooManyTexts);
+                    if (!is(a[0], "uniqueCount") || !wholeNumber(trimmed(a[1]), count)) continue;
+                    if (count > kMaxTexts) fail(Read::TooManyTexts);
+                    book.m_texts.reserve(count);
                 }
             }
         }
@@ -306,8 +307,7 @@ XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
                 collecting = false;
             } else if (inItem && is(name, "si")) {
                 inItem = false;
-                if (book.m_texts.add(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))) < 0)
-                    fail(Read::TooManyTexts);
+                if (book.m_texts.addUtf8(bytes) < 0) fail(Read::TooManyTexts);
             }
         }
         void text(const char* data, int size) {
@@ -448,7 +448,7 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
         }
         // A text of the book's store; false (the read failed) when the store is full.
         bool addText(const std::string& bytes) {
-            const qint64 index = book.m_texts.add(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+            const qint64 index = book.m_texts.addUtf8(bytes);
             if (index < 0) {
                 fail(Read::TooManyTexts);
                 return false;
@@ -520,6 +520,13 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
             out.cells.push_back(cell);
         }
     } sheet{*this, out};
+    // Room for as many cells and inline texts as the part could hold, so that they are never moved
+    // as they grow (which would hold them twice); the room never written to costs no memory.
+    constexpr qint64 kShortestCellBytes = 15;        // <c><v>1</v></c>
+    constexpr qint64 kShortestInlineTextBytes = 38;  // <c t="inlineStr"><is><t>a</t></is></c>
+    const qint64 bytes = m_zip.statedSize(part);
+    out.cells.reserve(size_t(qBound<qint64>(0, bytes / kShortestCellBytes, kMaxCells)));
+    m_texts.reserve(m_texts.size() + bytes / kShortestInlineTextBytes);
     return expatPart(part, sheet);
 }
 
