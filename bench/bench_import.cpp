@@ -9,7 +9,6 @@
 // by bench/make-import-workbooks.py, a read of each .xlsx in it with its peak resident memory beside
 // its unpacked XML and the compact form of its cells (goal for 160,000 x 30: peak under 3x the
 // compact form plus 64 MB, read under 3 s). LUMETRA_BENCH_READ_ONLY=1 leaves out the database runs.
-#include <expat.h>
 #include <malloc.h>
 
 #include <QCoreApplication>
@@ -25,6 +24,7 @@
 #include "BenchMedian.h"
 #include "BenchScale.h"
 #include "BenchSql.h"
+#include "BenchXmlParse.h"
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
@@ -137,33 +137,6 @@ void resetPeak() {
     if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
-// The sheet and shared-strings parts of a package parsed by the reader's XML parser (expat),
-// nothing kept: the parser's own limit.
-bool bareParse(const QString& path, qint64& elements) {
-    ZipPackage zip;
-    if (zip.open(path) != ZipPackage::Status::Ok) return false;
-    elements = 0;
-    for (const char* part : {"xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}) {
-        const auto stream =
-            zip.stream(QString::fromLatin1(part), qint64(1) << 40, nullptr, ZipPartStream::Tokens::AsIs);
-        if (!stream) continue;
-        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreateNS(nullptr, '\x01'),
-                                                                                  &XML_ParserFree);
-        XML_SetUserData(parser.get(), &elements);
-        XML_SetElementHandler(
-            parser.get(), [](void* n, const XML_Char*, const XML_Char**) { ++*static_cast<qint64*>(n); },
-            [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser.get(), [](void*, const XML_Char*, int) {});
-        std::vector<char> buffer(1 << 16);
-        for (;;) {
-            const qint64 n = stream->read(buffer.data(), qint64(buffer.size()));
-            if (n < 0 || XML_Parse(parser.get(), buffer.data(), int(n), n == 0) != XML_STATUS_OK) return false;
-            if (n == 0) break;
-        }
-    }
-    return true;
-}
-
 qint64 unpackedBytes(const QString& path) {
     ZipPackage zip;
     if (zip.open(path) != ZipPackage::Status::Ok) return -1;
@@ -214,8 +187,7 @@ int readerFigures(const QString& workbook) {
         reads << f.ms;
         QElapsedTimer t;
         t.start();
-        qint64 tokens = 0;
-        if (!bareParse(workbook, tokens)) return 1;
+        if (benchBareParse(workbook) < 0) return 1;
         bares << t.nsecsElapsed() / 1e6;
     }
     const double read = benchMedian(reads), bare = benchMedian(bares);
@@ -236,8 +208,7 @@ int readerFigures(const QString& workbook) {
             peak = qMax(peak, f.peakKiB);
             QElapsedTimer t;
             t.start();
-            qint64 tokens = 0;
-            if (!bareParse(path, tokens)) return 1;
+            if (benchBareParse(path) < 0) return 1;
             parses << t.nsecsElapsed() / 1e6;
         }
         // Cells 16 bytes each; texts 2 bytes a character and 8 bytes each (every text cell counted
