@@ -127,6 +127,22 @@ bool ColumnCatalogue::isMoneyColumn(const QString& table, const QString& column)
     return moneyColumns().value(table).contains(column);
 }
 
+bool ColumnCatalogue::isEngineNumbered(const QString& table, const QString& column) {
+    static const QHash<QString, QString> identities = {
+        {QStringLiteral("组织机构信息表"), QStringLiteral("ID")},
+        {QStringLiteral("档案所在选项表"), QStringLiteral("ID")},
+        {QStringLiteral("会员考评项目表"), QStringLiteral("ID")},
+        {QStringLiteral("考察类别表"), QStringLiteral("ID")},
+        {QStringLiteral("会员类别表"), QStringLiteral("类别ID")},
+        {QStringLiteral("会员身份选项表"), QStringLiteral("身份ID")},
+        {QStringLiteral("会员信息表"), QStringLiteral("会员ID")},
+        {QStringLiteral("会员缴费记录表"), QStringLiteral("缴费记录ID")},
+        {QStringLiteral("财务信息表"), QStringLiteral("ID")},
+    };
+    const auto it = identities.constFind(table);
+    return it != identities.constEnd() && *it == column;
+}
+
 bool ColumnCatalogue::isMoneyColumn(const QString& column) {
     for (const QStringList& columns : moneyColumns())
         if (columns.contains(column)) return true;

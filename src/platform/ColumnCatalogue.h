@@ -37,6 +37,8 @@ public:
     // and per-capita figures; with only a column, a money column of any table.
     static bool isMoneyColumn(const QString& table, const QString& column);
     static bool isMoneyColumn(const QString& column);
+    // A column the engine numbers (an identity column): never written by the program's inserts.
+    static bool isEngineNumbered(const QString& table, const QString& column);
 };
 
 }  // namespace lumetra

@@ -85,8 +85,9 @@ QString wrongTargetTableMessage() {
 QStringList importTargetFields(const QString& table, const QStringList& excluded) {
     QStringList out;
     if (!memberTableNames().contains(table)) return out;
+    // A column the engine numbers is never offered, whoever opened the window.
     for (const QString& c : ColumnCatalogue::columns(table))
-        if (!excluded.contains(c)) out << c;
+        if (!excluded.contains(c) && !ColumnCatalogue::isEngineNumbered(table, c)) out << c;
     return out;
 }
 

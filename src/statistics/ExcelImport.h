@@ -28,7 +28,8 @@ WorkbookRange importRange(const ImportRangeInput& input, bool titlesOnly);
 
 // The refusal of a target table outside the member tables.
 QString wrongTargetTableMessage();
-// The fields of a member table that an import may fill, in table order, less `excluded`.
+// The fields of a member table that an import may fill, in table order, less `excluded` and
+// the columns the engine numbers.
 QStringList importTargetFields(const QString& table, const QStringList& excluded);
 // The first item containing "编号", else the first item; -1 for an empty list.
 int defaultNumberItem(const QStringList& items);

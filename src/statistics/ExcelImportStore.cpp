@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/EngineRefusal.h"
 #include "platform/Recordset.h"
@@ -47,9 +48,10 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         w.sheetRow = rows.rowNumbers.value(r, r + 1);
         QString key;
         if (spec.insertOrUpdate) {
-            QString text;
-            if (!reader->conditionText(row, w.sheetRow, text, refusal)) return stop(Outcome::Refused, refusal);
-            key = conditions.key(text);
+            QString text, stored;
+            if (!reader->conditionValue(row, w.sheetRow, spec.conditionInteger, text, stored, refusal))
+                return stop(Outcome::Refused, refusal);
+            key = conditions.key(stored);
             const ImportConditions::Match match = conditions.find(key);
             // One workbook row updates one stored row: writing it into several would give one
             // person's values to others.
@@ -77,16 +79,32 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         }
         if (!reader->checkKey(w, refusal)) return stop(Outcome::Refused, refusal);
         if (!w.update && numberPair >= 0) w.member = w.texts[numberPair];
-        // Later rows see what this one leaves in the condition field: the value a new row brings,
-        // or the one an update writes in place of the stored one.
-        if (spec.insertOrUpdate && conditionPair >= 0 && !(w.update && isImportKeyField(spec.conditionField))) {
-            if (w.update)
-                conditions.replace(key, w.values[conditionPair], w.member);
-            else
-                conditions.add(w.values[conditionPair], w.member);
-        }
+        // Later rows find the value a new row brings (an update leaves its condition field as is).
+        if (spec.insertOrUpdate && conditionPair >= 0 && !w.update) conditions.add(w.values[conditionPair], w.member);
         if (w.update || numberPair >= 0) result.memberNumbers << w.member;
         writes << std::move(w);
+    }
+
+    // A record belongs to a stored member: each row's, held until the run ends.
+    if (spec.table != QStringLiteral("会员信息表")) {
+        QStringList members;
+        members.reserve(writes.size());
+        for (const ImportWrite& w : writes) {
+            if (w.member.trimmed().isEmpty())
+                return stop(Outcome::Refused,
+                            importSheetRowText(w.sheetRow) +
+                                QStringLiteral("没有会员编号，%1的记录必须属于一个会员，导入未执行！").arg(spec.table));
+            members << w.member;
+        }
+        const MemberWriteResult held = MemberTable(m_c).holdForWrite(members);
+        if (!held) {
+            for (const ImportWrite& w : writes)
+                if (held.vanished.contains(w.member))
+                    return stop(Outcome::Refused,
+                                importSheetRowText(w.sheetRow) +
+                                    QStringLiteral("的会员编号“%1”在会员信息表中不存在，导入未执行！").arg(w.member));
+            return stop(Outcome::Failed, held.error);
+        }
     }
 
     ImportBatchWriter writer(m_c, spec.table, spec.fields, spec.conditionField);

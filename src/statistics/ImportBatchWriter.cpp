@@ -15,8 +15,9 @@ ImportBatchWriter::ImportBatchWriter(Connection& connection, const QString& tabl
         QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(SqlDialect::quote(table), quoted.join(QStringLiteral(", ")));
     m_rowMarks = QStringLiteral("(") + QStringList(fields.size(), QStringLiteral("?")).join(',') + QLatin1Char(')');
     QStringList sets;
+    // The condition field already holds the value that found the row.
     for (int i = 0; i < fields.size(); ++i)
-        if (!isImportKeyField(fields[i])) {
+        if (!isImportKeyField(fields[i]) && fields[i] != conditionField) {
             m_updated << i;
             sets << quoted[i] + QStringLiteral(" = ?");
         }

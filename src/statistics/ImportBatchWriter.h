@@ -12,8 +12,8 @@ namespace lumetra {
 class Connection;
 
 // The writing step of an import run, inside the caller's transaction: new rows several to a
-// statement, each update by its condition value with every paired field but the keys; and the
-// run's log lines for what was written.
+// statement, each update by its condition value with every paired field but the keys and the
+// condition field (keys find rows, they are not changed); and the run's log lines.
 class ImportBatchWriter {
 public:
     ImportBatchWriter(Connection& connection, const QString& table, const QStringList& fields,

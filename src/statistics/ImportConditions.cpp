@@ -23,15 +23,22 @@ bool ImportConditions::load(Connection& c) {
 
 QString ImportConditions::key(const QString& text) const {
     if (!m_integer) return text;
+    // Digits with an optional sign and an optional fraction of zeros ("12", "-3", "12.00").
+    QStringView t = QStringView(text).trimmed();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        for (const QChar c : t.mid(point + 1))
+            if (c != QLatin1Char('0')) return {};
+        t = t.left(point);
+    }
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || v != qint64(v)) return {};
-    return QString::number(qint64(v));
+    const qint64 v = t.toLongLong(&ok);
+    return ok ? QString::number(v) : QString();
 }
 
 ImportConditions::Match ImportConditions::find(const QString& key) const {
     Match m;
-    if (key.isEmpty() && m_integer) return m;
+    if (key.isEmpty()) return m;
     const auto it = m_stored.constFind(key);
     if (it == m_stored.constEnd()) return m;
     m.rows = it->rows;
@@ -43,15 +50,10 @@ ImportConditions::Match ImportConditions::find(const QString& key) const {
 void ImportConditions::add(const QVariant& stored, const QString& member) {
     if (stored.isNull()) return;  // no condition value equals NULL
     const QString k = key(Recordset::valueText(stored));
-    if (k.isEmpty() && m_integer) return;
+    if (k.isEmpty()) return;
     Entry& e = m_stored[k];
     if (!e.values.contains(stored)) e.values << stored;
     if (e.rows++ == 0) e.member = member;
-}
-
-void ImportConditions::replace(const QString& key, const QVariant& written, const QString& member) {
-    m_stored.remove(key);
-    add(written, member);
 }
 
 }  // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
+#include "platform/Recordset.h"
 #include "statistics/ExcelImportStore.h"
 #include "statistics/ImportNumbering.h"
 
@@ -41,6 +42,11 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
             refusal = QStringLiteral("%1中没有字段“%2”，请重新读入接收字段！").arg(spec.table, f);
             return std::nullopt;
         }
+    for (const QString& f : spec.fields)
+        if (ColumnCatalogue::isEngineNumbered(spec.table, f)) {
+            refusal = QStringLiteral("%1由数据库自动编号，不能导入！").arg(f);
+            return std::nullopt;
+        }
     ImportRowReader r;
     r.m_fields = spec.fields;
     r.m_titles = spec.titles;
@@ -66,6 +72,7 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
     if (spec.insertOrUpdate) {
         r.m_conditionTitle = spec.conditionTitle;
         r.m_conditionColumn = int(titles.indexOf(spec.conditionTitle));
+        r.m_conditionConverter.emplace(spec.conditionTitle, importKindOf(spec.table, spec.conditionField));
         if (r.m_conditionColumn < 0) {
             refusal = QStringLiteral("EXCEL中没有名为“%1”的列，请重新读入表列！").arg(spec.conditionTitle);
             return std::nullopt;
@@ -97,11 +104,25 @@ bool ImportRowReader::read(const QVariantList& row, bool numbered, ImportWrite& 
     return true;
 }
 
-bool ImportRowReader::conditionText(const QVariantList& row, int sheetRow, QString& text, QString& refusal) const {
+bool ImportRowReader::conditionValue(const QVariantList& row, int sheetRow, bool integer, QString& shown,
+                                     QString& stored, QString& refusal) {
     QString error;
-    if (importCellText(cellAt(row, m_conditionColumn), text, error)) return true;
-    refusal = importSheetRowText(sheetRow) + QStringLiteral("“%1”列的值").arg(m_conditionTitle) + error;
-    return false;
+    const QVariant& cell = cellAt(row, m_conditionColumn);
+    if (!importCellText(cell, shown, error)) {
+        refusal = importSheetRowText(sheetRow) + QStringLiteral("“%1”列的值").arg(m_conditionTitle) + error;
+        return false;
+    }
+    stored = shown;
+    stored.remove(QLatin1Char(' '));
+    // An empty cell, or blanks alone, is no value to look for.
+    if (integer || stored.isEmpty()) return true;
+    ImportValue v;
+    if (!m_conditionConverter->convert(cell, ImportUse::Insert, v, error)) {
+        refusal = importSheetRowText(sheetRow) + error + QStringLiteral("！");
+        return false;
+    }
+    stored = Recordset::valueText(v.bound);
+    return true;
 }
 
 QString ImportRowReader::memberCell(const QVariantList& row) const {

@@ -35,15 +35,18 @@ bool isImportKeyField(const QString& field);
 class ImportRowReader {
 public:
     // The reader for a spec and the workbook's titles; nothing, with the refusal, when the spec
-    // names a table, field or column that is not there, or numbers per member without a
-    // 会员编号 column.
+    // names a table, field or column that is not there, a column the engine numbers (会员ID), or
+    // numbers per member without a 会员编号 column.
     static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal);
 
     // The row's cells as `w.update` says (the first value left empty when `numbered`: the
     // numbering step fills it); false with the refusal naming `w.sheetRow`.
     bool read(const QVariantList& row, bool numbered, ImportWrite& w, QString& refusal);
-    // The text of the row's condition cell as the sheet shows it; false with the refusal.
-    bool conditionText(const QVariantList& row, int sheetRow, QString& text, QString& refusal) const;
+    // The row's condition value as the sheet shows it (`shown`) and in the form a new row would
+    // store it (`stored`: blanks removed, the field's own form; compared as whole numbers, the
+    // text without blanks); false with the refusal naming the sheet row.
+    bool conditionValue(const QVariantList& row, int sheetRow, bool integer, QString& shown, QString& stored,
+                        QString& refusal);
     // The row's 会员编号 cell, blanks trimmed, for numbers made per member.
     QString memberCell(const QVariantList& row) const;
     // A new row needs its key: false with the refusal when the first value is empty.
@@ -61,6 +64,7 @@ private:
     int m_memberColumn = -1;
     int m_conditionColumn = -1;
     QString m_conditionTitle;
+    std::optional<ImportColumnConverter> m_conditionConverter;
     bool m_keyFirst = false;
 };
 

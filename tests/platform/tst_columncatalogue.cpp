@@ -175,10 +175,15 @@ QStringList catalogueNames(const QList<CatalogueTable>& tables) {
     return names;
 }
 
+// Each column as name:kind, an identity column marked as such.
 QStringList catalogueColumns(const CatalogueTable& table) {
     QStringList out;
-    for (int i = 0; i < table.columnCount; ++i)
-        out << QString::fromUtf8(table.columns[i].name) + u':' + fieldKindName(table.columns[i].kind);
+    const QString tableName = QString::fromUtf8(table.name);
+    for (int i = 0; i < table.columnCount; ++i) {
+        const QString name = QString::fromUtf8(table.columns[i].name);
+        out << name + u':' + fieldKindName(table.columns[i].kind) +
+                   (ColumnCatalogue::isEngineNumbered(tableName, name) ? QStringLiteral(" identity") : QString());
+    }
     return out;
 }
 
@@ -186,7 +191,8 @@ QStringList scriptColumns(const ScriptTable& table) {
     QStringList out;
     for (const ScriptColumn& c : table.columns) {
         const auto kind = kindOfType(c.type);
-        out << c.name + u':' + (kind ? fieldKindName(*kind) : QStringLiteral("unknown type ") + c.type);
+        out << c.name + u':' + (kind ? fieldKindName(*kind) : QStringLiteral("unknown type ") + c.type) +
+                   (c.type == QStringLiteral("[IDENTITY]") ? QStringLiteral(" identity") : QString());
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
+#include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
@@ -115,6 +116,23 @@ class ExcelImportDbTest : public QObject {
     void seedMembers() {
         exec(QStringLiteral("DELETE FROM \"会员信息表\""));
         exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('GH0005', '老会员')"));
+    }
+    // The members a record table's rows belong to.
+    void seedMembers(const QStringList& numbers) {
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        for (const QString& n : numbers)
+            exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES (?, ?)"), {n, n});
+    }
+    ImportRunSpec memberSpec(const QString& condition, bool integer) {
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("会员信息表");
+        spec.fields = {"会员编号", "姓名", "身份证号"};
+        spec.titles = spec.fields;
+        spec.autoNumber = spec.memberNumbers = true;
+        spec.insertOrUpdate = true;
+        spec.conditionField = spec.conditionTitle = condition;
+        spec.conditionInteger = integer;
+        return spec;
     }
 
 private slots:
@@ -355,6 +373,7 @@ private slots:
     // Insert-or-update on a record table: a found row is updated but keeps its keys whatever the
     // key cells hold, the others are inserted with record numbers counted on per member.
     void insertOrUpdateFamilyMembers() {
+        seedMembers({"M1", "M2", "M3"});
         exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
         exec(QStringLiteral(
                  "INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"出生时间\") VALUES "
@@ -382,7 +401,8 @@ private slots:
                               "M1CY05|M1|孙八|妹|1900-01-01 00:00:00", "M2CY01|M2|王五| 兄 |1899-12-30 00:00:00",
                               "M3CY01|M3|钱七|子|1900-01-01 00:00:00"}));
         const QString log = textOf(w, QStringLiteral("编辑框_状态输出"));
-        QVERIFY2(log.contains(QStringLiteral("姓名  更新成功\n称谓  更新成功\n出生时间  更新成功\n")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("\n称谓  更新成功\n出生时间  更新成功\n")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("姓名  更新")), qPrintable(log));  // the condition field
         QVERIFY2(!log.contains(QStringLiteral("编号  更新成功")), qPrintable(log));
         QVERIFY2(log.endsWith(QStringLiteral("导入完成：新增 3 行，更新 1 行。\n")), qPrintable(log));
     }
@@ -484,6 +504,7 @@ private slots:
     // Empty cells of text fields store empty texts, not NULL; a found row whose key cell is empty
     // keeps its number.
     void emptyCellsStoreEmptyTexts() {
+        seedMembers({"M1"});
         exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
         exec(
             QStringLiteral("INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"姓名\", \"称谓\", \"文化程度\") "
@@ -546,6 +567,7 @@ private slots:
     // Yearly numbers go on from the table's highest of this year; an integer condition that is no
     // number finds no row; the row found keeps its member.
     void yearlyNumbersAndIntegerConditions() {
+        seedMembers({"M1", "M3", "M4"});
         exec(QStringLiteral("DELETE FROM \"考勤记录表\""));
         exec(
             QStringLiteral("INSERT INTO \"考勤记录表\" (\"记录编号\", \"会员编号\", \"次数\") VALUES "
@@ -664,8 +686,148 @@ private slots:
         QVERIFY(log.last().endsWith(QStringLiteral("插入失败")));
     }
 
+    // A condition value finds the stored row by what the sheet shows: whole numbers by their exact
+    // digits, texts as a new row would store them, an empty value never; the rows it misses are
+    // new members, and no stored member is touched but the one it names.
+    void conditionsFindTheRightMember_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QVariant>("cell");      // the workbook row's condition cell
+        QTest::addColumn<QStringList>("after");  // 会员编号|姓名|身份证号 by 会员编号
+        // Two 18-digit numbers above 2^53 that share one double.
+        QTest::newRow("whole numbers, exact digits")
+            << "身份证号" << true << QVariant("110105194912310039")
+            << QStringList{"GH0001|甲|110105194912310036", "GH0002|新名|110105194912310039", "GH0003|丙|"};
+        QTest::newRow("whole numbers, none of them")
+            << "身份证号" << true << QVariant("110105194912310037")
+            << QStringList{"GH0001|甲|110105194912310036", "GH0002|乙|110105194912310039", "GH0003|丙|",
+                           "GH0004|新名|110105194912310037"};
+        QTest::newRow("text with blanks around")
+            << "身份证号" << false << QVariant(" 110105194912310036 ")
+            << QStringList{"GH0001|新名|110105194912310036", "GH0002|乙|110105194912310039", "GH0003|丙|"};
+        QTest::newRow("member number with a blank before")
+            << "会员编号" << false << QVariant(" GH0003")
+            << QStringList{"GH0001|甲|110105194912310036", "GH0002|乙|110105194912310039", "GH0003|新名|"};
+        QTest::newRow("an empty cell beside a member with an empty ID")
+            << "身份证号" << false << QVariant()
+            << QStringList{"GH0001|甲|110105194912310036", "GH0002|乙|110105194912310039", "GH0003|丙|",
+                           "GH0004|新名|"};
+        QTest::newRow("blanks alone") << "身份证号" << true << QVariant("   ")
+                                      << QStringList{"GH0001|甲|110105194912310036", "GH0002|乙|110105194912310039",
+                                                     "GH0003|丙|", "GH0004|新名|"};
+    }
+    void conditionsFindTheRightMember() {
+        QFETCH(QString, condition);
+        QFETCH(bool, integer);
+        QFETCH(QVariant, cell);
+        QFETCH(QStringList, after);
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        exec(
+            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"身份证号\") VALUES "
+                           "('GH0001', '甲', '110105194912310036'), ('GH0002', '乙', '110105194912310039'), "
+                           "('GH0003', '丙', '')"));
+        const ImportRunSpec spec = memberSpec(condition, integer);
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        // The sheet's own 会员编号 and 身份证号 cells: a found member keeps its number.
+        const QVariant id = condition == QStringLiteral("身份证号") ? cell : QVariant();
+        rows.rows = {{condition == QStringLiteral("会员编号") ? cell : QVariant("x"), QString("新名"), id}};
+        rows.rowNumbers = {2};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.message, QString());
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"姓名\", COALESCE(\"身份证号\", '') FROM "
+                                       "\"会员信息表\" ORDER BY \"会员编号\"")),
+                 after);
+    }
+
+    // A condition value that finds several rows is named as the sheet shows it.
+    void ambiguousValueNamedAsTheSheetShowsIt() {
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        exec(
+            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('GH0001', '张三'), "
+                           "('GH0002', '张三')"));
+        const ImportRunSpec spec = memberSpec(QStringLiteral("姓名"), false);
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        rows.rows = {{QString("x"), QString(" 张三 "), QString("1")}};
+        rows.rowNumbers = {4};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.message,
+                 QStringLiteral("EXCEL第4行“姓名”列的值“ 张三 ”在会员信息表中对应 2 行，无法确定要更新哪一行，"
+                                "导入未执行！"));
+    }
+
+    // Every row of a record-table import belongs to a stored member, or the run writes nothing.
+    void recordRowsNeedTheirMember_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a member not stored") << QStringList{"记录编号", "会员编号", "姓名"}
+                                             << "EXCEL第3行的会员编号“M9”在会员信息表中不存在，导入未执行！";
+        QTest::newRow("no member number paired")
+            << QStringList{"记录编号", "姓名"}
+            << "EXCEL第2行没有会员编号，家庭成员表的记录必须属于一个会员，导入未执行！";
+    }
+    void recordRowsNeedTheirMember() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        seedMembers({"M1"});
+        exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("家庭成员表");
+        spec.fields = fields;
+        spec.titles = fields;
+        spec.autoNumber = true;
+        WorkbookTable rows;
+        rows.titles = {"记录编号", "会员编号", "姓名"};
+        rows.rows = {{QString(), QString("M1"), QString("甲")}, {QString(), QString("M9"), QString("乙")}};
+        rows.rowNumbers = {2, 3};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.outcome, ImportRunResult::Outcome::Refused);
+        QCOMPARE(r.message, message);
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM \"家庭成员表\"")), QStringList({"0"}));
+    }
+
+    // 会员ID is the engine's: not offered on either way to the window, refused in a spec, and a
+    // member added after an import gets its number from the engine as usual.
+    void identityColumnIsNeverImported() {
+        seedMembers();
+        appContext().importExcludedFields.clear();  // as the main menu and the statistics hub open it
+        const QString file = path(QStringLiteral("identity.xlsx"));
+        writeSheet(file, {{"会员编号", "姓名", "会员ID"}, {"x", "甲", 11.0}, {"x", "乙", 12.0}});
+        for (const bool update : {false, true}) {
+            std::unique_ptr<ExcelImportWindow> w;
+            if (update)
+                w = std::make_unique<ExcelUpdateImportWindow>();
+            else
+                w = std::make_unique<ExcelAppendImportWindow>();
+            prepare(*w, file, 3, {"会员编号", "姓名"}, {"会员编号", "姓名"});
+            auto* fields = w->findChild<QListWidget*>(QStringLiteral("列表框_可接收字段"));
+            QVERIFY(fields->count() > 0);
+            QVERIFY(fields->findItems(QStringLiteral("会员ID"), Qt::MatchExactly).isEmpty());
+            if (update) {
+                auto* conditions = w->findChild<QComboBox*>(QStringLiteral("组合框_接收条件列"));
+                QCOMPARE(conditions->findText(QStringLiteral("会员ID")), -1);
+            }
+            click(*w, QStringLiteral("按钮_执行导入"));
+            QCOMPARE(prompts->messages, QStringList());
+        }
+        ImportRunSpec spec;
+        spec.table = QStringLiteral("会员信息表");
+        spec.fields = spec.titles = QStringList{"会员编号", "会员ID"};
+        WorkbookTable rows;
+        rows.titles = spec.titles;
+        rows.rows = {{QString("GH0200"), 99.0}};
+        const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
+        QCOMPARE(r.message, QStringLiteral("会员ID由数据库自动编号，不能导入！"));
+        QString error;
+        QVERIFY2(MemberTable(*db.connection).insert({{QStringLiteral("会员编号"), QStringLiteral("GH0300")}}, &error),
+                 qPrintable(error));
+        QCOMPARE(column(QStringLiteral("SELECT count(DISTINCT \"会员ID\") FROM \"会员信息表\"")), QStringList({"6"}));
+    }
+
     // Per-member numbers go on past their width (CY99, CY100, CY101), each member from its own.
     void perMemberNumbersPastTheirWidth() {
+        seedMembers({"M5", "M6"});
         exec(QStringLiteral("DELETE FROM \"家庭成员表\""));
         exec(
             QStringLiteral("INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\") VALUES ('M5CY99', 'M5'), "

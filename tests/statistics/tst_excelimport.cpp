@@ -312,14 +312,18 @@ private slots:
         QCOMPARE(text.find(text.key(QStringLiteral("张三"))).rows, 2);
         QCOMPARE(text.find(text.key(QStringLiteral("张三"))).member, QStringLiteral("GH1"));
         QCOMPARE(text.find(text.key(QStringLiteral("李四"))).where, QVariant(QStringLiteral("李四")));
-        text.replace(QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("GH3"));
-        QCOMPARE(text.find(QStringLiteral("李四")).rows, 0);
-        QCOMPARE(text.find(QStringLiteral("王五")).member, QStringLiteral("GH3"));
+        QCOMPARE(text.find(text.key(QString())).rows, 0);  // an empty text is no key
+        text.add(QString(""), QStringLiteral("GH5"));
+        QCOMPARE(text.find(QString("")).rows, 0);
 
         ImportConditions whole(QStringLiteral("考勤记录表"), QStringLiteral("次数"), true);
         whole.add(qint64(12), QStringLiteral("M1"));
         QCOMPARE(whole.find(whole.key(QStringLiteral("12.0"))).rows, 1);
         QCOMPARE(whole.find(whole.key(QStringLiteral("abc"))).rows, 0);
+        // Exact digits: two 18-digit numbers that share one double stay apart.
+        whole.add(QStringLiteral("110105194912310036"), QStringLiteral("M2"));
+        QCOMPARE(whole.find(whole.key(QStringLiteral("110105194912310039"))).rows, 0);
+        QCOMPARE(whole.find(whole.key(QStringLiteral("110105194912310036"))).member, QStringLiteral("M2"));
     }
 
     void logStatement() {
