@@ -96,7 +96,11 @@ QDateTime parseDateTimeText(const QString& input) {
         R"(^(\d{1,4})\s*[-/.年]\s*(\d{1,2})\s*[-/.月]\s*(\d{1,2})\s*日?(?:[ T]*(\d{1,2})\s*[:时]\s*(\d{1,2})(?:\s*[:分]\s*(\d{1,2})(?:\.\d+)?\s*秒?)?\s*分?)?\s*$)"));
     const auto m = re.match(text);
     if (m.hasMatch()) {
-        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        // A year of one or two digits as a spreadsheet reads it: 00 to 29 in this century,
+        // 30 to 99 in the last.
+        int year = m.captured(1).toInt();
+        if (m.capturedLength(1) <= 2) year += year < 30 ? 2000 : 1900;
+        const QDate d(year, m.captured(2).toInt(), m.captured(3).toInt());
         const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
         if (d.isValid() && t.isValid()) return QDateTime(d, t);
         return {};
@@ -159,7 +163,8 @@ QDateTime TypedDate::storedValue() const {
 TypedDate readTypedDate(const QString& text) {
     if (text.trimmed().isEmpty()) return {};
     const QDateTime dt = parseDateTimeText(text);
-    if (!dt.isValid()) return {TypedDate::State::Invalid, {}};
+    // A year below 1000 is a typing slip, never a date the register holds.
+    if (!dt.isValid() || dt.date().year() < 1000) return {TypedDate::State::Invalid, {}};
     return {TypedDate::State::Valid, dt.date()};
 }
 

@@ -19,7 +19,8 @@ QString plainDateTimeText(const QDateTime& dt, bool dateOnly);
 // The empty date as stored (1899-12-30 00:00:00).
 QDateTime emptyDate();
 // A stored or typed value as a date-time; accepts the canonical form, unpadded
-// "Y-M-D[ h:m:s]", "Y年M月D日[h时m分s秒]" and ISO forms. Invalid when unreadable.
+// "Y-M-D[ h:m:s]", "Y年M月D日[h时m分s秒]" and ISO forms; a year of one or two digits is read as a
+// spreadsheet reads it (00–29 → 20xx, 30–99 → 19xx). Invalid when unreadable.
 QDateTime toDateTime(const QVariant& v);
 QDateTime parseDateTimeText(const QString& text);
 // Whether a stored date shows as an empty field (NULL, year 1899 or earlier, or text "100...").
@@ -42,7 +43,8 @@ struct TypedDate {
 };
 
 // Reads a typed date: long date text ("2016年3月5日", time of day allowed and dropped),
-// "2016-3-5", "2016/03/05" and the stored forms. Blanks alone read as Empty.
+// "2016-3-5", "2016/03/05", "95-11-29" and the stored forms; a year below 1000 is Invalid.
+// Blanks alone read as Empty.
 TypedDate readTypedDate(const QString& text);
 // The refusal for an unreadable date: "<label>不是有效的日期，请重新录入！".
 QString invalidDateMessage(const QString& label);

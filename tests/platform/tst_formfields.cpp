@@ -36,6 +36,12 @@ private slots:
         QTest::newRow("no day") << "2016年3月" << State::Invalid << QDate();
         QTest::newRow("30 February") << "2023年2月30日" << State::Invalid << QDate();
         QTest::newRow("words") << "去年春天" << State::Invalid << QDate();
+        QTest::newRow("two-digit year, last century") << "95-11-29" << State::Valid << QDate(1995, 11, 29);
+        QTest::newRow("two-digit year, this century") << "05-1-2" << State::Valid << QDate(2005, 1, 2);
+        QTest::newRow("two-digit year 29") << "29/12/31" << State::Valid << QDate(2029, 12, 31);
+        QTest::newRow("two-digit year 30") << "30/1/1" << State::Valid << QDate(1930, 1, 1);
+        QTest::newRow("a year of three digits") << "995-11-29" << State::Invalid << QDate();
+        QTest::newRow("a stored year below 1000") << "0095-11-29 00:00:00" << State::Invalid << QDate();
     }
     void typedDates() {
         QFETCH(QString, text);

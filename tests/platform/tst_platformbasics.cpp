@@ -271,6 +271,8 @@ private slots:
                              << "2016-03-05 08:05:00";
         QTest::newRow("a year before 1000") << "0999-01-02 03:04:05"
                                             << "0999-01-02 03:04:05";
+        QTest::newRow("two-digit year") << "95-11-29 8:5:0"
+                                        << "1995-11-29 08:05:00";
         QTest::newRow("bad day") << "2016-2-30"
                                  << "";
         QTest::newRow("words") << "yesterday"
