@@ -106,6 +106,8 @@ BackupInspection InspectDatabaseFile(const QString& path) {
             // A generated or hidden column computes its value: never the system's own.
             if (!ColumnCatalogue::hasColumn(table, column) || columns.value(QStringLiteral("hidden")).toInt() != 0)
                 foreign << columnOf(table, column);
+            else
+                result.columns[table].insert(column);
         }
     }
     if (!foreign.isEmpty()) {
@@ -296,9 +298,7 @@ ArchiveInspection InspectArchiveEntries(const QList<ArchiveEntry>& entries) {
     };
     static const QRegularExpression createTable =
         pattern(QStringLiteral(R"(CREATE TABLE public\.(%I) \(\n([\s\S]*?)\n\);\n)"));
-    static const QRegularExpression columnLine =
-        pattern(QStringLiteral(R"(    (%I) (text|integer|bigint|smallint|real|double precision|bytea|boolean|numeric|)"
-                               R"(timestamp(?:\(\d\))? without time zone)( NOT NULL)?,?)"));
+    static const QRegularExpression columnLine = pattern(QStringLiteral(R"(    (%I) [^;\n]+?,?)"));
     static const QRegularExpression dropTable = pattern(QStringLiteral(R"(DROP TABLE public\.(%I);\n)"));
     static const QRegularExpression copy = pattern(QStringLiteral(R"(COPY public\.(%I) \((.+)\) FROM stdin;\n)"));
     static const QRegularExpression identity = pattern(QStringLiteral(
@@ -381,7 +381,10 @@ ArchiveInspection InspectArchiveEntries(const QList<ArchiveEntry>& entries) {
                 refuse(e);
                 continue;
             }
-            if (e.tag == SchemaVersion::table()) result.versionDataId = e.id;
+            if (e.tag == SchemaVersion::table())
+                result.versionDataId = e.id;
+            else
+                result.dataIds << e.id;
         } else if (d == QStringLiteral("SEQUENCE")) {
             const QRegularExpressionMatch m = identity.match(e.definition);
             if (!m.hasMatch() || !knownColumns(unquote(m.captured(1)), {unquote(m.captured(2))}) ||

@@ -15,7 +15,8 @@ struct BackupInspection {
     QString error;   // for the log and tests
     QString reason;  // for the operator
     int version = 0;
-    QSet<QString> tables;  // the catalogue tables the backup holds
+    QSet<QString> tables;                   // the catalogue tables the backup holds
+    QHash<QString, QSet<QString>> columns;  // the catalogue columns of each of them
 };
 
 // The operator's text for a file that is not a whole backup of this system's database.
@@ -44,13 +45,14 @@ struct ArchiveEntry {
 bool ReadArchiveEntries(const QString& path, QList<ArchiveEntry>& entries, QString* error);
 
 struct ArchiveInspection : BackupInspection {
-    QList<int> restoredIds;                 // the entries to restore, in archive order
-    int versionDataId = 0;                  // the rows of the version table, when the archive has them
-    QHash<QString, QSet<QString>> columns;  // the columns of each table it creates
+    QList<int> restoredIds;  // the entries to restore, in archive order
+    int versionDataId = 0;   // the rows of the version table, when the archive has them
+    QList<int> dataIds;      // the rows of the other catalogue tables, in archive order
 };
 
-// Checks every statement the entries would run against the forms pg_dump writes for the
-// system's own tables; anything else is named in `reason`. `version` is left to the caller when
+// Checks every entry against the forms pg_dump writes for the system's own tables (of whatever
+// column types, keys and sequences: only their rows are ever loaded); anything else is named in
+// `reason`. `version` is left to the caller when
 // the archive holds the version table's rows (versionDataId), else it is recognised from the
 // archive's tables, columns and indexes.
 ArchiveInspection InspectArchiveEntries(const QList<ArchiveEntry>& entries);

@@ -17,6 +17,7 @@
 #include "admin/BackupInspection.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/DatabaseCreator.h"
+#include "platform/EngineRefusal.h"
 #include "platform/PrivateFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SchemaVersion.h"
@@ -28,38 +29,6 @@ namespace lumetra {
 namespace {
 // Backup and restore of a large database may run long.
 constexpr int kToolTimeoutMs = 30 * 60 * 1000;
-constexpr int kLockTimeoutMs = SchemaVersion::kLockWaitMs;
-
-// Cancels the statement of the session named `applicationName` once it has waited for another
-// session's lock for kLockTimeoutMs. (pg_restore sets lock_timeout to 0 itself, so the setting
-// cannot be passed to it.)
-class LockWait {
-public:
-    LockWait(const ConnectionTarget& target, QString applicationName) : m_name(std::move(applicationName)) {
-        ConnectionTarget maintenance = target;
-        maintenance.database = QStringLiteral("postgres");
-        m_monitor.open(maintenance, false);
-    }
-    void operator()() {
-        const QVariant pid = m_monitor.scalar(
-            QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = ? AND wait_event_type = 'Lock'"),
-            {m_name});
-        if (!pid.isValid()) {
-            m_waiting.invalidate();
-            return;
-        }
-        if (!m_waiting.isValid()) m_waiting.start();
-        if (m_waiting.elapsed() < kLockTimeoutMs) return;
-        if (m_monitor.scalar(QStringLiteral("SELECT pg_cancel_backend(?)"), {pid}).toBool()) m_cancelled = true;
-    }
-    bool cancelled() const { return m_cancelled; }
-
-private:
-    QString m_name;
-    Connection m_monitor;
-    QElapsedTimer m_waiting;
-    bool m_cancelled = false;
-};
 
 MaintenanceResult failed(const QString& error, const QString& reason = {}) {
     return {false, error, reason};
@@ -195,11 +164,6 @@ int archivedVersion(const ConnectionTarget& target, const QString& listFile, con
     return count == 1 ? version : 0;
 }
 
-MaintenanceResult upgradeFailed(const SchemaVersion::UpgradeResult& r) {
-    return failed(QStringLiteral("upgrade: ") + r.error + QStringLiteral(" in ") + r.failedStatement,
-                  SchemaVersion::failureText(r));
-}
-
 // The keys a step adds that older rows may break (see SchemaVersion::addedKeys), on a database
 // just filled from a backup of `version`, inside the caller's transaction: each is added when no
 // row breaks it; one broken by rows of a version before its step stays pending, as an upgrade
@@ -223,27 +187,6 @@ MaintenanceResult restoreKeys(Connection& c, int version) {
                 .arg(SqlDialect::quote(key.index), SqlDialect::quote(key.table), columns.join(QStringLiteral(", "))));
         if (!added) return failed(added.error);
     }
-    return {true, {}, {}};
-}
-
-// Upgrades a database just restored from a backup of `version` that held `tables`: the tables of
-// later versions are made anew, empty, by the steps.
-MaintenanceResult upgradeRestored(const ConnectionTarget& target, const QSet<QString>& tables, int version,
-                                  const QList<SchemaVersion::Step>& steps) {
-    Connection upgrading;
-    if (!upgrading.open(target)) return upgradeFailed({false, 0, {}, upgrading.lastError()});
-    TransactionGuard transaction(upgrading);
-    if (!transaction.active()) return upgradeFailed({false, 0, {}, upgrading.lastError()});
-    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
-        const QString name = QString::fromUtf8(table.name);
-        if (tables.contains(name)) continue;
-        const ExecResult dropped = upgrading.execute(QStringLiteral("DROP TABLE IF EXISTS ") + SqlDialect::quote(name));
-        if (!dropped) return upgradeFailed({false, 0, {}, dropped.error});
-    }
-    const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, version, steps);
-    if (!upgraded) return upgradeFailed(upgraded);
-    if (MaintenanceResult keys = restoreKeys(upgrading, version); !keys) return keys;
-    if (!transaction.commit()) return upgradeFailed({false, 0, {}, upgrading.lastError()});
     return {true, {}, {}};
 }
 
@@ -301,10 +244,190 @@ MaintenanceResult copyBackupFile(const QString& from, const QString& to) {
     return {true, {}, {}};
 }
 
-// A restore of a pg_dump archive: only the entries of the system's own tables are restored, after
-// every statement they hold has been checked, from a private copy that cannot change meanwhile;
-// then tables the backup's version lacked are dropped and the database upgraded. When the upgrade
-// fails, the database the restore replaced is put back.
+// What a backup gives: its version and, for each catalogue table it holds, its columns.
+struct BackupRows {
+    int version = 0;
+    QHash<QString, QSet<QString>> columns;
+};
+
+// A backup holds every table and column a database of its version holds: only tables a later
+// step makes may be missing, or lack columns.
+MaintenanceResult requireWhole(const BackupRows& backup, const QList<SchemaVersion::Step>& steps) {
+    const QStringList later = SchemaVersion::tablesMadeAfter(steps, backup.version);
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        if (name == SchemaVersion::table() || later.contains(name)) continue;
+        for (int i = 0; i < table.columnCount; ++i)
+            if (!backup.columns.value(name).contains(QString::fromUtf8(table.columns[i].name)))
+                return failed(QStringLiteral("backup lacks %1.%2").arg(name, QString::fromUtf8(table.columns[i].name)),
+                              NotABackupReason());
+    }
+    return {true, {}, {}};
+}
+
+// The column that names a row of `table` to the operator: its first, or the one after an
+// identity column.
+QString rowKeyColumn(const CatalogueTable& table) {
+    const CatalogueColumn& first = table.columns[0];
+    const bool identity =
+        first.kind == FieldKind::Integer && QString::fromUtf8(first.name).endsWith(u"ID") && table.columnCount > 1;
+    return QString::fromUtf8(table.columns[identity ? 1 : 0].name);
+}
+
+// Every value of the restored rows is one a save could write: money within its bounds, finite
+// numbers, and on the embedded file (which stores any value in any column) values of the
+// column's kind and dates in the stored form. The first that is not refuses the restore, named.
+MaintenanceResult checkValues(Connection& c) {
+    const bool embedded = c.engine() == Engine::Embedded;
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        const QString key = rowKeyColumn(table);
+        for (int i = 0; i < table.columnCount; ++i) {
+            const QString column = QString::fromUtf8(table.columns[i].name);
+            const QString q = SqlDialect::quote(column);
+            QList<std::pair<QString, QString>> rules;  // condition a wrong value meets, what it is not
+            const FieldKind kind = table.columns[i].kind;
+            if (ColumnCatalogue::isMoneyColumn(name, column))
+                rules.append({QStringLiteral("%1 IS NOT NULL AND NOT (%1 >= 0 AND %1 <= 999999999.99)").arg(q),
+                              QStringLiteral("超出金额 0 至 999,999,999.99 的范围")});
+            if (kind == FieldKind::Real || kind == FieldKind::Currency)
+                rules.append(
+                    {embedded ? QStringLiteral("%1 IN (9e999, -9e999)").arg(q)
+                              : QStringLiteral("%1 IN ('NaN'::float8, 'Infinity'::float8, '-Infinity'::float8)").arg(q),
+                     QStringLiteral("不是有限的数")});
+            if (embedded) {
+                QString types = QStringLiteral("'text'");
+                QString what = QStringLiteral("不是文字");
+                if (kind == FieldKind::Integer) {
+                    types = QStringLiteral("'integer'");
+                    what = QStringLiteral("不是整数");
+                } else if (kind == FieldKind::Real || kind == FieldKind::Currency) {
+                    types = QStringLiteral("'real', 'integer'");
+                    what = QStringLiteral("不是数");
+                } else if (kind == FieldKind::Bytes) {
+                    types = QStringLiteral("'blob'");
+                    what = QStringLiteral("不是图片或文件的数据");
+                }
+                rules.append({QStringLiteral("typeof(%1) NOT IN (%2, 'null')").arg(q, types), what});
+                if (kind == FieldKind::DateTime)
+                    rules.append({QStringLiteral("%1 IS NOT NULL AND datetime(%1) IS NOT %1").arg(q),
+                                  QStringLiteral("不是可读的日期")});
+            }
+            for (const auto& [condition, what] : rules) {
+                Recordset rs;
+                if (!c.query(rs, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 LIMIT 1")
+                                     .arg(SqlDialect::quote(key), q, SqlDialect::quote(name), condition)))
+                    return failed(c.lastError());
+                rs.moveFirst();
+                if (rs.eof()) continue;
+                return failed(QStringLiteral("%1.%2: %3").arg(name, column, rs.value(1).toString()),
+                              QStringLiteral("备份文件中数据表“%1”里%2为“%3”的一行，列“%4”的值“%5”%6，"
+                                             "这是任何保存都不会写入的值，不能恢复该备份。")
+                                  .arg(name, key, rs.value(0).toString(), column, rs.value(1).toString(), what));
+            }
+        }
+    }
+    return {true, {}, {}};
+}
+
+// Identity counters go on after the rows restored, whatever counter the backup held.
+MaintenanceResult resetCounters(Connection& c) {
+    if (c.engine() == Engine::Embedded) {
+        // Without its row a table's next identity follows its highest.
+        const ExecResult r = c.execute(QStringLiteral("DELETE FROM sqlite_sequence"));
+        return r ? MaintenanceResult{true, {}, {}} : failed(r.error);
+    }
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        for (int i = 0; i < table.columnCount; ++i) {
+            const QString column = QString::fromUtf8(table.columns[i].name);
+            if (c.scalar(QStringLiteral("SELECT pg_get_serial_sequence(?, ?)"), {SqlDialect::quote(name), column})
+                    .isNull())
+                continue;
+            if (!c.scalar(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), coalesce(max(%1), 0) + 1, false) "
+                                         "FROM %2")
+                              .arg(SqlDialect::quote(column), SqlDialect::quote(name)),
+                          {SqlDialect::quote(name), column})
+                     .isValid())
+                return failed(c.lastError());
+        }
+    }
+    return {true, {}, {}};
+}
+
+// Loads the backup's rows of `table` into it; `columns` are the catalogue columns the backup has.
+using RowLoader = std::function<MaintenanceResult(const QString& table, const QStringList& columns)>;
+
+// Fills a database just made from the creation script, inside the caller's transaction, with the
+// rows of a backup, and nothing else of it: the checks a save makes, the keys, the counters and
+// this program's version follow.
+MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const RowLoader& load) {
+    for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys()) {
+        const ExecResult dropped =
+            c.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlDialect::quote(key.index)));
+        if (!dropped) return failed(dropped.error);
+    }
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        const ExecResult emptied = c.execute(QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(name)));
+        if (!emptied) return failed(emptied.error);
+        if (name == SchemaVersion::table() || !backup.columns.contains(name)) continue;
+        QStringList columns;
+        for (int i = 0; i < table.columnCount; ++i) {
+            const QString column = QString::fromUtf8(table.columns[i].name);
+            if (backup.columns.value(name).contains(column)) columns << column;
+        }
+        if (MaintenanceResult loaded = load(name, columns); !loaded) return loaded;
+    }
+    for (const auto& step : {checkValues, resetCounters})
+        if (MaintenanceResult r = step(c); !r) return r;
+    if (MaintenanceResult keys = restoreKeys(c, backup.version); !keys) return keys;
+    const QString versionTable = SqlDialect::quote(SchemaVersion::table());
+    const ExecResult version = c.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(versionTable, SqlDialect::quote(SchemaVersion::column())),
+        {SchemaVersion::kCurrent});
+    return version ? MaintenanceResult{true, {}, {}} : failed(version.error);
+}
+
+// The operator's words for rows of `table` the database refused.
+MaintenanceResult refusedRows(const QString& table, const QString& error) {
+    const QString why = engineRefusalReason(error);
+    return failed(table + QStringLiteral(": ") + error,
+                  QStringLiteral("备份文件中数据表“%1”的数据不能放入本系统的表%2，不能恢复该备份。")
+                      .arg(table, why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
+}
+
+// The COPY blocks of a pg_restore data script, by table: where its rows start and its columns.
+struct CopyBlock {
+    qint64 offset = 0;
+    QStringList columns;
+};
+
+bool readCopyBlocks(QFile& script, QHash<QString, CopyBlock>& blocks) {
+    static const QRegularExpression copy(
+        QStringLiteral(R"(^COPY public\.("(?:[^"]|"")+"|[a-z_][a-z0-9_$]*) \((.+)\) FROM stdin;$)"));
+    bool inData = false;
+    while (!script.atEnd()) {
+        const QByteArray line = script.readLine();
+        const QByteArray bare = line.endsWith('\n') ? line.chopped(1) : line;
+        if (inData) {
+            inData = bare != "\\.";
+            continue;
+        }
+        const QRegularExpressionMatch m = copy.match(QString::fromUtf8(bare));
+        if (!m.hasMatch()) continue;
+        CopyBlock block{script.pos(), {}};
+        for (const QString& item : m.captured(2).split(QStringLiteral(", ")))
+            block.columns << SqlDialect::unquote(item);
+        blocks.insert(SqlDialect::unquote(m.captured(1)), block);
+        inData = true;
+    }
+    return true;
+}
+
+// A restore of a pg_dump archive. The archive is checked entry by entry from a private copy that
+// cannot change meanwhile; then, in one transaction, the catalogue tables are made anew from the
+// creation script and only the rows of the archive's catalogue tables are loaded into them.
 MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget& target, const QString& chosen) {
     QTemporaryDir work;
     if (!work.isValid()) return failed(QStringLiteral("no temporary folder"));
@@ -350,52 +473,77 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
     }
     QList<SchemaVersion::Step> steps;
     if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
-    // Every table and column a database of the backup's version holds.
-    const QStringList later = SchemaVersion::tablesMadeAfter(steps, version);
-    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
-        const QString name = QString::fromUtf8(table.name);
-        if (name == SchemaVersion::table() || later.contains(name)) continue;
-        for (int i = 0; i < table.columnCount; ++i)
-            if (!inspection.columns.value(name).contains(QString::fromUtf8(table.columns[i].name)))
-                return failed(QStringLiteral("archive lacks %1.%2").arg(name, QString::fromUtf8(table.columns[i].name)),
-                              NotABackupReason());
-    }
-    const QString useList = work.filePath(QStringLiteral("restore.list"));
-    if (!writeList(useList, inspection.restoredIds)) return failed(QStringLiteral("cannot write list"));
+    const BackupRows backup{version, inspection.columns};
+    if (MaintenanceResult whole = requireWhole(backup, steps); !whole) return whole;
 
-    // A backup of an older version is upgraded once it is in place; should that fail, the
-    // database it replaced is put back from a copy made here.
-    const bool upgrade = inspection.versionDataId <= 0 || version != SchemaVersion::kCurrent;
-    const QString before = work.filePath(QStringLiteral("before.dump"));
-    if (upgrade) {
-        if (MaintenanceResult saved = dumpDatabase(target, before); !saved) return saved;
-    }
-    connection.close();
-    const QString session = QStringLiteral("lumetra-restore-%1").arg(QCoreApplication::applicationPid());
-    LockWait lockWait(target, session);
-    // One transaction: a restore that fails half-way leaves the database as it was.
-    const auto pgRestore = [&](const QStringList& what) {
-        MaintenanceResult r =
-            runPostgresTool(QStringLiteral("pg_restore"),
-                            QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-                                        QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                                        QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                                        QStringLiteral("--dbname=") + target.databaseName()} +
-                                what,
-                            target, nullptr, session, [&lockWait] { lockWait(); });
-        // The operator learns only of the lock; pg_restore's own words stay in `error`.
-        if (!r) r.reason = lockWait.cancelled() ? SchemaVersion::busyText() : QString();
+    // The rows only, as COPY blocks in a script of pg_restore's that nothing here runs.
+    const QString dataList = work.filePath(QStringLiteral("data.list"));
+    const QString rowsFile = work.filePath(QStringLiteral("rows.sql"));
+    if (!writeList(dataList, inspection.dataIds)) return failed(QStringLiteral("cannot write list"));
+    QByteArray unused;
+    if (MaintenanceResult r = readArchive(target,
+                                          {QStringLiteral("--data-only"), QStringLiteral("--use-list=") + dataList,
+                                           QStringLiteral("--file=") + rowsFile, archive},
+                                          unused);
+        !r)
         return r;
+    QFile rows(rowsFile);
+    QHash<QString, CopyBlock> blocks;
+    if (!rows.open(QIODevice::ReadOnly) || !readCopyBlocks(rows, blocks))
+        return failed(QStringLiteral("cannot read ") + rowsFile, NotABackupReason());
+    const RowLoader load = [&](const QString& table, const QStringList&) -> MaintenanceResult {
+        if (!blocks.contains(table)) return failed(QStringLiteral("no rows of ") + table, NotABackupReason());
+        const CopyBlock& block = blocks[table];
+        QStringList columns;
+        for (const QString& column : block.columns) {
+            if (!ColumnCatalogue::hasColumn(table, column)) return failed(table + u'.' + column, NotABackupReason());
+            columns << SqlDialect::quote(column);
+        }
+        if (!rows.seek(block.offset)) return failed(QStringLiteral("cannot read ") + rowsFile);
+        const ExecResult r = connection.copyRows(
+            QStringLiteral("COPY %1 (%2) FROM STDIN").arg(SqlDialect::quote(table), columns.join(QStringLiteral(", "))),
+            [&rows](QByteArray& line) {
+                line = rows.readLine();
+                if (line.endsWith('\n')) line.chop(1);
+                return !(line == "\\." || (line.isEmpty() && rows.atEnd()));
+            });
+        if (r) return {true, {}, {}};
+        // The server names the column whose value does not convert to the column's type.
+        static const QRegularExpression columnOf(QStringLiteral(", column ([^:]+): "));
+        const QRegularExpressionMatch m = columnOf.match(r.error);
+        if (m.hasMatch() &&
+            (r.error.contains(QLatin1String("invalid input")) || r.error.contains(QLatin1String("out of range"))))
+            return failed(table + QStringLiteral(": ") + r.error,
+                          QStringLiteral("备份文件中数据表“%1”的列“%2”有不能转换为本系统数据类型的值，不能恢复该备份。")
+                              .arg(table, m.captured(1)));
+        return refusedRows(table, r.error);
     };
-    const MaintenanceResult restored = pgRestore({QStringLiteral("--use-list=") + useList, archive});
-    if (!restored || !upgrade) return restored;
-    const MaintenanceResult upgraded = upgradeRestored(target, inspection.tables, version, steps);
-    if (upgraded) return restored;
-    const MaintenanceResult undone = pgRestore({before});
-    if (!undone)
-        return failed(upgraded.error + QStringLiteral("; putting back: ") + undone.error,
-                      QStringLiteral("数据库升级失败，恢复前的数据库也未能放回，请选择另一个备份再次恢复。"));
-    return upgraded;
+
+    connection.close();
+    if (!connection.open(target)) return failed(connection.lastError());
+    MaintenanceResult result = [&]() -> MaintenanceResult {
+        // One transaction: a restore that fails half-way leaves the database as it was, and one
+        // that waits for another workstation's lock gives up after a bounded wait.
+        TransactionGuard transaction(connection);
+        if (!transaction.active()) return failed(connection.lastError());
+        if (const ExecResult bounded =
+                connection.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(SchemaVersion::kLockWaitMs));
+            !bounded)
+            return failed(bounded.error);
+        for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+            const ExecResult dropped = connection.execute(
+                QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlDialect::quote(QString::fromUtf8(table.name))));
+            if (!dropped) return failed(dropped.error);
+        }
+        if (!DatabaseCreator::runScriptFile(connection, ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
+            return failed(error);
+        if (MaintenanceResult filled = fillRestored(connection, backup, load); !filled) return filled;
+        if (!transaction.commit()) return failed(connection.lastError());
+        return {true, {}, {}};
+    }();
+    if (!result && SchemaVersion::isLockWait(result.error)) result.reason = SchemaVersion::busyText();
+    connection.close();
+    return result;
 }
 }  // namespace
 
@@ -463,16 +611,8 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     QString error;
     QList<SchemaVersion::Step> steps;
     if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
-    {
-        Connection upgrading;
-        if (!upgrading.openFile(backup)) return failed(upgrading.lastError(), NotABackupReason());
-        TransactionGuard transaction(upgrading);
-        if (!transaction.active()) return failed(upgrading.lastError(), NotABackupReason());
-        const SchemaVersion::UpgradeResult upgraded = SchemaVersion::runSteps(upgrading, inspection.version, steps);
-        if (!upgraded) return upgradeFailed(upgraded);
-        restoreStep(QStringLiteral("upgrading"));
-        if (!transaction.commit()) return failed(upgrading.lastError());
-    }
+    const BackupRows rows{inspection.version, inspection.columns};
+    if (MaintenanceResult whole = requireWhole(rows, steps); !whole) return whole;
     const QString staged = staging.filePath(QStringLiteral("restore.db"));
     if (!DatabaseCreator::createFile(staged, ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
         return failed(error);
@@ -483,30 +623,16 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
         if (!attached) return failed(attached.error);
         TransactionGuard transaction(fresh);
         if (!transaction.active()) return failed(fresh.lastError());
-        for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys()) {
-            const ExecResult dropped =
-                fresh.execute(QStringLiteral("DROP INDEX IF EXISTS main.%1").arg(SqlDialect::quote(key.index)));
-            if (!dropped) return failed(dropped.error);
-        }
-        for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
-            const QString name = SqlDialect::quote(QString::fromUtf8(table.name));
-            QStringList columns;
-            for (int i = 0; i < table.columnCount; ++i)
-                columns << SqlDialect::quote(QString::fromUtf8(table.columns[i].name));
-            const QString list = columns.join(QStringLiteral(", "));
-            for (const QString& sql :
-                 {QStringLiteral("DELETE FROM main.%1").arg(name),
-                  QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM backup.%1").arg(name, list)}) {
-                const ExecResult r = fresh.execute(sql);
-                if (!r) return failed(r.error, NotABackupReason());
-            }
-        }
-        // Identity counters go on from where the backup's stood.
-        const ExecResult counters = fresh.execute(QStringLiteral(
-            "UPDATE main.sqlite_sequence SET seq = max(seq, (SELECT b.seq FROM backup.sqlite_sequence b "
-            "WHERE b.name = main.sqlite_sequence.name)) WHERE name IN (SELECT name FROM backup.sqlite_sequence)"));
-        if (!counters) return failed(counters.error, NotABackupReason());
-        if (MaintenanceResult keys = restoreKeys(fresh, inspection.version); !keys) return keys;
+        const RowLoader load = [&fresh](const QString& table, const QStringList& columns) -> MaintenanceResult {
+            QStringList quoted;
+            for (const QString& column : columns) quoted << SqlDialect::quote(column);
+            const QString list = quoted.join(QStringLiteral(", "));
+            const ExecResult r =
+                fresh.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM backup.%1 ORDER BY rowid")
+                                  .arg(SqlDialect::quote(table), list));
+            return r ? MaintenanceResult{true, {}, {}} : refusedRows(table, r.error);
+        };
+        if (MaintenanceResult filled = fillRestored(fresh, rows, load); !filled) return filled;
         restoreStep(QStringLiteral("filling"));
         if (!transaction.commit()) return failed(fresh.lastError());
         fresh.execute(QStringLiteral("DETACH DATABASE backup"));

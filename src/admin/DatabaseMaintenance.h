@@ -29,7 +29,9 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
 
 // Replaces the main database by the content of `file` once it proves to be a backup of this
 // system's database for the engine of `target`: an intact database file (embedded) or a pg_dump
-// archive (server) holding every table of the catalogue (embedded: with all its columns).
+// archive (server) holding every table and column of the catalogue its version has. Only its rows
+// are taken: the tables, keys, indexes and counters are made from the creation script, and every
+// value must be one a save could write, else the restore is refused with the row named.
 // `connection` is closed for the replacement and left closed; on failure the current database
 // stays as it was. The embedded file is replaced only while no other connection or program
 // instance has it open; the new file keeps its journal beside it (no -wal/-shm remain).
@@ -37,7 +39,7 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
 MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& file);
 
 // Tests: called with the name of each step of an embedded restore as it is reached ("copied",
-// "upgrading" and "filling" inside their transactions, "replacing", "replaced").
+// "filling" inside its transaction, "replacing", "replaced").
 void setRestoreStepHook(std::function<void(const QString& step)> hook);
 
 // The tables the initialisation empties, in its order.

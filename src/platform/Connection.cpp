@@ -1,5 +1,7 @@
 #include "platform/Connection.h"
 
+#include <libpq-fe.h>
+
 #include <QAtomicInt>
 #include <QFile>
 #include <QSqlError>
@@ -351,6 +353,51 @@ bool Connection::queryWithRetries(Recordset& rs, const QString& sql, const QVari
         if (query(rs, sql, params, tableHint)) return true;
     }
     return false;
+}
+
+ExecResult Connection::copyRows(const QString& copyStatement, const std::function<bool(QByteArray& line)>& nextLine) {
+    ExecResult r;
+    if (!isOpen()) return closedResult();
+    PGconn* conn = engine() == Engine::Server ? ServerStatement::handleOf(database()) : nullptr;
+    if (!conn) {
+        r.error = QString::fromLatin1(kServerBusy);
+        return finished(r);
+    }
+    const auto errorOf = [](PGresult* res, PGconn* c) {
+        QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(c)).trimmed();
+        if (res)
+            if (const char* context = PQresultErrorField(res, PG_DIAG_CONTEXT))
+                if (!text.contains(QString::fromUtf8(context)))
+                    text += QStringLiteral("\nCONTEXT: ") + QString::fromUtf8(context);
+        return text;
+    };
+    PGresult* started = PQexec(conn, copyStatement.toUtf8().constData());
+    if (PQresultStatus(started) != PGRES_COPY_IN) {
+        r.error = errorOf(started, conn);
+        PQclear(started);
+        return finished(r);
+    }
+    PQclear(started);
+    QByteArray line;
+    bool sent = true;
+    while (sent && nextLine(line)) {
+        line += '\n';
+        sent = PQputCopyData(conn, line.constData(), int(line.size())) == 1;
+    }
+    sent = PQputCopyEnd(conn, sent ? nullptr : "rows not sent") == 1 && sent;
+    bool ok = sent;
+    while (PGresult* res = PQgetResult(conn)) {
+        if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+            if (r.error.isEmpty()) r.error = errorOf(res, conn);
+            ok = false;
+        } else {
+            r.rowsAffected += QByteArray(PQcmdTuples(res)).toInt();
+        }
+        PQclear(res);
+    }
+    r.ok = ok;
+    if (!ok && r.error.isEmpty()) r.error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return finished(r);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {

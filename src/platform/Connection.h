@@ -97,6 +97,11 @@ public:
     // First column of the first row, or an invalid value.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
+    // Server: runs `copyStatement` (COPY … FROM STDIN) with the rows in COPY's text format that
+    // `nextLine` gives, one line each, until it returns false. The error names the row and column
+    // the server refused, as the server says it.
+    ExecResult copyRows(const QString& copyStatement, const std::function<bool(QByteArray& line)>& nextLine);
+
     // A write transaction; on the embedded file it holds the file's write lock from the start
     // (BEGIN IMMEDIATE), so instances on one file wait for each other.
     bool beginTransaction();

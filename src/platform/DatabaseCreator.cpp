@@ -71,12 +71,7 @@ QString DatabaseCreator::substitute(const QString& piece, const SqlDialect& dial
     return s;
 }
 
-bool DatabaseCreator::runScript(Connection& c, const QString& script, const Log& log, QString* error) {
-    TransactionGuard tx(c);
-    if (!tx.active()) {
-        fail(error, c.lastError());
-        return false;
-    }
+bool DatabaseCreator::runStatements(Connection& c, const QString& script, const Log& log, QString* error) {
     for (const QString& piece : splitScript(script)) {
         if (isCreateDatabase(piece) || isUse(piece)) continue;
         const ExecResult r = c.execute(substitute(piece, c.dialect(), QString()));
@@ -86,6 +81,21 @@ bool DatabaseCreator::runScript(Connection& c, const QString& script, const Log&
             return false;
         }
     }
+    return true;
+}
+
+bool DatabaseCreator::runScriptFile(Connection& c, const QString& scriptPath, QString* error) {
+    QString script;
+    return readText(scriptPath, script, error) && runStatements(c, script, {}, error);
+}
+
+bool DatabaseCreator::runScript(Connection& c, const QString& script, const Log& log, QString* error) {
+    TransactionGuard tx(c);
+    if (!tx.active()) {
+        fail(error, c.lastError());
+        return false;
+    }
+    if (!runStatements(c, script, log, error)) return false;
     if (!tx.commit()) {
         fail(error, c.lastError());
         return false;

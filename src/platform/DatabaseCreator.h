@@ -27,6 +27,9 @@ public:
 
     // Runs a script without CREATE DATABASE / USE on an open connection, in one transaction.
     static bool runScript(Connection& connection, const QString& script, const Log& log, QString* error);
+    // The same inside the caller's transaction: its statements only, stopping at the first failure.
+    static bool runStatements(Connection& connection, const QString& script, const Log& log, QString* error);
+    static bool runScriptFile(Connection& connection, const QString& scriptPath, QString* error);
 
     // Creates an embedded database file from a script (the finance file); nothing is left on failure.
     // When the file exists, or another instance made it meanwhile, false with `existed` set.

@@ -292,13 +292,10 @@ QString SchemaVersion::failureText(const UpgradeResult& r) {
     return failed + what + (r.error.trimmed().isEmpty() ? QStringLiteral("数据库未说明原因。") : r.error);
 }
 
-namespace {
-// Whether an engine's error says it gave up waiting for another session's lock.
-bool isLockWait(const QString& error) {
+bool SchemaVersion::isLockWait(const QString& error) {
     return error.contains(QLatin1String("lock timeout")) || error.contains(QLatin1String("database is locked")) ||
            error.contains(QLatin1String("55P03"));
 }
-}  // namespace
 
 SchemaVersion::UpgradeResult SchemaVersion::upgrade(Connection& c, const QString& path) {
     UpgradeResult result = upgradeInTransaction(c, path);

@@ -88,6 +88,8 @@ public:
     static constexpr int kLockWaitMs = Connection::kBusyTimeoutMs;
     // The operator's text for that: another workstation is using the database, try again later.
     static const QString& busyText();
+    // Whether an engine's error says it gave up waiting for another session's lock.
+    static bool isLockWait(const QString& error);
     // Runs the steps from `from` + 1 up to kCurrent and records kCurrent, inside the caller's
     // transaction. Nothing is undone here: the caller rolls back on failure.
     static UpgradeResult runSteps(Connection& connection, int from, const QList<Step>& steps);

@@ -226,10 +226,8 @@ private slots:
         QTest::newRow("cancelled") << "backup" << false << QStringList{kRestoreQuestion};
         QTest::newRow("text file") << "text" << true << failed;
         QTest::newRow("truncated backup") << "truncated" << true << failed;
-        // The server's archive keeps its table of contents: only the restore itself finds the cut.
-        QTest::newRow("backup with its tail cut off")
-            << "tail" << true
-            << (testEngine() == Engine::Server ? QStringList{kRestoreQuestion, kRestoreFailed} : failed);
+        // The server's archive keeps its table of contents: reading its rows finds the cut.
+        QTest::newRow("backup with its tail cut off") << "tail" << true << failed;
         QTest::newRow("database lacking a table") << "lacking" << true << failed;
         // A table named otherwise is one the system does not know, and so is a column.
         const QString foreign = QStringLiteral("备份文件含有本系统数据以外的对象：%1。为安全起见，不能恢复该备份。");

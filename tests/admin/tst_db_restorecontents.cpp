@@ -6,6 +6,7 @@
 
 #include "admin/DatabaseMaintenance.h"
 #include "core/ApplicationContext.h"
+#include "members/MemberSave.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SchemaVersion.h"
 #include "platform/SqlDialect.h"
@@ -251,7 +252,7 @@ private slots:
     void everyTableRoundTrip() {
         QString error;
         QVERIFY2(fillEveryTable(shared(), QStringLiteral("甲"), &error), qPrintable(error));
-        // A table emptied before the backup: its counter stays where it stood.
+        // A table emptied before the backup, its counter past its rows.
         for (int i = 0; i < 3; ++i)
             QVERIFY(exec(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES ('旧的')")));
         const int emptiedId = shared().scalar(QStringLiteral("SELECT max(\"ID\") FROM \"考察类别表\"")).toInt();
@@ -274,8 +275,9 @@ private slots:
                      .scalar(QStringLiteral("SELECT \"ID\" FROM \"档案所在选项表\" WHERE \"档案所在\" = '新的'"))
                      .toInt());
         QVERIFY(exec(QStringLiteral("DELETE FROM \"档案所在选项表\" WHERE \"档案所在\" = '新的'")));
+        // Counters follow the rows restored, not the backup's own counter.
         QVERIFY(exec(QStringLiteral("INSERT INTO \"考察类别表\" (\"考察类别\") VALUES ('新的')")));
-        QVERIFY(shared().scalar(QStringLiteral("SELECT \"ID\" FROM \"考察类别表\"")).toInt() > emptiedId);
+        QCOMPARE(shared().scalar(QStringLiteral("SELECT \"ID\" FROM \"考察类别表\"")).toInt(), 1);
         QVERIFY(exec(QStringLiteral("DELETE FROM \"考察类别表\"")));
     }
 
@@ -344,6 +346,116 @@ private slots:
         QVERIFY(SchemaVersion::completeKeys(shared(), pending, nullptr));
         QVERIFY(pending.isEmpty());
         QVERIFY(SchemaVersion::hasKey(shared(), monthKey));
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\"")));
+    }
+
+    // A backup whose tables have other column types, no NOT NULL, no keys, no identity, a counter
+    // at its maximum and a key of their own restores into the creation script's shape: member
+    // numbers are unique again, a new member saves, and a new node gets the next identity.
+    void weakerShapeRestoresIntoScriptShape() {
+        QVERIFY(
+            exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"家庭人口数\") "
+                                "VALUES ('HY01', '同名', 3)")));
+        QVERIFY(
+            exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"机构名称\", \"TreeCode\") "
+                                "VALUES (1, '总会', '0>1')")));
+        const int nodeId = count(QStringLiteral("SELECT max(\"ID\") FROM \"组织机构信息表\""));
+        QString file;
+        if (server()) {
+            for (const char* sql : {"ALTER TABLE \"会员信息表\" DROP CONSTRAINT \"会员信息表_会员编号_key\"",
+                                    "ALTER TABLE \"会员信息表\" ALTER COLUMN \"会员编号\" DROP NOT NULL",
+                                    "ALTER TABLE \"会员信息表\" ALTER COLUMN \"家庭人口数\" TYPE text",
+                                    "CREATE UNIQUE INDEX \"ix_外加的唯一\" ON \"会员信息表\" (\"姓名\")",
+                                    "SELECT setval(pg_get_serial_sequence('\"会员信息表\"', '会员ID'), 2147483647)",
+                                    "ALTER TABLE \"组织机构信息表\" ALTER COLUMN \"ID\" DROP IDENTITY"})
+                QVERIFY(exec(QString::fromUtf8(sql)));
+            file = backUp(shared());
+        } else {
+            file = backUp(shared());
+            Connection weak;
+            QVERIFY(weak.openFile(file));
+            for (const char* sql :
+                 {"CREATE TABLE \"会员信息表_弱\" AS SELECT * FROM \"会员信息表\"", "DROP TABLE \"会员信息表\"",
+                  "ALTER TABLE \"会员信息表_弱\" RENAME TO \"会员信息表\"",
+                  "CREATE UNIQUE INDEX \"ix_外加的唯一\" ON \"会员信息表\" (\"姓名\")",
+                  "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = '组织机构信息表'"})
+                QVERIFY2(weak.execute(QString::fromUtf8(sql)).ok, qPrintable(weak.lastError()));
+        }
+        const MaintenanceResult r = restore(file);
+        QVERIFY2(r.ok, qPrintable(r.reason + u' ' + r.error));
+        QCOMPARE(count(QStringLiteral("SELECT \"家庭人口数\" FROM \"会员信息表\" WHERE \"会员编号\" = 'HY01'")), 3);
+        QVERIFY(!shared()
+                     .execute(QStringLiteral(
+                         "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('HY01', '另一个')"))
+                     .ok);
+        QVERIFY(!shared().execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"姓名\") VALUES ('无编号')")).ok);
+        MemberForm form;
+        form.texts.insert(QStringLiteral("姓名"), QStringLiteral("同名"));
+        form.texts.insert(QStringLiteral("当前身份"), QStringLiteral("S01*在职会员"));
+        form.texts.insert(QStringLiteral("入会时间"), QStringLiteral("2010年6月1日"));
+        const MemberSaveResult saved =
+            SaveMember(shared()).insert(form, QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲"));
+        QVERIFY2(saved.saved(), qPrintable(saved.message + u' ' + saved.error));
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"机构名称\") VALUES (2, '分会')")));
+        QCOMPARE(count(QStringLiteral("SELECT \"ID\" FROM \"组织机构信息表\" WHERE \"本ID\" = 2")), nodeId + 1);
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"会员信息表\"")));
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"组织机构信息表\"")));
+    }
+
+    // A value no save could write refuses the restore before anything is replaced, naming the
+    // table, the row's key and the column.
+    void valuesNoSaveWritesRefused_data() {
+        QTest::addColumn<QStringList>("plant");  // before the backup
+        QTest::addColumn<QStringList>("undo");   // after it
+        QTest::addColumn<QString>("reason");     // how the refusal begins
+        const QString row = QStringLiteral("备份文件中数据表“收费明细表”里明细编号为“MX91”的一行，列“%1”的值“");
+        const QString set = QStringLiteral("UPDATE \"收费明细表\" SET \"%1\" = %2 WHERE \"明细编号\" = 'MX91'");
+        QTest::newRow("amount past the bound")
+            << QStringList{set.arg(u"实缴金额", u"1000000000000")} << QStringList{} << row.arg(u"实缴金额");
+        QTest::newRow("negative amount") << QStringList{set.arg(u"应缴金额", u"-0.01")} << QStringList{}
+                                         << row.arg(u"应缴金额");
+        QTest::newRow("infinite amount") << QStringList{set.arg(u"实缴金额", server() ? u"'Infinity'" : u"9e999")}
+                                         << QStringList{} << row.arg(u"实缴金额");
+        if (server()) {
+            QTest::newRow("not a number")
+                << QStringList{set.arg(u"实缴金额", u"'NaN'")} << QStringList{} << row.arg(u"实缴金额");
+            QTest::newRow("text in a number column")
+                << QStringList{"ALTER TABLE \"收费明细表\" ALTER COLUMN \"实缴金额\" TYPE text",
+                               set.arg(u"实缴金额", u"'十元'")}
+                << QStringList{"ALTER TABLE \"收费明细表\" ALTER COLUMN \"实缴金额\" TYPE double precision USING NULL"}
+                << QStringLiteral("备份文件中数据表“收费明细表”的列“实缴金额”有不能转换为本系统数据类型的值");
+        } else {
+            QTest::newRow("unreadable date")
+                << QStringList{set.arg(u"发生时间", u"'2026-13-45 99:00:00'")} << QStringList{} << row.arg(u"发生时间");
+            QTest::newRow("text in a number column")
+                << QStringList{set.arg(u"实缴金额", u"'十元'")} << QStringList{} << row.arg(u"实缴金额");
+        }
+        QTest::newRow("a month paid twice")
+            << QStringList{"DROP INDEX \"ux_收费明细表_人员编号_缴费年月\"",
+                           "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\") "
+                           "VALUES ('MX92', 'HY91', '2026年3月')"}
+            << QStringList{"DELETE FROM \"收费明细表\" WHERE \"明细编号\" = 'MX92'",
+                           "CREATE UNIQUE INDEX \"ux_收费明细表_人员编号_缴费年月\" ON \"收费明细表\" (\"人员编号\", "
+                           "\"缴费年月\")"}
+            << QStringLiteral("备份文件中数据表“收费明细表”有多行的列“人员编号”“缴费年月”同为“HY91”“2026年3月”");
+    }
+    void valuesNoSaveWritesRefused() {
+        QFETCH(QStringList, plant);
+        QFETCH(QStringList, undo);
+        QFETCH(QString, reason);
+        QVERIFY(
+            exec(QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\", \"实缴金额\") "
+                                "VALUES ('MX91', 'HY91', '2026年3月', 12.5)")));
+        for (const QString& sql : plant) QVERIFY(exec(sql));
+        const QString file = backUp(shared());
+        for (const QString& sql : undo) QVERIFY(exec(sql));
+        QVERIFY(exec(
+            QStringLiteral("UPDATE \"收费明细表\" SET \"实缴金额\" = 12.5, \"应缴金额\" = NULL, \"发生时间\" = NULL")));
+        const QStringList before = snapshot(shared());
+        const MaintenanceResult r = restore(file);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason + u' ' + r.error));
+        QCOMPARE(snapshot(shared()), before);
         QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\"")));
     }
 

@@ -96,7 +96,6 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<bool>("replaced");
         QTest::newRow("backup copied") << "copied" << false;
-        QTest::newRow("copy being upgraded") << "upgrading" << false;
         QTest::newRow("new database being filled") << "filling" << false;
         QTest::newRow("about to replace") << "replacing" << false;
         QTest::newRow("just replaced") << "replaced" << true;
