@@ -17,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "platform/ui/DateField.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/SavePrompts.h"
 #include "services/MoneyInput.h"
 #include "services/TextFormat.h"
@@ -194,16 +195,14 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
 }
 
 void OtherFeeEditorWindow::UnlockFeeEditor() {
-    m_area->setEnabled(true);
-    m_area->setStyleSheet(QString());
+    setLockedLook(*m_area, false);
     m_new->setEnabled(false);
     m_modify->setEnabled(false);
     m_save->setEnabled(true);
 }
 
 void OtherFeeEditorWindow::LockFeeEditor() {
-    m_area->setEnabled(false);
-    m_area->setStyleSheet(QStringLiteral("#分组框_收款编辑区 { background-color: rgb(96, 96, 96); }"));
+    setLockedLook(*m_area, true);
     m_new->setEnabled(true);
     m_modify->setEnabled(true);
     m_save->setEnabled(false);

@@ -88,6 +88,8 @@ FinanceEntryEditorWindow::FinanceEntryEditorWindow(QWidget* parent)
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_number, m_date, m_kind, m_category, m_summary, m_handler, m_amount, m_save})
         w->setEnabled(false);
+    // Locked boxes stay readable.
+    keepLockedTextReadable(*this);
     FillFundCategoryCombo();
     if (m_newEntries) {
         StartNewFinanceEntry();

@@ -194,6 +194,8 @@ MemberEditorWindow::MemberEditorWindow(QWidget* parent) : QDialog(parent) {
     connect(m_addPhoto, &QPushButton::clicked, this, &MemberEditorWindow::LoadPhotoFromFile);
     connect(confirm, &QPushButton::clicked, this, &MemberEditorWindow::ConfirmCategories);
 
+    // Locked boxes stay readable.
+    keepLockedTextReadable(*this);
     // Opening.
     FillIdentityCombo();
     FillCategoryList();

@@ -20,6 +20,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/SavePrompts.h"
 #include "records/BatchRecordWindow.h"
 #include "records/RecordFieldsPanel.h"
@@ -89,6 +90,8 @@ SingleRecordWindow::SingleRecordWindow(const RecordKindSpec& spec, Connection& c
     // The record selected is the one on the grid's current row, however the row became current.
     connect(m_grid, &DataGrid::currentRowChanged, this, &SingleRecordWindow::showCurrentRow);
 
+    // Locked boxes stay readable.
+    keepLockedTextReadable(*this);
     LoadRecordHeader();
     LoadRecords();
     LockRecordFields();

@@ -1,4 +1,6 @@
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -279,6 +281,19 @@ private slots:
             QVERIFY2(prompts.messages.last().contains(QStringLiteral("编号已改为 JF2016030007")),
                      qPrintable(prompts.messages.last()));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_收款编号")), QStringLiteral("JF2016030007"));
+            // Locked, the number and its label stay readable on the grey area.
+            w.show();
+            auto* area = w.findChild<QWidget*>(QStringLiteral("分组框_收款编辑区"));
+            QVERIFY(area && !area->isEnabled());
+            QLabel* label = nullptr;
+            for (QLabel* l : area->findChildren<QLabel*>())
+                if (l->text() == QStringLiteral("缴费编号")) label = l;
+            QVERIFY(label);
+            for (QWidget* drawn : {static_cast<QWidget*>(w.findChild<QLineEdit*>(QStringLiteral("编辑框_收款编号"))),
+                                   static_cast<QWidget*>(label)}) {
+                const double contrast = drawnTextContrast(w, *drawn);
+                QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+            }
             QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_新增"))->isEnabled());
             QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
             // The receipt prints the number stored.

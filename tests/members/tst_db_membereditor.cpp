@@ -290,6 +290,10 @@ private slots:
         chooseIdentity(w, QStringLiteral("S01"));
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会员编号")), QStringLiteral("HY2026050001"));
+        // Locked after the save, the boxes stay readable.
+        w.show();
+        const double contrast = drawnTextContrast(w, *child<QLineEdit>(w, QStringLiteral("编辑框_姓名")));
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
         // 新增 gives the empty form again with the next number.
         click(w, QStringLiteral("按钮_新增"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会员编号")), QStringLiteral("HY2026050002"));

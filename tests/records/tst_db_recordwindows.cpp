@@ -301,6 +301,10 @@ private slots:
         SingleRecordWindow w(disciplineKind(), c());
         w.LoadRecord(1);
         QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪时间")), QStringLiteral("2016年1月2日"));
+        // Locked in browse, the record's boxes stay readable.
+        w.show();
+        const double contrast = drawnTextContrast(w, *w.findChild<QLineEdit*>(QStringLiteral("编辑框_违纪内容")));
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
         prompts.answers = {false};
         press(w, QStringLiteral("按钮_删除"));
         QCOMPARE(count(QStringLiteral("违纪记录表")), 1);

@@ -32,5 +32,9 @@ void pressEnabled(QWidget& window, const QString& objectName);
 // refused where the operator's typing would be.
 void typeInto(QWidget* widget, const QString& text);
 QString textOf(QWidget& window, const QString& objectName);
+// The contrast (1 to 21, as reading guidelines count it) of the text drawn inside `child` against
+// its background, in `window` as shown: the pixel farthest from the rectangle's most common colour
+// (a few pixels in from the edges, past any frame) against that colour.
+double drawnTextContrast(QWidget& window, QWidget& child);
 
 }  // namespace lumetra::test
