@@ -30,11 +30,17 @@ bool moneyAmountInBounds(double amount) {
     return std::isfinite(amount) && amount >= 0 && amount * 100.0 <= double(kMoneyMaxCents) + 0.5;
 }
 
-std::optional<qint64> ReadMoneyCents(const QString& text) {
+std::optional<qint64> ReadMoneyCents(const QString& text, MoneySource from) {
     QString s;
     s.reserve(text.size());
     for (const QChar c : text) s += QChar(narrow(c.unicode()));
     s = s.trimmed();
+    if (from == MoneySource::Workbook && !s.isEmpty()) {
+        const qsizetype before = s.size();
+        if (s.startsWith(u'\u00A5') || s.startsWith(u'\uFFE5')) s = s.mid(1).trimmed();
+        if (s.endsWith(u'元')) s = s.chopped(1).trimmed();
+        if (s.isEmpty() && s.size() != before) return std::nullopt;  // a sign or unit and no amount
+    }
     if (s.isEmpty()) return 0;
 
     const qsizetype point = s.indexOf(QLatin1Char('.'));

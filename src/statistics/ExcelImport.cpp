@@ -39,10 +39,32 @@ bool isEmptyCell(const QVariant& v) {
            (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isEmpty());
 }
 
-// The Excel serial day (1 = 1900-01-01 to 9999-12-31) as a date-time.
-QDateTime serialDate(double serial) {
-    if (!std::isfinite(serial) || serial < 1 || serial > 2958465) return {};
-    return WorkbookReader::serialDateTime(serial);
+// A serial day of the workbook's system (1900: 1 = 1900-01-01 to 9999-12-31) as a date-time.
+QDateTime serialDate(double serial, bool date1904) {
+    if (!std::isfinite(serial) || serial < (date1904 ? 0 : 1) || serial > (date1904 ? 2957003 : 2958465)) return {};
+    return WorkbookReader::serialDateTime(serial, date1904);
+}
+
+// Whether a text holds any digit (full-width ones included).
+bool hasDigit(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A number's text with its full-width digits, point and signs in their ASCII forms.
+QString narrowNumber(const QString& text) {
+    QString s = text;
+    for (QChar& c : s) {
+        const char16_t u = c.unicode();
+        if (u >= u'\uFF10' && u <= u'\uFF19')
+            c = QChar(u'0' + (u - u'\uFF10'));
+        else if (u == u'\uFF0E')
+            c = QLatin1Char('.');
+        else if (u == u'\uFF0D')
+            c = QLatin1Char('-');
+        else if (u == u'\uFF0B')
+            c = QLatin1Char('+');
+    }
+    return s;
 }
 
 QString dateText(const QDateTime& dt) {
@@ -185,14 +207,14 @@ bool importCellText(const QVariant& cell, QString& text, QString& error) {
     }
 }
 
-QDateTime importCellDate(const QVariant& cell) {
+QDateTime importCellDate(const QVariant& cell, bool date1904) {
     if (isEmptyCell(cell)) return {};
     if (cell.typeId() == QMetaType::QDateTime) return cell.toDateTime();
-    if (cell.typeId() == QMetaType::Double) return serialDate(cell.toDouble());
+    if (cell.typeId() == QMetaType::Double) return serialDate(cell.toDouble(), date1904);
     if (cell.typeId() != QMetaType::QString) return {};
     const QString text = cell.toString().trimmed();
     const QDateTime dt = parseDateTimeText(text);
-    if (dt.isValid()) return dt;
+    if (dt.isValid()) return dt.date().year() >= 1000 ? dt : QDateTime();
     const TypedDate typed = readTypedDate(text);
     return typed.isValid() ? QDateTime(typed.date, QTime(0, 0)) : QDateTime();
 }
@@ -206,8 +228,8 @@ bool readsBackAsItself(const QDateTime& dt) {
            dt.date().year() <= 9999;
 }
 
-bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, FieldKind kind, ImportUse use,
-                 ImportValue& value, QString& error) {
+bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, bool date1904, FieldKind kind,
+                 ImportUse use, ImportValue& value, QString& error) {
     const auto refuse = [&](const QString& why) {
         error = QStringLiteral("“%1”列的值").arg(title) + why;
         return false;
@@ -221,9 +243,12 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
     QDateTime sourceDate;  // dateSource as a date, when it is known already
     if (use == ImportUse::Insert) value.text.remove(QLatin1Char(' '));
     if (dateTitle) {
-        const QDateTime dt = importCellDate(dateSource);
+        const QDateTime dt = importCellDate(dateSource, date1904);
         bool formatted = false;
         if (use == ImportUse::Insert) {
+            // Only a text without any digit stands for no date; another that is none is refused.
+            if (!dt.isValid() && hasDigit(value.text))
+                return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
             value.text = dt.isValid() ? FormatDateText(dt, false) : kInsertEmptyDate;
             formatted = dt.isValid();
             if (value.text.startsWith(QStringLiteral("100"))) {
@@ -241,9 +266,8 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
         dateSource = value.text;
         if (formatted && readsBackAsItself(dt)) sourceDate = dt;
     }
-    if (use == ImportUse::Insert && isNumericKind(kind) &&
-        (value.text.isEmpty() || std::fabs(PlainNumber(value.text)) < 1e-7))
-        value.text = QStringLiteral("0");
+    // The zero rule of new rows: a text without any digit (an empty one too) stores 0.
+    if (use == ImportUse::Insert && isNumericKind(kind) && !hasDigit(value.text)) value.text = QStringLiteral("0");
 
     switch (kind) {
         case FieldKind::Integer:
@@ -254,18 +278,20 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
                 value.bound = kind == FieldKind::Integer ? QVariant(qint64(0)) : QVariant(0.0);
                 return true;
             }
+            if (kind == FieldKind::Currency) {
+                // An amount as a money box takes it: to the cent, 0 to 999,999,999.99 exactly.
+                const std::optional<qint64> cents = ReadMoneyCents(number, MoneySource::Workbook);
+                if (!cents) return refuse(QStringLiteral("“%1”不是0至999,999,999.99之间的金额").arg(value.text));
+                value.bound = double(*cents) / 100.0;
+                return true;
+            }
             bool ok = false;
-            const double v = number.toDouble(&ok);
+            const double v = narrowNumber(number).toDouble(&ok);
             if (!ok || !std::isfinite(v)) return refuse(QStringLiteral("“%1”不是有效的数字").arg(value.text));
             if (kind == FieldKind::Integer) {
                 if (v != std::floor(v) || std::fabs(v) > 9e15)
                     return refuse(QStringLiteral("“%1”不是有效的整数").arg(value.text));
                 value.bound = qint64(v);
-            } else if (kind == FieldKind::Currency) {
-                // An amount as a money box takes it: to the cent, 0 to 999,999,999.99.
-                if (!moneyAmountInBounds(v))
-                    return refuse(QStringLiteral("“%1”不是0至999,999,999.99之间的金额").arg(value.text));
-                value.bound = double(WholeCents(v)) / 100.0;
             } else {
                 value.bound = v;
             }
@@ -276,7 +302,7 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, Fie
                 value.bound = emptyDate();
                 return true;
             }
-            const QDateTime dt = sourceDate.isValid() ? sourceDate : importCellDate(dateSource);
+            const QDateTime dt = sourceDate.isValid() ? sourceDate : importCellDate(dateSource, date1904);
             if (!dt.isValid()) return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
             value.bound = dt;
             return true;
@@ -308,18 +334,19 @@ bool importValue(const QVariant& cell, const QString& title, const QString& tabl
 }
 
 bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
-                 QString& error) {
-    return convertCell(cell, title, isDateTitle(title), kind, use, value, error);
+                 QString& error, bool date1904) {
+    return convertCell(cell, title, isDateTitle(title), date1904, kind, use, value, error);
 }
 
-ImportColumnConverter::ImportColumnConverter(const QString& title, FieldKind kind)
+ImportColumnConverter::ImportColumnConverter(const QString& title, FieldKind kind, bool date1904)
     : m_title(title),
       m_kind(kind),
       m_dateTitle(isDateTitle(title)),
+      m_date1904(date1904),
       m_cached(m_dateTitle || kind == FieldKind::DateTime || isNumericKind(kind)) {}
 
 bool ImportColumnConverter::convert(const QVariant& cell, ImportUse use, ImportValue& value, QString& error) {
-    if (!m_cached) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);
+    if (!m_cached) return convertCell(cell, m_title, m_dateTitle, m_date1904, m_kind, use, value, error);
     CellKey key;
     key.type = cell.isValid() && !cell.isNull() ? cell.typeId() : QMetaType::UnknownType;
     switch (key.type) {
@@ -337,12 +364,12 @@ bool ImportColumnConverter::convert(const QVariant& cell, ImportUse use, ImportV
         default:  // date cells among them: they seldom repeat, and convert without reading a text
             key.type = -1;
     }
-    if (key.type < 0) return convertCell(cell, m_title, m_dateTitle, m_kind, use, value, error);
+    if (key.type < 0) return convertCell(cell, m_title, m_dateTitle, m_date1904, m_kind, use, value, error);
     key.update = use == ImportUse::Update;
     auto it = m_cache.constFind(key);
     if (it == m_cache.constEnd()) {
         Converted c;
-        c.ok = convertCell(cell, m_title, m_dateTitle, m_kind, use, c.value, c.error);
+        c.ok = convertCell(cell, m_title, m_dateTitle, m_date1904, m_kind, use, c.value, c.error);
         it = m_cache.insert(key, c);
     }
     if (!it->ok) {

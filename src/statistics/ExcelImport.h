@@ -59,26 +59,30 @@ struct ImportValue {
 // a date as "2016-3-5" (with the time of day when it has one). False with `error` for a number of
 // sixteen or more integral digits, which the workbook has already rounded.
 bool importCellText(const QVariant& cell, QString& text, QString& error);
-// A cell as a date: a date cell, a number as an Excel serial day, or a text in the stored form,
-// "2016-3-5 0:0:0", "2016/3/5" or "2016年3月5日". Invalid when it reads as none.
-QDateTime importCellDate(const QVariant& cell);
+// A cell as a date: a date cell, a number as a serial day of the workbook's date system, or a
+// text in the stored form, "2016-3-5 0:0:0", "2016/3/5", "95-11-29" or "2016年3月5日". Invalid
+// when it reads as none, or as a year below 1000.
+QDateTime importCellDate(const QVariant& cell, bool date1904 = false);
 // The kind a target column's values are converted as: the catalogue's, with money columns as
 // currency (whole cents, as the editor stores them); text for an unknown column.
 FieldKind importKindOf(const QString& table, const QString& field);
 // The value of a workbook cell under `title` for `field` of `table`; false with `error`
-// ("“<title>”列的值…") when the row cannot be written.
+// ("“<title>”列的值…") when the row cannot be written. Money is read as a money box reads it,
+// also with ¥ or 元; a number text may have full-width digits; the zero rule of new rows (and
+// the empty date of a date title) holds only for a text without any digit: another text that
+// is no number, amount or date refuses the row.
 bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
                  ImportValue& value, QString& error);
-// The same for a target column of that kind.
+// The same for a target column of that kind, serial days counted in the workbook's system.
 bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
-                 QString& error);
+                 QString& error, bool date1904 = false);
 
 // Converts the cells of one workbook column for one target column as importValue does; in a
 // date or number column each distinct text or number once: a workbook repeats them, and every
 // date read from a text consults the zone.
 class ImportColumnConverter {
 public:
-    ImportColumnConverter(const QString& title, FieldKind kind);
+    ImportColumnConverter(const QString& title, FieldKind kind, bool date1904 = false);
     bool convert(const QVariant& cell, ImportUse use, ImportValue& value, QString& error);
 
 private:
@@ -100,6 +104,7 @@ private:
     QString m_title;
     FieldKind m_kind;
     bool m_dateTitle;
+    bool m_date1904;
     bool m_cached;
     QHash<CellKey, Converted> m_cache;
 };

@@ -24,7 +24,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
         return result;
     };
     QString refusal;
-    std::optional<ImportRowReader> reader = ImportRowReader::make(spec, rows.titles, refusal);
+    std::optional<ImportRowReader> reader = ImportRowReader::make(spec, rows.titles, refusal, rows.date1904);
     if (!reader) return stop(Outcome::Refused, refusal);
 
     // Held until the end, so that numbers and conditions read here stay true for the writes.

@@ -26,7 +26,7 @@ bool isImportKeyField(const QString& field) {
 }
 
 std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, const QStringList& titles,
-                                                     QString& refusal) {
+                                                     QString& refusal, bool date1904) {
     const int m = int(spec.fields.size());
     if (m == 0 || spec.titles.size() != m) {
         refusal = QStringLiteral("没有可导入的列。");
@@ -51,7 +51,8 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
     r.m_fields = spec.fields;
     r.m_titles = spec.titles;
     r.m_converters.reserve(size_t(m));
-    for (int i = 0; i < m; ++i) r.m_converters.emplace_back(spec.titles[i], importKindOf(spec.table, spec.fields[i]));
+    for (int i = 0; i < m; ++i)
+        r.m_converters.emplace_back(spec.titles[i], importKindOf(spec.table, spec.fields[i]), date1904);
     for (const QString& t : spec.titles) {
         const int c = int(titles.indexOf(t));
         if (c < 0) {
@@ -72,7 +73,7 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
     if (spec.insertOrUpdate) {
         r.m_conditionTitle = spec.conditionTitle;
         r.m_conditionColumn = int(titles.indexOf(spec.conditionTitle));
-        r.m_conditionConverter.emplace(spec.conditionTitle, importKindOf(spec.table, spec.conditionField));
+        r.m_conditionConverter.emplace(spec.conditionTitle, importKindOf(spec.table, spec.conditionField), date1904);
         if (r.m_conditionColumn < 0) {
             refusal = QStringLiteral("EXCEL中没有名为“%1”的列，请重新读入表列！").arg(spec.conditionTitle);
             return std::nullopt;

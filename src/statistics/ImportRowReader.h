@@ -37,7 +37,8 @@ public:
     // The reader for a spec and the workbook's titles; nothing, with the refusal, when the spec
     // names a table, field or column that is not there, a column the engine numbers (会员ID), or
     // numbers per member without a 会员编号 column.
-    static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal);
+    static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal,
+                                               bool date1904 = false);
 
     // The row's cells as `w.update` says (the first value left empty when `numbered`: the
     // numbering step fills it); false with the refusal naming `w.sheetRow`.

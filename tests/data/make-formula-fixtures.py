@@ -9,6 +9,10 @@ Run from tests/data with /usr/bin/python3; then let LibreOffice compute and stor
     mv lo/formulas-openpyxl.xlsx formulas-libreoffice.xlsx
     soffice --headless --convert-to xls --outdir lo formulas-many-openpyxl.xlsx
     mv lo/formulas-many-openpyxl.xls formulas-many-libreoffice.xls; rm formulas-many-openpyxl.xlsx
+    soffice --headless --convert-to xls --outdir lo formulas-errors-openpyxl.xlsx
+    soffice --headless --convert-to xlsx --outdir lo formulas-errors-openpyxl.xlsx
+    mv lo/formulas-errors-openpyxl.xls formulas-errors-libreoffice.xls
+    mv lo/formulas-errors-openpyxl.xlsx formulas-errors-libreoffice.xlsx; rm formulas-errors-openpyxl.xlsx
 """
 import datetime
 
@@ -60,7 +64,19 @@ def many_workbook():
     return wb
 
 
+def errors_workbook():
+    # Formulas whose results are error values: #DIV/0! in C2, #N/A in D3.
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "会员"
+    ws.append(TITLES[:4])
+    ws.append(["0012", "张三", "=1/0", 2000.5])
+    ws.append(["0100", "李四", "部门", "=NA()"])
+    return wb
+
+
 def main():
+    errors_workbook().save("formulas-errors-openpyxl.xlsx")
     many_workbook().save("formulas-many-openpyxl.xlsx")
     openpyxl_workbook().save("formulas-openpyxl.xlsx")
     xlwt_workbook().save("formulas-xlwt.xls")

@@ -259,6 +259,33 @@ private slots:
         QCOMPARE(names->rows.value(0), QVariantList({QStringLiteral("0012"), QStringLiteral("张三")}));
     }
 
+    // An error result (#DIV/0!, #N/A) refuses the read of a range that holds it, naming the cell
+    // and the error; other ranges read.
+    void errorResultRefusesTheRead_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("cell");
+        for (const char* file : {"formulas-errors-libreoffice.xls", "formulas-errors-libreoffice.xlsx"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, #DIV/0!").arg(file)))
+                << file << 3 << "第 2 行 C 列（单元格 C2）是错误值 #DIV/0!";
+            QTest::newRow(qPrintable(QStringLiteral("%1, #N/A").arg(file)))
+                << file << 4 << "第 3 行 D 列（单元格 D3）是错误值 #N/A";
+        }
+    }
+    void errorResultRefusesTheRead() {
+        QFETCH(QString, file);
+        QFETCH(int, column);
+        QFETCH(QString, cell);
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture(file)));
+        QVERIFY(!reader.readRange(QStringLiteral("会员"), {column, 1, column, 0}).has_value());
+        QCOMPARE(reader.errorText(), QStringLiteral("工作表“会员”") + cell +
+                                         QStringLiteral("，无法导入。请先在电子表格程序中更正该单元格，再重新导入。"));
+        const auto names = reader.readRange(QStringLiteral("会员"), {1, 1, 2, 0});
+        QVERIFY2(names.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(names->rows.value(1), QVariantList({QStringLiteral("0100"), QStringLiteral("李四")}));
+    }
+
     // Serial days of the 1900 system count the 29 February 1900 that never was; 1904 has no gap.
     void serialDays_data() {
         QTest::addColumn<double>("serial");

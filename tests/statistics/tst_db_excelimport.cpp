@@ -252,6 +252,11 @@ private slots:
             << "formulas-xlwt.xls"
             << "工作表“会员”第 2 行 C 列（单元格 C2）是公式，文件中没有保存它的计算结果，无法导入。"
                "请先用电子表格程序打开该文件并保存，再重新导入。";
+        const QString divided = QStringLiteral(
+            "工作表“会员”第 2 行 C 列（单元格 C2）是错误值 "
+            "#DIV/0!，无法导入。请先在电子表格程序中更正该单元格，再重新导入。");
+        QTest::newRow("an error result, xls") << "formulas-errors-libreoffice.xls" << divided;
+        QTest::newRow("an error result, xlsx") << "formulas-errors-libreoffice.xlsx" << divided;
     }
     void formulaCellsImportTheirStoredResults() {
         QFETCH(QString, file);

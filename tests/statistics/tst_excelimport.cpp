@@ -145,8 +145,34 @@ private slots:
                                             << "月固定收入" << ins << "999999999.99" << QVariant(999999999.99);
         QTest::newRow("a per-capita figure keeps its digits") << QVariant(0.125) << "人均"
                                                               << "家庭年人均收入" << ins << "0.125" << QVariant(0.125);
-        QTest::newRow("tiny number is 0") << QVariant(0.00000001) << "收入"
-                                          << "月固定收入" << ins << "0" << QVariant(0.0);
+        QTest::newRow("tiny amount rounds to the cent") << QVariant(0.00000001) << "收入"
+                                                        << "月固定收入" << ins << "0.00000001" << QVariant(0.0);
+        // Money texts as a money box reads them, on insert and update alike.
+        QTest::newRow("full-width amount") << QVariant(QStringLiteral("１２３４．５")) << "收入"
+                                           << "月固定收入" << ins << "１２３４．５" << QVariant(1234.5);
+        QTest::newRow("full-width amount on update") << QVariant(QStringLiteral("１２３４．５")) << "收入"
+                                                     << "月固定收入" << upd << "１２３４．５" << QVariant(1234.5);
+        QTest::newRow("yuan sign and separators") << QVariant(QStringLiteral("¥1,234.50")) << "收入"
+                                                  << "月固定收入" << ins << "¥1,234.50" << QVariant(1234.5);
+        QTest::newRow("unit after, kept blanks on update") << QVariant(QStringLiteral(" 12 元")) << "收入"
+                                                           << "月固定收入" << upd << " 12 元" << QVariant(12.0);
+        QTest::newRow("no digit in an amount is 0 on insert") << QVariant("abc") << "收入"
+                                                              << "月固定收入" << ins << "0" << QVariant(0.0);
+        QTest::newRow("no digit in an amount fails on update")
+            << QVariant("abc") << "收入"
+            << "月固定收入" << upd << "!“abc”不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("digits and letters in an amount fail") << QVariant("12abc") << "收入"
+                                                              << "月固定收入" << ins << "!“12abc”不是0至" << none;
+        QTest::newRow("half a cent past the largest, as a number")
+            << QVariant(999999999.995) << "收入"
+            << "月固定收入" << ins << "!不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("half a cent past the largest, as a text")
+            << QVariant("999,999,999.995") << "收入"
+            << "月固定收入" << ins << "!不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("full-width whole number") << QVariant(QStringLiteral("１２")) << "人口"
+                                                 << "家庭人口数" << ins << "１２" << QVariant(qint64(12));
+        QTest::newRow("digits and letters in a number fail") << QVariant("3口") << "人口"
+                                                             << "家庭人口数" << ins << "!不是有效的数字" << none;
         QTest::newRow("no number is 0 on insert") << QVariant("abc") << "人口"
                                                   << "家庭人口数" << ins << "0" << QVariant(qint64(0));
         QTest::newRow("no number fails on update") << QVariant("abc") << "人口"
@@ -179,6 +205,16 @@ private slots:
                                               << "入会时间" << ins << "1900-1-1 0:0:0" << QVariant(at(1900, 1, 1));
         QTest::newRow("no date on insert") << QVariant("明天") << "入会时间"
                                            << "入会时间" << ins << "1900-1-1 0:0:0" << QVariant(at(1900, 1, 1));
+        QTest::newRow("two-digit year of the last century")
+            << QVariant("95-11-29") << "出生时间"
+            << "出生日期" << ins << "1995-11-29 0:0:0" << QVariant(at(1995, 11, 29));
+        QTest::newRow("two-digit year of this century")
+            << QVariant("05-1-2") << "出生时间"
+            << "出生日期" << upd << "2005-1-2 0:0:0" << QVariant(at(2005, 1, 2));
+        QTest::newRow("a year below 1000 fails") << QVariant("995-11-29") << "出生时间"
+                                                 << "出生日期" << ins << "!“995-11-29”不是有效的日期" << none;
+        QTest::newRow("digits that are no date fail on insert") << QVariant("2016年") << "入会时间"
+                                                                << "入会时间" << ins << "!不是有效的日期" << none;
         QTest::newRow("empty date on update") << none << "入会时间"
                                               << "入会时间" << upd << "1899-12-30" << QVariant(emptyDate());
         QTest::newRow("no date on update fails") << QVariant("明天") << "入会时间"
@@ -213,6 +249,29 @@ private slots:
         QVERIFY2(ok, qPrintable(error));
         QCOMPARE(v.text, text);
         QCOMPARE(v.bound, bound);
+    }
+
+    // A plain number under a date title is a serial day of the workbook's own date system.
+    void serialsInTheWorkbooksSystem_data() {
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QDateTime>("date");
+        QTest::newRow("1900 system") << false << at(2016, 3, 1);
+        QTest::newRow("1904 system") << true << at(2020, 3, 2);
+    }
+    void serialsInTheWorkbooksSystem() {
+        QFETCH(bool, date1904);
+        QFETCH(QDateTime, date);
+        for (const ImportUse use : {ImportUse::Insert, ImportUse::Update}) {
+            ImportValue v;
+            QString error;
+            QVERIFY2(importValue(QVariant(42430.0), QStringLiteral("入会时间"), FieldKind::DateTime, use, v, error,
+                                 date1904),
+                     qPrintable(error));
+            QCOMPARE(v.bound, QVariant(date));
+            ImportColumnConverter converter(QStringLiteral("入会日期"), FieldKind::DateTime, date1904);
+            QVERIFY(converter.convert(QVariant(42430.0), use, v, error));
+            QCOMPARE(v.bound, QVariant(date));
+        }
     }
 
     // A run converts a column's cells through one converter that reads each distinct value once:

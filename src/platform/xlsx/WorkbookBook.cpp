@@ -95,6 +95,7 @@ QVariant cellValue(const CompactCell& c, const TextStore& texts, bool date1904) 
         case CellKind::Bool:
             return c.number != 0;
         case CellKind::NoResult:
+        case CellKind::Error:
             break;
     }
     return {};
@@ -160,6 +161,31 @@ QString tooDeepText(const QString& path) {
 QString unreadableSheetText(const QString& sheet) {
     return QStringLiteral("工作表“%1”无法读取。").arg(sheet);
 }
+namespace {
+struct ErrorValue {
+    int code;
+    const char* text;
+};
+constexpr ErrorValue kErrorValues[] = {{0x00, "#NULL!"}, {0x07, "#DIV/0!"}, {0x0F, "#VALUE!"}, {0x17, "#REF!"},
+                                       {0x1D, "#NAME?"}, {0x24, "#NUM!"},   {0x2A, "#N/A"},    {0x2B, "#GETTING_DATA"}};
+}  // namespace
+
+int errorValueCode(std::string_view text) {
+    for (const ErrorValue& e : kErrorValues)
+        if (text == e.text) return e.code;
+    return 255;
+}
+
+QString errorValueText(const QString& sheet, int row, int column, int code) {
+    QString value = QStringLiteral("#错误");
+    for (const ErrorValue& e : kErrorValues)
+        if (e.code == code) value = QString::fromLatin1(e.text);
+    return QStringLiteral(
+               "工作表“%1”第 %2 行 %3 列（单元格 %3%2）是错误值 "
+               "%4，无法导入。请先在电子表格程序中更正该单元格，再重新导入。")
+        .arg(sheet, QString::number(row), WorkbookReader::columnLetters(column), value);
+}
+
 QString noFormulaResultText(const QString& sheet, int row, int column) {
     return QStringLiteral(
                "工作表“%1”第 %2 行 %3 列（单元格 %3%2）是公式，文件中没有保存它的计算结果，无法导入。"

@@ -39,6 +39,7 @@ enum class CellKind : std::uint8_t {
     Date,      // a serial day number of the book's date system
     Bool,      // a truth value (number 0 or 1)
     NoResult,  // a formula whose result the file does not hold
+    Error,     // an error value (#DIV/0!, #N/A, ...): its code, as .xls files write it
 };
 
 // One cell present in a sheet, 0-based row and column: 16 bytes.
@@ -125,5 +126,9 @@ QString unreadableSheetText(const QString& sheet);
 QString tooDeepText(const QString& path);
 // Row and column counted from 1.
 QString noFormulaResultText(const QString& sheet, int row, int column);
+QString errorValueText(const QString& sheet, int row, int column, int code);
+// The code of an error value's text ("#DIV/0!" 7, "#N/A" 42, as .xls files write them); 255 for
+// a text no spreadsheet writes.
+int errorValueCode(std::string_view text);
 
 }  // namespace lumetra::workbook

@@ -158,28 +158,31 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
         const auto end =
             std::upper_bound(begin, all.end(), lastRow, [](int row, const CompactCell& c) { return row < int(c.row); });
         WorkbookTable table;
+        table.date1904 = cells->date1904;
+        // Values the file does not hold, and error values, are never handed out as empty cells.
+        const auto refused = [&](const CompactCell& c) {
+            if (c.kind == CellKind::NoResult)
+                m_error = noFormulaResultText(names[index], int(c.row) + 1, int(c.column) + 1);
+            else if (c.kind == CellKind::Error)
+                m_error = errorValueText(names[index], int(c.row) + 1, int(c.column) + 1, int(c.number));
+            return c.kind == CellKind::NoResult || c.kind == CellKind::Error;
+        };
         QVariantList titleCells(width);
         auto it = begin;
         for (; it != end && int(it->row) == firstRow; ++it)
             if (inColumns(*it))
                 titleCells[int(it->column) - firstColumn] = cellValue(*it, *m_impl->texts(), cells->date1904);
         for (auto t = begin; t != it; ++t)
-            if (t->kind == CellKind::NoResult && inColumns(*t)) {
-                m_error = noFormulaResultText(names[index], int(t->row) + 1, int(t->column) + 1);
-                return std::nullopt;
-            }
+            if (inColumns(*t) && refused(*t)) return std::nullopt;
         // Each data row is the run of its cells in the sheet; rows without a cell in the range are
-        // left out. Values the file does not hold are never handed out as empty cells.
+        // left out.
         std::vector<std::pair<quint32, quint32>> spans;
         while (it != end) {
             const auto rowEnd = std::find_if(it, end, [row = it->row](const CompactCell& c) { return c.row != row; });
             bool present = false;
             for (auto c = it; c != rowEnd; ++c) {
                 if (!inColumns(*c)) continue;
-                if (c->kind == CellKind::NoResult) {
-                    m_error = noFormulaResultText(names[index], int(c->row) + 1, int(c->column) + 1);
-                    return std::nullopt;
-                }
+                if (refused(*c)) return std::nullopt;
                 present = true;
             }
             if (present) {

@@ -35,13 +35,15 @@ struct WorkbookTable {
     QStringList titles;
     WorkbookRows rows;
     QList<int> rowNumbers;  // the sheet row number of each row (from 1)
+    bool date1904 = false;  // the workbook counts serial days from 1904 (a plain number under a date title)
 };
 
 // Reads .xlsx (the package streamed through libzip into an XML parser) and .xls (the compound
 // file through libgsf) workbooks; the format comes from the file's first bytes, never from its
 // name. Every failure is an error text, never an exception; sizes are capped (file, unpacked
 // part, texts, cells of a sheet, range). A formula cell gives its stored result; one without a
-// stored result inside the range read refuses the read, naming the cell.
+// stored result, and an error value (#DIV/0!, #N/A), inside the range read refuse the read,
+// naming the cell.
 class WorkbookReader {
 public:
     WorkbookReader();

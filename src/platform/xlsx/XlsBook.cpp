@@ -397,7 +397,8 @@ XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {
             }
             case kBoolErr:
                 if (size < 8) return Read::Damaged;
-                if (d[7] == 0) ok = add(row, column, CellKind::Bool, d[6] ? 1 : 0);
+                ok = d[7] == 0 ? add(row, column, CellKind::Bool, d[6] ? 1 : 0)
+                               : add(row, column, CellKind::Error, d[6]);
                 break;
             case kFormula: {
                 if (size < 20) return Read::Damaged;
@@ -418,7 +419,9 @@ XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {
                     r = addText(row, column, text);
                 } else if (result[0] == 1) {
                     ok = add(row, column, CellKind::Bool, result[2] ? 1 : 0);
-                }  // else an error or an empty text: an empty cell
+                } else if (result[0] == 2) {
+                    ok = add(row, column, CellKind::Error, result[2]);
+                }  // else an empty text: an empty cell
                 break;
             }
             default:

@@ -499,7 +499,8 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
                         break;
                     }
                     case CellType::Error:
-                        present = false;
+                        cell.kind = CellKind::Error;
+                        cell.number = errorValueCode(v);
                         break;
                     case CellType::Number: {
                         double d = 0;
