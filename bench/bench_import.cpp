@@ -52,11 +52,22 @@ const QStringList kTitles{"编号",     "姓名",     "性别",         "民族"
                           "出生日期", "入会时间", "参加工作时间", "月固定收入", "会费基数", "应缴会费", "家庭人口数",
                           "工作单位", "职务",     "邮政编码",     "备注",       "所属工会", "在册状态"};
 
-bool writeWorkbook(const QString& path) {
+// Ten more columns of a member list that the run does not pair (read, not imported).
+const QStringList kUnpaired{"政治面貌", "文化程度", "技术职称", "移动电话", "现居住地",
+                            "工作岗位", "工作部门", "婚姻状况", "当前身份", "档案所在"};
+
+// `rows` member rows under kTitles, and with `unpaired` the columns of kUnpaired after them.
+bool writeWorkbook(const QString& path, int rows = kRows, bool unpaired = false) {
     XlsxWriter w(path);
-    for (int c = 0; c < kTitles.size(); ++c) w.writeText(0, c, kTitles[c], XlsxWriter::CellFormat::Text);
+    const QStringList titles = unpaired ? kTitles + kUnpaired : kTitles;
+    for (int c = 0; c < titles.size(); ++c) w.writeText(0, c, titles[c], XlsxWriter::CellFormat::Text);
     const auto text = [&](int r, int c, const QString& v) { w.writeText(r, c, v, XlsxWriter::CellFormat::Text); };
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= rows; ++r) {
+        if (unpaired)
+            for (int c = 0; c < kUnpaired.size(); ++c)
+                text(r, int(kTitles.size()) + c,
+                     c == 3 ? QStringLiteral("139%1").arg(r, 8, 10, QLatin1Char('0'))
+                            : QStringLiteral("%1%2").arg(kUnpaired[c]).arg(r % 30));
         text(r, 0, QStringLiteral("x"));
         text(r, 1, QStringLiteral("会员%1").arg(r));
         text(r, 2, r % 2 ? QStringLiteral("男") : QStringLiteral("女"));
@@ -225,6 +236,43 @@ int readerFigures(const QString& workbook) {
     return 0;
 }
 
+// The peak memory of a whole import of 160,000 members x 30 columns (20 paired), the read and
+// then the run, beside the read's own; both above the process's memory before the read.
+int importPeak(const char* engine, Connection& c, const ImportRunSpec& spec) {
+    const int rows = benchScaled(160000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    if (!writeWorkbook(path, rows, true) || !emptyMembers(c)) return 1;
+    malloc_trim(0);
+    const qint64 before = statusKiB("VmRSS:");
+    resetPeak();
+    QElapsedTimer t;
+    t.start();
+    WorkbookReader reader;
+    std::optional<WorkbookTable> table;
+    if (reader.open(path)) table = reader.readRange(QStringLiteral("sheet1"));
+    if (!table) {
+        std::fprintf(stderr, "read: %s\n", qPrintable(reader.errorText()));
+        return 1;
+    }
+    const double readMs = t.nsecsElapsed() / 1e6;
+    const qint64 read = statusKiB("VmHWM:") - before;
+    t.restart();
+    const ImportRunResult r = ExcelImportStore(c).run(spec, *table);
+    const double runMs = t.nsecsElapsed() / 1e6;
+    const qint64 whole = statusKiB("VmHWM:") - before;
+    if (r.outcome != ImportRunResult::Outcome::Done || r.inserted != rows) {
+        std::fprintf(stderr, "run: %s\n", qPrintable(r.message));
+        return 1;
+    }
+    std::printf("bench_import, %s: whole import of %d rows x %d columns (%d paired)\n", engine, rows,
+                int(kTitles.size() + kUnpaired.size()), int(kFields.size()));
+    std::printf("  read %8.0f ms, peak %6.0f MB above the %.0f MB before it\n", readMs, read / 1024.0, before / 1024.0);
+    std::printf("  run  %8.0f ms, peak of read and run %6.0f MB (%.2fx the read's; goal 1.5x)\n", runMs, whole / 1024.0,
+                double(whole) / double(qMax<qint64>(read, 1)));
+    return 0;
+}
+
 int run(const char* engine, const QString& workbook) {
     qputenv("LUMETRA_TEST_ENGINE", engine);
     test::TestProgramFolder folder;
@@ -276,7 +324,7 @@ int run(const char* engine, const QString& workbook) {
     std::printf("  workbook read                     %8.0f ms\n", benchMedian(reads));
     std::printf("  append run (convert, number, write) %6.0f ms\n", run);
     std::printf("  bare prepared insert per row      %8.0f ms (run / bare: %.2f)\n", bare, run / bare);
-    return 0;
+    return importPeak(engine, c, spec);
 }
 
 }  // namespace
