@@ -58,6 +58,15 @@ def main():
     far.active["XFD1048576"] = "末"
     with open("openpyxl-farcell.xlsx", "wb") as f:
         f.write(save(far))
+    # Inline strings with Office's escapes, as a spreadsheet program leaves them in a multi-line
+    # cell (_x000D_ for its carriage return) and for a literal "_x0041_" (_x005F_ first).
+    escapes = openpyxl.Workbook()
+    escapes.active.title = "会员"
+    escapes.active.append(["备注"])
+    escapes.active.append(["第一行_x000D_\n第二行"])
+    escapes.active.append(["_x005F_x0041_与_x0041_"])
+    with open("openpyxl-escapes.xlsx", "wb") as f:
+        f.write(save(escapes))
 
 
 if __name__ == "__main__":

@@ -286,6 +286,38 @@ private slots:
         QCOMPARE(names->rows.value(1), QVariantList({QStringLiteral("0100"), QStringLiteral("李四")}));
     }
 
+    // Office's escapes are decoded: the carriage return of a multi-line cell, and a literal
+    // "_x0041_" kept by its escaped "_".
+    void escapesAreDecoded() {
+        WorkbookReader reader;
+        QVERIFY(reader.open(fixture("openpyxl-escapes.xlsx")));
+        const auto table = reader.readRange(QStringLiteral("会员"));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->rows.toList(),
+                 QList<QVariantList>({{QStringLiteral("第一行\r\n第二行")}, {QStringLiteral("_x0041_与A")}}));
+    }
+
+    // What an export writes reads back as it was: control characters, escape-like texts, blanks.
+    void exportedTextsReadBackIdentical() {
+        const QStringList texts{QStringLiteral("a\x01b\x1F"), QStringLiteral("第一行\r\n第二行\t末"),
+                                QStringLiteral("_x0041_"), QStringLiteral("_x005F_ 与 _x00"),
+                                QStringLiteral("  两边  ")};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("texts.xlsx"));
+        XlsxWriter w(path);
+        w.writeText(0, 0, QStringLiteral("文字"), XlsxWriter::CellFormat::Text);
+        for (int i = 0; i < texts.size(); ++i) w.writeText(i + 1, 0, texts[i], XlsxWriter::CellFormat::Text);
+        QString error;
+        QVERIFY2(w.close(&error), qPrintable(error));
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto table = reader.readRange(reader.sheetNames().value(0));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QStringList read;
+        for (const QVariantList& row : table->rows.toList()) read << row.value(0).toString();
+        QCOMPARE(read, texts);
+    }
+
     // Serial days of the 1900 system count the 29 February 1900 that never was; 1904 has no gap.
     void serialDays_data() {
         QTest::addColumn<double>("serial");

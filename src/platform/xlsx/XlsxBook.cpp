@@ -74,6 +74,69 @@ bool parseCellReference(std::string_view ref, int& row, int& column) {
     return true;
 }
 
+// The UTF-16 unit of an escape "_xHHHH_" at `at`, or -1 when none stands there.
+int escapedUnit(std::string_view s, size_t at) {
+    if (at + 7 > s.size() || s[at] != '_' || s[at + 1] != 'x' || s[at + 6] != '_') return -1;
+    int unit = 0;
+    for (size_t i = at + 2; i < at + 6; ++i) {
+        const char c = s[i];
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+        if (d < 0) return -1;
+        unit = unit * 16 + d;
+    }
+    return unit;
+}
+
+// A text with Office's escapes decoded: "_xHHHH_" stands for the UTF-16 unit HHHH (a character
+// XML cannot carry, such as the carriage return of a multi-line cell), "_x005F_" for the "_"
+// that keeps a literal "_xHHHH_" from being read as one. `buffer` holds a decoded text.
+std::string_view unescaped(const std::string& bytes, std::string& buffer) {
+    if (bytes.find("_x") == std::string::npos) return bytes;
+    buffer.clear();
+    buffer.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const int unit = escapedUnit(bytes, i);
+        char32_t c = char32_t(unit);
+        size_t used = 7;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            const int low = escapedUnit(bytes, i + 7);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + (char32_t(unit - 0xD800) << 10) + char32_t(low - 0xDC00);
+                used = 14;
+            } else {
+                c = 0;  // a lone half of a pair: kept as written
+            }
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            c = 0;
+        }
+        if (unit < 0 || (c == 0 && unit != 0)) {
+            buffer += bytes[i++];
+            continue;
+        }
+        // The character in UTF-8.
+        if (c < 0x80) {
+            buffer += char(c);
+        } else if (c < 0x800) {
+            buffer += char(0xC0 | (c >> 6));
+            buffer += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            buffer += char(0xE0 | (c >> 12));
+            buffer += char(0x80 | ((c >> 6) & 0x3F));
+            buffer += char(0x80 | (c & 0x3F));
+        } else {
+            buffer += char(0xF0 | (c >> 18));
+            buffer += char(0x80 | ((c >> 12) & 0x3F));
+            buffer += char(0x80 | ((c >> 6) & 0x3F));
+            buffer += char(0x80 | (c & 0x3F));
+        }
+        i += used;
+    }
+    return buffer;
+}
+
 // Texts longer than this (in UTF-8) are no cell's: no spreadsheet program writes them.
 constexpr size_t kMaxTextBytes = size_t(ZipPartStream::kMaxTokenBytes);
 
@@ -277,6 +340,7 @@ XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
         bool collecting = false;
         int phonetic = 0;  // depth inside <rPh>
         std::string bytes{};
+        std::string decoded{};  // the text with its escapes decoded
         void fail(Read r) {
             result = r;
             XML_StopParser(parser, XML_FALSE);
@@ -307,7 +371,7 @@ XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
                 collecting = false;
             } else if (inItem && is(name, "si")) {
                 inItem = false;
-                if (book.m_texts.addUtf8(bytes) < 0) fail(Read::TooManyTexts);
+                if (book.m_texts.addUtf8(unescaped(bytes, decoded)) < 0) fail(Read::TooManyTexts);
             }
         }
         void text(const char* data, int size) {
@@ -371,6 +435,7 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
         std::string* collecting = nullptr;  // the text the character data goes to
         std::string value{};                // of <v>
         std::string inlineText{};           // of <is>
+        std::string decoded{};              // a text with its escapes decoded
 
         void fail(Read r) {
             result = r;
@@ -448,7 +513,7 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
         }
         // A text of the book's store; false (the read failed) when the store is full.
         bool addText(const std::string& bytes) {
-            const qint64 index = book.m_texts.addUtf8(bytes);
+            const qint64 index = book.m_texts.addUtf8(unescaped(bytes, decoded));
             if (index < 0) {
                 fail(Read::TooManyTexts);
                 return false;

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/PrivateFile.h"
 
@@ -103,7 +104,11 @@ void XlsxWriter::noteWidth(int column, int units) {
 void XlsxWriter::writeText(int row, int column, const QString& text, CellFormat format) {
     if (!isValid()) return;
     bool cut = false;
-    const QString kept = cellText(text, cut);
+    QString kept = cellText(text, cut);
+    // The library writes a control character as Office's escape "_xHHHH_"; a text that holds
+    // such an escape literally gets its "_" escaped in turn, so that it reads back as written.
+    static const QRegularExpression escapeLike(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    if (kept.contains(QLatin1String("_x"))) kept.replace(escapeLike, QStringLiteral("_x005F_"));
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(column);
     check(worksheet_write_string(m_impl->sheet, r, c, kept.toUtf8().constData(),

@@ -25,6 +25,8 @@ public:
     QString path() const { return m_path; }
 
     // A text over Excel's 32,767 characters is cut there, and the cell gets a note saying so.
+    // Control characters and texts like Office's escapes ("_x0041_") are written escaped, so
+    // the text reads back as it was.
     void writeText(int row, int column, const QString& text, CellFormat format);
     void writeNumber(int row, int column, double value, CellFormat format = CellFormat::General);
     void writeDateTime(int row, int column, const QDateTime& value);
