@@ -1,7 +1,9 @@
 #include "members/MemberPrints.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTabBar>
+#include <memory>
 
 #include "core/ApplicationContext.h"
 #include "members/MemberColumnWindows.h"
@@ -90,6 +92,50 @@ QString shownText(const QVariant& v, Shown shown) {
 
 }  // namespace
 
+namespace {
+// The photos of the badge rows, read for the member asked and the next ones in print order
+// (one statement a page), keeping only those.
+class BadgePhotos {
+public:
+    BadgePhotos(Connection& connection, const Recordset& rows) : m_connection(connection) {
+        const int field = rows.fieldIndex(QStringLiteral("会员编号"));
+        for (int r = 0; r < rows.recordCount(); ++r) {
+            m_numbers << rows.valueAt(r, field).toString();
+            m_place.insert(m_numbers.last(), r);
+        }
+    }
+    QByteArray of(const QString& number) {
+        if (!m_held.contains(number)) read(m_place.value(number, -1), number);
+        return m_held.value(number);
+    }
+
+private:
+    static constexpr int kAtOnce = 16;
+    void read(int from, const QString& number) {
+        m_held.clear();
+        const QStringList numbers = from < 0 ? QStringList{number} : m_numbers.mid(from, kAtOnce);
+        QVariantList params;
+        for (const QString& n : numbers) params << n;
+        Recordset rs;
+        const QString marks = QStringLiteral("?, ").repeated(int(numbers.size())).chopped(2);
+        // A failed read prints no photos rather than no badges.
+        if (!m_connection.query(
+                rs,
+                QStringLiteral("SELECT \"会员编号\", \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" IN (%1)")
+                    .arg(marks),
+                params))
+            return;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            m_held.insert(rs.text(QStringLiteral("会员编号")), rs.bytes(QStringLiteral("照片")));
+    }
+
+    Connection& m_connection;
+    QStringList m_numbers;
+    QHash<QString, int> m_place;
+    QHash<QString, QByteArray> m_held;
+};
+}  // namespace
+
 BoundQuery memberBadgeQuery(const MemberListFilter& filter, const SqlDialect& dialect, const QDate& today) {
     return buildMemberListQuery(filter, dialect, today,
                                 {QStringLiteral("会员编号"), QStringLiteral("姓名"), QStringLiteral("所属工会")},
@@ -109,11 +155,11 @@ bool buildMemberBadges(Report& report, Connection& connection, const MemberListF
     }
     const BoundQuery q = memberBadgeQuery(filter, connection.dialect(), today);
     if (!report.setQuery(connection, q.sql, q.params)) return false;
-    // Each photo is read when its page is painted, so a print of many badges never holds them all.
-    report.setPictureSource(QStringLiteral("照片"), QStringLiteral("会员编号"), [&connection](const QVariant& number) {
-        return connection.scalar(QStringLiteral("SELECT \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), {number})
-            .toByteArray();
-    });
+    // Photos are read when their page is painted, a page's worth at a time, so a print of many
+    // badges never holds them all.
+    auto photos = std::make_shared<BadgePhotos>(connection, report.rows());
+    report.setPictureSource(QStringLiteral("照片"), QStringLiteral("会员编号"),
+                            [photos](const QVariant& number) { return photos->of(number.toString()); });
     return true;
 }
 
