@@ -143,7 +143,8 @@ private slots:
         box.text = QStringLiteral("{姓名} {电话}");
         box.line = 7;
         t.record.boxes.append(box);
-        ReportNames names(t, rows, {});
+        const QHash<QString, QString> params;  // held by reference: it outlives the names
+        ReportNames names(t, rows, params);
         QCOMPARE(names.check(), QStringLiteral("报表模板 list.grf 第 7 行：数据中没有字段 电话"));
     }
 };
