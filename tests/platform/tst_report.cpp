@@ -60,6 +60,22 @@ text 姓名 rect=3.2,0.5,2.6,0.8 align=center valign=middle text="张建国 M"
 richtext 正文 rect=0.2,1.6,5.6,1.2
 )";
 
+// Rows of cells whose texts are digits with and without ideographs, as the receipts and the
+// statistics print them: boxes of a band and grid rows.
+const char* const kRowTemplate = R"(# one baseline per row
+report page=custom width=12 height=5 margins=0.5,0.5,0.5,0.5 size=10
+band pageheader height=1
+text 月份 rect=0,0.1,5.5,0.8 border=yes align=center text="2026年4月"
+text 笔数 rect=5.5,0.1,2,0.8 border=yes align=right text="12"
+text 金额 rect=7.5,0.1,3.5,0.8 border=yes align=right text="411.50"
+grid titleheight=0.8 rowheight=0.6 padding=0.1
+column 序号 title=序号 width=1.5 align=center content=rownumber
+column 月份 title=缴费年月 field=月份 width=4
+column 笔数 title=总笔数 field=笔数 width=2 align=right
+column 金额 title=缴费合计 field=金额 width=3.5 align=right
+field 金额 kind=currency
+)";
+
 // The lowest dark pixel in columns [from, to] within the area's rows; -1 for none.
 int lowestInk(const QImage& image, const QRect& area, int from, int to) {
     int lowest = -1;
@@ -145,6 +161,13 @@ private slots:
         QTest::newRow("part outside folder")
             << QByteArray("report\nband pageheader\nrichtext p rect=0,0,1,1 source=../x.html\n")
             << "第 3 行有误：文件名无效：../x.html";
+        // A growing box takes its room from its content: it neither shrinks nor has an inset.
+        QTest::newRow("shrink on a growing box")
+            << QByteArray("report\nband pageheader\ntext a rect=0,0,1,1 grow=yes shrink=yes\n")
+            << "第 3 行有误：未知的属性 shrink";
+        QTest::newRow("padding on a picture")
+            << QByteArray("report\nband pageheader\npicture p rect=0,0,1,1 padding=0.1\n")
+            << "第 3 行有误：未知的属性 padding";
     }
     void malformedTemplatesNameFileAndLine() {
         QFETCH(QByteArray, text);
@@ -413,6 +436,44 @@ private slots:
             const auto [low, high] = std::minmax_element(straight.begin(), straight.end());
             QVERIFY2(*high - *low <= em / 8, qPrintable(QStringLiteral("%1 to %2").arg(*low).arg(*high)));
         }
+    }
+
+    // Every cell of a printed row sets its text on one baseline, whether it holds ideographs or
+    // digits only: read from the PDF, where words that start with a digit share the Latin font.
+    void cellsOfARowShareOneBaseline() {
+        writeTemplate(QStringLiteral("row.grf"), kRowTemplate);
+        Report r;
+        QVERIFY2(r.load(QStringLiteral("row.grf")), qPrintable(r.errorText()));
+        Recordset rows;
+        rows.reset({QStringLiteral("月份"), QStringLiteral("笔数"), QStringLiteral("金额")},
+                   {FieldKind::Text, FieldKind::Integer, FieldKind::Currency},
+                   {{QStringLiteral("2016年1月"), 3, 411.5}, {QStringLiteral("2016年10月"), 12, 8888.88}});
+        r.setRecordset(rows);
+        const ReportPages pages = r.layout();
+        QCOMPARE(pages.pages.size(), 1);
+        const QString pdf = m_dir.filePath(QStringLiteral("row.pdf"));
+        QVERIFY(ReportOutput::writePdf(r, pdf));
+        const QList<test::PdfWord> words = test::pdfWords(pdf);
+        int checked = 0;
+        for (const ReportItem& item : pages.pages[0].items) {
+            if (item.source != QStringLiteral("月份")) continue;
+            QList<test::PdfWord> row;
+            for (const test::PdfWord& w : words)
+                if (w.mm.center().y() > item.rect.top() && w.mm.center().y() < item.rect.bottom()) row << w;
+            QVERIFY2(row.size() >= 3, qPrintable(item.text));
+            for (const test::PdfWord& w : row) {
+                QVERIFY2(w.text.front().isDigit(), qPrintable(w.text));
+                QVERIFY2(qAbs(w.mm.height() - row[0].mm.height()) < 0.01, qPrintable(w.text));
+                QVERIFY2(qAbs(w.mm.bottom() - row[0].mm.bottom()) < 0.1,
+                         qPrintable(QStringLiteral("%1 at %2 mm, %3 at %4 mm")
+                                        .arg(w.text)
+                                        .arg(w.mm.bottom())
+                                        .arg(row[0].text)
+                                        .arg(row[0].mm.bottom())));
+            }
+            ++checked;
+        }
+        QCOMPARE(checked, 3);  // the band's boxes and two grid rows
     }
 
     // Without the PDF switch the preview is Qt's dialog on the report's paper, with a close action.

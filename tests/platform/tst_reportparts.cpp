@@ -84,6 +84,43 @@ private slots:
         QCOMPARE(text.fittingText(f, 100, lines, 1000).first, int(lines.size()));
     }
 
+    // A text too large for its box takes the largest size, down to half, that fits it: on one
+    // line, or wrapped on the lines the box's height holds.
+    void shrinkingFitsTheBox_data() {
+        QTest::addColumn<int>("glyphs");
+        QTest::addColumn<QSizeF>("box");  // in ideographs of the full size
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<double>("least");  // share of the full size, inclusive
+        QTest::addColumn<double>("most");
+        QTest::newRow("fits as it is") << 6 << QSizeF(8, 1.5) << false << 1.0 << 1.0;
+        QTest::newRow("one line, a little smaller") << 12 << QSizeF(10, 1.5) << false << 0.75 << 0.85;
+        // Two lines at about three quarters of the size are larger than one line at half of it.
+        QTest::newRow("wrapped on two lines") << 12 << QSizeF(5, 2.3) << true << 0.75 << 0.85;
+        QTest::newRow("never below half") << 60 << QSizeF(6, 1.5) << true << 0.5 << 0.5;
+    }
+    void shrinkingFitsTheBox() {
+        QFETCH(int, glyphs);
+        QFETCH(QSizeF, box);
+        QFETCH(bool, wrap);
+        QFETCH(double, least);
+        QFETCH(double, most);
+        ReportTextFit text;
+        const QFont f = cellFont();
+        const QString value(glyphs, QChar(u'中'));
+        const double em = text.metrics(f).horizontalAdvance(QStringLiteral("中")) / kReportUnitsPerMm;
+        const QSizeF sizeMm(box.width() * em + 0.01, box.height() * text.lineHeight(f));
+        const QFont shrunk = text.shrunkFont(f, sizeMm, value, wrap);
+        const double share = double(shrunk.pixelSize()) / f.pixelSize();
+        QVERIFY2(share >= least - 0.01 && share <= most + 0.01, qPrintable(QString::number(share)));
+        if (least > 0.5) {
+            const int lines = wrap ? 2 : 1;
+            QVERIFY(text.measure(shrunk, sizeMm.width(), value, 0, wrap ? int(Qt::TextWordWrap) : 0) <=
+                    lines * text.lineHeight(shrunk) + 1e-6);
+            QVERIFY(text.measure(shrunk, sizeMm.width(), value, 0, wrap ? int(Qt::TextWordWrap) : 0) <=
+                    sizeMm.height() + 1e-6);
+        }
+    }
+
     void richTextIsCutBetweenLines() {
         const QFont f = cellFont();
         const QString html = QStringLiteral("<p>第一段</p><p>第二段</p><p>第三段</p>");

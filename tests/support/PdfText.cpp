@@ -1,9 +1,9 @@
 #include "support/PdfText.h"
 
-#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include "platform/report/ReportPages.h"
 
@@ -18,6 +18,26 @@ QString pdfRawText(const QString& path) {
 
 QString pdfText(const QString& path) {
     return pdfRawText(path).normalized(QString::NormalizationForm_KC);
+}
+
+QList<PdfWord> pdfWords(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    constexpr double mmPerPoint = 25.4 / 72;
+    QList<PdfWord> words;
+    int page = 0;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("<page "))) ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (!m.hasMatch()) continue;
+        const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+        words.append({page, m.captured(5), QRectF(from * mmPerPoint, to * mmPerPoint)});
+    }
+    return words;
 }
 
 QSizeF pdfPageSizeMm(const QString& path) {
@@ -48,14 +68,16 @@ QStringList clippedTexts(const ReportPages& pages) {
     QStringList clipped;
     for (qsizetype p = 0; p < pages.pages.size(); ++p)
         for (const ReportItem& i : pages.pages[p].items) {
-            if (i.kind != ReportItem::Kind::Text || (i.flags & Qt::TextWordWrap) != 0) continue;
-            const QFontMetricsF metrics(i.font);
-            const double room = (i.rect.width() - 2 * i.padding) * kReportUnitsPerMm;
-            for (const QString& line : i.text.split(QLatin1Char('\n')))
-                if (metrics.horizontalAdvance(line) > room + 1) {
-                    clipped << QStringLiteral("%1/%2: %3").arg(p + 1).arg(i.source, line);
-                    break;
-                }
+            if (i.kind != ReportItem::Kind::Text || i.text.isEmpty()) continue;
+            const QSizeF room = (i.rect.size() - QSizeF(2 * i.padding, 2 * i.padding)) * kReportUnitsPerMm;
+            const int wrap = i.flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere);
+            // Unwrapped, a text is measured as printed; wrapped, as laid out on the box's width.
+            QTextLayout layout(i.text, i.font);
+            const double height = layoutReportText(layout, wrap ? room.width() : 1e9, wrap, reportLineBox(i.font));
+            bool over = layout.lineCount() > 1 && height > room.height() + 1;
+            for (int l = 0; l < layout.lineCount() && !over; ++l)
+                over = layout.lineAt(l).naturalTextWidth() > room.width() + 1;
+            if (over) clipped << QStringLiteral("%1/%2: %3").arg(p + 1).arg(i.source, i.text);
         }
     return clipped;
 }

@@ -139,6 +139,11 @@ private:
                     const Qt::Alignment a =
                         b.grow ? (b.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop : b.alignment;
                     item.flags = textFlags(a, b.wrap);
+                    item.padding = b.padding * kMmPerCm;
+                    if (b.shrink)
+                        item.font =
+                            m_text.shrunkFont(item.font, item.rect.size() - QSizeF(2 * item.padding, 2 * item.padding),
+                                              item.text, b.wrap);
                     if (b.grow) {
                         p.growing = true;
                         p.needed = item.text.isEmpty() ? 0 : m_text.measure(item.font, item.rect.width(), item.text, 0);

@@ -12,6 +12,7 @@
 
 class QPainter;
 class QTextDocument;
+class QTextLayout;
 
 namespace lumetra {
 
@@ -55,6 +56,22 @@ QFont reportFont(const QString& family, double points, bool bold);
 // A rich-text item's HTML laid out as it prints: one layout pixel is one point.
 std::unique_ptr<QTextDocument> reportRichText(const QString& html, const QFont& font, double widthMm);
 constexpr double kReportUnitsPerPoint = 25.4 / 72.0 * kReportUnitsPerMm;
+
+// The line of a report font: the largest ascent, descent and leading of its families (pixels of the
+// font), so that a line takes the same height and baseline whether its glyphs are Latin or CJK.
+struct ReportLineBox {
+    double ascent = 0;
+    double descent = 0;
+    double leading = 0;
+    double height() const { return ascent + descent; }
+};
+ReportLineBox reportLineBox(const QFont& font);
+
+// Lays a plain text out as it prints: lines widthPx wide, wrapped as flags say (Qt::TextWordWrap,
+// Qt::TextWrapAnywhere, otherwise at its line breaks only), line i placed i lines (and leadings)
+// down. Returns the height of the lines in the font's pixels. A line's glyphs stand on its
+// baseline at line.y() + line.ascent(); the text prints on line.y() + box.ascent instead.
+double layoutReportText(QTextLayout& layout, double widthPx, int flags, const ReportLineBox& box);
 
 // Paints one page on a painter whose device covers the page (origin at the top left).
 void paintReportPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx);

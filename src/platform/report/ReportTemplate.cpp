@@ -239,6 +239,10 @@ ReportBox parseBox(const Line& line, Attributes& a, const ReportTemplate& t, con
     box.wrap = a.flag(QStringLiteral("wrap"), box.kind == ReportBoxKind::Text ? false : true);
     if (box.kind != ReportBoxKind::Picture) box.grow = a.flag(QStringLiteral("grow"), false);
     if (box.grow) box.wrap = true;
+    if (box.kind == ReportBoxKind::Text && !box.grow) {
+        box.shrink = a.flag(QStringLiteral("shrink"), false);
+        box.padding = a.number(QStringLiteral("padding"), 0);
+    }
     box.text = a.text(QStringLiteral("text"), QString());
     if (box.kind == ReportBoxKind::Picture) box.field = a.text(QStringLiteral("field"), QString());
     if (const auto source = a.text(QStringLiteral("source"))) {

@@ -34,6 +34,8 @@ struct ReportBox {
     bool border = false;
     bool wrap = false;
     bool grow = false;                      // Text, RichText: grows with its content and pushes the boxes below down
+    bool shrink = false;                    // Text: a text too large for the box is set smaller until it fits
+    double padding = 0;                     // Text that does not grow: the text's inset from the rect
     QString text;                           // Text: may hold {name}, {page} and {pages}
     QString html;                           // RichText: may hold {name}
     QImage picture;                         // Picture

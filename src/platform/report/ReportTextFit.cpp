@@ -42,6 +42,45 @@ std::unique_ptr<QTextDocument> reportRichText(const QString& html, const QFont& 
     return doc;
 }
 
+ReportLineBox reportLineBox(const QFont& font) {
+    ReportLineBox box;
+    for (const QString& family : font.families()) {
+        QFont one = font;
+        one.setFamilies({family});
+        const QFontMetricsF m(one);
+        box.ascent = qMax(box.ascent, m.ascent());
+        box.descent = qMax(box.descent, m.descent());
+        box.leading = qMax(box.leading, m.leading());
+    }
+    return box;
+}
+
+double layoutReportText(QTextLayout& layout, double widthPx, int flags, const ReportLineBox& box) {
+    QString text = layout.text();
+    if (text.contains(QLatin1Char('\n'))) layout.setText(text.replace(QLatin1Char('\n'), QChar::LineSeparator));
+    QTextOption option;
+    option.setWrapMode((flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
+                       : (flags & Qt::TextWordWrap)   ? QTextOption::WordWrap
+                                                      : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    double y = 0;
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+        line.setLineWidth(widthPx);
+        line.setPosition(QPointF(0, y));
+        y += box.height() + box.leading;
+    }
+    layout.endLayout();
+    return lines == 0 ? 0 : y - box.leading;
+}
+
+const ReportLineBox& ReportTextFit::lineBox(const QFont& f) {
+    auto it = m_lineBoxes.find(f.key());
+    if (it == m_lineBoxes.end()) it = m_lineBoxes.insert(f.key(), reportLineBox(f));
+    return *it;
+}
+
 QFontMetricsF& ReportTextFit::metrics(const QFont& f) {
     auto it = m_metrics.find(f.key());
     if (it == m_metrics.end()) it = m_metrics.insert(f.key(), QFontMetricsF(f));
@@ -49,32 +88,46 @@ QFontMetricsF& ReportTextFit::metrics(const QFont& f) {
 }
 
 double ReportTextFit::measure(const QFont& f, double widthMm, const QString& text, double padding, int wrap) {
+    QTextLayout layout(text, f);
     const double inner = qMax(1.0, widthMm - 2 * padding) * kReportUnitsPerMm;
-    return metrics(f).boundingRect(QRectF(0, 0, inner, 1e9), wrap, text).height() / kReportUnitsPerMm;
+    return layoutReportText(layout, inner, wrap, lineBox(f)) / kReportUnitsPerMm;
+}
+
+QFont ReportTextFit::shrunkFont(const QFont& f, const QSizeF& sizeMm, const QString& text, bool wrap) {
+    const QSizeF room = sizeMm * kReportUnitsPerMm;
+    const int wrapFlag = wrap ? int(Qt::TextWordWrap) : 0;
+    const auto fits = [&](const QFont& candidate) {
+        QTextLayout layout(text, candidate);
+        const double height = layoutReportText(layout, wrap ? room.width() : 1e9, wrapFlag, lineBox(candidate));
+        // One line always fits the height: a box is never too low for its own font.
+        if (layout.lineCount() > 1 && height > room.height() + kReportEps) return false;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            if (layout.lineAt(i).naturalTextWidth() > room.width() + kReportEps) return false;
+        return true;
+    };
+    if (text.isEmpty() || fits(f)) return f;
+    // In steps of a twentieth, the largest size that fits.
+    QFont smaller = f;
+    for (int step = 1; step <= 10; ++step) {
+        smaller.setPixelSize(qMax(1, qRound(f.pixelSize() * (1.0 - step / 20.0))));
+        if (fits(smaller)) break;
+    }
+    return smaller;
 }
 
 std::pair<int, double> ReportTextFit::fittingText(const QFont& f, double widthMm, const QString& text, double room) {
-    QString laid = text;
-    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laid, f);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    const double leading = metrics(f).leading();
-    double y = 0;
+    QTextLayout layout(text, f);
+    const ReportLineBox& box = lineBox(f);
+    layoutReportText(layout, widthMm * kReportUnitsPerMm, int(Qt::TextWordWrap), box);
     int chars = 0;
     double used = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(widthMm * kReportUnitsPerMm);
-        y += leading;
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        if (y / kReportUnitsPerMm > room + kReportEps) break;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const double bottom = (line.y() + box.height()) / kReportUnitsPerMm;
+        if (bottom > room + kReportEps) break;
         chars = line.textStart() + line.textLength();
-        used = y / kReportUnitsPerMm;
+        used = bottom;
     }
-    layout.endLayout();
     return {chars, used};
 }
 

@@ -22,7 +22,12 @@ public:
     // The height of text wrapped in a box widthMm wide with padding on each side.
     double measure(const QFont& f, double widthMm, const QString& text, double padding,
                    int wrap = int(Qt::TextWordWrap));
-    double lineHeight(const QFont& f) { return metrics(f).height() / kReportUnitsPerMm; }
+    const ReportLineBox& lineBox(const QFont& f);
+    double lineHeight(const QFont& f) { return lineBox(f).height() / kReportUnitsPerMm; }
+
+    // The font, f or smaller down to half its size, in which text fits a box of sizeMm: on one
+    // line, or with wrap on as many lines as its height holds; the smallest when none fits.
+    QFont shrunkFont(const QFont& f, const QSizeF& sizeMm, const QString& text, bool wrap);
 
     // The characters of text wrapped at widthMm that fit in room millimetres, cut after a whole
     // line, and their height.
@@ -34,6 +39,7 @@ public:
 
 private:
     QHash<QString, QFontMetricsF> m_metrics;
+    QHash<QString, ReportLineBox> m_lineBoxes;
 };
 
 }  // namespace lumetra

@@ -62,35 +62,22 @@ void paintRichText(QPainter& painter, const ReportItem& item, const QRectF& r) {
 // Plain text laid out in the box as drawText would (alignment, word or anywhere wrap, line
 // breaks) and painted as glyph runs: every run of a line, a fallback font's as well, keeps the
 // line's one baseline on any device. A print preview re-sets text it is handed as strings on
-// its own baselines, one per font, so CJK would stand below the Latin text beside it.
+// its own baselines, one per font, so CJK would stand below the Latin text beside it. Lines sit
+// on the font's one line box, so boxes side by side share their baseline whatever their script.
 void paintPlainText(QPainter& painter, const QRectF& box, int flags, const QString& text, const QFont& font) {
-    QString laid = text;
-    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laid, font, painter.device());
-    QTextOption option;
-    option.setWrapMode((flags & Qt::TextWrapAnywhere) ? QTextOption::WrapAnywhere
-                       : (flags & Qt::TextWordWrap)   ? QTextOption::WordWrap
-                                                      : QTextOption::ManualWrap);
-    layout.setTextOption(option);
-    const qreal leading = QFontMetricsF(font, painter.device()).leading();
-    qreal height = -leading;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(box.width());
-        height += leading;
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
+    QTextLayout layout(text, font, painter.device());
+    const ReportLineBox line = reportLineBox(font);
+    const qreal height = layoutReportText(layout, box.width(), flags, line);
     qreal top = box.top();
     if (flags & Qt::AlignVCenter) top += (box.height() - height) / 2;
     if (flags & Qt::AlignBottom) top += box.height() - height;
     for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
+        const QTextLine l = layout.lineAt(i);
         qreal left = box.left();
-        if (flags & Qt::AlignHCenter) left += (box.width() - line.naturalTextWidth()) / 2;
-        if (flags & Qt::AlignRight) left += box.width() - line.naturalTextWidth();
-        for (const QGlyphRun& run : line.glyphRuns()) painter.drawGlyphRun(QPointF(left, top), run);
+        if (flags & Qt::AlignHCenter) left += (box.width() - l.naturalTextWidth()) / 2;
+        if (flags & Qt::AlignRight) left += box.width() - l.naturalTextWidth();
+        const QPointF at(left, top + line.ascent - l.ascent());
+        for (const QGlyphRun& run : l.glyphRuns()) painter.drawGlyphRun(at, run);
     }
 }
 
