@@ -200,7 +200,7 @@ private slots:
         const QStringList clipped = lumetra::test::clippedTexts(pages);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
         const ReportPage& page = pages.pages[0];
-        QCOMPARE(itemsOf(page, QStringLiteral("值_会员证号"))[0]->text, QStringLiteral(" ZH{page}"));
+        QCOMPARE(itemsOf(page, QStringLiteral("值_会员证号"))[0]->text, QStringLiteral("ZH{page}"));
         QCOMPARE(itemsOf(page, QStringLiteral("照片")).size(), 1);
         QStringList family;
         for (const ReportItem* i : itemsOf(page, QStringLiteral("家庭_称谓"))) family << i->text;
@@ -229,6 +229,50 @@ private slots:
         QVERIFY(buildPersonalInfoSheet(missing, *c, QStringLiteral("无此人"), QStringLiteral("市总工会")));
         QCOMPARE(missing.parameter(QStringLiteral("姓名")).toString(), QString());
         QCOMPARE(missing.parameter(QStringLiteral("家庭年总收入")).toString(), QStringLiteral("0"));
+    }
+
+    // Long names and texts stay inside their cells, whole: on the sheet not over the next label,
+    // on the badge not past its border, and the family grid's rows grow for them.
+    void longTextsFitTheirCells() {
+        const QString name = QStringLiteral("欧阳诸葛司马上官东方慕容");  // twelve characters
+        const QString unit = QStringLiteral("某某市总工会机关分会办公室下属第三工会小组联合委员会");
+        exec(
+            *c,
+            QStringLiteral(
+                "UPDATE \"会员信息表\" SET \"姓名\" = ?, \"所属工会\" = ?, \"工作单位\" = ?, \"毕业学校\" = ?, "
+                "\"籍贯\" = ?, \"技术职称\" = ? WHERE \"会员编号\" = ?"),
+            {name, unit, unit + unit, QStringLiteral("某某省某某市第一师范学院附属中等专业学校"),
+             QStringLiteral("内蒙古自治区呼和浩特市"), QStringLiteral("高级工程师（教授级）"), QStringLiteral("M003")});
+        exec(*c, QStringLiteral("DELETE FROM \"家庭成员表\""));
+        exec(*c,
+             QStringLiteral("INSERT INTO \"家庭成员表\" (\"记录编号\", \"会员编号\", \"称谓\", \"姓名\", \"政治面貌\", "
+                            "\"文化程度\") VALUES ('M003CY01', 'M003', ?, ?, ?, ?)"),
+             {QStringLiteral("外祖父母"), name, QStringLiteral("中国共产党党员"), QStringLiteral("研究生（博士）")});
+        appContext().currentMemberNumber = QStringLiteral("M003");
+
+        Report sheet;
+        QVERIFY2(buildPersonalInfoSheet(sheet, *c, QStringLiteral("M003"), QStringLiteral("市总工会")),
+                 qPrintable(sheet.errorText()));
+        MemberListFilter f = hubList();
+        f.keywords << KeywordCondition{QStringLiteral("会员编号"), false, QStringLiteral("M003")};
+        Report badges;
+        QVERIFY2(buildMemberBadges(badges, *c, f, kToday), qPrintable(badges.errorText()));
+        for (Report* r : {&sheet, &badges}) {
+            const ReportPages pages = r->layout();
+            QVERIFY2(pages.error.isEmpty(), qPrintable(pages.error));
+            const QStringList clipped = lumetra::test::clippedTexts(pages);
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+            QStringList printed;
+            for (const ReportItem& i : pages.pages[0].items) printed << i.text;
+            const QString all = printed.join(QString());
+            QVERIFY2(all.contains(name), qPrintable(all));
+        }
+        // The name's cell keeps its place beside 性别: shrunk, not grown.
+        const ReportPages pages = sheet.layout();
+        const ReportItem* value = itemsOf(pages.pages[0], QStringLiteral("值_姓名"))[0];
+        const ReportItem* label = itemsOf(pages.pages[0], QStringLiteral("标签_性别"))[0];
+        QCOMPARE(value->rect.right(), label->rect.left());
+        QCOMPARE(value->rect.height(), 8.0);
     }
 };
 
