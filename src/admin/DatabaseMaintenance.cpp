@@ -180,11 +180,7 @@ MaintenanceResult restoreKeys(Connection& c, int version) {
                           QStringLiteral("备份文件中数据表“%1”有多行的列%2同为“%3”，违反本系统的规则，不能恢复该备份。")
                               .arg(key.table, columns.join(QString()), groups.first().join(QStringLiteral("”“"))));
         }
-        QStringList columns;
-        for (const QString& column : key.columns) columns << SqlDialect::quote(column);
-        const ExecResult added = c.execute(
-            QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                .arg(SqlDialect::quote(key.index), SqlDialect::quote(key.table), columns.join(QStringLiteral(", "))));
+        const ExecResult added = SchemaVersion::addKey(c, key);
         if (!added) return failed(added.error);
     }
     return {true, {}, {}};

@@ -167,6 +167,11 @@ QString quotedList(const QStringList& names) {
 }
 }  // namespace
 
+ExecResult SchemaVersion::addKey(Connection& c, const AddedKey& key) {
+    return c.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                         .arg(SqlDialect::quote(key.index), SqlDialect::quote(key.table), quotedList(key.columns)));
+}
+
 bool SchemaVersion::duplicatesOf(Connection& c, const AddedKey& key, QList<QStringList>& groups) {
     groups.clear();
     const QString columns = quotedList(key.columns);
@@ -202,9 +207,7 @@ bool SchemaVersion::completeKeys(Connection& c, QList<PendingKey>& pending, QStr
             if (!transaction.active()) return fail(c.lastError());
             if (!duplicatesOf(c, key, broken.duplicates)) return fail(c.lastError());
             if (broken.duplicates.isEmpty()) {
-                const ExecResult added = c.execute(
-                    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(SqlDialect::quote(key.index), SqlDialect::quote(key.table), quotedList(key.columns)));
+                const ExecResult added = addKey(c, key);
                 if (!added) return fail(added.error);
                 if (!transaction.commit()) return fail(c.lastError());
                 continue;

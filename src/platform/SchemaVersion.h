@@ -61,6 +61,8 @@ public:
     };
     // Whether the database holds the key (by its name, or a unique index on exactly its columns).
     static bool hasKey(Connection& connection, const AddedKey& key);
+    // Adds the key (when it is not there yet).
+    static ExecResult addKey(Connection& connection, const AddedKey& key);
     // The values of the key's columns that more than one row holds; false when the read fails.
     static bool duplicatesOf(Connection& connection, const AddedKey& key, QList<QStringList>& groups);
     // Adds each key of a database of this program's version that it lacks and no row breaks any
