@@ -180,6 +180,11 @@ void SingleRecordWindow::ModifyRecord() {
 }
 
 void SingleRecordWindow::SaveRecord() {
+    // A change writes the selected record only, and only while it is stored as it was loaded.
+    if (!m_addMode && m_selected.isEmpty()) {
+        prompter().information(this, m_spec.nothingToModifyMessage);
+        return;
+    }
     const RecordTexts texts = m_fields->texts();
     if (HasMissingRequiredField(m_spec, texts)) {
         prompter().information(this, QStringLiteral("标红的信息必须录入，请录入后再保存！"));
@@ -192,11 +197,6 @@ void SingleRecordWindow::SaveRecord() {
         return;
     }
     parsed.values.insert(m_fields->choices());
-    // A change writes the selected record only, and only while it is stored as it was loaded.
-    if (!m_addMode && m_selected.isEmpty()) {
-        prompter().information(this, m_spec.nothingToModifyMessage);
-        return;
-    }
     const QString shown = m_fields->number();
     RecordAddResult written;  // a change keeps its number
     written.number = m_addMode ? shown : m_selected;

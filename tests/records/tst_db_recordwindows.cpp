@@ -396,6 +396,40 @@ private slots:
         QCOMPARE(count(spec->table), 1);
     }
 
+    // A record deleted while it is edited leaves nothing chosen: 保存 and the kind's print refuse,
+    // and nothing is written back.
+    void saveAndPrintNeedTheChosenRow_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<QString>("print");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("rewards") << &rewardKind() << QString() << QString();
+        QTest::newRow("political reviews") << &politicalReviewKind() << QStringLiteral("按钮_打印政审表")
+                                           << QStringLiteral("当前没有政审对象被选中，不能打印政审表！");
+        QTest::newRow("transfers") << &transferKind() << QStringLiteral("按钮_打印介绍信")
+                                   << QStringLiteral("当前表单中没有被选中的数据，不能执行此操作！");
+    }
+    void saveAndPrintNeedTheChosenRow() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(QString, print);
+        QFETCH(QString, refusal);
+        QVERIFY(seedRecord(c(), spec->table, QStringLiteral("ZZ0001"), QStringLiteral("M1")).ok);
+        SingleRecordWindow w(*spec, c());
+        QVERIFY(showForInput(w));
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        press(w, QStringLiteral("按钮_修改"));
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(count(spec->table), 0);
+        QCOMPARE(w.selectedRecordNumber(), QString());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_记录编号")), QString());
+        fillRequired(w, *spec);
+        press(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{spec->nothingToModifyMessage});
+        QCOMPARE(count(spec->table), 0);
+        if (print.isEmpty()) return;
+        press(w, print);
+        QCOMPARE(prompts.messages.last(), refusal);
+    }
+
     // Every kind: a record changed or deleted at another workstation while this window edits
     // it is not written over; the typing stays until the operator asks for the stored record.
     void changedElsewhereIsKept_data() { everyKind(); }
