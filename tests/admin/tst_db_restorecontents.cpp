@@ -326,27 +326,46 @@ private slots:
     // An older backup whose rows break a key a later step adds (two payments of one month, from
     // before that was refused) restores with every row, as its upgrade would keep them: the key
     // waits until the rows are mended. A backup of a version that had the key cannot hold them.
+    void olderBackupBreakingAKeyRestoresEveryRow_data() {
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("version");
+        QTest::newRow("first script: a month paid twice, a node id used twice") << "6a14482" << 1;
+        QTest::newRow("node ids unique: a month paid twice") << "df40d2a" << 2;
+    }
     void olderBackupBreakingAKeyRestoresEveryRow() {
-        QStringList payments;
+        QFETCH(QString, commit);
+        QFETCH(int, version);
+        QStringList rows;
         for (const QString& number : {QStringLiteral("MX01"), QStringLiteral("MX02")})
-            payments << QStringLiteral(
-                            "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\") "
-                            "VALUES ('%1', 'HY2019010007', '201903')")
-                            .arg(number);
-        const QString file = olderBackup(QStringLiteral("df40d2a"), payments, 2);
+            rows << QStringLiteral(
+                        "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\") "
+                        "VALUES ('%1', 'HY2019010007', '201903')")
+                        .arg(number);
+        const bool nodesTwice = version < 2;
+        if (nodesTwice)
+            for (const QString& name : {QStringLiteral("一车间"), QStringLiteral("二车间")})
+                rows << QStringLiteral("INSERT INTO \"组织机构信息表\" (\"本ID\", \"机构名称\") VALUES (7, '%1')")
+                            .arg(name);
+        const QString file = olderBackup(commit, rows, version);
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         const MaintenanceResult r = restore(file);
         QVERIFY2(r.ok, qPrintable(r.reason + u' ' + r.error));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"收费明细表\" WHERE \"缴费年月\" = '201903'")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"组织机构信息表\" WHERE \"本ID\" = 7")),
+                 nodesTwice ? 2 : 0);
         QCOMPARE(SchemaVersion::read(shared()).version, SchemaVersion::kCurrent);
-        const SchemaVersion::AddedKey& monthKey = SchemaVersion::addedKeys().at(1);
-        QVERIFY(!SchemaVersion::hasKey(shared(), monthKey));
-        QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = 'MX02'")));
         QList<SchemaVersion::PendingKey> pending;
         QVERIFY(SchemaVersion::completeKeys(shared(), pending, nullptr));
+        QCOMPARE(pending.size(), nodesTwice ? 2 : 1);
+        // Mended, the keys are added and hold.
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = 'MX02'")));
+        QVERIFY(exec(QStringLiteral("UPDATE \"组织机构信息表\" SET \"本ID\" = 8 WHERE \"机构名称\" = '二车间'")));
+        QVERIFY(SchemaVersion::completeKeys(shared(), pending, nullptr));
         QVERIFY(pending.isEmpty());
-        QVERIFY(SchemaVersion::hasKey(shared(), monthKey));
+        for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys())
+            QVERIFY(SchemaVersion::hasKey(shared(), key));
         QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\"")));
+        QVERIFY(exec(QStringLiteral("DELETE FROM \"组织机构信息表\"")));
     }
 
     // A backup whose tables have other column types, no NOT NULL, no keys, no identity, a counter
