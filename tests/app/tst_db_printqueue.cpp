@@ -221,6 +221,46 @@ private slots:
             acceptPrintDialog);
     }
 
+    // A voucher of two years of months runs onto a second page that names the payment and its
+    // payer; the queue prints that page as the program lays it out (the queue's text layer is
+    // not the program's, so the page is compared rendered).
+    void voucherSecondPageNamesThePayment() {
+        QStringList months;
+        for (int m = 0; m < 24; ++m) months << QStringLiteral("%1年%2月").arg(2024 + m / 12).arg(m % 12 + 1);
+        QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ202401"), QStringLiteral("M001"),
+                                QDateTime(QDate(2026, 4, 2), QTime(9, 30)), months, 12));
+        ApplicationContext& ctx = appContext();
+        ctx.receiptPrintMode = 1;
+        ctx.receiptPreview = false;
+        const QString period = QStringLiteral("2024年1月至2025年12月"), time = QStringLiteral("2026年4月2日9时30分0秒");
+        Report expected;
+        QVERIFY(expected.load(ReceiptTemplateName(1)));
+        FillDuesReceipt(expected, c(), period, time, QStringLiteral("张建国"), QStringLiteral("收款员甲"),
+                        QStringLiteral("ZZ202401"));
+        const QString own = scratch.filePath(QStringLiteral("voucher-own.pdf"));
+        QVERIFY(ReportOutput::writePdf(expected, own));
+        const QStringList pages = pdfText(own).split(QLatin1Char('\f'));
+        QVERIFY(pages.size() >= 2);
+        QString second = pages[1];
+        second.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString& part : {QStringLiteral("编号:ZZ202401"), QStringLiteral("交款人:张建国")})
+            QVERIFY2(second.contains(part), qPrintable(part + QStringLiteral(" in ") + second));
+
+        const QString stem = QFileInfo(expected.layoutTemplate().origin).completeBaseName();
+        const QHash<QString, QDateTime> before = queuePdfs(stem);
+        Desktop::setModalHook(acceptPrintDialog);
+        PrintDuesReceipt(nullptr, period, time, QStringLiteral("张建国"), QStringLiteral("收款员甲"),
+                         QStringLiteral("ZZ202401"));
+        Desktop::setModalHook({});
+        const QString queued = awaitQueuePdf(stem, before);
+        QVERIFY2(!queued.isEmpty(), qPrintable(outFolder));
+        const QImage a = pdfPageImage(queued, 60, 2), b = pdfPageImage(own, 60, 2);
+        QFile::remove(queued);
+        QVERIFY(!a.isNull() && !b.isNull());
+        const double apart = pageDistance(a, b, false, 7);
+        QVERIFY2(apart < 0.35, qPrintable(QStringLiteral("page 2 is %1 apart").arg(apart)));
+    }
+
     void otherFeeReceipt() {
         QVERIFY(c().execute(QStringLiteral("INSERT INTO \"会员缴费项目表\" VALUES ('JF001', '工会活动费', '月', 12.5)"))
                     .ok);

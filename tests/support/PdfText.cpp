@@ -53,12 +53,12 @@ QSizeF pdfPageSizeMm(const QString& path) {
     return rot.hasMatch() && rot.captured(1).toInt() % 180 == 90 ? mm.transposed() : mm;
 }
 
-QImage pdfPageImage(const QString& path, int dpi) {
+QImage pdfPageImage(const QString& path, int dpi, int page) {
     QTemporaryDir dir;
     QProcess p;
     p.start(QStringLiteral("pdftoppm"),
             {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), path,
+             QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), path,
              dir.filePath(QStringLiteral("page"))});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     return QImage(dir.filePath(QStringLiteral("page.pgm"))).convertToFormat(QImage::Format_Grayscale8);

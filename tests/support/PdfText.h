@@ -30,8 +30,8 @@ QList<PdfWord> pdfWords(const QString& path);
 // The size of the first page in millimetres as it shows (turned by the page's rotation), from
 // pdfinfo; empty when the file cannot be read.
 QSizeF pdfPageSizeMm(const QString& path);
-// The first page as pdftoppm renders it at dpi, in shades of grey; null when it cannot.
-QImage pdfPageImage(const QString& path, int dpi);
+// A page (the first unless told) as pdftoppm renders it at dpi, in shades of grey; null when it cannot.
+QImage pdfPageImage(const QString& path, int dpi, int page = 1);
 // The texts of a laid-out report that leave their box (less its padding), as "page/box: text": a
 // line wider than the box, or wrapped lines taller than it; painting runs them over their
 // neighbours.
