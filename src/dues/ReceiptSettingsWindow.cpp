@@ -46,7 +46,9 @@ void ReceiptSettingsWindow::ShowReceiptBasics() {
 }
 
 void ReceiptSettingsWindow::ChooseStampPicture() {
-    const QString path = Desktop::chooseOpenFile(this, QStringLiteral("选择图章"), m_stampPath->text(), QString());
+    const QString path = Desktop::chooseOpenFile(
+        this, QStringLiteral("选择图章"), m_stampPath->text(),
+        QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp *.gif *.PNG *.JPG *.JPEG *.BMP *.GIF)"));
     if (!path.isEmpty()) m_stampPath->setText(path);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/WindowPlacement.h"
 #include "shell/AboutWindow.h"
 #include "shell/ConnectingNoticeWindow.h"
 #include "shell/MainMenu.h"
@@ -220,6 +221,7 @@ void MainWindow::triggerEntry(const QString& item) {
         if (QWidget* window = action(this)) {
             makeOwnTopLevel(*window);
             m_open.insert(key, window);
+            placeOverParent(*window, this);
             window->show();
         }
         return;

@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
@@ -34,8 +35,22 @@ void StartUpDialog::showEvent(QShowEvent* event) {
     if (const QScreen* shown = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(shown->availableGeometry().center());
+        m_placeConfirmed = false;
         move(frame.topLeft());
     }
+}
+
+bool StartUpDialog::event(QEvent* event) {
+    // A window without a frame of its own can be left believing it lies at the screen's corner
+    // once mapped, and its pop-up lists would open there: when it is first activated, a place
+    // that differs from the one asked for is asked for again, which makes the window system
+    // report where the window lies.
+    if (event->type() == QEvent::WindowActivate && !m_placeConfirmed) {
+        m_placeConfirmed = true;
+        if (QWindow* native = windowHandle(); native && mapToGlobal(QPoint(0, 0)) != geometry().topLeft())
+            native->setPosition(geometry().topLeft());
+    }
+    return QDialog::event(event);
 }
 
 void StartUpDialog::endProgram() {

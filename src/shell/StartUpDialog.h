@@ -21,6 +21,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    bool m_placeConfirmed = false;
 };
 
 }  // namespace lumetra

@@ -1,9 +1,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -44,6 +46,53 @@ private slots:
         QFile::remove(ini());
         prompts = ScriptedPrompter();
         resetApplicationContext();
+    }
+
+    // The stamp is a picture: the chooser offers image files only, and its list shows the size,
+    // type and date of each whole.
+    void stampChooserOffersPictures() {
+        QTemporaryDir pictures;
+        for (const char* name : {"章.png", "旧章.JPG", "说明.txt"}) {
+            QFile f(pictures.filePath(QString::fromUtf8(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        }
+        appContext().stampImagePath = pictures.filePath(QStringLiteral("章.png"));
+        ReceiptSettingsWindow w;
+        QStringList filters, listed, cut;
+        bool loaded = false;
+        Desktop::setModalHook([&](QDialog& d) {
+            auto* chooser = qobject_cast<QFileDialog*>(&d);
+            if (!chooser) return int(QDialog::Rejected);
+            filters = chooser->nameFilters();
+            chooser->setDirectory(pictures.path());
+            chooser->show();
+            auto* list = chooser->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const auto rows = [list] { return list->model()->rowCount(list->rootIndex()); };
+            loaded = QTest::qWaitFor([&] { return rows() >= 2; }, 5000);
+            QTest::qWait(100);
+            const int margin = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 2;
+            for (int r = 0; r < rows(); ++r) {
+                const QModelIndex name = list->model()->index(r, 0, list->rootIndex());
+                if (!(list->model()->flags(name) & Qt::ItemIsEnabled)) continue;
+                listed << name.data().toString();
+                for (int c = 1; c < list->model()->columnCount(list->rootIndex()); ++c) {
+                    const QString text = list->model()->index(r, c, list->rootIndex()).data().toString();
+                    if (list->fontMetrics().horizontalAdvance(text) + margin > list->columnWidth(c)) cut << text;
+                }
+            }
+            chooser->hide();
+            return int(QDialog::Rejected);
+        });
+        click(w, QStringLiteral("按钮_选择图章"));
+        Desktop::setModalHook({});
+        QVERIFY(loaded);
+        QCOMPARE(filters.size(), 1);
+        for (const char* suffix : {"*.png", "*.jpg", "*.bmp", "*.JPG"})
+            QVERIFY2(filters.first().contains(QString::fromUtf8(suffix)), qPrintable(filters.first()));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"旧章.JPG", "章.png"}));
+        QCOMPARE(cut, QStringList());
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_图章路径")), pictures.filePath(QStringLiteral("章.png")));
     }
 
     void basics() {

@@ -1,5 +1,7 @@
 // Runs on an X server with a window manager (scripts/with-window-manager), not offscreen: the
 // close requests below come from the window manager itself.
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -142,6 +144,42 @@ private slots:
         QCOMPARE(exitsAfter, 1);
         QCOMPARE(keysSeen, 0);  // the window manager took the key, not the program's own shortcut
         QVERIFY(prompts.questions.isEmpty());
+    }
+
+    // The login window has no frame of its own: its name list still opens under the name box,
+    // where the X server has the box, not at the screen's corner.
+    void loginNameListOpensUnderItsBox() {
+        ModalScript script;
+        QRect box, list;
+        script.add(kSettings, [&](QDialog& d) {
+            fillEngine(d);
+            click(d, QStringLiteral("按钮_连接"));
+        });
+        script.add(kLogin, [&](QDialog& d) {
+            if (QTest::qWaitForWindowActive(&d, kWait)) {
+                auto* names = d.findChild<QComboBox*>(QStringLiteral("组合框_用户名称"));
+                names->showPopup();
+                QWidget* popup = names->view()->window();
+                if (QTest::qWaitForWindowExposed(popup, kWait)) {
+                    QTest::qWait(200);
+                    box = names->geometry().translated(screenRect(d).topLeft());
+                    list = screenRect(*popup);
+                }
+                names->hidePopup();
+            }
+            prompts.answers = {true};
+            click(d, QStringLiteral("按钮_取消"));
+        });
+        MainWindow w(entries);
+        QVERIFY(!w.startUp());
+        QVERIFY(!box.isEmpty() && !list.isEmpty());
+        QVERIFY2(
+            qAbs(list.left() - box.left()) <= 2 && list.top() >= box.bottom() - 2 && list.top() <= box.bottom() + 4,
+            qPrintable(QStringLiteral("box %1,%2 list %3,%4")
+                           .arg(box.left())
+                           .arg(box.bottom())
+                           .arg(list.left())
+                           .arg(list.top())));
     }
 
     // The help window closed by the window manager (Alt+F4 on it) takes its flag and caption

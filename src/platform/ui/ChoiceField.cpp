@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "platform/ui/RefillingComboBox.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace lumetra {
 
@@ -30,6 +31,10 @@ ChoiceField::ChoiceField(const QString& editName, const QString& comboName, QWid
     }
     row->addWidget(m_combo, m_edit ? 0 : 1);
     connect(m_combo, &RefillingComboBox::aboutToShowPopup, this, &ChoiceField::refill);
+    // The list of a narrow button beside its box opens under the box, not beside the button.
+    if (m_edit)
+        connect(m_combo, &RefillingComboBox::popupShown, this,
+                [this] { placePopupUnder(*m_combo->view()->window(), *this); });
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString t = m_combo->itemText(index);
         setText(t);

@@ -6,10 +6,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QStandardPaths>
+#include <QTreeView>
 #include <QUrl>
 #include <cstdlib>
+
+#include "platform/ui/WindowPlacement.h"
 
 namespace lumetra {
 
@@ -67,10 +71,20 @@ public:
 void Desktop::prepareFileDialog(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new ChineseFileColumns(&dialog));
+    // The detail list shows its size, type and date columns whole; the name takes what is left.
+    dialog.setViewMode(QFileDialog::Detail);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    dialog.resize(dialog.size().expandedTo(QSize(820, 480)));
 }
 
 int Desktop::runModal(QDialog& dialog) {
     if (hooks().modal) return hooks().modal(dialog);
+    placeOverParent(dialog, dialog.parentWidget());
     return dialog.exec();
 }
 void Desktop::setModalHook(std::function<int(QDialog&)> hook) {
@@ -103,7 +117,7 @@ QString Desktop::chooseFolder(QWidget* parent, const QString& caption, const QSt
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
 
@@ -112,7 +126,7 @@ QString Desktop::chooseOpenFile(QWidget* parent, const QString& caption, const Q
     QFileDialog dialog(parent, caption, start, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
 
@@ -124,7 +138,7 @@ QString Desktop::chooseSaveFile(QWidget* parent, const QString& caption, const Q
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
     prepareFileDialog(dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
 }
 

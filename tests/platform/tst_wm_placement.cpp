@@ -1,0 +1,175 @@
+// Runs on an X server with a window manager (scripts/with-window-manager): where a window lands,
+// frame and title bar included, is the window manager's doing once the program asked for a place.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/ui/ChoiceField.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/RefillingComboBox.h"
+
+using namespace lumetra;
+
+namespace {
+
+constexpr int kWait = 20000;  // ms; generous for a loaded machine
+
+// The window as the X server has it, frame included: the client's place from xwininfo grown by
+// the frame the window manager announces on it.
+QRect framedOnScreen(const QWidget& w) {
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0) return {};
+    const QString out = QString::fromLatin1(info.readAllStandardOutput());
+    const auto field = [&](const char* name) {
+        return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)))
+            .match(out)
+            .captured(1)
+            .toInt();
+    };
+    const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    QProcess extents;
+    extents.start(QStringLiteral("xprop"),
+                  {QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    if (!extents.waitForFinished(10000) || extents.exitCode() != 0) return {};
+    const QStringList v = QString::fromLatin1(extents.readAllStandardOutput())
+                              .section(QLatin1Char('='), 1)
+                              .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (v.size() != 4) return {};
+    return client.adjusted(-v[0].trimmed().toInt(), -v[2].trimmed().toInt(), v[1].trimmed().toInt(),
+                           v[3].trimmed().toInt());
+}
+
+// Runs `inspect` on the modal window once the window manager has framed it, then closes it.
+void whenModalShown(const std::function<void(QWidget&)>& inspect) {
+    QTimer::singleShot(0, [inspect] {
+        QWidget* modal = nullptr;
+        if (!QTest::qWaitFor([&] { return (modal = QApplication::activeModalWidget()) && modal->isVisible(); }, kWait))
+            return;
+        // Unframed after the wait, the window is inspected as it stands: the checks then fail.
+        if (QTest::qWaitFor([&] { return framedOnScreen(*modal).height() > modal->height(); }, kWait)) inspect(*modal);
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->done(QMessageBox::Ok);
+        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+}
+
+QRect freeArea() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+}  // namespace
+
+class PlacementTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A window taller than the screen, over a parent near the screen's bottom: shrunk and moved
+    // so that its frame, title bar included, is on the screen.
+    void aModalWindowOpensWhollyOnScreen_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("parentAt");
+        QTest::newRow("taller than the screen") << QSize(700, 1200) << QPoint(100, 100);
+        QTest::newRow("parent at the bottom right") << QSize(600, 500) << QPoint(900, 600);
+        QTest::newRow("parent at the top left") << QSize(600, 500) << QPoint(0, 0);
+    }
+    void aModalWindowOpensWhollyOnScreen() {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, parentAt);
+        QWidget parent;
+        parent.resize(300, 200);
+        parent.move(parentAt);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QDialog dialog(&parent);
+        dialog.resize(size);
+        QRect framed;
+        whenModalShown([&](QWidget& w) { framed = framedOnScreen(w); });
+        Desktop::runModal(dialog);
+        QVERIFY(!framed.isEmpty());
+        QVERIFY2(freeArea().contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(framed.x())
+                                                             .arg(framed.y())
+                                                             .arg(framed.width())
+                                                             .arg(framed.height())));
+    }
+
+    // Where there is room the window is centred over its parent.
+    void aModalWindowCentresOverItsParent() {
+        QWidget parent;
+        parent.resize(800, 600);
+        parent.move(200, 100);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        const QPoint parentCentre = framedOnScreen(parent).center();
+        QDialog dialog(&parent);
+        dialog.resize(400, 300);
+        QRect framed;
+        whenModalShown([&](QWidget& w) { framed = framedOnScreen(w); });
+        Desktop::runModal(dialog);
+        QVERIFY((framed.center() - parentCentre).manhattanLength() <= 40);
+    }
+
+    // A message asked by a window not yet shown (a message while it is being built) goes to the
+    // screen's centre, not to the corner where that window has no place yet; one asked by a shown
+    // window centres on it.
+    void messageBoxesCentreOnTheAskingWindow_data() {
+        QTest::addColumn<bool>("askerShown");
+        QTest::newRow("asker not yet shown") << false;
+        QTest::newRow("asker shown") << true;
+    }
+    void messageBoxesCentreOnTheAskingWindow() {
+        QFETCH(bool, askerShown);
+        QWidget asker;
+        asker.resize(500, 400);
+        asker.move(650, 300);
+        auto* box = new QLineEdit(&asker);
+        box->move(20, 20);
+        if (askerShown) {
+            asker.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&asker));
+        }
+        const QPoint expected = askerShown ? framedOnScreen(asker).center() : freeArea().center();
+        QRect framed;
+        whenModalShown([&](QWidget& w) { framed = framedOnScreen(w); });
+        prompter().information(box, QStringLiteral("数据保存成功！"));
+        QVERIFY(!framed.isEmpty());
+        QVERIFY2((framed.center() - expected).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(framed.center().x()).arg(framed.center().y())));
+    }
+
+    // The list of a choice's narrow button opens under the whole field, its left edge at the
+    // field's, inside the window's screen; near the screen's right edge as well.
+    void choiceListsOpenUnderTheirBox() {
+        QWidget window;
+        window.resize(360, 120);
+        window.move(freeArea().right() - 380, 200);
+        ChoiceField field(QStringLiteral("编辑框_经费类别"), QStringLiteral("组合框_经费类别"), &window);
+        field.setGeometry(60, 20, 200, 26);
+        field.setItems({QStringLiteral("会费"), QStringLiteral("上级拨款补助收入与其他收入合计")});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field.combo()->showPopup();
+        QWidget* popup = field.combo()->view()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const QRect list = popup->geometry();
+        const QPoint boxBottomLeft = field.mapToGlobal(QPoint(0, field.height()));
+        field.combo()->hidePopup();
+        QVERIFY(freeArea().contains(list));
+        QCOMPARE(list.left(), boxBottomLeft.x());
+        QVERIFY(list.top() >= boxBottomLeft.y() - 1);
+        QVERIFY(list.width() >= field.width());
+    }
+};
+
+QTEST_MAIN(PlacementTest)
+#include "tst_wm_placement.moc"
