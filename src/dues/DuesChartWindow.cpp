@@ -183,6 +183,10 @@ void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {
     }
     cells << total;
     grid.setContents(rows.fieldNames(), std::move(cells));
+    // The figures are numbers, exported as numbers.
+    for (int col = 0; col < rows.fieldCount(); ++col)
+        if (rows.fieldName(col) == kSum || rows.fieldName(col) == kCount)
+            grid.setColumnKind(col, DataGrid::CellKind::Number);
     const int count = qMax(1, rows.fieldCount());
     for (int col = 0; col < rows.fieldCount(); ++col) grid.setColumnWidth(col, grid.width() / count);
     grid.setColumnWidth(0, 180);

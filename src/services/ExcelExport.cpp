@@ -16,6 +16,8 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/xlsx/XlsxWriter.h"
+#include "services/GridFill.h"
+#include "services/TextFormat.h"
 
 namespace lumetra {
 
@@ -62,7 +64,7 @@ private:
     QElapsedTimer m_timer;
 };
 
-void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& value, FieldKind kind) {
+void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& value, FieldKind kind, bool money) {
     const bool empty = !value.isValid() || value.isNull();
     switch (kind) {
         case FieldKind::Text:
@@ -77,7 +79,9 @@ void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& val
             bool ok = false;
             const double d = value.toDouble(&ok);
             if (empty || !ok)
-                sheet.writeBlank(row, column, CellFormat::General);
+                sheet.writeBlank(row, column, money ? CellFormat::Money : CellFormat::General);
+            else if (money)
+                sheet.writeNumber(row, column, double(WholeCents(d)) / 100.0, CellFormat::Money);
             else
                 sheet.writeNumber(row, column, d);
             return;
@@ -106,8 +110,8 @@ void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& val
     }
 }
 
-// A data cell of the grid: numbers as numbers (amounts shown as "17.10" too), tick boxes empty,
-// the rest as its text.
+// A data cell of the grid: numbers as numbers (amounts shown as "17.10" too, to the cent in the
+// format 0.00 under a money title), tick boxes empty, the rest as its text.
 void writeGridCell(XlsxWriter& sheet, int sheetRow, int sheetColumn, const DataGrid& grid, int r, int c) {
     const DataGrid::CellKind kind = grid.columnKind(c);
     const QVariant v = grid.value(r, c);
@@ -124,6 +128,8 @@ void writeGridCell(XlsxWriter& sheet, int sheetRow, int sheetColumn, const DataG
     }
     if (kind == DataGrid::CellKind::Check)
         sheet.writeBlank(sheetRow, sheetColumn, CellFormat::General);
+    else if (number && isMoneyField(grid.text(0, c)))
+        sheet.writeNumber(sheetRow, sheetColumn, double(WholeCents(amount)) / 100.0, CellFormat::Money);
     else if (number)
         sheet.writeNumber(sheetRow, sheetColumn, amount);
     else
@@ -138,13 +144,17 @@ bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgress
     if (!workbook) return false;
     XlsxWriter& sheet = *workbook;
     const int fields = recordset.fieldCount();
-    for (int k = 0; k < fields; ++k) sheet.writeText(0, k, recordset.fieldName(k), CellFormat::General);
+    std::vector<bool> money(size_t(qMax(fields, 0)));
+    for (int k = 0; k < fields; ++k) {
+        sheet.writeText(0, k, recordset.fieldName(k), CellFormat::General);
+        money[size_t(k)] = recordset.fieldKind(k) != FieldKind::Integer && isMoneyField(recordset.fieldName(k));
+    }
     Repainter repaint;
     const int records = recordset.recordCount();
     recordset.moveFirst();
     for (int j = 1; j <= records && !recordset.eof(); ++j) {
         for (int k = 0; k < fields; ++k) {
-            writeRecordCell(sheet, j, k, recordset.value(k), recordset.fieldKind(k));
+            writeRecordCell(sheet, j, k, recordset.value(k), recordset.fieldKind(k), money[size_t(k)]);
             setBar(columnBar, (k + 1) * 100 / fields);
         }
         setBar(rowBar, j * 100 / records);

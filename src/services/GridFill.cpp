@@ -53,15 +53,6 @@ QString currencyTextOfCents(qint64 cents) {
     return QString(reinterpret_cast<const QChar*>(out), length);
 }
 
-// Money the statements compute under names of their own: running balances, sums and the side
-// panel's months.
-bool isMoneyField(const QString& name) {
-    static const QStringList computed{
-        QStringLiteral("余额"),     QStringLiteral("应缴"),     QStringLiteral("实缴"),    QStringLiteral("缴费合计"),
-        QStringLiteral("月缴会费"), QStringLiteral("缴费总计"), QStringLiteral("已缴会费")};
-    return ColumnCatalogue::isMoneyColumn(name) || computed.contains(name);
-}
-
 // How a field's values show: by its kind, and a real field of money to the cent as MoneyText.
 struct FieldShape {
     FieldKind kind;
@@ -365,6 +356,15 @@ private:
 
 void refitColumnsOnResize(DataGrid& grid, void (*widthRule)(DataGrid&)) {
     new ColumnWidthRefit(grid, widthRule);
+}
+
+bool isMoneyField(const QString& name) {
+    // Money the statements compute under names of their own: running balances, sums and the
+    // side panel's months.
+    static const QStringList computed{
+        QStringLiteral("余额"),     QStringLiteral("应缴"),     QStringLiteral("实缴"),    QStringLiteral("缴费合计"),
+        QStringLiteral("月缴会费"), QStringLiteral("缴费总计"), QStringLiteral("已缴会费")};
+    return ColumnCatalogue::isMoneyColumn(name) || computed.contains(name);
 }
 
 QString CurrencyText(double amount) {

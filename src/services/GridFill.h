@@ -36,6 +36,9 @@ void refitColumnsOnResize(DataGrid& grid, void (*widthRule)(DataGrid&) = FitGrid
 
 // The amount as the grid shows currency: "￥1,234.50", "￥-12.00" (Chinese PRC form, whatever
 // the machine's locale), rounded to cents; 20 blanks when the text would pass 19 bytes.
+// Whether a field or grid column of that name holds money: a money column of a table, or a sum
+// or balance the statements compute.
+bool isMoneyField(const QString& name);
 QString CurrencyText(double amount);
 // The amount of a currency text: the sign "￥" dropped, "," removed, the rest a plain number.
 double ParseCurrencyText(const QString& text);

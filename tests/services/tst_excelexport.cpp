@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QtTest>
 
@@ -237,6 +238,47 @@ private slots:
 
     // A hub-like grid: tick column, running number, text with leading zeros, money as a
     // number, a boolean tick-box column, and a totals row.
+    // A spreadsheet program reads the exports' money as numbers to the cent (format 0.00) and a
+    // chart grid's figures as numbers: read back by a second reader, openpyxl.
+    void exportsReadBackWithOpenpyxl() {
+        Recordset rs;
+        rs.reset({"会员编号", "月固定收入", "会费计算比例"}, {FieldKind::Text, FieldKind::Real, FieldKind::Real},
+                 {{QStringLiteral("0012"), 10665.4, 0.125}});
+        const QString records = m_folder->file(QStringLiteral("tmp/money.xlsx"));
+        QVERIFY(WriteRecordsetWorkbook(rs, records, nullptr, nullptr));
+        // The dues chart's grid: the group, its count and its sum as the chart fills them.
+        DataGrid grid;
+        grid.setContents({"季度", "总笔数", "缴费合计"},
+                         {{QStringLiteral("1"), qint64(3), QStringLiteral("10665.40")},
+                          {QStringLiteral("合计"), qint64(3), QStringLiteral("10665.40")}});
+        grid.setColumnKind(1, DataGrid::CellKind::Number);
+        grid.setColumnKind(2, DataGrid::CellKind::Number);
+        const QString chart = m_folder->file(QStringLiteral("tmp/chart.xlsx"));
+        QVERIFY(WriteGridWorkbook(grid, chart, nullptr, nullptr));
+
+        const char* script =
+            "import sys, openpyxl\n"
+            "for path in sys.argv[1:]:\n"
+            "    ws = openpyxl.load_workbook(path).active\n"
+            "    for row in ws.iter_rows():\n"
+            "        for c in row:\n"
+            "            if c.value is not None:\n"
+            "                print('%s %s %s %r' % (c.coordinate, c.data_type, c.number_format, c.value))\n";
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromLatin1(script), records, chart});
+        QVERIFY2(python.waitForFinished(60000), "python3 did not finish");
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines,
+                 QStringList({"A1 s General '会员编号'", "B1 s General '月固定收入'", "C1 s General '会费计算比例'",
+                              "A2 s @ '0012'", "B2 n 0.00 10665.4", "C2 n General 0.125",
+                              // sheet row 1 stays empty
+                              "A2 s General '季度'", "B2 s General '总笔数'", "C2 s General '缴费合计'",
+                              "A3 s General '1'", "B3 n General 3", "C3 n 0.00 10665.4", "A4 s General '合计'",
+                              "B4 n General 3", "C4 n 0.00 10665.4"}));
+    }
+
     void gridExportsAsShown() {
         DataGrid grid;
         grid.setContents(

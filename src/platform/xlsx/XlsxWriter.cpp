@@ -12,7 +12,7 @@ namespace lumetra {
 struct XlsxWriter::Impl {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
-    lxw_format* formats[4] = {};
+    lxw_format* formats[5] = {};
 };
 
 namespace {
@@ -74,9 +74,9 @@ XlsxWriter::XlsxWriter(const QString& path) : m_impl(std::make_unique<Impl>()), 
     m_impl->workbook = workbook_new(QFile::encodeName(path).constData());
     if (!m_impl->workbook) return;
     m_impl->sheet = workbook_add_worksheet(m_impl->workbook, nullptr);
-    static const char* const codes[4] = {nullptr, "@", "yyyy\"年\"m\"月\"d\"日\"",
-                                         "yyyy\"年\"m\"月\"d\"日\"h\"时\"m\"分\"s\"秒\""};
-    for (int i = 0; i < 4; ++i) {
+    static const char* const codes[5] = {nullptr, "@", "yyyy\"年\"m\"月\"d\"日\"",
+                                         "yyyy\"年\"m\"月\"d\"日\"h\"时\"m\"分\"s\"秒\"", "0.00"};
+    for (int i = 0; i < 5; ++i) {
         lxw_format* f = workbook_add_format(m_impl->workbook);
         format_set_border(f, LXW_BORDER_THIN);
         if (codes[i]) format_set_num_format(f, codes[i]);

@@ -13,8 +13,8 @@ namespace lumetra {
 class XlsxWriter {
 public:
     // General: Excel's own number format ("G/通用格式"); Text: "@"; Date and DateTime show a
-    // date as the system's long date text (with the time of day for DateTime).
-    enum class CellFormat { General, Text, Date, DateTime };
+    // date as the system's long date text (with the time of day for DateTime); Money: "0.00".
+    enum class CellFormat { General, Text, Date, DateTime, Money };
 
     explicit XlsxWriter(const QString& path);
     ~XlsxWriter();
