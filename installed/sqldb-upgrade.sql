@@ -60,3 +60,46 @@ VERSION 5
 GO
 CREATE INDEX "ix_会员信息表_管理人" ON "会员信息表" ("管理人")
 GO
+VERSION 6
+GO
+-- Numbers compare by their bytes on the server, whatever collation the database was made with.
+[ServerOnly]ALTER TABLE "会员信息表" ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员简历表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员任职记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "家庭成员表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "考勤记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "培训记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "违纪记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员奖惩记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员考评记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员慰问记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员考察记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "帮扶记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "被谈话记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员政审对象信息表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员转出记录表" ALTER COLUMN "记录编号" TYPE TEXT [ByteOrder], ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "收费登记表" ALTER COLUMN "总账编号" TYPE TEXT [ByteOrder], ALTER COLUMN "人员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "收费明细表" ALTER COLUMN "总账编号" TYPE TEXT [ByteOrder], ALTER COLUMN "人员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会费预交信息表" ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "会员缴费记录表" ALTER COLUMN "缴费编号" TYPE TEXT [ByteOrder], ALTER COLUMN "缴费会员" TYPE TEXT [ByteOrder]
+GO
+[ServerOnly]ALTER TABLE "已删除会员编号表" ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO

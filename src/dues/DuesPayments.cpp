@@ -44,24 +44,14 @@ bool paidMonths(Connection& c, const QString& member, const QStringList& months,
 
 }  // namespace
 
-QString NextNumberOfHead(Connection& connection, const QString& table, const QString& column, const QString& head,
-                         int digits) {
-    Recordset rs;
-    QStringList numbers;
-    const QString c = SqlDialect::quote(column);
-    // substr rather than LIKE: a head may hold "%" or "_".
-    if (connection.query(rs,
-                         QStringLiteral("SELECT %1 AS n FROM %2 WHERE substr(%1, 1, %3) = ?")
-                             .arg(c, SqlDialect::quote(table))
-                             .arg(head.size()),
-                         {head}))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("n"));
-    return MakeSerialNumber(head, digits, HighestSequence(numbers, head, digits));
+NumberSequence PaymentNumbers(Connection& connection, int year) {
+    return NumberSequence(connection, QStringLiteral("ZZ") + QString::number(year), 2,
+                          {{QStringLiteral("收费登记表"), QStringLiteral("总账编号"), QString()}});
 }
 
 QString NextPaymentNumber(Connection& connection, int year) {
-    return NextNumberOfHead(connection, QStringLiteral("收费登记表"), QStringLiteral("总账编号"),
-                            QStringLiteral("ZZ") + QString::number(year), 2);
+    const std::optional<QStringList> next = PaymentNumbers(connection, year).next();
+    return next ? next->first() : QString();
 }
 
 QString PaymentDetailNumber(const QString& paymentNumber, int position) {
@@ -109,7 +99,13 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
             result.outcome = PaymentSaveOutcome::Duplicate;
             return result;
         }
-        const QString number = NextPaymentNumber(c, savingYear);
+        NumberSequence numbers = PaymentNumbers(c, savingYear);
+        const std::optional<QString> taken = numbers.take();
+        if (!taken) {
+            result.error = numbers.error();
+            return result;
+        }
+        const QString& number = *taken;
         const double monthly = centsToAmount(p.monthlyCents);
         const double owed = centsToAmount(WholeCents(p.memberMonthlyDues));
         ExecResult r = requireRows(c.execute(

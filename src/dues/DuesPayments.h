@@ -8,6 +8,7 @@
 #include "dues/DuesPeriod.h"
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
+#include "reference/NumberSequence.h"
 
 namespace lumetra {
 
@@ -34,14 +35,10 @@ struct PaymentSaveResult {
     QStringList vanished;  // Failed: the member had no row (any more), so nothing was stored
 };
 
-// The head followed by one more than the numeric maximum of the suffixes of the column's numbers
-// that start with the head, at least `digits` digits and never cut (D13). The table and column
-// are the system's own names.
-QString NextNumberOfHead(Connection& connection, const QString& table, const QString& column, const QString& head,
-                         int digits);
-
-// "ZZ" and the year followed by one more than the numeric maximum of that year's sequences,
-// at least two digits (ZZ2016100 follows ZZ201699).
+// The payment numbers of a year: "ZZ" and the year followed by at least two digits
+// (ZZ2016100 follows ZZ201699).
+NumberSequence PaymentNumbers(Connection& connection, int year);
+// The next of them, as shown before a save; empty when the read fails.
 QString NextPaymentNumber(Connection& connection, int year);
 
 // The detail number of the month at position (from 1) of a payment: the payment number, "MX",

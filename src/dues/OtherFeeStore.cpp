@@ -69,21 +69,27 @@ QList<FeeItem> ReadFeeItems(Connection& c) {
     return items;
 }
 
-QString NextFeeNumber(Connection& c, const QDate& today) {
+std::optional<NumberSequence> FeeNumbers(Connection& c, const QDate& today) {
     QString prefix = QStringLiteral("JF"), datePart = QStringLiteral("年月");
     int digits = 4;
     Recordset rule;
-    if (c.query(rule,
-                QStringLiteral("SELECT \"编号前缀\", \"前缀附加\", \"编号位数\" FROM \"数据自动编号规则表\" WHERE "
-                               "\"规则名称\" = '缴费编号'"),
-                {}, QStringLiteral("数据自动编号规则表")) &&
-        !rule.eof()) {
+    if (!c.query(rule,
+                 QStringLiteral("SELECT \"编号前缀\", \"前缀附加\", \"编号位数\" FROM \"数据自动编号规则表\" WHERE "
+                                "\"规则名称\" = '缴费编号'"),
+                 {}, QStringLiteral("数据自动编号规则表")))
+        return std::nullopt;
+    if (!rule.eof()) {
         prefix = rule.text(QStringLiteral("编号前缀"));
         datePart = rule.text(QStringLiteral("前缀附加"));
         digits = int(rule.integer(QStringLiteral("编号位数")));
     }
-    return NextNumberOfHead(c, QStringLiteral("会员缴费记录表"), QStringLiteral("缴费编号"),
-                            NumberingStem(prefix, datePart, today), digits);
+    return NumberSequence(c, NumberingStem(prefix, datePart, today), digits, {{kFeeTable, kFeeNumber, QString()}});
+}
+
+QString NextFeeNumber(Connection& c, const QDate& today) {
+    std::optional<NumberSequence> numbers = FeeNumbers(c, today);
+    const std::optional<QStringList> next = numbers ? numbers->next() : std::nullopt;
+    return next ? next->first() : QString();
 }
 
 namespace {
@@ -115,9 +121,10 @@ MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, Fe
     const MemberWriteResult out = WriteForMembers(
         c, {memberNumber},
         [&]() -> MemberWriteResult {
-            const std::optional<QString> number =
-                FreeNumber(c, kFeeTable, kFeeNumber, r.number, [&c] { return NextFeeNumber(c, Clock::today()); });
-            if (!number) return ExecResult{false, 0, c.lastError()};
+            std::optional<NumberSequence> numbers = FeeNumbers(c, Clock::today());
+            if (!numbers) return ExecResult{false, 0, c.lastError()};
+            const std::optional<QString> number = numbers->take(r.number);
+            if (!number) return ExecResult{false, 0, numbers->error()};
             const ExecResult w = requireRows(c.execute(
                 QStringLiteral(
                     "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "

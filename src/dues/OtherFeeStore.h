@@ -4,10 +4,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
+#include "reference/NumberSequence.h"
 
 namespace lumetra {
 
@@ -47,9 +49,10 @@ bool ReadMemberFeeRecords(Connection& c, const QString& memberNumber, Recordset&
 bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& number, FeeRecord& record);
 QList<FeeItem> ReadFeeItems(Connection& c);
 
-// The head of today's date part followed by one more than the numeric maximum of the numbers of
-// that head (D13), never cut; the rule 缴费编号 of 数据自动编号规则表 (JF, 年月, 4 digits when the
-// rule is missing).
+// The fee numbers of today's date part by the rule 缴费编号 of 数据自动编号规则表 (JF, 年月,
+// 4 digits when the rule is missing), never cut (D13); none when the rule cannot be read.
+std::optional<NumberSequence> FeeNumbers(Connection& c, const QDate& today);
+// The next of them, as shown before a save; empty when a read fails.
 QString NextFeeNumber(Connection& c, const QDate& today);
 
 // Writes of one member's records only; each changes exactly one row, and fails naming the

@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/SqlDialect.h"
-#include "reference/MemberNumbering.h"
 #include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
@@ -33,14 +32,14 @@ QStringList firstColumn(Connection& connection, const QString& sql, const QStrin
 
 }  // namespace
 
+NumberSequence FinanceEntryStore::numbers(int year) const {
+    return NumberSequence(m_c, QStringLiteral("CW") + QString::number(year), 4,
+                          {{kTable, QStringLiteral("财务编号"), QString()}});
+}
+
 QString FinanceEntryStore::NextFinanceNumber(int year) const {
-    const QString stem = QStringLiteral("CW") + QString::number(year);
-    QStringList numbers;
-    Recordset rs;
-    if (m_c.query(rs, QStringLiteral("SELECT \"财务编号\" FROM \"财务信息表\" WHERE \"财务编号\" LIKE ?"),
-                  {stem + QStringLiteral("%")}, kTable))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("财务编号"));
-    return MakeSerialNumber(stem, 4, HighestSequence(numbers, stem, 4));
+    const std::optional<QStringList> next = numbers(year).next();
+    return next ? next->first() : QString();
 }
 
 bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
@@ -72,9 +71,9 @@ ExecResult FinanceEntryStore::insert(FinanceEntry& entry, LoadedRow* loaded) con
     if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
     TransactionGuard tx(m_c, kTable);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
-    const std::optional<QString> number = FreeNumber(m_c, kTable, QStringLiteral("财务编号"), entry.number,
-                                                     [this] { return NextFinanceNumber(Clock::today().year()); });
-    if (!number) return ExecResult{false, 0, m_c.lastError()};
+    NumberSequence free = numbers(Clock::today().year());
+    const std::optional<QString> number = free.take(entry.number);
+    if (!number) return ExecResult{false, 0, free.error()};
     ExecResult r = requireRows(m_c.execute(
         QStringLiteral(
             "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "

@@ -6,6 +6,7 @@
 
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
+#include "reference/NumberSequence.h"
 
 namespace lumetra {
 
@@ -27,7 +28,8 @@ public:
     explicit FinanceEntryStore(Connection& connection) : m_c(connection) {}
 
     // "CW" + the year + one more than the numeric maximum of that year's sequences, at least four
-    // digits: CW20160042 follows CW20160041, CW201610000 follows CW20169999.
+    // digits: CW20160042 follows CW20160041, CW201610000 follows CW20169999. Empty when the read
+    // fails.
     QString NextFinanceNumber(int year) const;
     // The entry of that number; false when the read fails or finds no row.
     bool load(const QString& number, FinanceEntry& entry) const;
@@ -46,6 +48,7 @@ public:
     QStringList columnValues(const QString& column) const;
 
 private:
+    NumberSequence numbers(int year) const;
     Connection& m_c;
 };
 

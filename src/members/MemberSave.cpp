@@ -135,7 +135,10 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     // 新增, and none can store one between this number and the insert.
     TransactionGuard tx(m_c, QStringLiteral("会员信息表"));
     if (!tx.active()) return failed(m_c.lastError());
-    const QString number = NextMemberNumber(m_c, prefix, datePart, digits);
+    NumberSequence numbers = MemberNumbers(m_c, prefix, datePart, digits);
+    const std::optional<QString> taken = numbers.take();
+    if (!taken) return failed(numbers.error());
+    const QString& number = *taken;
     if (afterNumberTaken) afterNumberTaken(number);
     values.insert(QStringLiteral("会员编号"), number);
     values.insert(QStringLiteral("登记时间"), QDateTime(Clock::today(), QTime(0, 0)));

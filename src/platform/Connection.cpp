@@ -107,7 +107,16 @@ bool Connection::openDriver(const QString& driver, const std::function<void(QSql
     return true;
 }
 
+bool Connection::refusedInTransaction() {
+    if (!m_inTransaction) return false;
+    // Reopening would end the transaction behind its writer's back: what follows would be
+    // written outside its lock, and the commit would then fail for rows already stored.
+    m_lastError = QStringLiteral("a transaction is active on this connection");
+    return true;
+}
+
 bool Connection::open(const ConnectionTarget& target, bool requireTables) {
+    if (refusedInTransaction()) return false;
     m_target = target;
     m_failure = OpenFailure::None;
     m_lastError.clear();
@@ -173,6 +182,7 @@ bool Connection::serverSaysMissing() {
 }
 
 bool Connection::openFile(const QString& path, bool create) {
+    if (refusedInTransaction()) return false;
     m_fileOnly = true;
     m_dialect = SqlDialect(Engine::Embedded);
     m_filePath = path;
@@ -205,6 +215,7 @@ bool Connection::openFile(const QString& path, bool create) {
 }
 
 void Connection::close() {
+    m_inTransaction = false;
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen()) db.close();
     m_claim.release();
@@ -408,10 +419,9 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 
 bool Connection::beginTransaction() {
     if (!isOpen()) return false;
-    if (engine() == Engine::Embedded) return beginImmediate();
-    if (database().transaction()) return true;
-    m_lastError = database().lastError().text();
-    return false;
+    m_inTransaction = engine() == Engine::Embedded ? beginImmediate() : database().transaction();
+    if (!m_inTransaction && engine() == Engine::Server) m_lastError = database().lastError().text();
+    return m_inTransaction;
 }
 bool Connection::beginImmediate() {
     // Qt's own BEGIN is deferred: a transaction that reads before it writes would then fail with
@@ -439,9 +449,14 @@ bool Connection::lockTable(const QString& table) {
     return false;
 }
 bool Connection::commit() {
-    return isOpen() && database().commit();
+    m_inTransaction = false;
+    if (!isOpen()) return false;
+    if (database().commit()) return true;
+    m_lastError = database().lastError().text();
+    return false;
 }
 bool Connection::rollback() {
+    m_inTransaction = false;
     return isOpen() && database().rollback();
 }
 

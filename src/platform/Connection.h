@@ -61,6 +61,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     // Opens on the given target without ever creating a database. Closes first when open.
+    // Refused while a transaction begun here is active (open and openFile alike).
     // A server database that holds no table at all (left by an interrupted creation) reads as
     // missing, unless `requireTables` is false (the creation filling it).
     bool open(const ConnectionTarget& target, bool requireTables = true);
@@ -131,6 +132,7 @@ private:
     // The result, its error kept as lastError() when it failed.
     ExecResult finished(ExecResult r);
     bool beginImmediate();
+    bool refusedInTransaction();
     bool openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure);
 
     QString m_name;
@@ -141,6 +143,7 @@ private:
     OpenFailure m_failure = OpenFailure::None;
     QString m_lastError;
     FileClaim m_claim;  // shared claim on the embedded file while open
+    bool m_inTransaction = false;
 };
 
 // One transaction: rolled back when it goes out of scope uncommitted.

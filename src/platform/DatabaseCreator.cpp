@@ -58,7 +58,14 @@ QStringList DatabaseCreator::splitScript(const QString& script) {
 }
 
 QString DatabaseCreator::substitute(const QString& piece, const SqlDialect& dialect, const QString& databaseName) {
+    const bool server = dialect.engine() == Engine::Server;
+    static const QLatin1String serverOnly("[ServerOnly]");
+    if (piece.contains(serverOnly) && !server) return {};
     QString s = piece;
+    s.remove(serverOnly);
+    // Numbers are compared by their bytes: the embedded engine always does, the server whatever
+    // collation the database was made with.
+    s.replace(QLatin1String("[ByteOrder]"), server ? QStringLiteral("COLLATE \"C\"") : QString());
     s.replace(QLatin1String("[DataName]"), databaseName);
     s.replace(QLatin1String("[DatabaseOptions]"),
               dialect.engine() == Engine::Server
@@ -74,7 +81,9 @@ QString DatabaseCreator::substitute(const QString& piece, const SqlDialect& dial
 bool DatabaseCreator::runStatements(Connection& c, const QString& script, const Log& log, QString* error) {
     for (const QString& piece : splitScript(script)) {
         if (isCreateDatabase(piece) || isUse(piece)) continue;
-        const ExecResult r = c.execute(substitute(piece, c.dialect(), QString()));
+        const QString statement = substitute(piece, c.dialect(), QString());
+        if (statement.isEmpty()) continue;
+        const ExecResult r = c.execute(statement);
         if (log) log(piece, r.ok);
         if (!r.ok) {
             fail(error, r.error);

@@ -16,6 +16,8 @@ public:
     using Log = std::function<void(const QString& piece, bool ok)>;
 
     static QStringList splitScript(const QString& script);
+    // The piece with its placeholders replaced for the engine; empty for a piece marked
+    // "[ServerOnly]" on the embedded engine.
     static QString substitute(const QString& piece, const SqlDialect& dialect, const QString& databaseName);
 
     // Creates the main database on the target from the script file and adds the administrator

@@ -242,7 +242,9 @@ SchemaVersion::UpgradeResult SchemaVersion::runSteps(Connection& c, int from, co
                 broken = !groups.isEmpty();
             }
             if (broken) continue;
-            const ExecResult r = c.execute(DatabaseCreator::substitute(statement, c.dialect(), QString()));
+            const QString sql = DatabaseCreator::substitute(statement, c.dialect(), QString());
+            if (sql.isEmpty()) continue;  // a step of the other engine
+            const ExecResult r = c.execute(sql);
             if (!r) {
                 result.failedVersion = step.version;
                 result.failedStatement = statement;

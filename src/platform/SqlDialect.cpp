@@ -54,6 +54,11 @@ QString SqlDialect::sequenceOrder(const QString& numberColumn, bool descending) 
     return QStringLiteral("length(%1)%2, %1%2").arg(numberColumn, direction);
 }
 
+QString SqlDialect::inByteOrder(const QString& expr) const {
+    // The embedded engine compares texts by their bytes unless told otherwise.
+    return m_engine == Engine::Server ? expr + QStringLiteral(" COLLATE \"C\"") : expr;
+}
+
 QString SqlDialect::likeOperator() const {
     return m_engine == Engine::Server ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
 }

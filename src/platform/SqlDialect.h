@@ -32,6 +32,9 @@ public:
     // ORDER BY keys putting numbers of one prefix in the order of their numeric suffix
     // (ZZ201699 before ZZ2016100), not of their text.
     static QString sequenceOrder(const QString& numberColumn, bool descending = false);
+    // A text expression compared and ordered by its bytes (numbers of one stem are then one range
+    // of an index on it), whatever the database's collation.
+    QString inByteOrder(const QString& expr) const;
     // Case-insensitive (ASCII) LIKE with '\' as the escape character: "col LIKE ? ESCAPE '\'".
     QString likeOperator() const;
     QString likeEscapeClause() const;

@@ -4,8 +4,6 @@
 
 #include "platform/Clock.h"
 #include "platform/Connection.h"
-#include "platform/SqlDialect.h"
-#include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -15,42 +13,43 @@ QString RecordNumberStem(const RecordNumbering& form, const QString& member, con
     return form.letters + QString::number(today.year()).rightJustified(4, QLatin1Char('0'));
 }
 
+NumberSequence RecordNumberer::sequence(const RecordNumbering& form, const QString& member) const {
+    return NumberSequence(m_connection, RecordNumberStem(form, member, Clock::today()), form.width,
+                          {{m_table, QStringLiteral("记录编号"), form.perMember ? member : QString()}});
+}
+
 std::optional<QString> RecordNumberer::next(const RecordNumbering& form, const QString& member) const {
     const std::optional<QStringList> numbers = nextForMembers(form, {member});
     if (!numbers) return std::nullopt;
     return numbers->first();
 }
 
-std::optional<qint64> RecordNumberer::highest(const QString& stem, int width, const QString& member) const {
-    return HighestRecordSequence(m_connection, m_table, stem, width, member);
-}
-
 std::optional<QStringList> RecordNumberer::nextForMembers(const RecordNumbering& form,
                                                           const QStringList& members) const {
-    const QDate today = Clock::today();
-    QStringList out;
-    if (!form.perMember || members.size() == 1) {
-        const QString stem = RecordNumberStem(form, members.value(0), today);
-        std::optional<qint64> last = highest(stem, form.width, form.perMember ? members.first() : QString());
-        if (!last) return std::nullopt;
-        for (qsizetype i = 0; i < members.size(); ++i) out << MakeSerialNumber(stem, form.width, (*last)++);
-        return out;
+    m_error.clear();
+    // A yearly form numbers every member on from one read; a per-member form each member from
+    // that member's own highest.
+    if (!form.perMember) {
+        NumberSequence numbers = sequence(form, QString());
+        const std::optional<QStringList> block = numbers.next(int(members.size()));
+        if (!block) m_error = numbers.error();
+        return block;
     }
-    const QString number = SqlDialect::quote(QStringLiteral("记录编号"));
-    const QString member = SqlDialect::quote(QStringLiteral("会员编号"));
-    Recordset rs;
-    // Each member's own numbers, read in one query.
-    if (!m_connection.query(rs, QStringLiteral("SELECT %1, %2 FROM %3").arg(member, number, SqlDialect::quote(m_table)),
-                            {}, m_table))
-        return std::nullopt;
-    QHash<QString, QStringList> byMember;
-    for (const QList<QVariant>& row : rs.rows()) byMember[row.value(0).toString()] << row.value(1).toString();
     QHash<QString, qint64> last;
+    QStringList out;
+    out.reserve(members.size());
     for (const QString& m : members) {
-        const QString stem = RecordNumberStem(form, m, today);
+        NumberSequence numbers = sequence(form, m);
         auto it = last.find(m);
-        if (it == last.end()) it = last.insert(m, HighestSequence(byMember.value(m), stem, form.width));
-        out << MakeSerialNumber(stem, form.width, it.value()++);
+        if (it == last.end()) {
+            const std::optional<qint64> highest = numbers.highest();
+            if (!highest) {
+                m_error = numbers.error();
+                return std::nullopt;
+            }
+            it = last.insert(m, *highest);
+        }
+        out << MakeSerialNumber(numbers.stem(), form.width, it.value()++);
     }
     return out;
 }

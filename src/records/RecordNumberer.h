@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "records/RecordKindSpec.h"
+#include "reference/NumberSequence.h"
 
 namespace lumetra {
 
@@ -23,18 +24,20 @@ class RecordNumberer {
 public:
     RecordNumberer(Connection& connection, QString table) : m_connection(connection), m_table(std::move(table)) {}
 
-    // None when the query fails.
+    // None when the read fails (error() tells why).
     std::optional<QString> next(const RecordNumbering& form, const QString& member) const;
     // One number per member, in order, from one query: a yearly form counts on from the
     // table's highest, a per-member form from each member's own highest.
     std::optional<QStringList> nextForMembers(const RecordNumbering& form, const QStringList& members) const;
 
-private:
-    // The numeric maximum of the stem's sequences (of that member's rows when given).
-    std::optional<qint64> highest(const QString& stem, int width, const QString& member) const;
+    QString error() const { return m_error; }
+    // The form's numbers (of that member's rows for a per-member form).
+    NumberSequence sequence(const RecordNumbering& form, const QString& member) const;
 
+private:
     Connection& m_connection;
     QString m_table;
+    mutable QString m_error;
 };
 
 }  // namespace lumetra

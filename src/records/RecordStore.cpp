@@ -88,6 +88,8 @@ QStringList RecordStore::optionValues(const RecordField& field) const {
 }
 
 std::optional<QString> RecordStore::nextNumber(const QString& member, bool batch) const {
+    // The number shown before a save, read outside any write: a kind that asks for it tries again
+    // on a new connection (a save takes its number inside its own unit, never reconnecting).
     const RecordNumberer numberer(m_connection, m_spec.table);
     const RecordNumbering& form = batch ? m_spec.batchNumbering : m_spec.singleNumbering;
     const int attempts = m_spec.retryQueries ? 5 : 1;
@@ -131,13 +133,6 @@ ExecResult RecordStore::insert(const QString& member, const QString& number, con
     return requireRows(m_connection.execute(insertStatement(columns), insertValues(columns, member, number, values)));
 }
 
-bool RecordStore::numberTaken(const QString& number, bool& failed) const {
-    Recordset rs;
-    failed = !m_connection.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(q(kNumber), q(m_spec.table)),
-                                 {number}, m_spec.table);
-    return !failed && rs.recordCount() > 0;
-}
-
 LoadedRow RecordStore::loadedRow() const {
     return LoadedRow(m_spec.table, {kMember, kNumber});
 }
@@ -156,15 +151,12 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
     out.result = WriteForMembers(
         m_connection, {member},
         [&]() -> MemberWriteResult {
-            bool failed = false;
-            if (numberTaken(number, failed) && !failed) {
-                // Another workstation took the number shown: take the next one once.
-                const std::optional<QString> next = nextNumber(member, false);
-                if (!next || numberTaken(*next, failed) || failed)
-                    return ExecResult{false, 0, QStringLiteral("record number taken: ") + number};
-                out.number = *next;
-            }
-            if (failed) return ExecResult{false, 0, m_connection.lastError()};
+            // Another workstation may have taken the number shown: then the next free one.
+            NumberSequence numbers =
+                RecordNumberer(m_connection, m_spec.table).sequence(m_spec.singleNumbering, member);
+            const std::optional<QString> free = numbers.take(number);
+            if (!free) return ExecResult{false, 0, numbers.error()};
+            out.number = *free;
             ExecResult r = insert(member, out.number, values);
             if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
             if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, out.number}, stored);
@@ -213,9 +205,9 @@ MemberWriteResult RecordStore::addBatch(const QStringList& members, const Record
     return WriteForMembers(
         m_connection, members,
         [&]() -> MemberWriteResult {
-            const std::optional<QStringList> given =
-                RecordNumberer(m_connection, m_spec.table).nextForMembers(m_spec.batchNumbering, members);
-            if (!given) return ExecResult{false, 0, m_connection.lastError()};
+            const RecordNumberer numberer(m_connection, m_spec.table);
+            const std::optional<QStringList> given = numberer.nextForMembers(m_spec.batchNumbering, members);
+            if (!given) return ExecResult{false, 0, numberer.error()};
             for (const QString& number : *given)
                 if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
             const QStringList columns = writtenColumns(values);

@@ -74,7 +74,6 @@ private:
     QVariantList insertValues(const QStringList& columns, const QString& member, const QString& number,
                               const RecordValues& values) const;
     ExecResult insert(const QString& member, const QString& number, const RecordValues& values) const;
-    bool numberTaken(const QString& number, bool& failed) const;
 
     Connection& m_connection;
     const RecordKindSpec& m_spec;

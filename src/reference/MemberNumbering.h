@@ -3,8 +3,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
+
+#include "reference/NumberSequence.h"
 
 namespace lumetra {
 
@@ -25,33 +26,17 @@ QString NumberingStem(const QString& prefix, const QString& datePart, const QDat
 // none is.
 qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digits);
 
-// Numbers that are the stem followed by a digit lie in [stem + "0", stem + ":") in byte order
-// (both engines compare text so), a range an index on the column serves. Given the text-highest
-// number of that range and the greatest length in it, whether that number is also the numeric
-// maximum (then its sequence goes into `value`): it must be the longest and its rest digits with
-// no leading zero past the width. Otherwise the range has to be read whole.
+// Given the text-highest number of a stem's range (NumberSequence) and the greatest length in
+// it, whether that number is also the numeric maximum (then its sequence goes into `value`): it
+// must be the longest and its rest digits with no leading zero past the width. Otherwise the
+// range has to be read whole.
 bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value);
 
-// The numeric maximum of the sequences of the 记录编号 values of `table` that are the stem
-// followed by at least `width` digits, over the rows of that 会员编号 when `member` is not null;
-// none when the query fails.
-std::optional<qint64> HighestRecordSequence(Connection& connection, const QString& table, const QString& stem,
-                                            int width, const QString& member = QString());
+// Today's member numbers of the rule values, over every column that holds a member number.
+NumberSequence MemberNumbers(Connection& connection, const QString& prefix, const QString& datePart, int digits);
 
-// The next member number for the rule values, from today's date: one more than the highest
-// sequence of the stem among the member numbers of 会员信息表 and every number still carried by
-// records and payments, so that a purged member's number is not given out again. Writes nothing.
+// The next member number for the rule values, as shown before a save; empty when the read
+// fails. Writes nothing.
 QString NextMemberNumber(Connection& connection, const QString& prefix, const QString& datePart, int digits);
-
-// Whether a row of `table` holds `number` in `column` (names of the system's own); none when
-// the read fails.
-std::optional<bool> NumberTaken(Connection& connection, const QString& table, const QString& column,
-                                const QString& number);
-
-// The number a new row gets, inside a transaction that holds the write lock of `table`: the
-// number proposed when it is still free, otherwise (another workstation stored it since it was
-// shown, or none was proposed) the one `next` gives. None when the check fails.
-std::optional<QString> FreeNumber(Connection& connection, const QString& table, const QString& column,
-                                  const QString& proposed, const std::function<QString()>& next);
 
 }  // namespace lumetra

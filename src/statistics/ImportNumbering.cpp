@@ -43,11 +43,12 @@ bool ImportNumbering::next(const QString& member, QString& number) {
         ApplicationContext& ctx = appContext();
         if (m_memberLast < 0) {
             LoadNumberingRule(m_c, QStringLiteral("会员编号"));
-            const QString first =
-                NextMemberNumber(m_c, ctx.numberingPrefix, ctx.numberingDatePart, ctx.numberingDigits);
-            if (first.isEmpty()) return false;
-            m_memberStem = NumberingStem(ctx.numberingPrefix, ctx.numberingDatePart, Clock::today());
-            m_memberLast = first.mid(m_memberStem.size()).toLongLong() - 1;
+            NumberSequence numbers =
+                MemberNumbers(m_c, ctx.numberingPrefix, ctx.numberingDatePart, ctx.numberingDigits);
+            const std::optional<qint64> highest = numbers.highest();
+            if (!highest) return false;
+            m_memberStem = numbers.stem();
+            m_memberLast = *highest;
         }
         number = MakeSerialNumber(m_memberStem, ctx.numberingDigits, m_memberLast++);
         return true;
@@ -58,7 +59,9 @@ bool ImportNumbering::next(const QString& member, QString& number) {
     auto it = m_recordLast.find(stem);
     if (it == m_recordLast.end()) {
         const std::optional<qint64> last =
-            HighestRecordSequence(m_c, m_table, stem, m_width, m_perMember ? member : QString());
+            NumberSequence(m_c, stem, m_width,
+                           {{m_table, QStringLiteral("记录编号"), m_perMember ? member : QString()}})
+                .highest();
         if (!last) return false;
         it = m_recordLast.insert(stem, *last);
     }

@@ -1,0 +1,105 @@
+#include "reference/NumberSequence.h"
+
+#include "platform/ColumnCatalogue.h"
+#include "platform/Connection.h"
+#include "platform/SqlDialect.h"
+#include "reference/MemberNumbering.h"
+#include "services/TextFormat.h"
+
+namespace lumetra {
+
+NumberSequence::NumberSequence(Connection& connection, QString stem, int width, QList<NumberColumn> columns)
+    : m_c(connection), m_stem(std::move(stem)), m_width(qMax(width, 1)), m_columns(std::move(columns)) {}
+
+QList<NumberColumn> NumberSequence::memberNumberColumns() {
+    QList<NumberColumn> columns;
+    for (const CatalogueTable& t : ColumnCatalogue::mainTables()) {
+        const QString table = QString::fromUtf8(t.name);
+        for (const QString& column :
+             {QStringLiteral("会员编号"), QStringLiteral("人员编号"), QStringLiteral("缴费会员")})
+            if (ColumnCatalogue::hasColumn(table, column)) columns.append({table, column, QString()});
+    }
+    return columns;
+}
+
+std::optional<qint64> NumberSequence::failed() {
+    m_error = m_c.lastError();
+    if (m_error.isEmpty()) m_error = QStringLiteral("the numbers of %1 could not be read").arg(m_stem);
+    return std::nullopt;
+}
+
+std::optional<qint64> NumberSequence::highest() {
+    m_error.clear();
+    // Numbers that are the stem and then a digit lie in [stem + "0", stem + ":") in byte order.
+    const QVariantList bounds = {m_stem + QLatin1Char('0'), m_stem + QLatin1Char(':')};
+    QStringList ranges, tops;
+    QList<QVariantList> rangeParams;
+    QVariantList params;
+    for (const NumberColumn& nc : m_columns) {
+        const QString c = m_c.dialect().inByteOrder(SqlDialect::quote(nc.column));
+        QString where = QStringLiteral(" FROM %1 WHERE %2 >= ? AND %2 < ?").arg(SqlDialect::quote(nc.table), c);
+        QVariantList p = bounds;
+        if (!nc.member.isNull()) {
+            where += QStringLiteral(" AND %1 = ?").arg(SqlDialect::quote(QStringLiteral("会员编号")));
+            p << nc.member;
+        }
+        ranges << QStringLiteral("SELECT %1").arg(c) + where;
+        rangeParams << p;
+        tops << QStringLiteral("SELECT %1 AS n, max(%2) AS top, max(length(%2)) AS len%3")
+                    .arg(ranges.size() - 1)
+                    .arg(c, where);
+        params << p;
+    }
+    Recordset rs;
+    if (!m_c.query(rs, tops.join(QStringLiteral(" UNION ALL ")), params)) return failed();
+    qint64 highest = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const QString top = rs.value(1).toString();
+        const qint64 longest = rs.value(2).toLongLong();
+        if (top.isEmpty() || longest < m_stem.size() + m_width) continue;
+        // The highest is the numeric maximum when it is also the longest and its rest has no
+        // leading zero past the width; otherwise that column's range is read whole.
+        qint64 value = 0;
+        if (!TopIsNumericMaximum(top, longest, m_stem, m_width, value)) {
+            const int at = rs.value(0).toInt();
+            Recordset range;
+            if (!m_c.query(range, ranges.value(at), rangeParams.value(at))) return failed();
+            QStringList numbers;
+            numbers.reserve(range.recordCount());
+            for (const QList<QVariant>& row : range.rows()) numbers << row.value(0).toString();
+            value = HighestSequence(numbers, m_stem, m_width);
+        }
+        highest = qMax(highest, value);
+    }
+    return highest;
+}
+
+std::optional<QStringList> NumberSequence::next(int count) {
+    std::optional<qint64> last = highest();
+    if (!last) return std::nullopt;
+    QStringList numbers;
+    numbers.reserve(count);
+    for (int i = 0; i < count; ++i) numbers << MakeSerialNumber(m_stem, m_width, (*last)++);
+    return numbers;
+}
+
+std::optional<QString> NumberSequence::take(const QString& proposed) {
+    m_error.clear();
+    if (!proposed.isEmpty() && !m_columns.isEmpty()) {
+        const NumberColumn& nc = m_columns.first();
+        Recordset rs;
+        if (!m_c.query(rs,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                           .arg(SqlDialect::quote(nc.column), SqlDialect::quote(nc.table)),
+                       {proposed}, nc.table)) {
+            failed();
+            return std::nullopt;
+        }
+        if (rs.recordCount() == 0) return proposed;
+    }
+    const std::optional<QStringList> numbers = next();
+    if (!numbers) return std::nullopt;
+    return numbers->first();
+}
+
+}  // namespace lumetra
