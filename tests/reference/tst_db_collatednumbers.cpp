@@ -22,6 +22,7 @@
 #include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
 #include "statistics/ExcelImportStore.h"
+#include "statistics/ImportNumbering.h"
 #include "support/RecordSeed.h"
 #include "support/TestSupport.h"
 
