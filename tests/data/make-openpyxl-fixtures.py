@@ -10,6 +10,7 @@ import io
 import zipfile
 
 import openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 
 def members_workbook():
@@ -67,6 +68,14 @@ def main():
     escapes.active.append(["_x005F_x0041_与_x0041_"])
     with open("openpyxl-escapes.xlsx", "wb") as f:
         f.write(save(escapes))
+    # The 1904 date system, with a plain serial under a date title.
+    mac = openpyxl.Workbook()
+    mac.epoch = CALENDAR_MAC_1904
+    mac.active.title = "会员"
+    mac.active.append(["会员编号", "入会时间"])
+    mac.active.append(["0012", 42430])
+    with open("openpyxl-1904.xlsx", "wb") as f:
+        f.write(save(mac))
 
 
 if __name__ == "__main__":

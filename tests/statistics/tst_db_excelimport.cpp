@@ -277,6 +277,19 @@ private slots:
                 : QStringList({"GH0005||"}));
     }
 
+    // A plain serial under a date title in a workbook of the 1904 date system is read in it.
+    void serialsOfA1904Workbook() {
+        seedMembers();
+        ExcelAppendImportWindow w;
+        prepare(w, QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/openpyxl-1904.xlsx"), 2, {"会员编号", "入会时间"},
+                {"会员编号", "入会时间"}, QStringLiteral("会员"));
+        setCombo(w, QStringLiteral("组合框_是否自动编号"), QStringLiteral("否"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, QStringList());
+        QCOMPARE(column(QStringLiteral("SELECT \"入会时间\" FROM \"会员信息表\" WHERE \"会员编号\" = '0012'")),
+                 QStringList({"2020-03-02 00:00:00"}));
+    }
+
     // The four field lists take most of the window's height, several rows each, and grow with it.
     void fieldListsTakeTheWindowsHeight() {
         ExcelAppendImportWindow w;
