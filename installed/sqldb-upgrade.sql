@@ -1,6 +1,7 @@
 -- Upgrade steps of the main database, for both engines, with the placeholders of sqldb.db.
 -- A line "VERSION n" alone starts the statements that bring a database of version n - 1 to
--- version n; statements are separated by lines that hold only "GO". The program runs all the
+-- version n; statements are separated by lines that hold only "GO". A statement that begins
+-- with "[ServerOnly]" runs on the server only. The program runs all the
 -- steps a database needs in one transaction and then records the new version in "数据库版本表".
 -- Version 1 is the first creation script; the current one is the last version below.
 VERSION 2
@@ -102,4 +103,8 @@ GO
 [ServerOnly]ALTER TABLE "会员缴费记录表" ALTER COLUMN "缴费编号" TYPE TEXT [ByteOrder], ALTER COLUMN "缴费会员" TYPE TEXT [ByteOrder]
 GO
 [ServerOnly]ALTER TABLE "已删除会员编号表" ALTER COLUMN "会员编号" TYPE TEXT [ByteOrder]
+GO
+-- Room on each page of the member rows, so that bulk changes keep updated rows on their page
+-- (pages written from now on).
+[ServerOnly] ALTER TABLE "会员信息表" SET (fillfactor = 70)
 GO

@@ -296,8 +296,9 @@ ArchiveInspection InspectArchiveEntries(const QList<ArchiveEntry>& entries) {
         const QString object = named(kindName(e.desc), name.isEmpty() ? e.tag : name);
         if (!foreign.contains(object)) foreign << object;
     };
+    // The storage option the member rows are made with may follow the columns.
     static const QRegularExpression createTable =
-        pattern(QStringLiteral(R"(CREATE TABLE public\.(%I) \(\n([\s\S]*?)\n\);\n)"));
+        pattern(QStringLiteral(R"(CREATE TABLE public\.(%I) \(\n([\s\S]*?)\n\)(?:\nWITH \(fillfactor='\d+'\))?;\n)"));
     static const QRegularExpression columnLine = pattern(QStringLiteral(R"(    (%I) [^;\n]+?,?)"));
     static const QRegularExpression dropTable = pattern(QStringLiteral(R"(DROP TABLE public\.(%I);\n)"));
     static const QRegularExpression copy = pattern(QStringLiteral(R"(COPY public\.(%I) \((.+)\) FROM stdin;\n)"));

@@ -57,7 +57,13 @@ QStringList shapeOf(Connection& c) {
     // upgraded one.
     indexes.removeAll(QStringLiteral("ux_组织机构信息表_本ID"));
     indexes.sort();
-    return shape << indexes;
+    shape << indexes;
+    // The server's storage options of the tables (room on the member rows' pages).
+    if (c.engine() == Engine::Server)
+        shape << texts(c, QStringLiteral("SELECT relname || ': ' || array_to_string(reloptions, ',') FROM pg_class "
+                                         "WHERE relkind = 'r' AND reloptions IS NOT NULL AND relnamespace = "
+                                         "current_schema()::regnamespace ORDER BY relname"));
+    return shape;
 }
 
 MemberForm newMember() {
@@ -108,21 +114,24 @@ private slots:
     void earlierDatabasesUpgraded_data() {
         QTest::addColumn<QString>("commit");
         QTest::addColumn<int>("version");
-        QTest::newRow("first script") << "6a14482" << 1;
-        QTest::newRow("option lists ordered, node ids unique") << "df40d2a" << 2;
-        QTest::newRow("one payment per month") << "392a9ba" << 3;
-        QTest::newRow("purged member numbers") << "55ea904" << 4;
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("first script") << "6a14482" << 1 << false;
+        QTest::newRow("option lists ordered, node ids unique") << "df40d2a" << 2 << false;
+        QTest::newRow("one payment per month") << "392a9ba" << 3 << false;
+        QTest::newRow("purged member numbers") << "55ea904" << 4 << false;
+        QTest::newRow("managers' index, version recorded") << "ad43eef" << 5 << true;
     }
     void earlierDatabasesUpgraded() {
         QFETCH(QString, commit);
         QFETCH(int, version);
+        QFETCH(bool, recorded);
         Connection older;
         QVERIFY(openOlder(older, fixture(commit)));
         QVERIFY(older.execute(QStringLiteral("INSERT INTO \"档案所在选项表\" (\"档案所在\") VALUES ('后加的')")).ok);
         const QStringList options = texts(older, QStringLiteral("SELECT \"档案所在\" FROM \"档案所在选项表\""));
         const SchemaVersion::Reading before = SchemaVersion::read(older);
         QVERIFY(before.ok);
-        QVERIFY(!before.recorded);
+        QCOMPARE(before.recorded, recorded);
         QCOMPARE(before.version, version);
 
         QVERIFY(PrepareDatabaseSchema(nullptr, older));
