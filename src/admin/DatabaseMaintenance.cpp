@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "admin/BackupInspection.h"
+#include "core/MemberScope.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/EngineRefusal.h"
@@ -326,6 +327,30 @@ MaintenanceResult checkValues(Connection& c) {
     return {true, {}, {}};
 }
 
+// No two nodes of the restored tree share a path, as no save of the tree lets them (nodes that
+// share their number, which an older database may hold, are left to the pending key).
+MaintenanceResult checkPaths(Connection& c) {
+    Recordset rs;
+    if (!c.query(rs, QStringLiteral("SELECT \"本ID\", \"父ID\", \"机构名称\" FROM \"组织机构信息表\" ORDER BY \"ID\"")))
+        return failed(c.lastError());
+    QList<OrganisationNode> nodes;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        nodes << OrganisationNode{rs.value(0).toInt(), rs.value(1).toInt(), rs.value(2).toString()};
+    const QStringList paths = organisationPaths(nodes);
+    QHash<QString, int> idOfPath;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const auto it = idOfPath.constFind(paths[i]);
+        if (it == idOfPath.constEnd()) {
+            idOfPath.insert(paths[i], nodes[i].id);
+        } else if (*it != nodes[i].id) {
+            return failed(QStringLiteral("two nodes on the path %1").arg(paths[i]),
+                          QStringLiteral("备份文件中组织机构“%1”与另一机构的路径同为“%2”，不能恢复该备份。")
+                              .arg(nodes[i].name, paths[i]));
+        }
+    }
+    return {true, {}, {}};
+}
+
 // Identity counters go on after the rows restored, whatever counter the backup held.
 MaintenanceResult resetCounters(Connection& c) {
     if (c.engine() == Engine::Embedded) {
@@ -375,7 +400,7 @@ MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const Ro
         }
         if (MaintenanceResult loaded = load(name, columns); !loaded) return loaded;
     }
-    for (const auto& step : {checkValues, resetCounters})
+    for (const auto& step : {checkValues, checkPaths, resetCounters})
         if (MaintenanceResult r = step(c); !r) return r;
     if (MaintenanceResult keys = restoreKeys(c, backup.version); !keys) return keys;
     const QString versionTable = SqlDialect::quote(SchemaVersion::table());

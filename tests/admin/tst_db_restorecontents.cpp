@@ -449,6 +449,11 @@ private slots:
             QTest::newRow("text in a number column")
                 << QStringList{set.arg(u"实缴金额", u"'十元'")} << QStringList{} << row.arg(u"实缴金额");
         }
+        QTest::newRow("two nodes on one path")
+            << QStringList{"INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\") VALUES (91, 0, '同名分会')",
+                           "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\") VALUES (92, 0, '同名分会')"}
+            << QStringList{"DELETE FROM \"组织机构信息表\" WHERE \"本ID\" IN (91, 92)"}
+            << QStringLiteral("备份文件中组织机构“同名分会”与另一机构的路径同为“同名分会”");
         QTest::newRow("a month paid twice")
             << QStringList{"DROP INDEX \"ux_收费明细表_人员编号_缴费年月\"",
                            "INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\") "
