@@ -120,8 +120,8 @@ int run(const char* engine) {
         p.occurredAt = QDateTime(QDate(2024, 5, 15), QTime(10, 0));
         p.period = {QStringLiteral("2024年"), QStringLiteral("1月"), QStringLiteral("2028年"), QStringLiteral("12月")};
         p.monthCount = 60;
-        p.monthlyCents = 1000;
-        p.totalCents = 60000;
+        p.monthly = Money::fromCents(1000);
+        p.total = Money::fromCents(60000);
         p.collector = QStringLiteral("admin");
         const QStringList months = DuesMonthList(p.period);
         t.restart();

@@ -11,6 +11,7 @@
 #include "core/ApplicationContext.h"
 #include "dues/DuesStatisticsStore.h"
 #include "platform/Clock.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ChartArea.h"
 #include "platform/ui/ChartPanel.h"
@@ -42,7 +43,7 @@ QVariant chartCell(const QVariant& value, FieldKind kind) {
             return value.toLongLong();
         case FieldKind::Real:
         case FieldKind::Currency:
-            return double(WholeCents(value.toDouble())) / 100.0;
+            return Money::fromValue(value).amount();
         case FieldKind::DateTime: {
             const QString text = Recordset::valueText(value);
             return text.startsWith(QLatin1Char('2')) ? text : QString();
@@ -143,10 +144,9 @@ void DuesChartWindow::RunDuesChart() {
     const bool read = DuesStatisticsStore(connection()).run(buildDuesStatisticsQuery(r, connection().dialect()), rows);
     if (!read) rows.reset({r.angle, kCount, kSum}, {FieldKind::Text, FieldKind::Integer, FieldKind::Real}, {});
 
-    qint64 largest = 0;
-    for (int row = 0; row < rows.recordCount(); ++row)
-        largest = qMax(largest, WholeCents(rows.valueAt(row, 2).toDouble()));
-    m_axisMaximum = duesAxisMaximum(largest);
+    Money largest;
+    for (int row = 0; row < rows.recordCount(); ++row) largest = qMax(largest, Money::fromValue(rows.valueAt(row, 2)));
+    m_axisMaximum = duesAxisMaximum(largest.cents());
     m_seriesName = rows.fieldName(0);
 
     FillChartGrid(*m_grid, rows);
@@ -158,26 +158,28 @@ void DuesChartWindow::RunDuesChart() {
 
 void DuesChartWindow::FillChartGrid(DataGrid& grid, const Recordset& rows) {
     QList<QList<QVariant>> cells;
-    QList<qint64> totals(rows.fieldCount(), 0);  // cents for 缴费合计, a count for 总笔数
+    Money sum;           // 缴费合计
+    qint64 records = 0;  // 总笔数
     for (int row = 0; row < rows.recordCount(); ++row) {
         QList<QVariant> line;
         for (int col = 0; col < rows.fieldCount(); ++col) {
             QVariant cell = chartCell(rows.valueAt(row, col), rows.fieldKind(col));
             if (rows.fieldName(col) == kSum) {
-                totals[col] += WholeCents(cell.toDouble());
-                if (!rows.isNullAt(row, col)) cell = MoneyText(WholeCents(cell.toDouble()));
+                const Money amount = Money::fromValue(cell);
+                sum += amount;
+                if (!rows.isNullAt(row, col)) cell = amount.text();
             }
             line << cell;
-            if (rows.fieldName(col) == kCount) totals[col] += cell.toLongLong();
+            if (rows.fieldName(col) == kCount) records += cell.toLongLong();
         }
         cells << line;
     }
     QList<QVariant> total{QStringLiteral("合计")};
     for (int col = 1; col < rows.fieldCount(); ++col) {
         if (rows.fieldName(col) == kSum)
-            total << MoneyText(totals[col]);
+            total << sum.text();
         else if (rows.fieldName(col) == kCount)
-            total << totals[col];
+            total << records;
         else
             total << QString();
     }
@@ -208,7 +210,7 @@ void DuesChartWindow::DrawDuesChart(const Recordset& rows) {
     for (int row = 0; row < rows.recordCount(); ++row) {
         QString label = Recordset::valueText(rows.valueAt(row, 0));
         if (kind == ChartKind::Pie) label += QStringLiteral(":合计为：");
-        items.append({label, double(WholeCents(rows.valueAt(row, 2).toDouble())) / 100.0});
+        items.append({label, Money::fromValue(rows.valueAt(row, 2)).amount()});
     }
     m_charts->showChart(kind, settings, items);
 }

@@ -45,8 +45,8 @@ int boxWidthFor(const QLineEdit& box, const QString& text) {
     return box.style()->sizeFromContents(QStyle::CT_LineEdit, &frame, inner, &box).width();
 }
 
-QString numberTextOrEmpty(const Recordset& rs, const QString& field) {
-    return rs.eof() || rs.isNull(field) ? QString() : NumberText(rs.real(field));
+QString moneyTextOrEmpty(const Recordset& rs, const QString& field) {
+    return rs.eof() || rs.isNull(field) ? QString() : rs.money(field).text();
 }
 }  // namespace
 
@@ -159,9 +159,9 @@ void DuesHistoryWindow::LoadHistoryMember() {
     m_member->setText(ctx.currentMemberNumber);
     m_name->setText(member.name);
     m_identity->setText(member.identity);
-    m_base->setText(NumberText(member.base));
+    m_base->setText(member.base.text());
     m_rate->setText(NumberText(member.rate));
-    m_monthlyDues->setText(NumberText(member.monthlyDues));
+    m_monthlyDues->setText(member.monthlyDues.text());
 }
 
 void DuesHistoryWindow::LoadPaymentHeaders() {
@@ -209,8 +209,8 @@ void DuesHistoryWindow::ShowPaymentHeader() {
     m_startMonth->setText(found ? rs.text(QStringLiteral("起始年月")) : QString());
     m_endMonth->setText(found ? rs.text(QStringLiteral("截止年月")) : QString());
     m_months->setText(found ? QString::number(rs.integer(QStringLiteral("缴费月数"))) : QString());
-    m_monthly->setText(numberTextOrEmpty(rs, QStringLiteral("月缴金额")));
-    m_total->setText(numberTextOrEmpty(rs, QStringLiteral("合计金额")));
+    m_monthly->setText(moneyTextOrEmpty(rs, QStringLiteral("月缴金额")));
+    m_total->setText(moneyTextOrEmpty(rs, QStringLiteral("合计金额")));
     m_collector->setText(found ? rs.text(QStringLiteral("收款人")) : QString());
     m_remark->setText(found ? rs.text(QStringLiteral("备注")) : QString());
 }
@@ -262,11 +262,8 @@ void DuesHistoryWindow::DeleteCheckedDetails() {
     }
     LoadPaymentHeaders();
     LoadPaymentDetails();
-    // The total of the months left, as the box shows a number; none when no month is left.
-    if (m_grid->rowCount() > 1) {
-        const QString total = m_grid->text(m_grid->rowCount() - 1, kPaidColumn);
-        m_total->setText(total.isEmpty() ? total : NumberText(PlainNumber(total)));
-    }
+    // The total of the months left, as the grid's totals row shows it; none when no month is left.
+    if (m_grid->rowCount() > 1) m_total->setText(m_grid->text(m_grid->rowCount() - 1, kPaidColumn));
 }
 
 void DuesHistoryWindow::ReprintPaymentReceipt() {
@@ -282,7 +279,7 @@ void DuesHistoryWindow::ReprintPaymentReceipt() {
     receipt.payerName = m_name->text();
     receipt.collectorName = m_collector->text();
     receipt.paymentNumber = m_selectedPaymentNumber;
-    receipt.amount = PlainNumber(m_total->text());
+    receipt.amount = readMoney(m_total->text()).value_or(Money());
     PrintReceipt(this, receipt);
 }
 

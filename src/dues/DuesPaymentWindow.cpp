@@ -17,7 +17,6 @@
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
 #include "platform/ui/Prompter.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -95,7 +94,7 @@ void DuesPaymentWindow::LoadDuesMember() {
     m_member->setText(ctx.currentMemberNumber);
     m_name->setText(member.name);
     m_identity->setText(member.identity);
-    m_monthly->setText(NumberText(centsToAmount(WholeCents(m_memberMonthlyDues))));
+    m_monthly->setText(m_memberMonthlyDues.text());
 }
 
 int DuesPaymentWindow::CountDuesMonths() const {
@@ -107,8 +106,8 @@ void DuesPaymentWindow::showMonthCount() {
 }
 
 void DuesPaymentWindow::showTotal() {
-    const qint64 cents = qint64(m_months->text().toInt()) * ReadMoneyCents(m_monthly->text()).value_or(0);
-    m_total->setText(NumberText(centsToAmount(cents)));
+    const std::optional<Money> monthly = readMoney(m_monthly->text());
+    m_total->setText((monthly.value_or(Money()) * m_months->text().toInt()).text());
 }
 
 void DuesPaymentWindow::SaveDuesPayment() {
@@ -117,12 +116,13 @@ void DuesPaymentWindow::SaveDuesPayment() {
     if (count <= 0) return refuse(QStringLiteral("缴费起始和截止年月不正确"));
     if (count != m_months->text().toInt())
         return refuse(QStringLiteral("所填写的缴费月数  与 缴费起迄年月间隔月数 不匹配"));
-    const std::optional<qint64> total = ReadMoneyCents(m_total->text());
-    if (!total) return refuse(moneyRefusal(QStringLiteral("缴费合计")));
-    if (*total <= 0) return refuse(QStringLiteral("缴费合计值必须大于0"));
-    const std::optional<qint64> monthly = ReadMoneyCents(m_monthly->text());
-    if (!monthly) return refuse(moneyRefusal(QStringLiteral("月缴金额")));
-    if (*monthly <= 0) return refuse(QStringLiteral("月缴金额必须大于0"));
+    // The typed monthly amount before the total computed from it.
+    const TypedMoney monthly = readMoneyField(QStringLiteral("月缴金额"), m_monthly->text());
+    if (!monthly.ok()) return refuse(monthly.refusal);
+    if (monthly.value <= Money()) return refuse(QStringLiteral("月缴金额必须大于0"));
+    const TypedMoney total = readMoneyField(QStringLiteral("缴费合计"), m_total->text());
+    if (!total.ok()) return refuse(total.refusal);
+    if (total.value <= Money()) return refuse(QStringLiteral("缴费合计值必须大于0"));
 
     ApplicationContext& ctx = appContext();
     DuesPaymentInput payment;
@@ -131,8 +131,8 @@ void DuesPaymentWindow::SaveDuesPayment() {
     payment.occurredAt = m_openedAt;
     payment.period = m_period->period();
     payment.monthCount = count;
-    payment.monthlyCents = *monthly;
-    payment.totalCents = *total;
+    payment.monthly = monthly.value;
+    payment.total = total.value;
     payment.memberMonthlyDues = m_memberMonthlyDues;
     payment.collector = ctx.currentUserName;
     payment.remark = m_remark->text();
@@ -158,7 +158,7 @@ void DuesPaymentWindow::PrintPaymentReceipt() {
     receipt.payerName = m_name->text();
     receipt.collectorName = appContext().currentUserName;
     receipt.paymentNumber = m_newPaymentNumber;
-    receipt.amount = centsToAmount(ReadMoneyCents(m_total->text()).value_or(0));
+    receipt.amount = readMoney(m_total->text()).value_or(Money());
     PrintReceipt(this, receipt);
 }
 

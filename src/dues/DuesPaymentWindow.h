@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include "platform/Money.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -29,7 +31,7 @@ private:
     void showMonthCount();
     void showTotal();
 
-    double m_memberMonthlyDues = 0;
+    Money m_memberMonthlyDues;
     QString m_newPaymentNumber;
     QDateTime m_openedAt;  // the payment's 发生时间, kept as the value the box shows
     QLineEdit* m_member;

@@ -6,7 +6,6 @@
 #include "platform/BulkStatements.h"
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -66,7 +65,7 @@ QStringList PaidMonths(Connection& connection, const QString& memberNumber, cons
 
 PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, const QStringList& months, int savingYear) {
     PaymentSaveResult result;
-    if (!moneyCentsInBounds(p.monthlyCents) || !moneyCentsInBounds(p.totalCents)) {
+    if (!p.monthly.inBounds() || !p.total.inBounds()) {
         result.error = moneyBoundsError();
         return result;
     }
@@ -106,14 +105,13 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
             return result;
         }
         const QString& number = *taken;
-        const double monthly = centsToAmount(p.monthlyCents);
-        const double owed = centsToAmount(WholeCents(p.memberMonthlyDues));
+        const QVariant owed = p.memberMonthlyDues.bound();
         ExecResult r = requireRows(c.execute(
             QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
                            "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(), p.monthCount, monthly,
-             centsToAmount(p.totalCents), p.collector, p.remark}));
+            {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(), p.monthCount,
+             p.monthly.bound(), p.total.bound(), p.collector, p.remark}));
         if (r) {
             QList<QVariantList> rows;
             rows.reserve(months.size());
@@ -129,7 +127,7 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
                                      QuarterText(m),
                                      m,
                                      owed,
-                                     monthly,
+                                     p.monthly.bound(),
                                      p.collector};
             }
             r = c.executeEach(
@@ -166,8 +164,8 @@ DuesMember ReadDuesMember(Connection& connection, const QString& memberNumber) {
     m.found = true;
     m.name = rs.text(QStringLiteral("姓名"));
     m.identity = rs.text(QStringLiteral("当前身份"));
-    m.monthlyDues = rs.real(QStringLiteral("每月应缴会费"));
-    m.base = rs.real(QStringLiteral("会费计算基数"));
+    m.monthlyDues = rs.money(QStringLiteral("每月应缴会费"));
+    m.base = rs.money(QStringLiteral("会费计算基数"));
     m.rate = rs.real(QStringLiteral("会费计算比例"));
     return m;
 }
@@ -246,25 +244,24 @@ MemberWriteResult GenerateDuesPresets(Connection& c, const QStringList& memberNu
         ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
         if (!r) return r;
         // The ticked members' monthly dues, read as one set.
-        QHash<QString, double> dues;
+        QHash<QString, Money> dues;
         if (!BulkStatements(c).query(
                 QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
                 QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers), QStringLiteral("会员信息表"),
                 [&dues](Recordset& rs) {
                     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
                         const QString n = rs.text(QStringLiteral("会员编号"));
-                        if (!dues.contains(n)) dues.insert(n, rs.real(QStringLiteral("每月应缴会费")));
+                        if (!dues.contains(n)) dues.insert(n, rs.money(QStringLiteral("每月应缴会费")));
                     }
                 }))
             return failed(c.lastError());
         QList<QVariantList> rows;
         rows.reserve(memberNumbers.size());
         for (const QString& n : memberNumbers) {
-            const qint64 monthly = WholeCents(dues.value(n));
-            if (!moneyCentsInBounds(monthly) || !moneyCentsInBounds(monthly * monthCount))
-                return failed(moneyBoundsError());
-            rows << QVariantList{n,          period.startText(),     period.endText(),
-                                 monthCount, centsToAmount(monthly), centsToAmount(monthly * monthCount)};
+            const Money monthly = dues.value(n);
+            if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
+            rows << QVariantList{n,          period.startText(), period.endText(),
+                                 monthCount, monthly.bound(),    (monthly * monthCount).bound()};
         }
         // Many presets per statement; every one must be written.
         return BulkStatements(c).insertRows(

@@ -8,20 +8,21 @@
 #include "dues/DuesPeriod.h"
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
+#include "platform/Money.h"
 #include "reference/NumberSequence.h"
 
 namespace lumetra {
 
-// One dues payment as the payment window hands it over. Amounts are whole cents.
+// One dues payment as the payment window hands it over.
 struct DuesPaymentInput {
     QString memberNumber;
     QString memberName;
     QDateTime occurredAt;  // the moment the window opened
     DuesPeriod period;
     int monthCount = 0;
-    qint64 monthlyCents = 0;
-    qint64 totalCents = 0;         // as typed; may differ from months × monthly
-    double memberMonthlyDues = 0;  // 每月应缴会费 when the window opened
+    Money monthly;
+    Money total;              // as typed; may differ from months × monthly
+    Money memberMonthlyDues;  // 每月应缴会费 when the window opened
     QString collector;
     QString remark;
 };
@@ -60,8 +61,8 @@ struct DuesMember {
     bool found = false;
     QString name;
     QString identity;
-    double monthlyDues = 0;
-    double base = 0;
+    Money monthlyDues;
+    Money base;
     double rate = 0;
 };
 DuesMember ReadDuesMember(Connection& connection, const QString& memberNumber);
@@ -96,10 +97,5 @@ ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNum
 // Nothing changes when a member has no row (any more); the result names those.
 MemberWriteResult GenerateDuesPresets(Connection& connection, const QStringList& memberNumbers,
                                       const DuesPeriod& period, int monthCount);
-
-// The amount of whole cents as stored.
-inline double centsToAmount(qint64 cents) {
-    return double(cents) / 100.0;
-}
 
 }  // namespace lumetra

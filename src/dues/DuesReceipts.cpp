@@ -65,15 +65,6 @@ QString ReceiptDateText(const QDateTime& occurredAt) {
     return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
-QString ReceiptAmountText(double amount) {
-    const qint64 cents = WholeCents(amount);
-    const qint64 whole = (cents < 0 ? -cents : cents) / 100;
-    QString digits = QString::number(whole);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
-    return QStringLiteral("￥") + (cents < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') +
-           QStringLiteral("%1").arg((cents < 0 ? -cents : cents) % 100, 2, 10, QLatin1Char('0'));
-}
-
 QString ReceiptTemplateName(int printMode) {
     switch (printMode) {
         case 1:
@@ -88,15 +79,15 @@ QString ReceiptTemplateName(int printMode) {
 }
 
 void FillA4DuesReceipt(Report& report, const QString& itemText, const QString& dateText, const QString& payerName,
-                       const QString& collectorName, const QString& paymentNumber, double amount) {
+                       const QString& collectorName, const QString& paymentNumber, Money amount) {
     const ApplicationContext& ctx = appContext();
     setCopies(report, QStringLiteral("标题"), ctx.receiptTitle);
     setCopies(report, QStringLiteral("编号"), QStringLiteral("NO：") + paymentNumber);
     setCopies(report, QStringLiteral("收款日期"), dateText);
     setCopies(report, QStringLiteral("交款人"), payerName);
     setCopies(report, QStringLiteral("交款事由"), itemText);
-    setCopies(report, QStringLiteral("费用大写"), CapitalMoneyText(WholeCents(amount)));
-    setCopies(report, QStringLiteral("费用小写"), ReceiptAmountText(amount));
+    setCopies(report, QStringLiteral("费用大写"), CapitalMoneyText(amount));
+    setCopies(report, QStringLiteral("费用小写"), amount.currencyText());
     setCopies(report, QStringLiteral("收款人"), collectorName);
     setCopies(report, QStringLiteral("收款单位"), ctx.receiptIssuer);
     const bool stamps[] = {ctx.stubCopyStamp, ctx.accountingCopyStamp, ctx.receiptCopyStamp};
@@ -112,7 +103,7 @@ void FillDuesReceipt(Report& report, Connection& connection, const QString& peri
 }
 
 void PrintA4DuesReceipt(QWidget* parent, const QString& itemText, const QString& dateText, const QString& payerName,
-                        const QString& collectorName, const QString& paymentNumber, double amount) {
+                        const QString& collectorName, const QString& paymentNumber, Money amount) {
     Report report;
     if (report.load(ReceiptTemplateName(kA4Mode)))
         FillA4DuesReceipt(report, itemText, dateText, payerName, collectorName, paymentNumber, amount);
@@ -147,7 +138,8 @@ QImage ReceiptSample(int printMode, const QSize& size) {
     const QString period = QStringLiteral("2016年1月至2016年3月");
     if (printMode == kA4Mode) {
         FillA4DuesReceipt(report, period + QStringLiteral("会费"), QStringLiteral("2016年3月5日"),
-                          QStringLiteral("张三"), QStringLiteral("admin"), QStringLiteral("ZZ201601"), 36);
+                          QStringLiteral("张三"), QStringLiteral("admin"), QStringLiteral("ZZ201601"),
+                          Money::fromCents(3600));
     } else {
         fillSingleReceiptBoxes(report, period, QStringLiteral("2016年3月5日9时30分0秒"), QStringLiteral("张三"),
                                QStringLiteral("admin"), QStringLiteral("ZZ201601"));

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/Money.h"
+
 class QWidget;
 
 namespace lumetra {
@@ -20,18 +22,16 @@ struct DuesReceipt {
     QString payerName;
     QString collectorName;
     QString paymentNumber;
-    double amount = 0;  // the A4 receipt's amount
+    Money amount;  // the A4 receipt's amount
 };
 
 // "2016年3月5日": the date of a payment as the A4 receipt prints it.
 QString ReceiptDateText(const QDateTime& occurredAt);
-// "￥1,234.50": two decimals and thousands separators, on whole cents.
-QString ReceiptAmountText(double amount);
 
 // Fills the loaded A4 template (three copies) from the arguments and the receipt settings of the
 // context; a stamp file that cannot be read leaves the copy's picture box as the template has it.
 void FillA4DuesReceipt(Report& report, const QString& itemText, const QString& dateText, const QString& payerName,
-                       const QString& collectorName, const QString& paymentNumber, double amount);
+                       const QString& collectorName, const QString& paymentNumber, Money amount);
 // Fills the loaded single-receipt template and takes the payment's months, in detail-number order.
 void FillDuesReceipt(Report& report, Connection& connection, const QString& periodText, const QString& timeText,
                      const QString& payerName, const QString& collectorName, const QString& paymentNumber);
@@ -45,7 +45,7 @@ QString ReceiptTemplateName(int printMode);
 // The A4 receipt always opens the preview; the single receipt previews when receiptPreview is
 // set and prints at once otherwise.
 void PrintA4DuesReceipt(QWidget* parent, const QString& itemText, const QString& dateText, const QString& payerName,
-                        const QString& collectorName, const QString& paymentNumber, double amount);
+                        const QString& collectorName, const QString& paymentNumber, Money amount);
 void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString& timeText, const QString& payerName,
                       const QString& collectorName, const QString& paymentNumber);
 

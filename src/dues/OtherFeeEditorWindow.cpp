@@ -19,7 +19,6 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/SavePrompts.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -130,11 +129,11 @@ void OtherFeeEditorWindow::LoadFeeRecord() {
             m_item->setCurrentIndex(i);
             break;
         }
-    m_standard->setText(NumberText(r.standard));
+    m_standard->setText(r.standard.text());
     m_payer->setText(r.payer);
     m_collector->setText(r.collector);
     m_remark->setText(r.remark);
-    m_amount->setText(NumberText(r.amount));
+    m_amount->setText(r.amount.text());
     m_firstPeriod->setText(r.firstPeriod);
     m_lastPeriod->setText(r.lastPeriod);
     m_periods->setText(QString::number(r.periods));
@@ -145,24 +144,24 @@ void OtherFeeEditorWindow::ApplyFeeItem() {
     for (const FeeItem& item : ReadFeeItems(*appContext().sharedConnection))
         if (item.code == code) {
             m_itemPeriod->setText(item.period);
-            m_standard->setText(NumberText(item.standard));
+            m_standard->setText(item.standard.text());
         }
 }
 
 void OtherFeeEditorWindow::showAmount() {
-    const qint64 cents = qint64(PlainNumber(m_periods->text())) * ReadMoneyCents(m_standard->text()).value_or(0);
-    m_amount->setText(NumberText(double(cents) / 100.0));
+    const Money standard = readMoney(m_standard->text()).value_or(Money());
+    m_amount->setText((standard * qint64(PlainNumber(m_periods->text()))).text());
 }
 
 void OtherFeeEditorWindow::SaveFeeRecord() {
     const auto refuse = [this](const QString& message) { prompter().information(this, message); };
     if (m_item->currentText().isEmpty()) return refuse(QStringLiteral("请选择缴费项目！"));
     if (m_payer->text().isEmpty()) return refuse(QStringLiteral("请填写交款人！"));
-    const std::optional<qint64> standard = ReadMoneyCents(m_standard->text());
-    if (!standard) return refuse(moneyRefusal(QStringLiteral("周期缴费标准")));
-    const std::optional<qint64> amount = ReadMoneyCents(m_amount->text());
-    if (!amount) return refuse(moneyRefusal(QStringLiteral("缴费金额")));
-    if (*amount <= 0) return refuse(QStringLiteral("缴费金额必须大于0"));
+    const TypedMoney standard = readMoneyField(QStringLiteral("周期缴费标准"), m_standard->text());
+    if (!standard.ok()) return refuse(standard.refusal);
+    const TypedMoney amount = readMoneyField(QStringLiteral("缴费金额"), m_amount->text());
+    if (!amount.ok()) return refuse(amount.refusal);
+    if (amount.value <= Money()) return refuse(QStringLiteral("缴费金额必须大于0"));
     QDateTime paidAt;
     if (!m_paidAt->readOrRefuse(this, paidAt)) return;
     ApplicationContext& ctx = appContext();
@@ -175,8 +174,8 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     r.firstPeriod = m_firstPeriod->text();
     r.lastPeriod = m_lastPeriod->text();
     r.periods = int(PlainNumber(m_periods->text()));
-    r.standard = double(*standard) / 100.0;
-    r.amount = double(*amount) / 100.0;
+    r.standard = standard.value;
+    r.amount = amount.value;
     r.remark = m_remark->text();
     const QString shown = r.number;
     const MemberWriteResult saved = m_addMode

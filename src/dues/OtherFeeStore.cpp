@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -50,8 +49,8 @@ bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& nu
     r.firstPeriod = rs.text(QStringLiteral("起始周期"));
     r.lastPeriod = rs.text(QStringLiteral("截止周期"));
     r.periods = int(rs.integer(QStringLiteral("缴费周期数")));
-    r.standard = rs.real(QStringLiteral("周期缴费标准"));
-    r.amount = rs.real(QStringLiteral("缴费金额"));
+    r.standard = rs.money(QStringLiteral("周期缴费标准"));
+    r.amount = rs.money(QStringLiteral("缴费金额"));
     r.remark = rs.text(QStringLiteral("缴费说明"));
     return true;
 }
@@ -65,7 +64,7 @@ QList<FeeItem> ReadFeeItems(Connection& c) {
                 {}, QStringLiteral("会员缴费项目表")))
         for (rs.moveFirst(); !rs.eof(); rs.moveNext())
             items << FeeItem{rs.text(QStringLiteral("项目编号")), rs.text(QStringLiteral("项目名称")),
-                             rs.text(QStringLiteral("缴费周期")), rs.real(QStringLiteral("缴费标准"))};
+                             rs.text(QStringLiteral("缴费周期")), rs.money(QStringLiteral("缴费标准"))};
     return items;
 }
 
@@ -94,20 +93,12 @@ QString NextFeeNumber(Connection& c, const QDate& today) {
 
 namespace {
 QVariantList recordValues(const FeeRecord& r) {
-    return {r.paidAt,
-            r.payer,
-            r.collector,
-            r.item,
-            r.firstPeriod,
-            r.lastPeriod,
-            r.periods,
-            double(WholeCents(r.standard)) / 100.0,
-            double(WholeCents(r.amount)) / 100.0,
-            r.remark};
+    return {r.paidAt,     r.payer,   r.collector,        r.item,           r.firstPeriod,
+            r.lastPeriod, r.periods, r.standard.bound(), r.amount.bound(), r.remark};
 }
 
 bool amountsInBounds(const FeeRecord& r) {
-    return moneyAmountInBounds(r.standard) && moneyAmountInBounds(r.amount);
+    return r.standard.inBounds() && r.amount.inBounds();
 }
 }  // namespace
 

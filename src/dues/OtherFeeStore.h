@@ -9,6 +9,7 @@
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
+#include "platform/Money.h"
 #include "reference/NumberSequence.h"
 
 namespace lumetra {
@@ -23,8 +24,8 @@ struct FeeRecord {
     QString firstPeriod;
     QString lastPeriod;
     int periods = 0;
-    double standard = 0;
-    double amount = 0;
+    Money standard;
+    Money amount;
     QString remark;
 };
 
@@ -32,7 +33,7 @@ struct FeeItem {
     QString code;
     QString name;
     QString period;
-    double standard = 0;
+    Money standard;
 };
 
 // 姓名, 所属工会, 移动电话 of the member; empty texts without a row.

@@ -17,7 +17,6 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "platform/ui/SavePrompts.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -160,7 +159,7 @@ void FinanceEntryEditorWindow::loadEntry(const QString& number) {
     m_category->setText(entry.fundCategory);
     m_summary->setText(entry.summary);
     m_handler->setText(entry.handler);
-    m_amount->setText(NumberText(double(entry.amountCents) / 100.0));
+    m_amount->setText(entry.amount.text());
     colourAmount(entry.kind == QStringLiteral("收入"), false);
 }
 
@@ -180,14 +179,14 @@ void FinanceEntryEditorWindow::SaveFinanceEntry() {
         prompter().information(this, QStringLiteral("紫色的项目必须填写才能保存！"));
         return;
     }
-    const std::optional<qint64> amount = ReadMoneyCents(m_amount->text());
-    if (!amount) {
-        prompter().information(this, moneyRefusal(QStringLiteral("发生金额")));
+    const TypedMoney amount = readMoneyField(QStringLiteral("发生金额"), m_amount->text());
+    if (!amount.ok()) {
+        prompter().information(this, amount.refusal);
         return;
     }
     FinanceEntry entry;
-    entry.amountCents = *amount;
-    if (entry.amountCents <= 0) {
+    entry.amount = amount.value;
+    if (entry.amount <= Money()) {
         prompter().information(this, QStringLiteral("发生金额必须大于0"));
         return;
     }

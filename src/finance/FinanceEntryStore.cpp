@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/SqlDialect.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -11,15 +10,15 @@ namespace {
 
 const QString kTable = QStringLiteral("财务信息表");
 
-double yuan(qint64 cents) {
-    return double(cents) / 100.0;
-}
-
 QVariantList entryValues(const FinanceEntry& e) {
     const bool income = e.kind == QStringLiteral("收入");
-    return {
-        QDateTime(e.date, QTime(0, 0)),  e.kind, e.fundCategory, e.summary, e.handler, yuan(income ? e.amountCents : 0),
-        yuan(income ? 0 : e.amountCents)};
+    return {QDateTime(e.date, QTime(0, 0)),
+            e.kind,
+            e.fundCategory,
+            e.summary,
+            e.handler,
+            (income ? e.amount : Money()).bound(),
+            (income ? Money() : e.amount).bound()};
 }
 
 QStringList firstColumn(Connection& connection, const QString& sql, const QString& column) {
@@ -58,8 +57,7 @@ bool FinanceEntryStore::load(const QString& number, FinanceEntry& entry) const {
     entry.fundCategory = rs.text(QStringLiteral("经费类别"));
     entry.summary = rs.text(QStringLiteral("收支摘要"));
     entry.handler = rs.text(QStringLiteral("经手人"));
-    entry.amountCents =
-        WholeCents(rs.real(entry.kind == QStringLiteral("收入") ? QStringLiteral("收入") : QStringLiteral("支出")));
+    entry.amount = rs.money(entry.kind == QStringLiteral("收入") ? QStringLiteral("收入") : QStringLiteral("支出"));
     return true;
 }
 
@@ -68,7 +66,7 @@ LoadedRow FinanceEntryStore::loadedRow() {
 }
 
 ExecResult FinanceEntryStore::insert(FinanceEntry& entry, LoadedRow* loaded) const {
-    if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
+    if (!entry.amount.inBounds()) return {false, 0, moneyBoundsError()};
     TransactionGuard tx(m_c, kTable);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
     NumberSequence free = numbers(Clock::today().year());
@@ -88,7 +86,7 @@ ExecResult FinanceEntryStore::insert(FinanceEntry& entry, LoadedRow* loaded) con
 }
 
 ExecResult FinanceEntryStore::update(const FinanceEntry& entry, LoadedRow* loaded) const {
-    if (!moneyCentsInBounds(entry.amountCents)) return {false, 0, moneyBoundsError()};
+    if (!entry.amount.inBounds()) return {false, 0, moneyBoundsError()};
     TransactionGuard tx(m_c);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
     // Another workstation's change since the editor loaded the entry is not undone.

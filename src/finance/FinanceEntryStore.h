@@ -6,11 +6,12 @@
 
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
+#include "platform/Money.h"
 #include "reference/NumberSequence.h"
 
 namespace lumetra {
 
-// One ledger entry as the editor holds it; the amount in cents goes to 收入 when the kind is
+// One ledger entry as the editor holds it; the amount goes to 收入 when the kind is
 // "收入" and to 支出 otherwise.
 struct FinanceEntry {
     QString number;
@@ -19,7 +20,7 @@ struct FinanceEntry {
     QString fundCategory;
     QString summary;
     QString handler;
-    qint64 amountCents = 0;
+    Money amount;
 };
 
 // Reads and writes of ledger entries on the finance connection.

@@ -12,7 +12,7 @@ QString q(const QString& name) {
 }
 }  // namespace
 
-QString centsOf(const QString& column) {
+QString columnCents(const QString& column) {
     return SqlDialect::centsOf(q(column));
 }
 
@@ -53,7 +53,7 @@ QString runningBalanceColumn() {
     return QStringLiteral(
                "SUM(%1 - %2) OVER (ORDER BY \"发生时间\" NULLS FIRST, "
                "CASE WHEN \"发生时间\" IS NULL THEN \"ID\" END) / 100.0 AS \"余额\"")
-        .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出")));
+        .arg(columnCents(QStringLiteral("收入")), columnCents(QStringLiteral("支出")));
 }
 
 BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
@@ -96,17 +96,16 @@ BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
     return query;
 }
 
-bool LedgerBalanceCents(Connection& connection, qint64& cents) {
-    cents = 0;
-    const QVariant v = connection.scalar(QStringLiteral("SELECT COALESCE(SUM(%1 - %2), 0) FROM \"财务信息表\"")
-                                             .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出"))));
-    if (!v.isValid()) return false;
-    cents = v.toLongLong();
-    return true;
+std::optional<Money> LedgerBalance(Connection& connection) {
+    const QVariant v =
+        connection.scalar(QStringLiteral("SELECT COALESCE(SUM(%1 - %2), 0) FROM \"财务信息表\"")
+                              .arg(columnCents(QStringLiteral("收入")), columnCents(QStringLiteral("支出"))));
+    if (!v.isValid()) return std::nullopt;
+    return Money::fromCents(v.toLongLong());
 }
 
-QString LedgerBalanceText(qint64 cents) {
-    return QStringLiteral("当前余额：") + NumberText(double(cents) / 100.0);
+QString LedgerBalanceText(Money balance) {
+    return QStringLiteral("当前余额：") + balance.text();
 }
 
 ExecResult DeleteFinanceEntries(Connection& connection, const QStringList& numbers) {

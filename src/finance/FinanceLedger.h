@@ -3,9 +3,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/ApplicationContext.h"  // BoundQuery
 #include "platform/Connection.h"
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -29,8 +31,9 @@ struct LedgerFilter {
 // The fields the view lists, in order.
 QStringList LedgerColumns(LedgerView view);
 
-// An amount column as whole cents, an empty amount counting as 0.
-QString centsOf(const QString& column);
+// A column of the ledger, named as the program lists it, as whole cents (an empty amount counts
+// as 0): SqlDialect::centsOf over the quoted name.
+QString columnCents(const QString& column);
 
 // The running balance "余额" over the whole table: entries without a date come first, in order of
 // entry, each showing the sum up to itself; each dated entry shows income less expense of every
@@ -42,10 +45,10 @@ QString runningBalanceColumn();
 // first). 余额 is runningBalanceColumn, whatever the view and the filter.
 BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter);
 
-// Income less expense of every entry, in cents; false when the read fails.
-bool LedgerBalanceCents(Connection& connection, qint64& cents);
-// "当前余额：570.5"
-QString LedgerBalanceText(qint64 cents);
+// Income less expense of every entry, summed on whole cents; nothing when the read fails.
+std::optional<Money> LedgerBalance(Connection& connection);
+// "当前余额：570.50"
+QString LedgerBalanceText(Money balance);
 
 // Deletes the entries of those numbers in one transaction; each must delete its row, or
 // nothing is deleted.

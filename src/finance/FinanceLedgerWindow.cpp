@@ -169,10 +169,9 @@ bool FinanceLedgerWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool FinanceLedgerWindow::LedgerBalance() {
-    qint64 cents = 0;
-    const bool read = LedgerBalanceCents(m_connection, cents);
-    m_balance->setText(read ? LedgerBalanceText(cents) : QStringLiteral("当前余额："));
-    return read;
+    const std::optional<Money> balance = lumetra::LedgerBalance(m_connection);
+    m_balance->setText(balance ? LedgerBalanceText(*balance) : QStringLiteral("当前余额："));
+    return balance.has_value();
 }
 
 void FinanceLedgerWindow::LedgerBaseQuery() {

@@ -20,14 +20,14 @@ QDateTime PreviousMonthEnd(const QDate& start, const QDate& end) {
     return QDateTime(QDate(month.year(), month.month(), month.daysInMonth()), endOfDay);
 }
 
-std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime& until) {
+std::optional<Money> FinanceBalanceUpTo(Connection& connection, const QDateTime& until) {
     const QVariant v = connection.scalar(
         QStringLiteral(
             "SELECT COALESCE(SUM(%1 - %2), 0) FROM \"财务信息表\" WHERE \"发生时间\" IS NULL OR \"发生时间\" <= ?")
-            .arg(centsOf(QStringLiteral("收入")), centsOf(QStringLiteral("支出"))),
+            .arg(columnCents(QStringLiteral("收入")), columnCents(QStringLiteral("支出"))),
         {until});
     if (!v.isValid()) return std::nullopt;
-    return v.toLongLong();
+    return Money::fromCents(v.toLongLong());
 }
 
 QString FinanceUnitName(Connection& connection, const QString& settingsUnitName) {

@@ -7,6 +7,7 @@
 
 #include "core/ApplicationContext.h"  // BoundQuery
 #include "platform/Connection.h"
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -19,8 +20,8 @@ QDate lastDayOfMonth(const QDate& today);
 QDateTime PreviousMonthEnd(const QDate& start, const QDate& end);
 
 // Income less expense of every entry dated up to `until` and of every entry without a date (they
-// count before all dated ones), in cents; nothing when the read fails.
-std::optional<qint64> FinanceBalanceUpTo(Connection& connection, const QDateTime& until);
+// count before all dated ones), summed on whole cents; nothing when the read fails.
+std::optional<Money> FinanceBalanceUpTo(Connection& connection, const QDateTime& until);
 
 // 单位名称 of the first row of 用户单位信息 in the finance file; `settingsUnitName` (the unit name
 // set for the program) when the file holds no name.

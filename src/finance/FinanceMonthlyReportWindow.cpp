@@ -54,15 +54,15 @@ FinanceMonthlyReportWindow::FinanceMonthlyReportWindow(QWidget* parent) : QDialo
 
 bool FinanceMonthlyReportWindow::buildMonthlyReport(Report& report, const QDate& start, const QDate& end) {
     Connection& c = *appContext().financeConnection;
-    const std::optional<qint64> previous = FinanceBalanceUpTo(c, PreviousMonthEnd(start, end));
-    const std::optional<qint64> current = FinanceBalanceUpTo(c, QDateTime(end, QTime(23, 59, 59)));
+    const std::optional<Money> previous = FinanceBalanceUpTo(c, PreviousMonthEnd(start, end));
+    const std::optional<Money> current = FinanceBalanceUpTo(c, QDateTime(end, QTime(23, 59, 59)));
     if (!previous || !current) return false;
     const QString unit = FinanceUnitName(c, appContext().unitName);
     if (!report.load(QStringLiteral("cwyb.grf"))) return false;
     report.setBoxText(QStringLiteral("报表标题"), MonthlyReportTitle(unit, end));
     report.setParameter(QStringLiteral("填报单位"), unit);
-    report.setParameter(QStringLiteral("上月余额"), NumberText(double(*previous) / 100.0));
-    report.setParameter(QStringLiteral("本月余额"), NumberText(double(*current) / 100.0));
+    report.setParameter(QStringLiteral("上月余额"), previous->text());
+    report.setParameter(QStringLiteral("本月余额"), current->text());
     const BoundQuery rows = MonthlyReportQuery(start, end);
     return report.setQuery(c, rows.sql, rows.params);
 }

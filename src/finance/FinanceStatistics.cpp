@@ -72,11 +72,12 @@ QString FinanceChartScale::unitLabel() const {
     return QStringLiteral("当前统计图货币单位：") + unit() + QStringLiteral("（人民币）");
 }
 
-double FinanceChartScale::chartValue(qint64 cents) const {
-    return tenThousands ? double(cents) / 1000000.0 : double(cents) / 100.0;
+double FinanceChartScale::chartValue(Money amount) const {
+    return tenThousands ? double(amount.cents()) / 1000000.0 : amount.amount();
 }
 
-FinanceChartScale FinanceChartScaleFor(qint64 largestCents) {
+FinanceChartScale FinanceChartScaleFor(Money largest) {
+    const qint64 largestCents = largest.cents();
     FinanceChartScale scale;
     scale.axisMaximum = coveringAxisMaximum(largestCents, wholePartDigits(largestCents), largestCents);
     if (scale.axisMaximum > 99999) {

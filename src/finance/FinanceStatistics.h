@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/ApplicationContext.h"  // BoundQuery
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -31,15 +32,15 @@ BoundQuery FinanceStatisticsQuery(const FinanceStatisticsRequest& request);
 // "按年月统计查询失败！" and the like.
 QString financeStatisticsFailure(const QString& angle);
 
-// The value axis and unit of a run, from its largest sum in cents: the axis maximum rounded to
+// The value axis and unit of a run, from its largest sum: the axis maximum rounded to
 // its leading place, in 万元 (cut to a whole number) once it has more than five digits.
 struct FinanceChartScale {
     qint64 axisMaximum = 0;
     bool tenThousands = false;
     QString unit() const;       // "元" or "万元"
     QString unitLabel() const;  // "当前统计图货币单位：元（人民币）"
-    double chartValue(qint64 cents) const;
+    double chartValue(Money amount) const;
 };
-FinanceChartScale FinanceChartScaleFor(qint64 largestCents);
+FinanceChartScale FinanceChartScaleFor(Money largest);
 
 }  // namespace lumetra

@@ -155,12 +155,12 @@ void FinanceStatisticsWindow::RunFinanceStatistics() {
         rows.reset({financeStatisticsGroupName(request.angle), request.amountColumn},
                    {FieldKind::Text, FieldKind::Real}, {});
     }
-    m_rowCents.clear();
-    qint64 largest = 0;
+    m_rowAmounts.clear();
+    Money largest;
     for (int r = 0; r < rows.recordCount(); ++r) {
-        const qint64 cents = WholeCents(rows.valueAt(r, 1).toDouble());
-        m_rowCents << cents;
-        largest = qMax(largest, cents);
+        const Money amount = Money::fromValue(rows.valueAt(r, 1));
+        m_rowAmounts << amount;
+        largest = qMax(largest, amount);
     }
     m_scale = FinanceChartScaleFor(largest);
     m_unitLabel->setText(m_scale.unitLabel());
@@ -170,14 +170,14 @@ void FinanceStatisticsWindow::RunFinanceStatistics() {
 
 void FinanceStatisticsWindow::FillFinanceStatisticsGrid(const Recordset& rows) {
     QList<QList<QVariant>> cells;
-    qint64 total = 0;
+    Money total;
     for (int r = 0; r < rows.recordCount(); ++r) {
         // The sums of the file's currency amounts show as currency text, as the 合计 does.
-        cells.append({rows.valueAt(r, 0).toString(), CurrencyText(double(m_rowCents.at(r)) / 100.0)});
-        total += m_rowCents.at(r);
+        cells.append({rows.valueAt(r, 0).toString(), CurrencyText(m_rowAmounts.at(r))});
+        total += m_rowAmounts.at(r);
     }
-    cells.append({QStringLiteral("合计"), CurrencyText(double(total) / 100.0)});
-    m_rowCents << total;
+    cells.append({QStringLiteral("合计"), CurrencyText(total)});
+    m_rowAmounts << total;
     m_grid->setContents(rows.fieldNames(), std::move(cells));
     m_grid->setColumnWidth(0, 140);
     m_grid->setColumnWidth(1, 120);
@@ -197,15 +197,15 @@ void FinanceStatisticsWindow::ShowFinanceChart(const Recordset& rows) {
     for (int r = 0; r < rows.recordCount(); ++r) {
         QString label = rows.valueAt(r, 0).toString();
         if (kind == ChartKind::Pie) label += QStringLiteral(":") + amount + QStringLiteral("合计为：");
-        items.append({label, m_scale.chartValue(m_rowCents.at(r))});
+        items.append({label, m_scale.chartValue(m_rowAmounts.at(r))});
     }
     m_charts->showChart(kind, settings, items);
 }
 
 void FinanceStatisticsWindow::ShowAmountInCapitals() {
     const int row = m_grid->cursorRow();
-    if (row < 1 || row > m_rowCents.size()) return;
-    QToolTip::showText(QCursor::pos() + QPoint(20, -10), CapitalMoneyText(m_rowCents.at(row - 1)), m_grid);
+    if (row < 1 || row > m_rowAmounts.size()) return;
+    QToolTip::showText(QCursor::pos() + QPoint(20, -10), CapitalMoneyText(m_rowAmounts.at(row - 1)), m_grid);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "finance/FinanceStatistics.h"
+#include "platform/Money.h"
 #include "platform/ui/ChartPanel.h"
 
 class QComboBox;
@@ -46,7 +47,7 @@ private:
     QDate m_start;
     QDate m_end;
     FinanceChartScale m_scale;
-    QList<qint64> m_rowCents;  // the grid's amounts, data rows then 合计
+    QList<Money> m_rowAmounts;  // the grid's amounts, data rows then 合计
 
     QComboBox* m_angle;
     QComboBox* m_amountKind;

@@ -2,7 +2,7 @@
 
 #include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
-#include "services/MoneyInput.h"
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -48,9 +48,9 @@ std::optional<QVariant> BatchFieldValue(const QString& column, const QString& te
     }
     if (!isBatchNumberColumn(column)) return QVariant(text);
     if (isBatchMoneyColumn(column)) {
-        const std::optional<qint64> cents = ReadMoneyCents(text);
-        if (!cents) return std::nullopt;
-        return QVariant(double(*cents) / 100.0);
+        const std::optional<Money> amount = readMoney(text);
+        if (!amount) return std::nullopt;
+        return amount->bound();
     }
     // The ratio is no amount and keeps its precision.
     const QString typed = text.trimmed();

@@ -21,7 +21,7 @@ bool isBatchMoneyColumn(const QString& column);
 QString batchNumberRefusal(const QString& column, const QString& text);
 
 // The value the batch update stores for the typed text: a date column's date at 00:00:00 (the
-// empty date for an empty text), 月固定收入 and 会费计算基数 through ReadMoneyCents (separators
+// empty date for an empty text), 月固定收入 and 会费计算基数 through readMoney (separators
 // and full-width digits read, 0 to 999,999,999.99, an empty text 0), 会费计算比例 as typed (an
 // empty text 0), a text as typed. Nothing for an unreadable date or number, an amount out of
 // bounds, or a column not offered.

@@ -7,7 +7,7 @@
 
 #include "members/EthnicityList.h"
 #include "platform/DateText.h"
-#include "services/MoneyInput.h"
+#include "platform/Money.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -141,7 +141,7 @@ QString editorText(const EditorField& field, const QVariant& stored) {
             return text;
         }
         case C::Money:
-            return NumberText(double(WholeCents(stored.toDouble())) / 100.0);
+            return Money::fromValue(stored).text();
         case C::Rate:
             return NumberText(stored.toDouble());
         case C::Integer:
@@ -188,8 +188,8 @@ IdCardFacts readIdCardNumber(const QString& number) {
 }
 
 QString monthlyDuesText(const QString& baseText, const QString& rateText) {
-    const double base = double(ReadMoneyCents(baseText).value_or(0)) / 100.0;
-    return NumberText(double(WholeCents(base * PlainNumber(rateText) / 100.0)) / 100.0);
+    const Money base = readMoney(baseText).value_or(Money());
+    return Money::fromAmount(base.amount() * PlainNumber(rateText) / 100.0).text();
 }
 
 QString photoRefusal(qint64 fileSize, const QByteArray& bytes) {

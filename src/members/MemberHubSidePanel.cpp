@@ -15,7 +15,7 @@
 #include "core/ApplicationContext.h"
 #include "members/MemberHubStore.h"
 #include "platform/Connection.h"
-#include "platform/NumberText.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
@@ -48,13 +48,13 @@ QString DuesPresetText(const Recordset& rs) {
     auto textOf = [&](const char* field) {
         return any ? Recordset::valueText(rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field)))) : QString();
     };
-    auto realOf = [&](const char* field) {
-        return any ? rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field))).toDouble() : 0.0;
+    auto moneyOf = [&](const char* field) {
+        return any ? Money::fromValue(rs.valueAt(0, rs.fieldIndex(QString::fromUtf8(field)))) : Money();
     };
     const qint64 months = any ? rs.valueAt(0, rs.fieldIndex(QStringLiteral("缴费月数"))).toLongLong() : 0;
     return textOf("起始年月") + QStringLiteral("-") + textOf("截止年月") + QStringLiteral("，") +
-           QString::number(months) + QStringLiteral("个月，每月应缴") + NumberText(realOf("月缴标准")) +
-           QStringLiteral("元，合计应缴") + NumberText(realOf("应缴会费")) + QStringLiteral("元");
+           QString::number(months) + QStringLiteral("个月，每月应缴") + moneyOf("月缴标准").text() +
+           QStringLiteral("元，合计应缴") + moneyOf("应缴会费").text() + QStringLiteral("元");
 }
 
 MemberHubSidePanel::MemberHubSidePanel(QWidget* parent) : QGroupBox(parent) {

@@ -6,10 +6,10 @@
 #include "platform/Connection.h"
 #include "platform/DateText.h"
 #include "platform/EngineRefusal.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -103,13 +103,13 @@ bool SaveMember::columnValues(const MemberForm& form, QHash<QString, QVariant>& 
                 values.insert(f.column, text.trimmed().toLongLong());
                 break;
             case EditorControl::Money: {
-                const std::optional<qint64> cents = ReadMoneyCents(text);
-                if (!cents) {
-                    message = moneyRefusal(f.label);
+                const TypedMoney amount = readMoneyField(f.label, text);
+                if (!amount.ok()) {
+                    message = amount.refusal;
                     column = f.column;
                     return false;
                 }
-                values.insert(f.column, double(*cents) / 100.0);
+                values.insert(f.column, amount.value.bound());
                 break;
             }
             case EditorControl::Rate:

@@ -1,13 +1,14 @@
 #include "members/MemberTable.h"
 
 #include <QSet>
+#include <cmath>
 
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
-#include "services/MoneyInput.h"
 
 namespace lumetra {
 
@@ -139,7 +140,7 @@ bool writableColumns(const QHash<QString, QVariant>& values, const QString& also
             return false;
         }
         if (ColumnCatalogue::isMoneyColumn(kTable, it.key()) && !it.value().isNull() &&
-            !moneyAmountInBounds(it.value().toDouble())) {
+            !(std::isfinite(it.value().toDouble()) && Money::fromAmount(it.value().toDouble()).inBounds())) {
             setError(error, moneyBoundsError());
             return false;
         }

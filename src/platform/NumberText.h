@@ -8,8 +8,4 @@ namespace lumetra {
 // (0.5, 1500, -12.25). How grids, edit boxes and report parameters show a real.
 QString NumberText(double value);
 
-// An amount of cents as grids and prints show money: two decimals, no separators ("17.10",
-// "-0.50", "1500.00").
-QString MoneyText(qint64 cents);
-
 }  // namespace lumetra

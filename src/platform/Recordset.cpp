@@ -481,6 +481,10 @@ qint64 Recordset::integer(const QString& name) const {
 double Recordset::real(const QString& name) const {
     return value(name).toString().trimmed().toDouble();
 }
+
+Money Recordset::money(const QString& name) const {
+    return Money::fromValue(value(name));
+}
 QDateTime Recordset::dateTime(const QString& name) const {
     return toDateTime(value(name));
 }

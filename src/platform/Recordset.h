@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/FieldKind.h"
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -52,6 +53,7 @@ public:
     QString text(const QString& name) const;
     qint64 integer(const QString& name) const;
     double real(const QString& name) const;
+    Money money(const QString& name) const;  // to the cent; NULL reads 0
     QDateTime dateTime(const QString& name) const;
     bool boolean(const QString& name) const;
     QByteArray bytes(const QString& name) const;

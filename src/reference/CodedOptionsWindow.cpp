@@ -18,7 +18,6 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReadOnlyLook.h"
 #include "services/GridFill.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -137,8 +136,8 @@ void CodedOptionsWindow::ChooseCodedOptionRow(int row) {
         const int index = m_period->findText(m_grid->text(row, 3));
         if (index >= 0) m_period->setCurrentIndex(index);
     }
-    // The grid shows the amount to the cent; the box takes its number.
-    if (m_standard) m_standard->setText(NumberText(PlainNumber(m_grid->text(row, 4))));
+    // The grid shows the amount to the cent, as the box does.
+    if (m_standard) m_standard->setText(readMoney(m_grid->text(row, 4)).value_or(Money()).text());
 }
 
 void CodedOptionsWindow::newOption() {
@@ -163,7 +162,7 @@ CodedOption CodedOptionsWindow::editedOption() const {
     o.name = m_name->text().trimmed();
     if (m_sortNumber) o.sortNumber = m_sortNumber->text().trimmed().toInt();
     if (m_period) o.period = m_period->currentText();
-    if (m_standard) o.standard = double(ReadMoneyCents(m_standard->text()).value_or(0)) / 100.0;
+    if (m_standard) o.standard = readMoney(m_standard->text()).value_or(Money());
     return o;
 }
 
@@ -173,9 +172,12 @@ void CodedOptionsWindow::saveOption() {
         prompter().information(this, QStringLiteral("请输入类别名！"));
         return;
     }
-    if (m_standard && !ReadMoneyCents(m_standard->text())) {
-        prompter().information(this, moneyRefusal(QStringLiteral("缴费标准")));
-        return;
+    if (m_standard) {
+        const TypedMoney standard = readMoneyField(QStringLiteral("缴费标准"), m_standard->text());
+        if (!standard.ok()) {
+            prompter().information(this, standard.refusal);
+            return;
+        }
     }
     if (!SaveCodedOption(*appContext().sharedConnection, m_list, addFlag() == 1, option)) {
         prompter().information(this, QStringLiteral("数据保存失败！"));

@@ -2,7 +2,6 @@
 
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
-#include "services/MoneyInput.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -181,7 +180,7 @@ QVariantList extraValues(const CodedOptionList& list, const CodedOption& o) {
         case CodedOptionList::Extra::SortNumber:
             return {o.sortNumber};
         case CodedOptionList::Extra::FeeTerms:
-            return {o.period, static_cast<double>(WholeCents(o.standard)) / 100.0};
+            return {o.period, o.standard.bound()};
         case CodedOptionList::Extra::None:
             break;
     }
@@ -220,7 +219,7 @@ QString NextOptionCode(Connection& connection, const CodedOptionList& list) {
 }
 
 ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option) {
-    if (list.extra == CodedOptionList::Extra::FeeTerms && !moneyAmountInBounds(option.standard))
+    if (list.extra == CodedOptionList::Extra::FeeTerms && !option.standard.inBounds())
         return {false, 0, moneyBoundsError()};
     const QStringList extras = extraColumns(list);
     QVariantList values{option.name};

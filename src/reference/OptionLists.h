@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/Connection.h"
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -78,9 +79,9 @@ QString NextOptionCode(Connection& connection, const CodedOptionList& list);
 struct CodedOption {
     QString code;
     QString name;
-    int sortNumber = 0;   // 排序号
-    QString period;       // 缴费周期
-    double standard = 0;  // 缴费标准, yuan
+    int sortNumber = 0;  // 排序号
+    QString period;      // 缴费周期
+    Money standard;      // 缴费标准
 };
 // Inserts the row (add) or updates the row of that code; a success changed exactly one row.
 ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option);

@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "platform/Money.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
@@ -81,7 +82,7 @@ void writeRecordCell(XlsxWriter& sheet, int row, int column, const QVariant& val
             if (empty || !ok)
                 sheet.writeBlank(row, column, money ? CellFormat::Money : CellFormat::General);
             else if (money)
-                sheet.writeNumber(row, column, double(WholeCents(d)) / 100.0, CellFormat::Money);
+                sheet.writeNumber(row, column, Money::fromAmount(d).amount(), CellFormat::Money);
             else
                 sheet.writeNumber(row, column, d);
             return;
@@ -129,7 +130,7 @@ void writeGridCell(XlsxWriter& sheet, int sheetRow, int sheetColumn, const DataG
     if (kind == DataGrid::CellKind::Check)
         sheet.writeBlank(sheetRow, sheetColumn, CellFormat::General);
     else if (number && isMoneyField(grid.text(0, c)))
-        sheet.writeNumber(sheetRow, sheetColumn, double(WholeCents(amount)) / 100.0, CellFormat::Money);
+        sheet.writeNumber(sheetRow, sheetColumn, Money::fromAmount(amount).amount(), CellFormat::Money);
     else if (number)
         sheet.writeNumber(sheetRow, sheetColumn, amount);
     else

@@ -28,29 +28,10 @@ const QChar kCurrencySign(0xFFE5);  // full-width "￥"
 constexpr int kCurrencyMaxBytes = 19;
 constexpr int kCurrencyBlanks = 20;
 
-QString currencyTextOfCents(qint64 cents) {
-    const bool negative = cents < 0;
-    quint64 whole = static_cast<quint64>(negative ? -cents : cents);
-    // Written backwards from the end: cents, point, grouped units, sign, currency sign.
-    char16_t buf[40];
-    char16_t* out = buf + sizeof buf / sizeof *buf;
-    const auto put = [&out](char16_t c) { *--out = c; };
-    put(char16_t(u'0' + whole % 10));
-    put(char16_t(u'0' + whole / 10 % 10));
-    put(u'.');
-    whole /= 100;
-    int digits = 0;
-    do {
-        if (digits > 0 && digits % 3 == 0) put(u',');
-        put(char16_t(u'0' + whole % 10));
-        whole /= 10;
-        ++digits;
-    } while (whole > 0);
-    if (negative) put(u'-');
-    put(kCurrencySign.unicode());
-    const qsizetype length = buf + sizeof buf / sizeof *buf - out;
-    if (length + 1 > kCurrencyMaxBytes) return QString(kCurrencyBlanks, QLatin1Char(' '));
-    return QString(reinterpret_cast<const QChar*>(out), length);
+QString currencyCell(Money amount) {
+    QString text = amount.currencyText();
+    if (text.size() + 1 > kCurrencyMaxBytes) return QString(kCurrencyBlanks, QLatin1Char(' '));
+    return text;
 }
 
 // How a field's values show: by its kind, and a real field of money to the cent as MoneyText.
@@ -75,7 +56,7 @@ QVariant fieldCell(FieldKind kind, const QVariant& v) {
             return ok ? d : PlainNumber(v.toString());
         }
         case FieldKind::Currency:
-            return CurrencyText(v.toDouble());
+            return CurrencyText(Money::fromAmount(v.toDouble()));
         case FieldKind::DateTime:
             return LongDateText(v);
         case FieldKind::Boolean:
@@ -90,7 +71,7 @@ QVariant fieldCell(const FieldShape& field, const QVariant& v) {
     if (field.money && field.kind == FieldKind::Real && !v.isNull()) {
         bool ok = false;
         const double d = v.toDouble(&ok);
-        return MoneyText(WholeCents(ok ? d : PlainNumber(v.toString())));
+        return Money::fromAmount(ok ? d : PlainNumber(v.toString())).text();
     }
     return fieldCell(field.kind, v);
 }
@@ -99,17 +80,18 @@ double amountOfCell(const QString& text) {
     return text.startsWith(kCurrencySign) ? ParseCurrencyText(text) : PlainNumber(text);
 }
 
-// Whole cents of one cell as the grid shows it.
-qint64 centsOfCell(const QVariant& cell) {
-    return WholeCents(amountOfCell(cell.typeId() == QMetaType::Double ? NumberText(cell.toDouble()) : cell.toString()));
+// The amount of one cell as the grid shows it.
+Money moneyOfCell(const QVariant& cell) {
+    return Money::fromAmount(
+        amountOfCell(cell.typeId() == QMetaType::Double ? NumberText(cell.toDouble()) : cell.toString()));
 }
 
-// Whole cents of field value v of that kind as its cell shows it; numbers and amounts below
+// The amount of field value v of that kind as its cell shows it; numbers and amounts below
 // the width of the currency text without making the text.
-qint64 centsOfField(FieldKind kind, const QVariant& v) {
-    if (v.isNull()) return 0;
-    if (kind == FieldKind::Currency && std::abs(v.toDouble()) < 1e12) return WholeCents(v.toDouble());
-    return centsOfCell(fieldCell(kind, v));
+Money moneyOfField(FieldKind kind, const QVariant& v) {
+    if (v.isNull()) return {};
+    if (kind == FieldKind::Currency && std::abs(v.toDouble()) < 1e12) return Money::fromAmount(v.toDouble());
+    return moneyOfCell(fieldCell(kind, v));
 }
 
 // The sum of a column of numbers at their own precision, taken in long double and cut to the 15
@@ -138,16 +120,16 @@ void putTotals(DataGrid& grid, const QStringList& totalTitles, int rowNumberCol,
                 grid.setValue(totalsRow, x, exactSum(rs, field, shape->kind, first, lastDataRow));
                 continue;
             }
-            qint64 cents = 0;
+            Money total;
             for (int r = 1; r <= lastDataRow; ++r)
-                cents +=
-                    shape ? centsOfField(shape->kind, rs.valueAt(first + r - 1, field)) : centsOfCell(grid.value(r, x));
+                total +=
+                    shape ? moneyOfField(shape->kind, rs.valueAt(first + r - 1, field)) : moneyOfCell(grid.value(r, x));
             if (grid.text(lastDataRow, x).startsWith(kCurrencySign))
-                grid.setText(totalsRow, x, currencyTextOfCents(cents));
+                grid.setText(totalsRow, x, currencyCell(total));
             else if (shape && shape->money && shape->kind == FieldKind::Real)
-                grid.setText(totalsRow, x, MoneyText(cents));
+                grid.setText(totalsRow, x, total.text());
             else
-                grid.setValue(totalsRow, x, static_cast<double>(cents) / 100.0);
+                grid.setValue(totalsRow, x, total.amount());
         }
     }
 }
@@ -367,8 +349,8 @@ bool isMoneyField(const QString& name) {
     return ColumnCatalogue::isMoneyColumn(name) || computed.contains(name);
 }
 
-QString CurrencyText(double amount) {
-    return currencyTextOfCents(WholeCents(amount));
+QString CurrencyText(Money amount) {
+    return currencyCell(amount);
 }
 
 double ParseCurrencyText(const QString& text) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/Money.h"
+
 namespace lumetra {
 
 class DataGrid;
@@ -35,11 +37,11 @@ void ApplyListColumnWidths(DataGrid& grid);
 void refitColumnsOnResize(DataGrid& grid, void (*widthRule)(DataGrid&) = FitGridColumns);
 
 // The amount as the grid shows currency: "￥1,234.50", "￥-12.00" (Chinese PRC form, whatever
-// the machine's locale), rounded to cents; 20 blanks when the text would pass 19 bytes.
+// the machine's locale); 20 blanks when the text would pass 19 bytes.
+QString CurrencyText(Money amount);
 // Whether a field or grid column of that name holds money: a money column of a table, or a sum
 // or balance the statements compute.
 bool isMoneyField(const QString& name);
-QString CurrencyText(double amount);
 // The amount of a currency text: the sign "￥" dropped, "," removed, the rest a plain number.
 double ParseCurrencyText(const QString& text);
 

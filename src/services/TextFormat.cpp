@@ -67,31 +67,6 @@ double PlainNumber(const QString& text) {
     return r.ec == std::errc() ? v : 0;
 }
 
-qint64 WholeCents(double amount) {
-    if (!std::isfinite(amount)) return 0;
-    const double a = std::abs(amount);
-    // Beyond this a double carries no cents and the decimal text no longer fits an integer.
-    constexpr double decimalLimit = 1e15;
-    constexpr double centLimit = static_cast<double>(std::numeric_limits<qint64>::max() / 100);
-    const double scaled = a * 100;
-    qint64 cents;
-    if (a >= centLimit) {
-        cents = std::numeric_limits<qint64>::max();
-    } else if (a >= decimalLimit || std::abs(scaled - std::floor(scaled) - 0.5) > 1e-6 + scaled * 1e-15) {
-        // Clear of a half cent by more than the text's and the product's errors: rounds as the text would.
-        cents = std::llround(scaled);
-    } else {
-        const QString t = QString::number(a, 'f', QLocale::FloatingPointShortest);
-        const qsizetype dot = t.indexOf(QLatin1Char('.'));
-        const QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-        cents = (dot < 0 ? t : t.left(dot)).toLongLong() * 100;
-        if (!frac.isEmpty()) cents += frac.at(0).digitValue() * 10;
-        if (frac.size() > 1) cents += frac.at(1).digitValue();
-        if (frac.size() > 2 && frac.at(2).digitValue() >= 5) ++cents;
-    }
-    return amount < 0 ? -cents : cents;
-}
-
 namespace {
 
 constexpr char16_t kCapitalDigits[] = u"零壹贰叁肆伍陆柒捌玖";
@@ -139,7 +114,8 @@ QString capitalInteger(qint64 n) {
 
 }  // namespace
 
-QString CapitalMoneyText(qint64 cents) {
+QString CapitalMoneyText(Money amount) {
+    const qint64 cents = amount.cents();
     if (cents == 0) return QStringLiteral("零元整");
     QString out;
     // The magnitude as unsigned, so the most negative amount has one too.

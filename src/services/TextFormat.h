@@ -4,7 +4,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/DateText.h"    // LongDateText, the long text of a stored date
+#include "platform/DateText.h"  // LongDateText, the long text of a stored date
+#include "platform/Money.h"
 #include "platform/NumberText.h"  // NumberText, the shortest text of a real
 
 namespace lumetra {
@@ -23,13 +24,9 @@ QString FormatDateText(const QDateTime& value, bool dateOnly);
 // (sign, digits, one point, exponent); 0 when the text holds no number ("12元" gives 12).
 double PlainNumber(const QString& text);
 
-// An amount rounded to whole cents (fen), half away from zero on the amount's shortest decimal
-// text, so 1.005 gives 101 although the double lies just below it.
-qint64 WholeCents(double amount);
-
 // An amount of cents in the Chinese financial capital numerals, unabbreviated: 50 yuan reads
 // "伍拾元整", 1.05 "壹元零伍分", 0.50 "伍角"; "整" closes an amount without 角 and 分, a run of
 // zeros between digits reads as one "零" and a negative amount starts with "负".
-QString CapitalMoneyText(qint64 cents);
+QString CapitalMoneyText(Money amount);
 
 }  // namespace lumetra

@@ -8,7 +8,7 @@
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
-#include "services/MoneyInput.h"
+#include "platform/Money.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -280,9 +280,9 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, boo
             }
             if (kind == FieldKind::Currency) {
                 // An amount as a money box takes it: to the cent, 0 to 999,999,999.99 exactly.
-                const std::optional<qint64> cents = ReadMoneyCents(number, MoneySource::Workbook);
-                if (!cents) return refuse(QStringLiteral("“%1”不是0至999,999,999.99之间的金额").arg(value.text));
-                value.bound = double(*cents) / 100.0;
+                const std::optional<Money> amount = readMoney(number);
+                if (!amount) return refuse(QStringLiteral("“%1”不是0至999,999,999.99之间的金额").arg(value.text));
+                value.bound = amount->bound();
                 return true;
             }
             bool ok = false;

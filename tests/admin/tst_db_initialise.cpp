@@ -160,7 +160,7 @@ private slots:
                 FeeRecord r;
                 r.number = NextFeeNumber(c, QDate(2016, 3, 5));
                 r.paidAt = QDateTime(QDate(2016, 3, 5), QTime(9, 0));
-                r.amount = 10;
+                r.amount = Money::fromCents(1000);
                 return InsertFeeRecord(c, member, r);
             }
             if (side == 2) {
@@ -171,7 +171,7 @@ private slots:
                 const QString month = QStringLiteral("%1月").arg(i % 12 + 1);
                 p.period = {year, month, year, month};
                 p.monthCount = 1;
-                p.monthlyCents = p.totalCents = 1000;
+                p.monthly = p.total = Money::fromCents(1000);
                 const PaymentSaveResult r = SaveDuesPayment(c, p, DuesMonthList(p.period), 2016);
                 MemberWriteResult out = ExecResult{r.outcome == PaymentSaveOutcome::Saved, 0, r.error};
                 out.vanished = r.vanished;

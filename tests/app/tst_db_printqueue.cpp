@@ -198,13 +198,14 @@ private slots:
         const QString period = QStringLiteral("2026年4月至2026年5月");
         if (mode == 3) {
             FillA4DuesReceipt(expected, period + QStringLiteral("会费"), QStringLiteral("2026年4月2日"),
-                              QStringLiteral("张建国"), QStringLiteral("收款员甲"), QStringLiteral("ZZ202604"), 24);
+                              QStringLiteral("张建国"), QStringLiteral("收款员甲"), QStringLiteral("ZZ202604"),
+                              Money::fromCents(2400));
             checkQueued(
                 expected,
                 [&] {
                     PrintA4DuesReceipt(nullptr, period + QStringLiteral("会费"), QStringLiteral("2026年4月2日"),
                                        QStringLiteral("张建国"), QStringLiteral("收款员甲"), QStringLiteral("ZZ202604"),
-                                       24);
+                                       Money::fromCents(2400));
                 },
                 printFromPreview);
             return;

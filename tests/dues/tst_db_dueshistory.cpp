@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("个人会费缴纳记录"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_姓名")), QStringLiteral("张三"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_当前身份")), QStringLiteral("在职非会员"));
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算基数")), QStringLiteral("3910"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算基数")), QStringLiteral("3910.00"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算比例")), QStringLiteral("0.3"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("11.73"));
         QCOMPARE(items(w.paymentList()), (QStringList{"ZZ201699(2015年4月-2015年6月)", "ZZ2016100(2015年1月-2015年3月)",
@@ -117,7 +117,7 @@ private slots:
         QTest::newRow("first and last of twelve")
             << QStringList{"2016年1月", "2016年12月"} << "ZZ201601(2016年2月-2016年11月)"
             << "10"
-            << "117.3" << 10;
+            << "117.30" << 10;
         QTest::newRow("all twelve") << yearMonths(2016, 1, 12) << "ZZ201601(-)"
                                     << "0"
                                     << "" << 0;

@@ -91,7 +91,7 @@ private slots:
         appContext().currentMemberNumber.clear();
         DuesPaymentWindow none;
         QCOMPARE(textOf(none, QStringLiteral("编辑框_姓名")), QString());
-        QCOMPARE(textOf(none, QStringLiteral("编辑框_月缴金额")), QStringLiteral("0"));
+        QCOMPARE(textOf(none, QStringLiteral("编辑框_月缴金额")), QStringLiteral("0.00"));
     }
 
     void save_data() {
@@ -179,6 +179,14 @@ private slots:
             << none << ""
             << ""
             << "999,999,999.995" << SeedPayments{} << badTotal << "" << none << 0.0;
+        // The typed monthly amount is refused before the total computed from it.
+        QTest::newRow("monthly amount of a thousand million")
+            << none << ""
+            << "1000000000"
+            << "" << SeedPayments{} << badMonthly << "" << none << 0.0;
+        QTest::newRow("monthly amount of letters") << none << ""
+                                                   << "abc"
+                                                   << "" << SeedPayments{} << badMonthly << "" << none << 0.0;
         QTest::newRow("total of letters") << none << ""
                                           << ""
                                           << "abc" << SeedPayments{} << badTotal << "" << none << 0.0;
@@ -313,8 +321,8 @@ private slots:
         p.period = DuesPeriod{QStringLiteral("2016年"), QStringLiteral("1月"), QStringLiteral("2016年"),
                               QStringLiteral("1月")};
         p.monthCount = 1;
-        p.monthlyCents = monthly;
-        p.totalCents = total;
+        p.monthly = Money::fromCents(monthly);
+        p.total = Money::fromCents(total);
         const PaymentSaveResult r = SaveDuesPayment(c(), p, {QStringLiteral("2016年1月")}, 2016);
         QCOMPARE(int(r.outcome), int(PaymentSaveOutcome::Failed));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费登记表\"")).toInt(), 0);
@@ -351,7 +359,7 @@ private slots:
                     p.period = {QStringLiteral("2015年"), QStringLiteral("%1月").arg(month), QStringLiteral("2015年"),
                                 QStringLiteral("%1月").arg(month)};
                     p.monthCount = 1;
-                    p.monthlyCents = p.totalCents = 1000;
+                    p.monthly = p.total = Money::fromCents(1000);
                     const PaymentSaveResult r = SaveDuesPayment(mine, p, DuesMonthList(p.period), 2016);
                     if (r.outcome == PaymentSaveOutcome::Saved)
                         side.saved << r.number;

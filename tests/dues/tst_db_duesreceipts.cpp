@@ -268,7 +268,7 @@ private slots:
         Report r;
         QVERIFY(r.load(ReceiptTemplateName(3)));
         FillA4DuesReceipt(r, QStringLiteral("事由"), QStringLiteral("2016年5月15日"), QStringLiteral("张三"),
-                          QStringLiteral("甲"), QStringLiteral("ZZ201601"), 36);
+                          QStringLiteral("甲"), QStringLiteral("ZZ201601"), Money::fromCents(3600));
         const ReportPages pages = r.layout();
         QCOMPARE(pages.pages.size(), 1);
         // A picture box without a picture puts nothing on the page.

@@ -102,7 +102,7 @@ private slots:
                     r.paidAt = QDateTime(QDate(2016, 3, 5), QTime(0, 0));
                     r.payer = QStringLiteral("本人");
                     r.item = QStringLiteral("JF001");
-                    r.amount = 12.5;
+                    r.amount = Money::fromAmount(12.5);
                     const ExecResult saved = InsertFeeRecord(mine, QStringLiteral("M001"), r);
                     if (saved)
                         side.saved << r.number;
@@ -232,14 +232,14 @@ private slots:
         });
         FeeRecord r;
         QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2015010001"), r));
-        r.standard = standard;
-        r.amount = amount;
+        r.standard = Money::fromAmount(standard);
+        r.amount = Money::fromAmount(amount);
         QCOMPARE(bool(UpdateFeeRecord(c(), QStringLiteral("M001"), r)), written);
         r.number = QStringLiteral("JF2015010002");
         QCOMPARE(bool(InsertFeeRecord(c(), QStringLiteral("M001"), r)), written);
         FeeRecord stored;
         QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2015010001"), stored));
-        QCOMPARE(stored.amount, written ? amount : 25.0);
+        QCOMPARE(stored.amount, Money::fromAmount(written ? amount : 25.0));
         QCOMPARE(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2015010002"), stored), written);
     }
 
@@ -255,16 +255,16 @@ private slots:
             QCOMPARE(prompts.messages, QStringList{"请选择缴费项目！"});
             QVERIFY(chooseItem(w, QStringLiteral("组合框_缴费项目"), QStringLiteral("JF001*工会活动费")));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费周期")), QStringLiteral("月"));
-            QCOMPARE(textOf(w, QStringLiteral("编辑框_周期缴费标准")), QStringLiteral("12.5"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_周期缴费标准")), QStringLiteral("12.50"));
             click(w, QStringLiteral("按钮_保存"));
             QCOMPARE(prompts.messages.last(), QStringLiteral("请填写交款人！"));
             setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("本人"));
             click(w, QStringLiteral("按钮_保存"));
             QCOMPARE(prompts.messages.last(), QStringLiteral("缴费金额必须大于0"));
             setText(w, QStringLiteral("编辑框_缴费周期数"), QStringLiteral("2.7"));
-            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("25"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("25.00"));
             setText(w, QStringLiteral("编辑框_缴费周期数"), QStringLiteral("3"));
-            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("37.5"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("37.50"));
             click(w, QStringLiteral("按钮_保存"));
             QCOMPARE(prompts.messages.size(), 3);
             QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_打印收据"))->isEnabled());
@@ -304,12 +304,12 @@ private slots:
         });
         FeeRecord again;
         QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016030007"), again));
-        QCOMPARE(again.amount, 37.5);
+        QCOMPARE(again.amount, Money::fromAmount(37.5));
         FeeRecord r;
         QVERIFY(ReadFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016030005"), r));
         QCOMPARE(r.item, QStringLiteral("JF001"));
         QCOMPARE(r.periods, 3);
-        QCOMPARE(r.amount, 37.5);
+        QCOMPARE(r.amount, Money::fromAmount(37.5));
         QCOMPARE(r.paidAt, QDateTime(QDate(2016, 3, 5), QTime(0, 0)));
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 4);
     }
@@ -322,7 +322,7 @@ private slots:
             QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_新增"))->isHidden());
             QCOMPARE(w.findChild<QComboBox*>(QStringLiteral("组合框_缴费项目"))->currentText(),
                      QStringLiteral("JF002*互助金"));
-            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("25"));  // periods × standard
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费金额")), QStringLiteral("25.00"));  // periods × standard
             setText(w, QStringLiteral("编辑框_交款人"), QStringLiteral("家属"));
             click(w, QStringLiteral("按钮_保存"));
             QCOMPARE(prompts.messages, QStringList());

@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(finance->filePath(), financeDatabasePath());
         QVERIFY(addLedgerRow(*finance, "CW20160001", "2016-03-05", 88, 0));
         click(*ledger, QStringLiteral("按钮_刷新账目"));
-        QCOMPARE(textOf(*ledger, QStringLiteral("透明标签_余额")), QStringLiteral("当前余额：88"));
+        QCOMPARE(textOf(*ledger, QStringLiteral("透明标签_余额")), QStringLiteral("当前余额：88.00"));
         // Nothing of it reaches the main database.
         Recordset rs;
         QVERIFY(!mainDb().query(rs, QStringLiteral("SELECT COUNT(*) FROM \"财务信息表\"")));
@@ -91,7 +91,7 @@ private slots:
         button->click();
         ledgers = ledgerWindows();
         QCOMPARE(ledgers.size(), 1);
-        QCOMPARE(textOf(*ledgers.first(), QStringLiteral("透明标签_余额")), QStringLiteral("当前余额：88"));
+        QCOMPARE(textOf(*ledgers.first(), QStringLiteral("透明标签_余额")), QStringLiteral("当前余额：88.00"));
         ledgers.first()->close();
     }
 };

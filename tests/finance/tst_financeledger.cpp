@@ -29,8 +29,8 @@ QList<QPair<QString, double>> balances(Connection& c, LedgerView view, const Led
 }
 
 QString balanceText(Connection& c) {
-    qint64 cents = -1;
-    return LedgerBalanceCents(c, cents) ? LedgerBalanceText(cents) : QStringLiteral("failed");
+    const std::optional<Money> balance = LedgerBalance(c);
+    return balance ? LedgerBalanceText(*balance) : QStringLiteral("failed");
 }
 
 int rowCount(Connection& c) {
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(addLedgerRow(db(), "CW20160003", "2016-03-05", 0, 30));
         const QList<QPair<QString, double>> want{{"CW20160001", 500}, {"CW20160002", 570}, {"CW20160003", 570}};
         QCOMPARE(balances(db(), LedgerView::All), want);
-        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：570"));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：570.00"));
     }
 
     void anEarlierEntryAddedLastShiftsTheLaterOnes() {
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(addLedgerRow(db(), "CW20160003", "2016-01-01", 70, 0));
         const QList<QPair<QString, double>> want{{"CW20160003", 70}, {"CW20160001", 570}, {"CW20160002", 539.5}};
         QCOMPARE(balances(db(), LedgerView::All), want);
-        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：539.5"));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：539.50"));
     }
 
     void emptyAmountsCountAsNothing() {
@@ -91,7 +91,7 @@ private slots:
         const QList<QPair<QString, double>> expense{{"CW20160002", -1}};  // no 余额 in a single-kind view
         QCOMPARE(balances(db(), LedgerView::Expense), expense);
         QCOMPARE(balances(db(), LedgerView::Income).size(), 1);
-        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：80"));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：80.00"));
     }
 
     void entriesWithoutADateCountFirst() {
@@ -111,7 +111,7 @@ private slots:
         // The undated amounts count before every dated one, so the last 余额 is the ledger's balance.
         QCOMPARE(order, (QStringList{"CW20160002", "CW20160004", "CW20160001", "CW20160003"}));
         QCOMPARE(shown, (QList<QVariant>{40.0, 35.0, 535.0, 505.0}));
-        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：505"));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：505.00"));
     }
 
     void aFilterChangesNoBalance() {
@@ -162,12 +162,12 @@ private slots:
     void centsAddUpExactly() {
         QVERIFY(addLedgerRow(db(), "CW20160001", "2016-03-01", 0.1, 0));
         QVERIFY(addLedgerRow(db(), "CW20160002", "2016-03-02", 0.2, 0));
-        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：0.3"));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：0.30"));
         QCOMPARE(balances(db(), LedgerView::All).last().second, 0.3);
     }
 
     void emptyLedger() {
-        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：0"));
+        QCOMPARE(balanceText(db()), QStringLiteral("当前余额：0.00"));
         QVERIFY(balances(db(), LedgerView::All).isEmpty());
     }
 
@@ -210,7 +210,7 @@ private slots:
     }
 
     void saveLoadAndMoveBetweenKinds() {
-        FinanceEntry e{"CW20160001", QDate(2016, 3, 5), "收入", "会费", "三月会费", "李四", 123450};
+        FinanceEntry e{"CW20160001", QDate(2016, 3, 5), "收入", "会费", "三月会费", "李四", Money::fromCents(123450)};
         Clock::set(QDateTime(QDate(2016, 3, 10), QTime(9, 0)));
         QVERIFY(FinanceEntryStore(db()).insert(e).ok);
         QCOMPARE(e.number, QStringLiteral("CW20160001"));
@@ -225,13 +225,13 @@ private slots:
         FinanceEntry loaded;
         QVERIFY(FinanceEntryStore(db()).load("CW20160001", loaded));
         QCOMPARE(loaded.date, QDate(2016, 3, 5));
-        QCOMPARE(loaded.amountCents, qint64(123450));
+        QCOMPARE(loaded.amount, Money::fromCents(123450));
         QCOMPARE(loaded.handler, QStringLiteral("李四"));
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"发生时间\" || '' FROM \"财务信息表\"")).toString(),
                  QStringLiteral("2016-03-05 00:00:00"));
 
         e.kind = QStringLiteral("支出");
-        e.amountCents = 2000;
+        e.amount = Money::fromCents(2000);
         QVERIFY(FinanceEntryStore(db()).update(e).ok);
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"收入\" FROM \"财务信息表\"")).toDouble(), 0.0);
         QCOMPARE(db().scalar(QStringLiteral("SELECT \"支出\" FROM \"财务信息表\"")).toDouble(), 20.0);
@@ -240,12 +240,12 @@ private slots:
         QVERIFY(FinanceEntryStore(db()).update(e).ok);
         QVERIFY(FinanceEntryStore(db()).load("CW20160001", loaded));
         QCOMPARE(loaded.kind, QStringLiteral("其他"));
-        QCOMPARE(loaded.amountCents, qint64(2000));
+        QCOMPARE(loaded.amount, Money::fromCents(2000));
 
         e.number = QStringLiteral("CW20169999");  // vanished meanwhile
         QVERIFY(!FinanceEntryStore(db()).update(e).ok);
         QVERIFY(!FinanceEntryStore(db()).load("CW20169999", loaded));
-        QCOMPARE(loaded.amountCents, qint64(0));
+        QCOMPARE(loaded.amount, Money());
     }
 
     // The store refuses an amount the editor would refuse, and writes the largest it takes.
@@ -260,15 +260,15 @@ private slots:
     void storeBoundsAmounts() {
         QFETCH(qint64, cents);
         QFETCH(bool, written);
-        FinanceEntry e{"CW20150001", QDate(2015, 1, 5), "支出", "会费", "边界", "李四", 100};
+        FinanceEntry e{"CW20150001", QDate(2015, 1, 5), "支出", "会费", "边界", "李四", Money::fromCents(100)};
         QVERIFY(FinanceEntryStore(db()).insert(e).ok);
-        e.amountCents = cents;
+        e.amount = Money::fromCents(cents);
         QCOMPARE(bool(FinanceEntryStore(db()).update(e)), written);
         e.number = QStringLiteral("CW20150002");
         QCOMPARE(bool(FinanceEntryStore(db()).insert(e)), written);
         FinanceEntry loaded;
         QVERIFY(FinanceEntryStore(db()).load("CW20150001", loaded));
-        QCOMPARE(loaded.amountCents, written ? cents : qint64(100));
+        QCOMPARE(loaded.amount.cents(), written ? cents : qint64(100));
         QVERIFY(db().execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" LIKE 'CW2015%'")).ok);
     }
 

@@ -82,10 +82,13 @@ private slots:
         QCOMPARE(rows[1].value(5).toDouble(), 20.5);
         QCOMPARE(rows[1].value(6).toDouble(), 1509.5);
 
-        QCOMPARE(FinanceBalanceUpTo(db(), PreviousMonthEnd(start, end)).value_or(-1), qint64(150000));
-        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(end, QTime(23, 59, 59))).value_or(-1), qint64(150950));
-        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))).value_or(-1),
-                 qint64(100000));
+        QCOMPARE(FinanceBalanceUpTo(db(), PreviousMonthEnd(start, end)).value_or(Money::fromCents(-1)),
+                 Money::fromCents(150000));
+        QCOMPARE(FinanceBalanceUpTo(db(), QDateTime(end, QTime(23, 59, 59))).value_or(Money::fromCents(-1)),
+                 Money::fromCents(150950));
+        QCOMPARE(
+            FinanceBalanceUpTo(db(), QDateTime(QDate(2016, 1, 31), QTime(23, 59, 59))).value_or(Money::fromCents(-1)),
+            Money::fromCents(100000));
     }
 
     void unitNameAndTitle() {
@@ -121,16 +124,16 @@ private slots:
         QFETCH(double, largest);
         QFETCH(qint64, axis);
         QFETCH(QString, unit);
-        const FinanceChartScale s = FinanceChartScaleFor(qRound64(largest * 100));
+        const FinanceChartScale s = FinanceChartScaleFor(Money::fromAmount(largest));
         QCOMPARE(s.axisMaximum, axis);
-        QVERIFY(s.chartValue(qRound64(largest * 100)) <= double(s.axisMaximum));
+        QVERIFY(s.chartValue(Money::fromAmount(largest)) <= double(s.axisMaximum));
         QCOMPARE(s.unit(), unit);
         QCOMPARE(s.unitLabel(), QStringLiteral("当前统计图货币单位：%1（人民币）").arg(unit));
     }
 
     void tenThousandsKeepTheFraction() {
-        QCOMPARE(FinanceChartScaleFor(12345600).chartValue(12345600), 12.3456);
-        QCOMPARE(FinanceChartScaleFor(1234550).chartValue(1234550), 12345.5);
+        QCOMPARE(FinanceChartScaleFor(Money::fromCents(12345600)).chartValue(Money::fromCents(12345600)), 12.3456);
+        QCOMPARE(FinanceChartScaleFor(Money::fromCents(1234550)).chartValue(Money::fromCents(1234550)), 12345.5);
     }
 
     void statisticsQuery() {

@@ -136,7 +136,7 @@ private slots:
         seed();
         FinanceLedgerWindow w;
         QVERIFY(prompts.messages.isEmpty());
-        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：570"));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：570.00"));
         DataGrid& g = gridOf(w);
         QCOMPARE(titles(g), (QStringList{"选择", "序号", "财务编号", "发生时间", "收支类别", "经费类别", "收支摘要",
                                          "经手人", "收入", "支出", "余额"}));
@@ -324,13 +324,13 @@ private slots:
         menu->actions().first()->trigger();
         QCOMPARE(appContext().tickedFinanceNumbers, QStringList{"CW20160002"});
         QCOMPARE(ledgerRows(db), 2);
-        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：470"));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：470.00"));
         QVERIFY(prompts.messages.isEmpty());
     }
 
     void anEmptyLedger() {
         FinanceLedgerWindow w;
-        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：0"));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：0.00"));
         DataGrid& g = gridOf(w);
         QCOMPARE(g.rowCount(), 2);  // the titles and an empty last row
         QCOMPARE(g.text(1, 1), QString());
@@ -406,7 +406,7 @@ private slots:
                 QCOMPARE(prompts.messages.takeLast(), QStringLiteral("发生金额必须大于0"));
             }
             // Past the cent or the bounds, or not an amount: refused naming the field.
-            for (const char* bad : {"99999999999999999999", "-10", "12元"}) {
+            for (const char* bad : {"99999999999999999999", "-10", "12斤"}) {
                 setText(e, "编辑框_发生金额", bad);
                 click(e, "按钮_保存");
                 QCOMPARE(prompts.messages.takeLast(), QStringLiteral("发生金额应为0至999,999,999.99之间的金额！"));
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(!script.unexpected);
         QCOMPARE(appContext().financeEntryMode, 0);
         QCOMPARE(listedNumbers(gridOf(w)), (QStringList{"CW20160041", "CW20160042"}));
-        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：35.5"));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：35.50"));
         QCOMPARE(
             db.scalar(QStringLiteral("SELECT \"发生时间\" || '' FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160042'"))
                 .toString(),
@@ -526,7 +526,7 @@ private slots:
                     e.date = QDate(2016, 3, 5);
                     e.kind = QStringLiteral("收入");
                     e.fundCategory = QStringLiteral("会费");
-                    e.amountCents = 100;
+                    e.amount = Money::fromCents(100);
                     const ExecResult saved = store.insert(e);
                     if (saved)
                         side.saved << e.number;
@@ -556,7 +556,7 @@ private slots:
             QCOMPARE(textOf(e, "编辑框_财务编号"), QStringLiteral("CW20160002"));
             QCOMPARE(textOf(e, "编辑框_发生日期"), QStringLiteral("2016年3月5日"));
             QCOMPARE(textOf(e, "编辑框_收支类别"), QStringLiteral("收入"));
-            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100"));
+            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100.00"));
             auto* amount = e.findChild<QLineEdit*>("编辑框_发生金额");
             // The amount is drawn dark on the green of an income, light on the red of an expense.
             QVERIFY(hasPixel(*amount, [](QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; }));
@@ -573,7 +573,7 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT \"支出\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'"))
                      .toDouble(),
                  100.0);
-        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：370"));
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：370.00"));
 
         // Another workstation changes it meanwhile: nothing written, the typing kept until the
         // operator asks for the stored entry; then it deletes it.
@@ -660,11 +660,11 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("numbers");
         QTest::newRow("january") << QDate(2016, 1, 1) << QDate(2016, 1, 31) << "示范工会2016年1月财务报表"
-                                 << "上月余额：200"
-                                 << "本月余额：250" << QStringList{"CW20160001"};
+                                 << "上月余额：200.00"
+                                 << "本月余额：250.00" << QStringList{"CW20160001"};
         QTest::newRow("march") << QDate(2016, 3, 1) << QDate(2016, 3, 31) << "示范工会2016年3月财务报表"
-                               << "上月余额：249.9"
-                               << "本月余额：229.4" << QStringList{"CW20160004", "CW20160003"};
+                               << "上月余额：249.90"
+                               << "本月余额：229.40" << QStringList{"CW20160004", "CW20160003"};
     }
     void monthlyReportPages() {
         QFETCH(QDate, start);
@@ -833,22 +833,18 @@ private slots:
         QCOMPARE(picture.rect.topLeft(), QPointF(20, 20));
     }
 
-    // Amounts whose binary doubles add up wrong: every list, sum and balance shows the exact cents.
+    // Amounts whose binary doubles add up wrong: every list, sum and balance shows the exact cents, in
+    // two decimals.
     void moneyToTheCent_data() {
         QTest::addColumn<QList<double>>("amounts");
         QTest::addColumn<QString>("sum");
-        QTest::addColumn<QString>("plain");
-        QTest::newRow("11.73 × 5") << QList<double>(5, 11.73) << "58.65"
-                                   << "58.65";
-        QTest::newRow("12.3 × 3") << QList<double>(3, 12.3) << "36.90"
-                                  << "36.9";
-        QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << "0.30"
-                                   << "0.3";
+        QTest::newRow("11.73 × 5") << QList<double>(5, 11.73) << "58.65";
+        QTest::newRow("12.3 × 3") << QList<double>(3, 12.3) << "36.90";
+        QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << "0.30";
     }
     void moneyToTheCent() {
         QFETCH(QList<double>, amounts);
         QFETCH(QString, sum);
-        QFETCH(QString, plain);
         for (int i = 0; i < amounts.size(); ++i)
             QVERIFY(addLedgerRow(db, QStringLiteral("CW201600%1").arg(i + 1, 2, 10, QLatin1Char('0')),
                                  QStringLiteral("2016-03-%1").arg(i + 1), amounts[i], 0));
@@ -858,7 +854,7 @@ private slots:
         QCOMPARE(g.text(1, 8), QString::number(amounts.first(), 'f', 2));  // each amount to the cent
         QCOMPARE(g.text(total, 8), sum);
         QCOMPARE(g.text(total - 1, 10), sum);  // the last balance
-        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：") + plain);
+        QCOMPARE(textOf(w, "透明标签_余额"), QStringLiteral("当前余额：") + sum);
 
         FinanceStatisticsWindow s(&w);
         choose(s, "组合框_统计类别", "收入统计");
@@ -867,7 +863,7 @@ private slots:
         Report r;
         QVERIFY(FinanceMonthlyReportWindow::buildMonthlyReport(r, QDate(2016, 3, 1), QDate(2016, 3, 31)));
         const QStringList texts = pageTexts(r);
-        QVERIFY2(texts.contains(QStringLiteral("本月余额：") + plain), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("本月余额：") + sum), qPrintable(texts.join('|')));
         QVERIFY(texts.contains(sum));  // the balance of the last row
         QVERIFY(prompts.messages.isEmpty());
     }

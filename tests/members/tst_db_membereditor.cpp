@@ -245,6 +245,7 @@ private slots:
             const MemberForm shown = w.form();
             QHash<QString, QString> expected = typed;
             expected.insert(QStringLiteral("月固定收入"), QStringLiteral("5432.11"));
+            expected.insert(QStringLiteral("会费计算基数"), QStringLiteral("3333.00"));
             expected.insert(QStringLiteral("申请入会时间"), QStringLiteral("2010年6月1日"));
             expected.insert(QStringLiteral("出生日期"), QStringLiteral("1985年3月7日"));
             expected.insert(QStringLiteral("性别"), QStringLiteral("男"));
@@ -646,7 +647,7 @@ private slots:
         // Dues from base and rate.
         setText(w, QStringLiteral("编辑框_会费计算基数"), QStringLiteral("3000"));
         setText(w, QStringLiteral("编辑框_会费计算比例"), QStringLiteral("0.5"));
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("15"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("15.00"));
 
         // A date picked in a date box.
         child<QDateEdit>(w, QStringLiteral("日期框_入会时间"))->setDate(QDate(2016, 3, 1));
@@ -745,7 +746,7 @@ private slots:
             QCOMPARE(textOf(w, QStringLiteral("编辑框_参加工作时间")), QStringLiteral("2016年3月1日"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_出生日期")), QStringLiteral("1980年5月1日"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_会费计算比例")), QStringLiteral("0.5"));
-            QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("15"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_每月应缴会费")), QStringLiteral("15.00"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_自定义排序号")), QStringLiteral("0"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_移动电话")), QStringLiteral("13900000000"));
             QCOMPARE(textOf(w, QStringLiteral("编辑框_技术职称")), QStringLiteral("工程师"));
@@ -766,7 +767,7 @@ private slots:
         appContext().currentMemberNumber = QStringLiteral("nobody");
         MemberDetailWindow gone;
         QCOMPARE(textOf(gone, QStringLiteral("编辑框_姓名")), QString());
-        QCOMPARE(textOf(gone, QStringLiteral("编辑框_月固定收入")), QStringLiteral("0"));
+        QCOMPARE(textOf(gone, QStringLiteral("编辑框_月固定收入")), QStringLiteral("0.00"));
         QCOMPARE(textOf(gone, QStringLiteral("编辑框_会费计算比例")), QStringLiteral("0"));
     }
 };

@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(textOf(hub, QStringLiteral("编辑框_现居住地")), QStringLiteral("住址M001"));
         QCOMPARE(textOf(hub, QStringLiteral("编辑框_政治面貌")), QStringLiteral("中共党员"));
         QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")),
-                 QStringLiteral("2016年1月-2016年12月，12个月，每月应缴10元，合计应缴120元"));
+                 QStringLiteral("2016年1月-2016年12月，12个月，每月应缴10.00元，合计应缴120.00元"));
         DataGrid& history = hub.sidePanel().historyGrid();
         QCOMPARE(history.rowCount(), 1 + 12 + 1);
         QCOMPARE(history.text(1, 1), QStringLiteral("2022年6月"));  // latest first
@@ -128,7 +128,8 @@ private slots:
         QTest::keyClick(&hub.memberGrid(), Qt::Key_Down);
         const QString next = listed(hub).at(rowOf(hub, QStringLiteral("M001")));
         QCOMPARE(appContext().currentMemberNumber, next);
-        QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")), QStringLiteral("-，0个月，每月应缴0元，合计应缴0元"));
+        QCOMPARE(textOf(hub, QStringLiteral("标签_会费预置")),
+                 QStringLiteral("-，0个月，每月应缴0.00元，合计应缴0.00元"));
         QCOMPARE(textOf(hub, QStringLiteral("编辑框_电话")), QStringLiteral("138-") + next);
 
         // A reload returns to the remembered row, whose member is current and shown again.

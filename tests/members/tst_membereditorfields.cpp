@@ -72,19 +72,19 @@ private slots:
         QTest::addColumn<QString>("dues");
         QTest::newRow("3000 x 0.5") << "3000"
                                     << "0.5"
-                                    << "15";
+                                    << "15.00";
         QTest::newRow("3333 x 0.5 to cents") << "3333"
                                              << "0.5"
                                              << "16.67";
         QTest::newRow("empty base") << ""
                                     << "0.5"
-                                    << "0";
+                                    << "0.00";
         QTest::newRow("empty rate") << "4200"
                                     << ""
-                                    << "0";
+                                    << "0.00";
         QTest::newRow("rate keeps its decimals") << "10000"
                                                  << "0.125"
-                                                 << "12.5";
+                                                 << "12.50";
     }
     void monthlyDues() {
         QFETCH(QString, base);

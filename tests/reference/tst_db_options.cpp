@@ -319,9 +319,9 @@ private slots:
         }
         QCOMPARE(column(l.table, QStringLiteral("\"项目编号\"")), QStringList{"JF001"});
         for (const double standard : {-0.01, 1000000000.0, 1e20})
-            QVERIFY(!SaveCodedOption(
-                *db.connection, l, true,
-                CodedOption{QStringLiteral("JF009"), QStringLiteral("工本费"), 0, QStringLiteral("季度"), standard}));
+            QVERIFY(!SaveCodedOption(*db.connection, l, true,
+                                     CodedOption{QStringLiteral("JF009"), QStringLiteral("工本费"), 0,
+                                                 QStringLiteral("季度"), Money::fromAmount(standard)}));
         QCOMPARE(column(l.table, QStringLiteral("\"项目编号\"")), QStringList{"JF001"});
         setText(w, QStringLiteral("编辑框_缴费标准"), QString());
         click(w, QStringLiteral("按钮_保存"));
@@ -334,8 +334,8 @@ private slots:
         setText(w, QStringLiteral("编辑框_缴费标准"), QStringLiteral("100"));
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(gridRows(w), (QStringList{"JF001|互助金|周年|100.00", "JF002|工本费|季度|0.00"}));
-        chooseGridRow(w, 1);  // the box takes the number of the cell
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费标准")), QStringLiteral("100"));
+        chooseGridRow(w, 1);  // the box shows the amount as the cell does
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费标准")), QStringLiteral("100.00"));
         QCOMPARE(prompts.messages, QStringList());
     }
 

@@ -296,7 +296,7 @@ private slots:
     void currencyText() {
         QFETCH(double, amount);
         QFETCH(QString, text);
-        QCOMPARE(CurrencyText(amount), text);
+        QCOMPARE(CurrencyText(Money::fromAmount(amount)), text);
     }
 
     void parseCurrencyText_data() {

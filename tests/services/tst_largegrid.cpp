@@ -21,7 +21,7 @@ private slots:
         for (int i = 0; i < kRows; ++i) {
             const double fee = (i % 997) * 1.01 + 0.005 * (i % 3);
             const double hours = (i % 13) * 0.25;
-            feeCents += WholeCents(fee);
+            feeCents += Money::fromAmount(fee).cents();
             hoursSum += hours;
             rows << QList<QVariant>{QStringLiteral("HY%1").arg(i, 6, 10, QChar('0')),
                                     QStringLiteral("会员%1").arg(i),
@@ -42,13 +42,13 @@ private slots:
         QCOMPARE(grid.text(last, 1), QString::number(kRows));
         QCOMPARE(grid.text(last, 2), QStringLiteral("HY049999"));
         QCOMPARE(grid.text(last, 3), QStringLiteral("会员49999"));
-        QCOMPARE(grid.text(last, 4), CurrencyText((49999 % 997) * 1.01 + 0.005 * (49999 % 3)));
+        QCOMPARE(grid.text(last, 4), CurrencyText(Money::fromAmount((49999 % 997) * 1.01 + 0.005 * (49999 % 3))));
         QCOMPARE(grid.text(40001, 6), LongDateText(QDateTime(QDate(1960, 1, 1).addDays(40000 % 20000), QTime(0, 0))));
         QVERIFY(grid.isChecked(40001, 7));
         QVERIFY(!grid.isChecked(40002, 7));
         QCOMPARE(grid.text(kRows + 1, 1), QStringLiteral("合计"));
         QCOMPARE(ParseCurrencyText(grid.text(kRows + 1, 4)), feeCents / 100.0);
-        QCOMPARE(WholeCents(grid.value(kRows + 1, 5).toDouble()), WholeCents(hoursSum));
+        QCOMPARE(Money::fromAmount(grid.value(kRows + 1, 5).toDouble()), Money::fromAmount(hoursSum));
         // Ticks set far down stay set; the cells around them still come from the records.
         grid.setChecked(45000, 0, true);
         QVERIFY(grid.isChecked(45000, 0));

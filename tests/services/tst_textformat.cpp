@@ -136,26 +136,6 @@ private slots:
         QCOMPARE(PlainNumber(text), number);
     }
 
-    void wholeCents_data() {
-        QTest::addColumn<double>("amount");
-        QTest::addColumn<qint64>("cents");
-        QTest::newRow("exact") << 1234.5 << qint64(123450);
-        QTest::newRow("half up on the decimal text") << 1.005 << qint64(101);
-        QTest::newRow("below half") << 2.344 << qint64(234);
-        QTest::newRow("half up on a large amount") << 123456789012.345 << qint64(12345678901235);
-        QTest::newRow("large amount below half") << 123456789012.344 << qint64(12345678901234);
-        QTest::newRow("negative half away from zero") << -0.125 << qint64(-13);
-        QTest::newRow("sum of tenths") << 0.1 + 0.2 << qint64(30);
-        QTest::newRow("zero") << 0.0 << qint64(0);
-        QTest::newRow("no fraction") << 99.0 << qint64(9900);
-        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << qint64(0);
-    }
-    void wholeCents() {
-        QFETCH(double, amount);
-        QFETCH(qint64, cents);
-        QCOMPARE(WholeCents(amount), cents);
-    }
-
     void capitalMoneyText_data() {
         QTest::addColumn<qint64>("cents");
         QTest::addColumn<QString>("text");
@@ -183,7 +163,7 @@ private slots:
     void capitalMoneyText() {
         QFETCH(qint64, cents);
         QFETCH(QString, text);
-        QCOMPARE(CapitalMoneyText(cents), text);
+        QCOMPARE(CapitalMoneyText(Money::fromCents(cents)), text);
     }
 };
 

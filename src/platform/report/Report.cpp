@@ -6,6 +6,7 @@
 
 #include "platform/Connection.h"
 #include "platform/DateText.h"
+#include "platform/Money.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/ReportNames.h"
 
@@ -222,11 +223,13 @@ QString Report::valueText(const QVariant& value, FieldKind kind, const QString& 
         case FieldKind::Real:
         case FieldKind::Currency: {
             bool ok = false;
-            double d = value.toDouble(&ok);
+            const double d = value.toDouble(&ok);
             if (!ok) return value.toString();
-            if (kind == FieldKind::Currency) d = std::round(d * 100.0) / 100.0;
-            if (!format.isEmpty()) return reportNumberText(d, format);
-            return kind == FieldKind::Currency ? QString::number(d, 'f', 2) : QString::number(d, 'g', 15);
+            if (kind == FieldKind::Currency) {
+                const Money amount = Money::fromAmount(d);
+                return format.isEmpty() ? amount.text() : reportNumberText(amount.amount(), format);
+            }
+            return format.isEmpty() ? QString::number(d, 'g', 15) : reportNumberText(d, format);
         }
         case FieldKind::Boolean: {
             const bool b = value.typeId() == QMetaType::Bool ? value.toBool()

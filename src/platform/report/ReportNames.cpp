@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/DateText.h"
+#include "platform/Money.h"
 #include "platform/report/Report.h"
 
 namespace lumetra {
@@ -124,7 +125,8 @@ QString ReportNames::summary(const Token& t, int from, int to) {
     const QString format = t.hasFormat ? t.format : f.format;
     const bool money = f.kind == FieldKind::Currency;
     int n = 0;
-    qint64 cents = 0, whole = 0;
+    Money moneySum;
+    qint64 whole = 0;
     double sum = 0, compensation = 0;
     QVariant best;
     double bestNumber = 0;
@@ -145,7 +147,7 @@ QString ReportNames::summary(const Token& t, int from, int to) {
         const double d = v.toDouble(&ok);
         if (!ok) continue;
         ++n;
-        if (money) cents += std::llround(d * 100.0);
+        if (money) moneySum += Money::fromAmount(d);
         if (f.kind == FieldKind::Integer) whole += v.toLongLong();
         // Compensated sum: reals that are not money keep their precision.
         const double y = d - compensation;
@@ -164,12 +166,14 @@ QString ReportNames::summary(const Token& t, int from, int to) {
         case Token::Summary::Max:
             return best.isValid() ? Report::valueText(best, f.kind, format) : QString();
         case Token::Summary::Sum:
-            if (money) return Report::valueText(double(cents) / 100.0, FieldKind::Currency, format);
+            if (money) return Report::valueText(moneySum.amount(), FieldKind::Currency, format);
             if (f.kind == FieldKind::Integer) return Report::valueText(whole, FieldKind::Integer, format);
             return Report::valueText(sum, FieldKind::Real, format);
         case Token::Summary::Average:
             if (n == 0) return {};
-            if (money) return Report::valueText(std::round(double(cents) / n) / 100.0, FieldKind::Currency, format);
+            if (money)
+                return Report::valueText(Money::fromCents(std::llround(double(moneySum.cents()) / n)).amount(),
+                                         FieldKind::Currency, format);
             return Report::valueText(sum / n, FieldKind::Real, format);
         case Token::Summary::None:
             break;
