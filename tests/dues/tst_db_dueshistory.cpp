@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(w.paymentList().item(0)->text(), QStringLiteral("ZZ202601(2026年3月-2026年3月)"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_起始年月")), QStringLiteral("2026年3月"));
         QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("1"));
-        QCOMPARE(textOf(w, QStringLiteral("编辑框_合计金额")), QStringLiteral("10"));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_合计金额")), QStringLiteral("10.00"));
         QCOMPARE(w.detailGrid().rowCount(), 1 + 1 + 1);
         QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ202601MX03"));
 
