@@ -589,7 +589,7 @@ private slots:
             QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("55"));
             click(e, "按钮_保存");
             QCOMPARE(prompts.questions.size(), 1);
-            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100"));
+            QCOMPARE(textOf(e, "编辑框_发生金额"), QStringLiteral("100.00"));
             QCOMPARE(textOf(e, "编辑框_经手人"), QStringLiteral("别处"));
             QVERIFY(db.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160002'")).ok);
             click(e, "按钮_保存");
