@@ -69,26 +69,29 @@ private slots:
     // The axis reaches the largest value: the rule's maximum, or the next multiple of its place.
     void coveringAxis_data() {
         QTest::addColumn<double>("largest");
+        QTest::addColumn<qint64>("rule");  // -1: the largest itself
         QTest::addColumn<qint64>("maximum");
-        QTest::newRow("0") << 0.0 << qint64(0);
-        QTest::newRow("4.4") << 4.4 << qint64(5);
-        QTest::newRow("7.6") << 7.6 << qint64(8);
-        QTest::newRow("10") << 10.0 << qint64(10);
-        QTest::newRow("132.87") << 132.87 << qint64(200);
-        QTest::newRow("1234.5") << 1234.5 << qint64(2000);
-        QTest::newRow("1427.56") << 1427.56 << qint64(2000);
-        QTest::newRow("3500") << 3500.0 << qint64(4000);
-        QTest::newRow("12345.67") << 12345.67 << qint64(20000);
+        QTest::newRow("0") << 0.0 << qint64(-1) << qint64(0);
+        QTest::newRow("4.4") << 4.4 << qint64(-1) << qint64(5);
+        QTest::newRow("7.6") << 7.6 << qint64(-1) << qint64(8);
+        QTest::newRow("10") << 10.0 << qint64(-1) << qint64(10);
+        QTest::newRow("132.87") << 132.87 << qint64(-1) << qint64(200);
+        QTest::newRow("1234.5") << 1234.5 << qint64(-1) << qint64(2000);
+        QTest::newRow("1427.56") << 1427.56 << qint64(-1) << qint64(2000);
+        QTest::newRow("3500") << 3500.0 << qint64(-1) << qint64(4000);
+        QTest::newRow("12345.67") << 12345.67 << qint64(-1) << qint64(20000);
+        // A count with a tenth added: 99 gives 108.9, kept at its leading place as 110.
+        QTest::newRow("99 counted, a tenth added") << 99.0 << qint64(99 * 110) << qint64(110);
     }
     void coveringAxis() {
         QFETCH(double, largest);
+        QFETCH(qint64, rule);
         QFETCH(qint64, maximum);
         const qint64 cents = qRound64(largest * 100);
-        const qint64 axis = coveringAxisMaximum(cents, wholePartDigits(cents), cents);
+        const qint64 ruleCents = rule < 0 ? cents : rule;
+        const qint64 axis = coveringAxisMaximum(ruleCents, wholePartDigits(cents), cents);
         QCOMPARE(axis, maximum);
         QVERIFY(axis * 100 >= cents);
-        // A rule value above the largest (a count with a tenth added) is kept when it covers.
-        QCOMPARE(coveringAxisMaximum(99 * 110, wholePartDigits(99 * 100), 99 * 100), qint64(110));
     }
 
     void digitsOfTheWholePart() {
