@@ -34,7 +34,7 @@ QString currencyCell(Money amount) {
     return text;
 }
 
-// How a field's values show: by its kind, and a real field of money to the cent as MoneyText.
+// How a field's values show: by its kind, and a real field of money to the cent as Money::text.
 struct FieldShape {
     FieldKind kind;
     bool money;
