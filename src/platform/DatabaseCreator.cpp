@@ -66,6 +66,9 @@ QString DatabaseCreator::substitute(const QString& piece, const SqlDialect& dial
     // Numbers are compared by their bytes: the embedded engine always does, the server whatever
     // collation the database was made with.
     s.replace(QLatin1String("[ByteOrder]"), server ? QStringLiteral("COLLATE \"C\"") : QString());
+    // Room on each page of a table whose rows are rewritten in bulk, so an updated row stays on its
+    // page (the embedded file has no such option).
+    s.replace(QLatin1String(" [RowRoom]"), server ? QStringLiteral(" WITH (fillfactor = 70)") : QString());
     s.replace(QLatin1String("[DataName]"), databaseName);
     s.replace(QLatin1String("[DatabaseOptions]"),
               dialect.engine() == Engine::Server

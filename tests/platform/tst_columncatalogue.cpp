@@ -111,8 +111,9 @@ Script parseScript(const QString& path) {
     static const QRegularExpression createDatabase(
         QStringLiteral(R"re(^CREATE DATABASE "\[DataName\]" \[DatabaseOptions\]$)re"));
     static const QRegularExpression useDatabase(QStringLiteral(R"re(^USE "\[DataName\]"$)re"));
-    static const QRegularExpression createTable(QStringLiteral(R"re(^CREATE TABLE "([^"]+)" \((.*)\)$)re"),
-                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression createTable(
+        QStringLiteral(R"re(^CREATE TABLE "([^"]+)" \((.*)\)(?: \[RowRoom\])?$)re"),
+        QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createIndex(
         QStringLiteral(R"re(^CREATE (?:UNIQUE )?INDEX "[^"]+" ON "([^"]+)" \(([^)]*)\)$)re"));
     static const QRegularExpression insert(QStringLiteral(R"re(^INSERT INTO "([^"]+)" \(([^)]*)\) VALUES \((.*)\)$)re"),
