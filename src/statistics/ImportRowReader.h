@@ -29,12 +29,12 @@ QString importSheetRowText(int sheetRow);
 // Keys find the rows an update writes; an import never changes them.
 bool isImportKeyField(const QString& field);
 
-// The step of a run that reads the workbook's rows: the spec checked against the catalogue and
+// The step of a run that reads the workbook's rows: the run's settings checked against the catalogue and
 // the titles once, then each row's cells converted for their target columns, as a new row or
 // as an update.
 class ImportRowReader {
 public:
-    // The reader for a spec and the workbook's titles; nothing, with the refusal, when the spec
+    // The reader for a run's settings and the workbook's titles; nothing, with the refusal, when they
     // names a table, field or column that is not there, a column the engine numbers (会员ID), or
     // numbers per member without a 会员编号 column.
     static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal,

@@ -805,7 +805,7 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT count(*) FROM \"家庭成员表\"")), QStringList({"0"}));
     }
 
-    // 会员ID is the engine's: not offered on either way to the window, refused in a spec, and a
+    // 会员ID is the engine's: not offered on either way to the window, refused in a run's settings, and a
     // member added after an import gets its number from the engine as usual.
     void identityColumnIsNeverImported() {
         seedMembers();

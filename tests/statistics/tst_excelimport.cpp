@@ -297,11 +297,11 @@ private slots:
         }
     }
 
-    // The reading step checks the spec once against the catalogue and the workbook's titles.
+    // The reading step checks the run's settings once against the catalogue and the workbook's titles.
     void rowReaderChecksTheSpec_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("fields");
-        QTest::addColumn<QStringList>("titles");  // of the workbook; the spec pairs them in order
+        QTest::addColumn<QStringList>("titles");  // of the workbook; the settings pair them in order
         QTest::addColumn<QString>("refusal");
         QTest::newRow("fits") << "家庭成员表" << QStringList{"记录编号", "会员编号"} << QStringList{"号", "会员编号"}
                               << "";
