@@ -35,10 +35,11 @@ const QHash<QString, QStringList>& allowedIncludes() {
 
 // Store files by name: the …Store convention, and the data files named before it.
 bool isStoreFile(const QString& baseName) {
-    static const QSet<QString> older{"OptionLists",          "OperatorAccounts", "DatabaseMaintenance",
-                                     "MemberTable",          "MemberListQuery",  "UnitName",
-                                     "MemberNumbering",      "FinanceDatabase",  "FinanceLedger",
-                                     "FinanceMonthlyReport", "FinanceStatistics"};
+    static const QSet<QString> older{"OptionLists",      "OperatorAccounts", "DatabaseMaintenance",
+                                     "RestoredRows",     "ServerBackup",     "MemberTable",
+                                     "MemberListQuery",  "UnitName",         "MemberNumbering",
+                                     "FinanceDatabase",  "FinanceLedger",    "FinanceMonthlyReport",
+                                     "FinanceStatistics"};
     return baseName.endsWith(QLatin1String("Store")) || older.contains(baseName);
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "admin/DatabaseMaintenance.h"
+#include "platform/SchemaVersion.h"
+
+// The steps of a restore on either engine: the backup's private copy, and a database made from
+// the creation script filled with the backup's rows only, checked as a save would check them.
+namespace lumetra::maintenance {
+
+inline MaintenanceResult failed(const QString& error, const QString& reason = {}) {
+    return {false, error, reason};
+}
+
+// A copy of `from` at `to`, readable and writable by its owner only.
+MaintenanceResult privateCopy(const QString& from, const QString& to);
+
+// What a backup gives: its version and, for each catalogue table it holds, its columns.
+struct BackupRows {
+    int version = 0;
+    QHash<QString, QSet<QString>> columns;
+};
+
+// A backup holds every table and column a database of its version holds: only tables a later
+// step makes may be missing, or lack columns.
+MaintenanceResult requireWhole(const BackupRows& backup, const QList<SchemaVersion::Step>& steps);
+
+// Loads the backup's rows of `table` into it; `columns` are the catalogue columns the backup has.
+using RowLoader = std::function<MaintenanceResult(const QString& table, const QStringList& columns)>;
+
+// Fills a database just made from the creation script, inside the caller's transaction, with the
+// rows of a backup, and nothing else of it: the checks a save makes, the keys, the counters and
+// this program's version follow.
+MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const RowLoader& load);
+
+// The operator's words for rows of `table` the database refused.
+MaintenanceResult refusedRows(const QString& table, const QString& error);
+
+}  // namespace lumetra::maintenance
