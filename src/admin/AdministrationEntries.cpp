@@ -15,8 +15,7 @@ namespace {
 template <typename Window>
 EntryOpener modal() {
     return [](QWidget* parent) -> QWidget* {
-        Window window(parent);
-        Desktop::runModal(window);
+        Desktop::runModal<Window>(parent);
         return nullptr;
     };
 }

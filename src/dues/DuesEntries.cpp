@@ -11,14 +11,6 @@
 
 namespace lumetra {
 
-namespace {
-template <typename Window>
-void runModal(QWidget* parent) {
-    Window window(parent);
-    Desktop::runModal(window);
-}
-}  // namespace
-
 void registerDuesEntries(EntryTable& entries) {
     entries.set(QStringLiteral("图形按钮2"), [](QWidget* parent) -> QWidget* {
         auto* statistics = new DuesStatisticsWindow(parent);
@@ -26,23 +18,24 @@ void registerDuesEntries(EntryTable& entries) {
         return statistics;
     });
     entries.set(QStringLiteral("票据模式设置"), [](QWidget* parent) -> QWidget* {
-        runModal<ReceiptPrintModeWindow>(parent);
+        Desktop::runModal<ReceiptPrintModeWindow>(parent);
         return nullptr;
     });
     entries.set(QStringLiteral("票据基础设置"), [](QWidget* parent) -> QWidget* {
-        runModal<ReceiptSettingsWindow>(parent);
+        Desktop::runModal<ReceiptSettingsWindow>(parent);
         return nullptr;
     });
 }
 
 void registerDuesHubOpeners(HubOpenerTable& openers) {
     openers.set(QStringLiteral("超级按钮_会费登记"),
-                [](QWidget* parent, bool) { runModal<DuesPaymentWindow>(parent); });
+                [](QWidget* parent, bool) { Desktop::runModal<DuesPaymentWindow>(parent); });
     openers.set(QStringLiteral("超级按钮_会费历史"),
-                [](QWidget* parent, bool) { runModal<DuesHistoryWindow>(parent); });
-    openers.set(QStringLiteral("超级按钮_会费预置"), [](QWidget* parent, bool) { runModal<DuesPresetWindow>(parent); });
+                [](QWidget* parent, bool) { Desktop::runModal<DuesHistoryWindow>(parent); });
+    openers.set(QStringLiteral("超级按钮_会费预置"),
+                [](QWidget* parent, bool) { Desktop::runModal<DuesPresetWindow>(parent); });
     openers.set(QStringLiteral("超级按钮_其他费管理"),
-                [](QWidget* parent, bool) { runModal<OtherFeesWindow>(parent); });
+                [](QWidget* parent, bool) { Desktop::runModal<OtherFeesWindow>(parent); });
 }
 
 }  // namespace lumetra

@@ -28,16 +28,11 @@ void registerMemberEntries(EntryTable& entries, const HubOpenerTable& hubOpeners
 }
 
 void registerMemberEditorHubOpeners(HubOpenerTable& hubOpeners) {
-    const HubOpener editor = [](QWidget* hub, bool) {
-        MemberEditorWindow window(hub);
-        Desktop::runModal(window);
-    };
+    const HubOpener editor = [](QWidget* hub, bool) { Desktop::runModal<MemberEditorWindow>(hub); };
     hubOpeners.set(QStringLiteral("超级按钮_添加会员"), editor);
     hubOpeners.set(QStringLiteral("超级按钮_修改会员"), editor);
-    hubOpeners.set(QStringLiteral("查看当前会员详情"), [](QWidget* hub, bool) {
-        MemberDetailWindow window(hub);
-        Desktop::runModal(window);
-    });
+    hubOpeners.set(QStringLiteral("查看当前会员详情"),
+                   [](QWidget* hub, bool) { Desktop::runModal<MemberDetailWindow>(hub); });
 }
 
 void registerMemberBulkHubOpeners(HubOpenerTable& hubOpeners) {

@@ -19,16 +19,14 @@ EntryOpener codedOptions(const CodedOptionList& list) {
 
 void registerReferenceDataEntries(EntryTable& entries) {
     entries.set(QStringLiteral("工会机构设置"), [](QWidget* parent) -> QWidget* {
-        OrganisationTreeWindow window(parent);
-        Desktop::runModal(window);
+        Desktop::runModal<OrganisationTreeWindow>(parent);
         return nullptr;
     });
     entries.set(QStringLiteral("会员类别选项管理"), codedOptions(memberCategoryOptions()));
     entries.set(QStringLiteral("会员当前身份选项管理"), codedOptions(memberIdentityOptions()));
     entries.set(QStringLiteral("会员其他缴费项目管理"), codedOptions(feeItemOptions()));
     entries.set(QStringLiteral("使用单位设置"), [](QWidget* parent) -> QWidget* {
-        UnitNameWindow window(parent);
-        Desktop::runModal(window);
+        Desktop::runModal<UnitNameWindow>(parent);
         return nullptr;
     });
 }

@@ -9,30 +9,22 @@
 
 namespace lumetra {
 
-namespace {
-template <typename Window>
-void runModal(QWidget* parent) {
-    Window window(parent);
-    Desktop::runModal(window);
-}
-}  // namespace
-
 void registerStatisticsHubOpeners(HubOpenerTable& hubOpeners) {
     hubOpeners.set(QStringLiteral("超级按钮_会员统计图"),
-                   [](QWidget* hub, bool) { runModal<MemberStatisticsChartWindow>(hub); });
+                   [](QWidget* hub, bool) { Desktop::runModal<MemberStatisticsChartWindow>(hub); });
     hubOpeners.set(QStringLiteral("超级按钮_会员统计表"),
-                   [](QWidget* hub, bool) { runModal<MemberStatisticsTableWindow>(hub); });
+                   [](QWidget* hub, bool) { Desktop::runModal<MemberStatisticsTableWindow>(hub); });
     hubOpeners.set(QStringLiteral("超级按钮_导入会员"),
-                   [](QWidget* hub, bool) { runModal<ExcelAppendImportWindow>(hub); });
+                   [](QWidget* hub, bool) { Desktop::runModal<ExcelAppendImportWindow>(hub); });
     hubOpeners.set(QStringLiteral("超级按钮_导入更新数据"),
-                   [](QWidget* hub, bool) { runModal<ExcelUpdateImportWindow>(hub); });
+                   [](QWidget* hub, bool) { Desktop::runModal<ExcelUpdateImportWindow>(hub); });
     hubOpeners.set(QStringLiteral("超级按钮_自定义导出"),
-                   [](QWidget* hub, bool) { runModal<CustomExportWindow>(hub); });
+                   [](QWidget* hub, bool) { Desktop::runModal<CustomExportWindow>(hub); });
 }
 
 void registerStatisticsEntries(EntryTable& entries) {
     entries.set(QStringLiteral("从EXCEL导入会员"), [](QWidget* parent) -> QWidget* {
-        runModal<ExcelUpdateImportWindow>(parent);
+        Desktop::runModal<ExcelUpdateImportWindow>(parent);
         return nullptr;
     });
 }

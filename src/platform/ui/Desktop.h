@@ -15,6 +15,12 @@ class Desktop {
 public:
     // Runs a window modally and returns its result. Tests act in the window and close it.
     static int runModal(QDialog& dialog);
+    // Builds a window of that kind on `parent` and runs it as above (the openers' form).
+    template <typename Window>
+    static int runModal(QWidget* parent) {
+        Window window(parent);
+        return runModal(window);
+    }
     static void setModalHook(std::function<int(QDialog&)> hook);
 
     // Ends the program with the exit code.
