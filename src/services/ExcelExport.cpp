@@ -137,6 +137,32 @@ void writeGridCell(XlsxWriter& sheet, int sheetRow, int sheetColumn, const DataG
         sheet.writeText(sheetRow, sheetColumn, grid.text(r, c), CellFormat::General);
 }
 
+// Which rows of the grid an export writes and where.
+struct GridRows {
+    int first = 0;            // the first grid row written
+    int shift = 0;            // grid row r goes to sheet row r + shift (0-based)
+    bool tickedOnly = false;  // only rows whose tick box (column 0) is ticked
+};
+
+// The grid exports' one loop: every column of each row taken, cell by cell. The column bar goes
+// over a written row's columns, the row bar over the grid's rows to the sheet row reached.
+void writeGridRows(XlsxWriter& sheet, const DataGrid& grid, const GridRows& taken, QProgressBar* columnBar,
+                   QProgressBar* rowBar) {
+    const int rows = grid.rowCount();
+    const int columns = grid.colCount();
+    Repainter repaint;
+    for (int r = taken.first; r < rows; ++r) {
+        if (!taken.tickedOnly || grid.isChecked(r, 0)) {
+            for (int c = 0; c < columns; ++c) {
+                writeGridCell(sheet, r + taken.shift, c, grid, r, c);
+                setBar(columnBar, (c + 1) * 100 / columns);
+            }
+        }
+        setBar(rowBar, (r + taken.shift) * 100 / rows);
+        repaint.maybe();
+    }
+}
+
 }  // namespace
 
 bool WriteRecordsetWorkbook(Recordset& recordset, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
@@ -169,42 +195,17 @@ bool WriteGridWorkbook(const DataGrid& grid, const QString& path, QProgressBar* 
                        QString* error) {
     const auto workbook = startWorkbook(path, columnBar, rowBar, error);
     if (!workbook) return false;
-    XlsxWriter& sheet = *workbook;
-    const int rows = grid.rowCount();
-    const int columns = grid.colCount();
-    Repainter repaint;
-    for (int i = 1; i <= rows; ++i) {
-        const int r = i - 1;
-        for (int j = 1; j <= columns; ++j) {
-            writeGridCell(sheet, i, j - 1, grid, r, j - 1);
-            setBar(columnBar, static_cast<int>(j * (100.0 / columns)));
-        }
-        setBar(rowBar, static_cast<int>((100.0 / rows) * i));
-        repaint.maybe();
-    }
-    return sheet.close(error);
+    writeGridRows(*workbook, grid, {0, 1, false}, columnBar, rowBar);
+    return workbook->close(error);
 }
 
 bool WriteCheckedRowsWorkbook(const DataGrid& grid, const QString& path, QProgressBar* columnBar, QProgressBar* rowBar,
                               QString* error) {
     const auto workbook = startWorkbook(path, columnBar, rowBar, error);
     if (!workbook) return false;
-    XlsxWriter& sheet = *workbook;
-    const int rows = grid.rowCount();
-    const int columns = grid.colCount();
-    for (int k = 0; k < columns; ++k) sheet.writeText(0, k, grid.text(0, k), CellFormat::General);
-    Repainter repaint;
-    for (int j = 1; j < rows; ++j) {
-        if (grid.isChecked(j, 0)) {
-            for (int k = 1; k <= columns; ++k) {
-                writeGridCell(sheet, j, k - 1, grid, j, k - 1);
-                setBar(columnBar, k * 100 / columns);
-            }
-        }
-        setBar(rowBar, j * 100 / rows);
-        repaint.maybe();
-    }
-    return sheet.close(error);
+    for (int k = 0; k < grid.colCount(); ++k) workbook->writeText(0, k, grid.text(0, k), CellFormat::General);
+    writeGridRows(*workbook, grid, {1, 0, true}, columnBar, rowBar);
+    return workbook->close(error);
 }
 
 ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,

@@ -315,6 +315,34 @@ private slots:
                  QVariantList({QVariant(), QStringLiteral("合计"), QVariant(), QVariant(), 42.5, QVariant()}));
     }
 
+    // Both bars end full on a grid of 97 rows and columns, where 100 / 97 taken as a real and
+    // multiplied by 97 falls short of 100; the ticked-row export's row bar ends on the last grid
+    // row it passes (96 of 97).
+    void barsEndFull_data() {
+        QTest::addColumn<bool>("tickedOnly");
+        QTest::addColumn<int>("rowBar");
+        QTest::newRow("grid") << false << 100;
+        QTest::newRow("ticked rows") << true << 98;
+    }
+    void barsEndFull() {
+        QFETCH(bool, tickedOnly);
+        QFETCH(int, rowBar);
+        constexpr int kSize = 97;
+        QStringList titles;
+        for (int k = 0; k < kSize; ++k) titles << QStringLiteral("列%1").arg(k + 1);
+        QList<QList<QVariant>> rows(kSize - 1, QList<QVariant>(kSize, QStringLiteral("格")));
+        DataGrid grid;
+        grid.setContents(titles, rows);
+        grid.setColumnKind(0, DataGrid::CellKind::Check);
+        grid.setChecked(kSize - 1, 0, true);
+        QProgressBar columns, bars;
+        const QString path = m_folder->file(QStringLiteral("tmp/bars.xlsx"));
+        QVERIFY(tickedOnly ? WriteCheckedRowsWorkbook(grid, path, &columns, &bars)
+                           : WriteGridWorkbook(grid, path, &columns, &bars));
+        QCOMPARE(columns.value(), 100);
+        QCOMPARE(bars.value(), rowBar);
+    }
+
     // Ticked rows 2 and 5 of a 30-column grid land in sheet rows 3 and 6, titles in row 1, the
     // rows between empty; the tick column's cells are empty, numbers stay numbers, texts text.
     void checkedRowsKeepTheirRows() {
