@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "BenchMedian.h"
@@ -21,38 +22,72 @@
 #include "core/ApplicationContext.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
+#include "platform/StatementValues.h"
 
 struct ListLoadTiming {
     QList<double> raw, bare, query, load;
     int rows = 0;
 };
 
+// Values as the C interface takes them: each as the program binds it, and its text.
+struct RawParams {
+    QList<QVariant> values;
+    QList<QByteArray> texts;
+    QList<const char*> marks;
+};
+
+inline RawParams rawParams(const lumetra::Connection& c, const QVariantList& params) {
+    RawParams p;
+    for (const QVariant& v : params) {
+        p.values << c.bindable(v);
+        p.texts << lumetra::Recordset::valueText(p.values.last()).toUtf8();
+    }
+    for (int i = 0; i < p.texts.size(); ++i)
+        p.marks << (lumetra::isNullValue(p.values[i]) ? nullptr : p.texts[i].constData());
+    return p;
+}
+
+inline sqlite3* rawEmbeddedHandle(lumetra::Connection& c) {
+    const QVariant handle = c.database().driver()->handle();
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+inline PGconn* rawServerHandle(lumetra::Connection& c) {
+    const QVariant handle = c.database().driver()->handle();
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// The statement prepared on the embedded file with its values bound; null when it fails.
+inline sqlite3_stmt* rawEmbeddedStatement(sqlite3* db, const QString& sql, const RawParams& p) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return nullptr;
+    }
+    for (int i = 0; i < p.texts.size(); ++i) {
+        const int type = p.values[i].typeId();
+        if (!p.marks[i])
+            sqlite3_bind_null(st, i + 1);
+        else if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Bool)
+            sqlite3_bind_int64(st, i + 1, p.values[i].toLongLong());
+        else if (type == QMetaType::Double)
+            sqlite3_bind_double(st, i + 1, p.values[i].toDouble());
+        else
+            sqlite3_bind_text(st, i + 1, p.texts[i].constData(), static_cast<int>(p.texts[i].size()), SQLITE_STATIC);
+    }
+    return st;
+}
+
 // The statement through the engine's C interface, every value read as text; the row count,
 // or -1 when it fails.
 inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
-    const QVariant handle = c.database().driver()->handle();
-    QList<QByteArray> texts;
-    QList<QVariant> values;
-    for (const QVariant& v : q.params) {
-        values << c.bindable(v);
-        texts << lumetra::Recordset::valueText(values.last()).toUtf8();
-    }
+    const RawParams p = rawParams(c, q.params);
     int rows = 0;
     qsizetype bytes = 0;
     if (c.engine() == lumetra::Engine::Embedded) {
-        sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = q.sql.toUtf8();
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return -1;
-        for (int i = 0; i < texts.size(); ++i) {
-            const int type = values[i].typeId();
-            if (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Bool)
-                sqlite3_bind_int64(st, i + 1, values[i].toLongLong());
-            else if (type == QMetaType::Double)
-                sqlite3_bind_double(st, i + 1, values[i].toDouble());
-            else
-                sqlite3_bind_text(st, i + 1, texts[i].constData(), static_cast<int>(texts[i].size()), SQLITE_STATIC);
-        }
+        sqlite3_stmt* st = rawEmbeddedStatement(rawEmbeddedHandle(c), q.sql, p);
+        if (!st) return -1;
         const int fields = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int f = 0; f < fields; ++f)
@@ -62,11 +97,9 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
         sqlite3_finalize(st);
         return bytes >= 0 ? rows : -1;
     }
-    PGconn* pg = *static_cast<PGconn* const*>(handle.constData());
-    QList<const char*> marks;
-    for (const QByteArray& t : texts) marks << t.constData();
-    PGresult* res = PQexecParams(pg, lumetra::SqlDialect::numberedParameters(q.sql).toUtf8().constData(),
-                                 static_cast<int>(marks.size()), nullptr, marks.constData(), nullptr, nullptr, 0);
+    PGresult* res =
+        PQexecParams(rawServerHandle(c), lumetra::SqlDialect::numberedParameters(q.sql).toUtf8().constData(),
+                     static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr, nullptr, 0);
     if (PQresultStatus(res) != PGRES_TUPLES_OK) {
         std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
         PQclear(res);
@@ -78,6 +111,40 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
         for (int f = 0; f < fields; ++f) bytes += PQgetlength(res, r, f) + (*PQgetvalue(res, r, f) ? 0 : 1);
     PQclear(res);
     return bytes >= 0 ? rows : -1;
+}
+
+// A writing statement in a transaction of its own (on the embedded file BEGIN IMMEDIATE, as the
+// program's writes begin), through the engine's C interface; the rows it changed, or -1 when it
+// fails (then rolled back).
+inline int rawWriteRun(lumetra::Connection& c, const QString& sql, const QVariantList& params) {
+    const RawParams p = rawParams(c, params);
+    if (c.engine() == lumetra::Engine::Embedded) {
+        sqlite3* db = rawEmbeddedHandle(c);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return -1;
+        sqlite3_stmt* st = rawEmbeddedStatement(db, sql, p);
+        const bool done = st && sqlite3_step(st) == SQLITE_DONE;
+        if (st) sqlite3_finalize(st);
+        if (!done) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        const int changed = sqlite3_changes(db);
+        if (sqlite3_exec(db, done ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !done) return -1;
+        return changed;
+    }
+    PGconn* pg = rawServerHandle(c);
+    const auto command = [pg](const char* text) {
+        PGresult* r = PQexec(pg, text);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    };
+    if (!command("BEGIN")) return -1;
+    PGresult* res = PQexecParams(pg, lumetra::SqlDialect::numberedParameters(sql).toUtf8().constData(),
+                                 static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr, nullptr, 0);
+    const bool done = PQresultStatus(res) == PGRES_COMMAND_OK;
+    if (!done) std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+    const int changed = done ? std::atoi(PQcmdTuples(res)) : -1;
+    PQclear(res);
+    if (!command(done ? "COMMIT" : "ROLLBACK") || !done) return -1;
+    return changed;
 }
 
 // `build` makes the statement, `fill` fills the grid from the recordset and says whether the

@@ -3,7 +3,8 @@
 // and the evaluation pivot over ten items with three evaluations each, in a fresh database on
 // each engine: the statement run bare through QSqlQuery beside the window's road (builder,
 // Connection::query, fields renamed for the pivot or day texts kept, grid fill); and a batch
-// save for 5,000 ticked members beside the same rows inserted bare. Prints medians and ratios.
+// save for 5,000 ticked members beside its set-based statement through the engine's C interface.
+// Prints medians and ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -15,6 +16,7 @@
 #include "BenchMain.h"
 #include "BenchScale.h"
 #include "BenchSql.h"
+#include "platform/BulkStatements.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -174,15 +176,27 @@ bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const Summ
         out);
 }
 
-// A batch for the first kBatch members: RecordStore::addBatch beside one prepared insert per row
-// in a transaction; the rows are removed after each run.
+// A batch for the first kBatch members: RecordStore::addBatch (numbers from one read, member
+// rows held, the table locked, one statement) beside its one set-based statement with numbers of
+// its own, run bare through the engine's C interface in a transaction; the rows are removed after
+// each run.
 bool timeBatch(Connection& c) {
-    QStringList members;
-    for (int i = 1; i <= kBatch; ++i) members << member(i);
-    const RecordValues values{{QStringLiteral("考勤时间"), QDate(2016, 3, 5).startOfDay()},
-                              {QStringLiteral("考勤类型"), QStringLiteral("迟到")},
-                              {QStringLiteral("次数"), 2},
-                              {QStringLiteral("备注"), QString()}};
+    QStringList members, numbers;
+    for (int i = 1; i <= kBatch; ++i) {
+        members << member(i);
+        numbers << QStringLiteral("KQ2016B%1").arg(i, 6, 10, QLatin1Char('0'));
+    }
+    const QStringList columns{QStringLiteral("考勤时间"), QStringLiteral("考勤类型"), QStringLiteral("次数"),
+                              QStringLiteral("备注")};
+    const RecordValues values{{columns[0], QDate(2016, 3, 5).startOfDay()},
+                              {columns[1], QStringLiteral("迟到")},
+                              {columns[2], 2},
+                              {columns[3], QString()}};
+    QVariantList columnValues;
+    for (const QString& column : columns) columnValues << values.value(column);
+    const BulkStatements::Statement floor = BulkStatements::insertEachStatement(
+        c.engine(), QStringLiteral("考勤记录表"), {QStringLiteral("记录编号"), QStringLiteral("会员编号")},
+        {numbers, members}, columns, columnValues);
     const RecordStore store(c, attendanceKind());
     QList<double> bare, batch;
     const auto removeRun = [&c] {
@@ -193,24 +207,12 @@ bool timeBatch(Connection& c) {
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        {
-            TransactionGuard tx(c);
-            if (!insertAll(c,
-                           QStringLiteral("INSERT INTO \"考勤记录表\" (\"记录编号\", \"会员编号\", \"考勤时间\", "
-                                          "\"考勤类型\", \"次数\", \"备注\") VALUES (?, ?, ?, ?, ?, ?)"),
-                           kBatch,
-                           [&](int i) {
-                               return QVariantList{QStringLiteral("KQ2016B%1").arg(i, 5, 10, QLatin1Char('0')),
-                                                   members[i - 1],
-                                                   values.value(QStringLiteral("考勤时间")),
-                                                   values.value(QStringLiteral("考勤类型")),
-                                                   values.value(QStringLiteral("次数")),
-                                                   QString()};
-                           }) ||
-                !tx.commit())
-                return false;
-        }
+        const int written = rawWriteRun(c, floor.sql, floor.params);
         bare << benchMs(t);
+        if (written != kBatch) {
+            std::fprintf(stderr, "bare batch: %d rows\n", written);
+            return false;
+        }
         removeRun();
         t.restart();
         const ExecResult r = store.addBatch(members, values);
@@ -223,8 +225,8 @@ bool timeBatch(Connection& c) {
     }
     const double b = benchMedian(bare), s = benchMedian(batch);
     std::printf("batch save, %d members\n", kBatch);
-    std::printf("  bare prepared inserts (median):   %8.1f ms\n", b);
-    std::printf("  RecordStore::addBatch (median):   %8.1f ms  (%.2fx bare)\n", s, s / b);
+    std::printf("  set-based statement, C interface (median): %8.1f ms\n", b);
+    std::printf("  RecordStore::addBatch (median):            %8.1f ms  (%.2fx the statement)\n", s, s / b);
     return true;
 }
 

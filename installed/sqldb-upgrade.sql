@@ -108,3 +108,35 @@ GO
 -- (pages written from now on).
 [ServerOnly] ALTER TABLE "会员信息表" SET (fillfactor = 70)
 GO
+VERSION 7
+GO
+-- Record numbers by length, then text: the longest, then greatest number of a stem is one seek
+-- per length.
+CREATE INDEX "ix_会员简历表_记录编号长度" ON "会员简历表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员任职记录表_记录编号长度" ON "会员任职记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_家庭成员表_记录编号长度" ON "家庭成员表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_考勤记录表_记录编号长度" ON "考勤记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_培训记录表_记录编号长度" ON "培训记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_违纪记录表_记录编号长度" ON "违纪记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员奖惩记录表_记录编号长度" ON "会员奖惩记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员考评记录表_记录编号长度" ON "会员考评记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员慰问记录表_记录编号长度" ON "会员慰问记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员考察记录表_记录编号长度" ON "会员考察记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_帮扶记录表_记录编号长度" ON "帮扶记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_被谈话记录表_记录编号长度" ON "被谈话记录表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员政审对象信息表_记录编号长度" ON "会员政审对象信息表" (length("记录编号"), "记录编号")
+GO
+CREATE INDEX "ix_会员转出记录表_记录编号长度" ON "会员转出记录表" (length("记录编号"), "记录编号")
+GO

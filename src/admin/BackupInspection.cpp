@@ -241,19 +241,33 @@ QRegularExpression pattern(QString text) {
     return QRegularExpression(QLatin1Char('^') + text + QLatin1Char('$'));
 }
 
-// "a", "b" → their names; an empty list when the text is not such a list.
-QStringList identList(const QString& text) {
-    static const QRegularExpression item(QLatin1Char('(') + kIdent + QStringLiteral(")(?:, |$)"));
+// The names in a list of items ", "-separated, each matched by `item` (the name its first or
+// else its second capture); an empty list when the text is not such a list.
+QStringList namesOf(const QString& text, const QRegularExpression& item) {
     QStringList names;
     qsizetype at = 0;
     while (at < text.size()) {
         const QRegularExpressionMatch m =
             item.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
         if (!m.hasMatch()) return {};
-        names << unquote(m.captured(1));
+        names << unquote(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
         at = m.capturedEnd();
     }
     return names;
+}
+
+// "a", "b" → their names.
+QStringList identList(const QString& text) {
+    static const QRegularExpression item(QLatin1Char('(') + kIdent + QStringLiteral(")(?:, |$)"));
+    return namesOf(text, item);
+}
+
+// The columns an index's key names: each item a column or the length of one (the record numbers'
+// index by length).
+QStringList indexedColumns(const QString& text) {
+    static const QRegularExpression item(QStringLiteral("(?:length\\((") + kIdent + QStringLiteral(")\\)|(") + kIdent +
+                                         QStringLiteral("))(?:, |$)"));
+    return namesOf(text, item);
 }
 
 QString kindName(const QString& desc) {
@@ -414,8 +428,8 @@ ArchiveInspection InspectArchiveEntries(const QList<ArchiveEntry>& entries) {
             const QRegularExpressionMatch m = index.match(e.definition);
             const QRegularExpressionMatch drop = dropIndex.match(e.dropStatement);
             if (!m.hasMatch() || !drop.hasMatch() || unquote(m.captured(1)) != e.tag ||
-                unquote(drop.captured(1)) != e.tag || !knownColumns(unquote(m.captured(2)), identList(m.captured(3))) ||
-                !noCopy) {
+                unquote(drop.captured(1)) != e.tag ||
+                !knownColumns(unquote(m.captured(2)), indexedColumns(m.captured(3))) || !noCopy) {
                 refuse(e);
                 continue;
             }

@@ -30,6 +30,33 @@ QString arrayText(const QStringList& keys) {
     return text + QLatin1Char('}');
 }
 
+// The rows as the text of one JSON array of arrays of texts: row i is [keys[0][i], keys[1][i], …].
+QString jsonRowsText(const QList<QStringList>& keys, qsizetype rows) {
+    QString text;
+    text.reserve(rows * (keys.size() * 16 + 3) + 2);
+    text += QLatin1Char('[');
+    for (qsizetype i = 0; i < rows; ++i) {
+        text += i ? QLatin1String(",[") : QLatin1String("[");
+        for (qsizetype k = 0; k < keys.size(); ++k) {
+            if (k) text += QLatin1Char(',');
+            text += QLatin1Char('"');
+            for (const QChar ch : keys[k][i]) {
+                if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
+                    text += QLatin1Char('\\');
+                    text += ch;
+                } else if (ch.unicode() < 0x20) {
+                    text += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+                } else {
+                    text += ch;
+                }
+            }
+            text += QLatin1Char('"');
+        }
+        text += QLatin1Char(']');
+    }
+    return text + QLatin1Char(']');
+}
+
 QString marks(qsizetype n) {
     return QStringLiteral("?, ").repeated(n).chopped(2);
 }
@@ -113,6 +140,55 @@ ExecResult BulkStatements::insertRows(const QString& table, const QStringList& c
         total.rowsAffected += r.rowsAffected;
     }
     return total;
+}
+
+BulkStatements::Statement BulkStatements::insertEachStatement(Engine engine, const QString& table,
+                                                              const QStringList& keyColumns,
+                                                              const QList<QStringList>& keys,
+                                                              const QStringList& columns, const QVariantList& values) {
+    QStringList quoted, selected;
+    for (qsizetype k = 0; k < keyColumns.size(); ++k) {
+        quoted << SqlDialect::quote(keyColumns[k]);
+        selected << (engine == Engine::Server ? QStringLiteral("r.k%1").arg(k)
+                                              : QStringLiteral("json_extract(r.value, '$[%1]')").arg(k));
+    }
+    for (const QString& c : columns) {
+        quoted << SqlDialect::quote(c);
+        selected << QStringLiteral("?");
+    }
+    Statement out;
+    out.params = values;
+    QString source;
+    if (engine == Engine::Server) {
+        QStringList arrays, names;
+        for (qsizetype k = 0; k < keyColumns.size(); ++k) {
+            arrays << QStringLiteral("?::text[]");
+            names << QStringLiteral("k%1").arg(k);
+            out.params << arrayText(keys.value(k));
+        }
+        source = QStringLiteral("unnest(%1) AS r(%2)")
+                     .arg(arrays.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+    } else {
+        source = QStringLiteral("json_each(?) AS r");
+        out.params << jsonRowsText(keys, keys.isEmpty() ? 0 : keys.first().size());
+    }
+    out.sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                  .arg(SqlDialect::quote(table), quoted.join(QStringLiteral(", ")), selected.join(QStringLiteral(", ")),
+                       source);
+    return out;
+}
+
+ExecResult BulkStatements::insertEach(const QString& table, const QStringList& keyColumns,
+                                      const QList<QStringList>& keys, const QStringList& columns,
+                                      const QVariantList& values) {
+    const qsizetype rows = keys.isEmpty() ? 0 : keys.first().size();
+    for (const QStringList& k : keys)
+        if (k.size() != rows) return ExecResult{false, 0, QStringLiteral("key lists of different lengths")};
+    if (keys.size() != keyColumns.size() || values.size() != columns.size())
+        return ExecResult{false, 0, QStringLiteral("Parameter count mismatch")};
+    if (rows == 0) return ExecResult{true, 0, {}};
+    const Statement s = insertEachStatement(m_c.engine(), table, keyColumns, keys, columns, values);
+    return requireCount(run(s.sql, s.params), rows);
 }
 
 ExecResult BulkStatements::run(const QString& sql, const QVariantList& values) {

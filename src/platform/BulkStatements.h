@@ -39,6 +39,23 @@ public:
     // fails unless every row was written.
     ExecResult insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
 
+    // A statement with its values in order.
+    struct Statement {
+        QString sql;
+        QVariantList params;
+    };
+    // The one statement that inserts a row per element of the key lists (one list of texts per
+    // column of `keyColumns`, all of one length), each row with the same `values` in `columns`:
+    // INSERT … SELECT over the texts bound as one parameter, a JSON array of rows read by
+    // json_each on the embedded file, a text array per key column on the server, unnested side
+    // by side.
+    static Statement insertEachStatement(Engine engine, const QString& table, const QStringList& keyColumns,
+                                         const QList<QStringList>& keys, const QStringList& columns,
+                                         const QVariantList& values);
+    // Runs that statement; fails unless every row was written (none for empty lists).
+    ExecResult insertEach(const QString& table, const QStringList& keyColumns, const QList<QStringList>& keys,
+                          const QStringList& columns, const QVariantList& values);
+
     // `r` turned into a failure unless it changed exactly `expected` rows.
     static ExecResult requireCount(ExecResult r, qsizetype expected);
 

@@ -15,7 +15,7 @@ namespace lumetra {
 // recognised by its tables, columns and indexes.
 class SchemaVersion {
 public:
-    static constexpr int kCurrent = 6;
+    static constexpr int kCurrent = 7;
     // The server's transaction-level advisory lock that upgrades take.
     static constexpr qint64 kUpgradeLock = 0x4c756d6574726101;
     static const QString& table();   // 数据库版本表

@@ -1,5 +1,7 @@
 #include "reference/NumberSequence.h"
 
+#include <QPair>
+
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
@@ -28,6 +30,16 @@ std::optional<qint64> NumberSequence::failed() {
     return std::nullopt;
 }
 
+namespace {
+// Every table's 记录编号 has an index on its length and its text (the creation script's
+// "…_记录编号长度"): there the longest, then greatest number of a stem is one seek per length.
+bool indexedByLength(const NumberColumn& nc) {
+    return nc.column == QLatin1String("记录编号");
+}
+// Rests longer than this are no numbers a sequence gives (a 64-bit count).
+constexpr int kMaxDigits = 19;
+}  // namespace
+
 std::optional<qint64> NumberSequence::highest() {
     m_error.clear();
     // Numbers that are the stem and then a digit lie in [stem + "0", stem + ":") in byte order.
@@ -36,7 +48,8 @@ std::optional<qint64> NumberSequence::highest() {
     QList<QVariantList> rangeParams;
     QVariantList params;
     for (const NumberColumn& nc : m_columns) {
-        const QString c = m_c.dialect().inByteOrder(SqlDialect::quote(nc.column));
+        const QString column = SqlDialect::quote(nc.column);
+        const QString c = m_c.dialect().inByteOrder(column);
         QString where = QStringLiteral(" FROM %1 WHERE %2 >= ? AND %2 < ?").arg(SqlDialect::quote(nc.table), c);
         QVariantList p = bounds;
         if (!nc.member.isNull()) {
@@ -45,23 +58,41 @@ std::optional<qint64> NumberSequence::highest() {
         }
         ranges << QStringLiteral("SELECT %1").arg(c) + where;
         rangeParams << p;
-        tops << QStringLiteral("SELECT %1 AS n, max(%2) AS top, max(length(%2)) AS len%3")
-                    .arg(ranges.size() - 1)
-                    .arg(c, where);
-        params << p;
+        const int at = int(ranges.size() - 1);
+        if (indexedByLength(nc)) {
+            // The greatest number of each length a sequence can reach.
+            for (int length = int(m_stem.size()) + kMaxDigits; length >= m_stem.size() + m_width; --length) {
+                tops << QStringLiteral(
+                            "SELECT %1 AS n, %2 AS len, (SELECT %3%4 AND length(%5) = %2 ORDER BY %3 DESC "
+                            "LIMIT 1) AS top")
+                            .arg(at)
+                            .arg(length)
+                            .arg(c, where, column);
+                params << p;
+            }
+        } else {
+            tops << QStringLiteral("SELECT %1 AS n, max(length(%2)) AS len, max(%2) AS top%3").arg(at).arg(c, where);
+            params << p;
+        }
     }
     Recordset rs;
     if (!m_c.query(rs, tops.join(QStringLiteral(" UNION ALL ")), params)) return failed();
-    qint64 highest = 0;
+    // Each column's longest number (its length) and the greatest of that length.
+    QList<QPair<qint64, QString>> best(m_columns.size());
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const QString top = rs.value(1).toString();
-        const qint64 longest = rs.value(2).toLongLong();
+        const int at = rs.value(0).toInt();
+        const qint64 length = rs.value(1).toLongLong();
+        const QString top = rs.value(2).toString();
+        if (!top.isEmpty() && at >= 0 && at < best.size() && length > best[at].first) best[at] = {length, top};
+    }
+    qint64 highest = 0;
+    for (int at = 0; at < best.size(); ++at) {
+        const auto& [longest, top] = best[at];
         if (top.isEmpty() || longest < m_stem.size() + m_width) continue;
         // The highest is the numeric maximum when it is also the longest and its rest has no
         // leading zero past the width; otherwise that column's range is read whole.
         qint64 value = 0;
         if (!TopIsNumericMaximum(top, longest, m_stem, m_width, value)) {
-            const int at = rs.value(0).toInt();
             Recordset range;
             if (!m_c.query(range, ranges.value(at), rangeParams.value(at))) return failed();
             QStringList numbers;

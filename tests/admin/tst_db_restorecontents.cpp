@@ -161,6 +161,11 @@ private slots:
                                                      "AS 'SELECT 1'"}
                                       << QStringList{"DROP FUNCTION \"外来函数\"()"} << "函数“外来函数()”"
                                       << "SELECT count(*) FROM pg_proc WHERE proname = '外来函数'";
+            // Beside the record numbers' index by length: any other expression is a foreign one.
+            QTest::newRow("index on another expression")
+                << QStringList{"CREATE INDEX \"外来索引\" ON \"考勤记录表\" (lower(\"记录编号\"), \"记录编号\")"}
+                << QStringList{"DROP INDEX \"外来索引\""} << "索引“外来索引”"
+                << relation.arg(QStringLiteral("外来索引"));
         } else {
             QTest::newRow("trigger") << QStringList{"CREATE TRIGGER \"撤销改密\" AFTER UPDATE ON \"管理员表\" BEGIN "
                                                     "UPDATE \"管理员表\" SET \"用户密码\" = old.\"用户密码\" "

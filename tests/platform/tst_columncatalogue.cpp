@@ -74,12 +74,13 @@ QStringList splitList(const QString& text) {
 }
 
 QStringList quotedNames(const QString& list, QStringList* problems, const QString& where) {
-    static const QRegularExpression quoted(QStringLiteral(R"re(^"([^"]+)"$)re"));
+    // A name, or the length of one (an index key).
+    static const QRegularExpression quoted(QStringLiteral(R"re(^"([^"]+)"$|^length\("([^"]+)"\)$)re"));
     QStringList names;
     for (const QString& part : splitList(list)) {
         const auto m = quoted.match(part);
         if (m.hasMatch())
-            names << m.captured(1);
+            names << (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
         else
             *problems << QStringLiteral("%1: name not double-quoted: %2").arg(where, part);
     }
@@ -115,7 +116,7 @@ Script parseScript(const QString& path) {
         QStringLiteral(R"re(^CREATE TABLE "([^"]+)" \((.*)\)(?: \[RowRoom\])?$)re"),
         QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createIndex(
-        QStringLiteral(R"re(^CREATE (?:UNIQUE )?INDEX "[^"]+" ON "([^"]+)" \(([^)]*)\)$)re"));
+        QStringLiteral("^CREATE (?:UNIQUE )?INDEX \"[^\"]+\" ON \"([^\"]+)\" \\((.*)\\)$"));
     static const QRegularExpression insert(QStringLiteral(R"re(^INSERT INTO "([^"]+)" \(([^)]*)\) VALUES \((.*)\)$)re"),
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression columnDefinition(QStringLiteral(R"re(^"([^"]+)"\s+(\S+)(?:\s+(.*))?$)re"),

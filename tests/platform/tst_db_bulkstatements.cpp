@@ -56,6 +56,11 @@ private slots:
                 c(), QStringLiteral("CREATE TABLE \"批量表\" (\"键\" VARCHAR(40) PRIMARY KEY, \"值\" INTEGER)\nGO\n"),
                 {}, &error),
             qPrintable(error));
+        QVERIFY2(DatabaseCreator::runScript(c(),
+                                            QStringLiteral("CREATE TABLE \"批量对表\" (\"键\" VARCHAR(40) PRIMARY KEY, "
+                                                           "\"名\" TEXT, \"值\" INTEGER, \"注\" TEXT)\nGO\n"),
+                                            {}, &error),
+                 qPrintable(error));
     }
 
     // A set of keys picks exactly its rows, whatever characters the keys hold and however many.
@@ -131,6 +136,51 @@ private slots:
                                                   {{QStringLiteral("new"), 2}, {QStringLiteral("n2")}});
         QVERIFY(!narrow.ok);
         QCOMPARE(keysWith(2), QStringList());
+    }
+
+    // One statement writes a row per element: the key columns side by side in order, the values in
+    // every row, whatever characters the texts hold; a refused row, lists of unequal length or a
+    // value short write nothing.
+    void insertEachWritesEveryRowOnce() {
+        const QStringList keys =
+            kAwkwardKeys + QStringList{QStringLiteral("tab\there"), QStringLiteral("line\nend")} + manyKeys();
+        QStringList names = keys;
+        std::reverse(names.begin(), names.end());
+        const auto stored = [this] {
+            Recordset rs;
+            if (!c().query(rs, QStringLiteral("SELECT \"键\", \"名\", \"值\", \"注\" FROM \"批量对表\"")))
+                return QStringList{c().lastError()};
+            QStringList out;
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                out << rs.text(QStringLiteral("键")) + QLatin1Char('|') + rs.text(QStringLiteral("名")) +
+                           QLatin1Char('|') + rs.text(QStringLiteral("值")) + QLatin1Char('|') +
+                           (rs.value(QStringLiteral("注")).isNull() ? QStringLiteral("null") : QStringLiteral("text"));
+            out.sort();
+            return out;
+        };
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"批量对表\"")).ok);
+        BulkStatements bulk(c());
+        const ExecResult r =
+            bulk.insertEach(QStringLiteral("批量对表"), {"键", "名"}, {keys, names}, {"值", "注"}, {7, QVariant()});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rowsAffected, int(keys.size()));
+        QStringList expected;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            expected << keys[i] + QLatin1Char('|') + names[i] + QStringLiteral("|7|null");
+        expected.sort();
+        QCOMPARE(stored(), expected);
+
+        // A key already stored in the middle of the list: the statement writes none of the others.
+        const QStringList clash{QStringLiteral("new1"), keys[40], QStringLiteral("new2")};
+        QVERIFY(!bulk.insertEach(QStringLiteral("批量对表"), {"键", "名"}, {clash, clash}, {"值", "注"}, {8, 0}).ok);
+        QVERIFY(
+            !bulk.insertEach(QStringLiteral("批量对表"), {"键", "名"}, {{"new1", "new2"}, {"n"}}, {"值", "注"}, {8, 0})
+                 .ok);
+        QVERIFY(!bulk.insertEach(QStringLiteral("批量对表"), {"键", "名"}, {{"new1"}, {"n"}}, {"值", "注"}, {8}).ok);
+        QCOMPARE(stored(), expected);
+        const ExecResult none = bulk.insertEach(QStringLiteral("批量对表"), {"键"}, {QStringList()}, {"值"}, {8});
+        QVERIFY(none.ok);
+        QCOMPARE(none.rowsAffected, 0);
     }
 
     void requireCountTurnsAMismatchIntoAFailure_data() {

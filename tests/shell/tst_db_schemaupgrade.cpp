@@ -120,6 +120,7 @@ private slots:
         QTest::newRow("one payment per month") << "392a9ba" << 3 << false;
         QTest::newRow("purged member numbers") << "55ea904" << 4 << false;
         QTest::newRow("managers' index, version recorded") << "ad43eef" << 5 << true;
+        QTest::newRow("numbers in byte order, room on member pages") << "b97a821" << 6 << true;
     }
     void earlierDatabasesUpgraded() {
         QFETCH(QString, commit);
