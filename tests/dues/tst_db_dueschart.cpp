@@ -125,6 +125,13 @@ private slots:
         for (const ChartItem& item : panel.items(ChartKind::Line)) QCOMPARE(item.color, chartPalette().at(2));
     }
 
+    // The pie's legend gives each group's sum to the cent, as the grid beside it does.
+    void pieFiguresToTheCent() {
+        DuesChartWindow w;
+        click(w, QStringLiteral("单选框_饼形图"));
+        QCOMPARE(pieLegendFigures(w.charts()), (QStringList{"60.15元", "20.20元", "10.10元"}));
+    }
+
     void queries() {
         DuesChartWindow w;
         // The "_" of the keyword matches literally; the kept keyword filters other angles and years.

@@ -787,6 +787,26 @@ private slots:
         QVERIFY(prompts.messages.isEmpty());
     }
 
+    // The pie's legend gives each sum with two decimals of the chart's unit, 元 or 万元.
+    void pieFiguresToTheCent_data() {
+        QTest::addColumn<double>("dues");
+        QTest::addColumn<double>("grant");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("元") << 61.7 << 0.9 << QStringList{"61.70元", "0.90元"};
+        QTest::newRow("万元") << 123456.78 << 1234.5 << QStringList{"12.35万元", "0.12万元"};
+    }
+    void pieFiguresToTheCent() {
+        QFETCH(double, dues);
+        QFETCH(double, grant);
+        QFETCH(QStringList, figures);
+        QVERIFY(addLedgerRow(db, "CW20160001", "2016-03-04", 0, dues, "会费"));
+        QVERIFY(addLedgerRow(db, "CW20160002", "2016-03-05", 0, grant, "拨款"));
+        FinanceLedgerWindow w;
+        FinanceStatisticsWindow s(&w);
+        s.findChild<QRadioButton*>("单选框_饼形图")->click();
+        QCOMPARE(pieLegendFigures(s.charts()), figures);
+    }
+
     void chartPictureSavedAndPrinted() {
         QVERIFY(addLedgerRow(db, "CW20160001", "2016-03-04", 0, 300, "活动费"));
         FinanceLedgerWindow w;

@@ -2,16 +2,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
 #include <cmath>
 
+#include "platform/ui/ChartPanel.h"
 #include "platform/ui/Desktop.h"
 
 namespace lumetra::test {
@@ -109,6 +114,13 @@ QString textOf(QWidget& window, const QString& objectName) {
     if (auto* c = window.findChild<QComboBox*>(objectName)) return c->currentText();
     if (auto* b = window.findChild<QAbstractButton*>(objectName)) return b->text();
     return QStringLiteral("<no %1>").arg(objectName);
+}
+
+QStringList pieLegendFigures(const ChartPanel& panel) {
+    QStringList figures;
+    for (const QLegendMarker* marker : panel.view(ChartKind::Pie)->chart()->legend()->markers())
+        figures << marker->label().section(QStringLiteral("<br>"), 1);
+    return figures;
 }
 
 }  // namespace lumetra::test

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace lumetra {
+class ChartPanel;
+}
+
 namespace lumetra::test {
 
 // Scripts the modal windows a test opens: each step acts in the next window shown and
@@ -36,5 +40,7 @@ QString textOf(QWidget& window, const QString& objectName);
 // its background, in `window` as shown: the pixel farthest from the rectangle's most common colour
 // (a few pixels in from the edges, past any frame) against that colour.
 double drawnTextContrast(QWidget& window, QWidget& child);
+// The figures a chart panel's pie legend shows, one per slice: the second line of each entry.
+QStringList pieLegendFigures(const ChartPanel& panel);
 
 }  // namespace lumetra::test

@@ -122,7 +122,9 @@ QBarCategoryAxis* categoryAxis(const ChartSettings& s, const QList<ChartItem>& i
 }  // namespace
 
 ChartPanel::ChartPanel(QWidget* parent, const QString& barName, const QString& pieName, const QString& lineName)
-    : QWidget(parent), m_random([](int n) { return int(QRandomGenerator::global()->bounded(n)); }) {
+    : QWidget(parent),
+      m_random([](int n) { return int(QRandomGenerator::global()->bounded(n)); }),
+      m_figure(&NumberText) {
     auto* stack = new QStackedLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     const QString names[3] = {barName, pieName, lineName};
@@ -141,6 +143,10 @@ ChartPanel::~ChartPanel() = default;
 
 void ChartPanel::setRandomSource(RandomSource source) {
     m_random = std::move(source);
+}
+
+void ChartPanel::setFigureText(FigureText text) {
+    m_figure = std::move(text);
 }
 
 void ChartPanel::showChart(ChartKind kind, const ChartSettings& settings, const QList<QPair<QString, double>>& items) {
@@ -184,7 +190,7 @@ QChartView* ChartPanel::view(ChartKind kind) const {
     return m_views[index(kind)];
 }
 
-QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
+QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) const {
     const ChartSettings& s = shown.settings;
     auto* chart = new QChart;
     chart->setTitle(s.title);
@@ -200,7 +206,7 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) {
         auto* series = new QPieSeries;
         QStringList labels, figures;
         for (const ChartItem& item : shown.items) {
-            const QString figure = NumberText(item.value) + s.unitText;
+            const QString figure = m_figure(item.value) + s.unitText;
             QPieSlice* slice = series->append(item.label + figure, item.value);
             slice->setColor(item.color);
             labels << item.label;

@@ -59,6 +59,11 @@ public:
 
     void setRandomSource(RandomSource source);
 
+    // Writes an item's value as a pie's slices and legend show it before the unit; NumberText
+    // unless set.
+    using FigureText = std::function<QString(double value)>;
+    void setFigureText(FigureText text);
+
     // Makes that chart the visible one, hides the other two and fills it.
     void showChart(ChartKind kind, const ChartSettings& settings, const QList<QPair<QString, double>>& items);
     ChartKind currentKind() const { return m_kind; }
@@ -85,12 +90,13 @@ private:
         ChartSettings settings;
         QList<ChartItem> items;
     };
-    static QChart* buildChart(ChartKind kind, const Shown& shown);
+    QChart* buildChart(ChartKind kind, const Shown& shown) const;
 
     QChartView* m_views[3];
     Shown m_shown[3];
     ChartKind m_kind = ChartKind::Bar;
     RandomSource m_random;
+    FigureText m_figure;
 };
 
 }  // namespace lumetra
