@@ -89,25 +89,31 @@ int run(const char* engine) {
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        if (!GenerateDuesPresets(c, ticked, period, 12)) {
+        if (!GenerateDuesPresets(c, QStringLiteral("admin"), ticked, period, 12)) {
             std::fprintf(stderr, "preset: %s\n", qPrintable(c.lastError()));
             return 1;
         }
         preset << benchMs(t);
 
-        // The bare loop: emptying the table and the same rows through one prepared insert.
+        // The bare loop: emptying the operator's set and the same rows through one prepared insert.
         t.restart();
         {
             TransactionGuard tx(c);
             QSqlQuery del(c.database()), ins(c.database());
-            if (!tx.active() || !del.exec(QStringLiteral("DELETE FROM \"会费预交信息表\"")) ||
+            if (!tx.active() ||
                 !benchPrepared(
-                    ins, QStringLiteral("INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
-                                        "\"缴费月数\", \"月缴标准\", \"应缴会费\") VALUES (?, ?, ?, ?, ?, ?)")))
+                    del, QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE \"操作员\" = ? OR \"操作员\" IS NULL")) ||
+                !benchExec(del, c, {QStringLiteral("admin")}) ||
+                !benchPrepared(
+                    ins, QStringLiteral(
+                             "INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
+                             "\"缴费月数\", \"月缴标准\", \"应缴会费\", \"操作员\") VALUES (?, ?, ?, ?, ?, ?, ?)")))
                 return 1;
             for (int i = 1; i <= kMembers; ++i) {
                 const double dues = 5 + i % 40 * 0.25;
-                if (!benchExec(ins, c, {memberNumber(i), period.startText(), period.endText(), 12, dues, dues * 12}))
+                if (!benchExec(ins, c,
+                               {memberNumber(i), period.startText(), period.endText(), 12, dues, dues * 12,
+                                QStringLiteral("admin")}))
                     return 1;
             }
             if (!tx.commit()) return 1;

@@ -140,3 +140,6 @@ CREATE INDEX "ix_会员政审对象信息表_记录编号长度" ON "会员政�
 GO
 CREATE INDEX "ix_会员转出记录表_记录编号长度" ON "会员转出记录表" (length("记录编号"), "记录编号")
 GO
+-- Each operator keeps a set of dues presets of his own; the rows from before name none.
+ALTER TABLE "会费预交信息表" ADD COLUMN "操作员" TEXT
+GO

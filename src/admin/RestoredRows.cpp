@@ -161,13 +161,15 @@ MaintenanceResult privateCopy(const QString& from, const QString& to) {
 
 MaintenanceResult requireWhole(const BackupRows& backup, const QList<SchemaVersion::Step>& steps) {
     const QStringList later = SchemaVersion::tablesMadeAfter(steps, backup.version);
+    const QStringList added = SchemaVersion::columnsAddedAfter(steps, backup.version);
     for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
         const QString name = QString::fromUtf8(table.name);
         if (name == SchemaVersion::table() || later.contains(name)) continue;
-        for (int i = 0; i < table.columnCount; ++i)
-            if (!backup.columns.value(name).contains(QString::fromUtf8(table.columns[i].name)))
-                return failed(QStringLiteral("backup lacks %1.%2").arg(name, QString::fromUtf8(table.columns[i].name)),
-                              NotABackupReason());
+        for (int i = 0; i < table.columnCount; ++i) {
+            const QString column = QString::fromUtf8(table.columns[i].name);
+            if (!backup.columns.value(name).contains(column) && !added.contains(name + QLatin1Char('.') + column))
+                return failed(QStringLiteral("backup lacks %1.%2").arg(name, column), NotABackupReason());
+        }
     }
     return {true, {}, {}};
 }

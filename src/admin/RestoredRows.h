@@ -27,7 +27,7 @@ struct BackupRows {
 };
 
 // A backup holds every table and column a database of its version holds: only tables a later
-// step makes may be missing, or lack columns.
+// step makes may be missing, or lack columns, and only columns a later step adds.
 MaintenanceResult requireWhole(const BackupRows& backup, const QList<SchemaVersion::Step>& steps);
 
 // Loads the backup's rows of `table` into it; `columns` are the catalogue columns the backup has.

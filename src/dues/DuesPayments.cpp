@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "members/DuesPresetSet.h"
 #include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/Recordset.h"
@@ -238,38 +239,48 @@ ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, cons
     return r;
 }
 
-MemberWriteResult GenerateDuesPresets(Connection& c, const QStringList& memberNumbers, const DuesPeriod& period,
-                                      int monthCount) {
-    return WriteForMembers(c, memberNumbers, [&]() -> MemberWriteResult {
-        ExecResult r = c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\""));
-        if (!r) return r;
-        // The ticked members' monthly dues, read as one set.
-        QHash<QString, Money> dues;
-        if (!BulkStatements(c).query(
-                QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
-                QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers), QStringLiteral("会员信息表"),
-                [&dues](Recordset& rs) {
-                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                        const QString n = rs.text(QStringLiteral("会员编号"));
-                        if (!dues.contains(n)) dues.insert(n, rs.money(QStringLiteral("每月应缴会费")));
-                    }
-                }))
-            return failed(c.lastError());
-        QList<QVariantList> rows;
-        rows.reserve(memberNumbers.size());
-        for (const QString& n : memberNumbers) {
-            const Money monthly = dues.value(n);
-            if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
-            rows << QVariantList{n,          period.startText(), period.endText(),
-                                 monthCount, monthly.bound(),    (monthly * monthCount).bound()};
-        }
-        // Many presets per statement; every one must be written.
-        return BulkStatements(c).insertRows(
-            QStringLiteral("会费预交信息表"),
-            {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"),
-             QStringLiteral("缴费月数"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费")},
-            rows);
-    });
+MemberWriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, const QStringList& memberNumbers,
+                                      const DuesPeriod& period, int monthCount) {
+    // The table is held as well: two runs of one operator at once then replace each other's set
+    // rather than both insert.
+    const QString table = QStringLiteral("会费预交信息表");
+    return WriteForMembers(
+        c, memberNumbers,
+        [&]() -> MemberWriteResult {
+            ExecResult r =
+                c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()),
+                          {operatorName});
+            if (!r) return r;
+            // The ticked members' monthly dues, read as one set.
+            QHash<QString, Money> dues;
+            if (!BulkStatements(c).query(
+                    QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
+                    QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers),
+                    QStringLiteral("会员信息表"), [&dues](Recordset& rs) {
+                        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                            const QString n = rs.text(QStringLiteral("会员编号"));
+                            if (!dues.contains(n)) dues.insert(n, rs.money(QStringLiteral("每月应缴会费")));
+                        }
+                    }))
+                return failed(c.lastError());
+            QList<QVariantList> rows;
+            rows.reserve(memberNumbers.size());
+            for (const QString& n : memberNumbers) {
+                const Money monthly = dues.value(n);
+                if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
+                rows << QVariantList{n,           period.startText(), period.endText(),
+                                     monthCount,  monthly.bound(),    (monthly * monthCount).bound(),
+                                     operatorName};
+            }
+            // Many presets per statement; every one must be written.
+            return BulkStatements(c).insertRows(
+                table,
+                {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"),
+                 QStringLiteral("缴费月数"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费"),
+                 QStringLiteral("操作员")},
+                rows);
+        },
+        table);
 }
 
 }  // namespace lumetra

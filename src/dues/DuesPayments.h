@@ -92,10 +92,12 @@ ExecResult DeletePayment(Connection& connection, const QString& memberNumber, co
 ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNumber, const QString& paymentNumber,
                                 const QStringList& detailNumbers);
 
-// Rebuilds 会费预交信息表: every row deleted, then one row per member in list order with the range,
-// the month count and the member's monthly dues (read in one query), all in one transaction.
-// Nothing changes when a member has no row (any more); the result names those.
-MemberWriteResult GenerateDuesPresets(Connection& connection, const QStringList& memberNumbers,
-                                      const DuesPeriod& period, int monthCount);
+// Rebuilds the operator's set of 会费预交信息表 (see DuesPresetSet.h): his rows deleted, then one row
+// per member in list order with the range, the month count and the member's monthly dues (read
+// in one query), all in one transaction that holds the table, so that the sets of two
+// workstations never mix. Nothing changes when a member has no row (any more); the result names
+// those.
+MemberWriteResult GenerateDuesPresets(Connection& connection, const QString& operatorName,
+                                      const QStringList& memberNumbers, const DuesPeriod& period, int monthCount);
 
 }  // namespace lumetra

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "members/DuesPresetSet.h"
 #include "platform/ChartAxis.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
@@ -124,6 +125,9 @@ BoundQuery unpaid(const DuesStatisticsRequest& r, const SqlDialect& d) {
     const QString realDate = QStringLiteral("%1 IS NOT NULL AND %1 >= ?").arg(joined);
     Conditions c{d, {}, {firstRealDate, firstRealDate, r.today.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))}};
     if (scoped(r)) c.equals(QStringLiteral("A.") + q("管理人"), r.operatorName);
+    // The operator's own set of presets.
+    c.where << duesPresetSetCondition(QStringLiteral("B"));
+    c.params << r.operatorName;
     c.equals(QStringLiteral("B.") + q("起始年月"), r.rangeStart);
     c.equals(QStringLiteral("B.") + q("截止年月"), r.rangeEnd);
     c.where << QStringLiteral("NOT EXISTS (SELECT 1 ") + samePayment + QLatin1Char(')');

@@ -1,6 +1,7 @@
 #include "dues/DuesStatisticsStore.h"
 
 #include "dues/DuesStatisticsQuery.h"
+#include "members/DuesPresetSet.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 
@@ -29,10 +30,13 @@ QStringList DuesStatisticsStore::ReadStatisticConditions(const QString& angle) {
     return distinctTexts(m_c, angle);
 }
 
-bool DuesStatisticsStore::ReadFirstPresetRange(QString& start, QString& end) {
+bool DuesStatisticsStore::ReadFirstPresetRange(const QString& operatorName, QString& start, QString& end) {
     Recordset rs;
-    if (!m_c.query(rs, QStringLiteral("SELECT \"起始年月\", \"截止年月\" FROM \"会费预交信息表\" ORDER BY %1 LIMIT 1")
-                           .arg(m_c.dialect().rowIdentity())) ||
+    if (!m_c.query(
+            rs,
+            QStringLiteral("SELECT \"起始年月\", \"截止年月\" FROM \"会费预交信息表\" WHERE %1 ORDER BY %2 LIMIT 1")
+                .arg(duesPresetSetCondition(), m_c.dialect().rowIdentity()),
+            {operatorName}) ||
         rs.recordCount() == 0)
         return false;
     rs.moveFirst();

@@ -20,8 +20,9 @@ public:
     // The distinct values of an angle column (one of duesStatisticsAngles()), in calendar order;
     // empty for any other name.
     QStringList ReadStatisticConditions(const QString& angle);
-    // The range of the first dues preset in the table's own order; false when there is none.
-    bool ReadFirstPresetRange(QString& start, QString& end);
+    // The range of the first dues preset of the operator's set in the table's own order; false
+    // when there is none.
+    bool ReadFirstPresetRange(const QString& operatorName, QString& start, QString& end);
     // Runs a statement of buildDuesStatisticsQuery; a failed run leaves the recordset empty.
     bool run(const BoundQuery& statement, Recordset& rows);
 

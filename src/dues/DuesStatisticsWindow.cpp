@@ -176,7 +176,8 @@ DuesStatisticsShown DuesStatisticsWindow::shown() const {
 
 void DuesStatisticsWindow::LoadPresetPeriod() {
     QString start, end;
-    if (!DuesStatisticsStore(connection()).ReadFirstPresetRange(start, end)) start = end = QString();
+    if (!DuesStatisticsStore(connection()).ReadFirstPresetRange(appContext().currentUserName, start, end))
+        start = end = QString();
     showText(m_startYear, start.left(5));
     showText(m_startMonth, start.mid(5));
     showText(m_endYear, end.left(5));

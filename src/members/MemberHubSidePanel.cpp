@@ -145,7 +145,9 @@ void MemberHubSidePanel::ShowMemberBasics() {
 
 void MemberHubSidePanel::ShowDuesPreset() {
     const QString number = appContext().currentMemberNumber;
-    const Recordset& rs = panelQuery([&](MemberHubStore& s, Recordset& r) { return s.duesPreset(r, number); });
+    const QString operatorName = appContext().currentUserName;
+    const Recordset& rs =
+        panelQuery([&](MemberHubStore& s, Recordset& r) { return s.duesPreset(r, number, operatorName); });
     m_preset->setText(DuesPresetText(rs));
 }
 

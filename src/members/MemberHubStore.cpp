@@ -1,5 +1,6 @@
 #include "members/MemberHubStore.h"
 
+#include "members/DuesPresetSet.h"
 #include "platform/SqlDialect.h"
 
 namespace lumetra {
@@ -23,11 +24,12 @@ bool MemberHubStore::memberBasics(Recordset& rs, const QString& memberNumber) {
                      {memberNumber}, QStringLiteral("会员信息表"));
 }
 
-bool MemberHubStore::duesPreset(Recordset& rs, const QString& memberNumber) {
+bool MemberHubStore::duesPreset(Recordset& rs, const QString& memberNumber, const QString& operatorName) {
     return m_c.query(rs,
                      QStringLiteral("SELECT \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", \"应缴会费\" "
-                                    "FROM \"会费预交信息表\" WHERE \"会员编号\" = ?"),
-                     {memberNumber}, QStringLiteral("会费预交信息表"));
+                                    "FROM \"会费预交信息表\" WHERE \"会员编号\" = ? AND %1")
+                         .arg(duesPresetSetCondition()),
+                     {memberNumber, operatorName}, QStringLiteral("会费预交信息表"));
 }
 
 bool MemberHubStore::paymentHistory(Recordset& rs, const QString& memberNumber, int latest) {

@@ -20,8 +20,8 @@ public:
     std::optional<QStringList> categoryTabNames(Recordset& rs, bool byIdentity);
     // 联系电话, 政治面貌, 身份证号, 现居住地 and 照片 of the member.
     bool memberBasics(Recordset& rs, const QString& memberNumber);
-    // The member's dues preset: 起始年月, 截止年月, 缴费月数, 月缴标准, 应缴会费.
-    bool duesPreset(Recordset& rs, const QString& memberNumber);
+    // The member's dues preset in the operator's set: 起始年月, 截止年月, 缴费月数, 月缴标准, 应缴会费.
+    bool duesPreset(Recordset& rs, const QString& memberNumber, const QString& operatorName);
     // The member's payments, newest first: 缴费年月, 应缴, 实缴; `latest` > 0 keeps that many.
     bool paymentHistory(Recordset& rs, const QString& memberNumber, int latest);
 

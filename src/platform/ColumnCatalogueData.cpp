@@ -391,6 +391,7 @@ constexpr CatalogueColumn kDuesPreset[] = {
     {"缴费月数", FieldKind::Integer},
     {"月缴标准", FieldKind::Real},
     {"应缴会费", FieldKind::Real},
+    {"操作员", FieldKind::Text},
 };
 
 constexpr CatalogueColumn kFeeRecord[] = {

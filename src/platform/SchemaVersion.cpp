@@ -131,6 +131,18 @@ QStringList SchemaVersion::tablesMadeAfter(const QList<Step>& steps, int version
     return tables;
 }
 
+QStringList SchemaVersion::columnsAddedAfter(const QList<Step>& steps, int version) {
+    static const QRegularExpression add(QStringLiteral("ALTER TABLE \"([^\"]+)\" ADD COLUMN \"([^\"]+)\""));
+    QStringList columns;
+    for (const Step& step : steps) {
+        if (step.version <= version) continue;
+        for (const QString& statement : step.statements)
+            for (const QRegularExpressionMatch& m : add.globalMatch(statement))
+                columns << m.captured(1) + QLatin1Char('.') + m.captured(2);
+    }
+    return columns;
+}
+
 const QList<SchemaVersion::AddedKey>& SchemaVersion::addedKeys() {
     static const QList<AddedKey> keys = {
         {QStringLiteral("ux_组织机构信息表_本ID"), QStringLiteral("组织机构信息表"), {QStringLiteral("本ID")}, 2},

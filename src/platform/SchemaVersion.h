@@ -77,6 +77,9 @@ public:
     // The tables the steps after `version` create or build anew: a database of that version
     // may lack them or some of their columns.
     static QStringList tablesMadeAfter(const QList<Step>& steps, int version);
+    // The columns the steps after `version` add to a table, as "table.column": a database of that
+    // version lacks them.
+    static QStringList columnsAddedAfter(const QList<Step>& steps, int version);
 
     struct UpgradeResult {
         bool ok = false;

@@ -1,16 +1,84 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
+#include "dues/DuesPayments.h"
 #include "dues/DuesPresetWindow.h"
+#include "dues/DuesStatisticsQuery.h"
+#include "dues/DuesStatisticsStore.h"
+#include "members/MemberHubStore.h"
 #include "platform/Clock.h"
 #include "platform/ui/Prompter.h"
+#include "support/ChildRun.h"
 #include "support/DuesSeed.h"
 #include "support/ModalScript.h"
 #include "support/RefusingTable.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
+
+namespace {
+DuesPeriod halfOf2016(const QString& startMonth, const QString& endMonth) {
+    return {QStringLiteral("2016年"), startMonth, QStringLiteral("2016年"), endMonth};
+}
+
+// What the operator's workstation reads of his presets for the statistics' unpaid list and its
+// print: the range the window proposes, the members listed for it, and one member's preset in
+// the hub's side panel; "range|members|panel".
+QString presetsAsRead(Connection& c, const QString& operatorName, const QString& member) {
+    QString start, end;
+    if (!DuesStatisticsStore(c).ReadFirstPresetRange(operatorName, start, end)) return QStringLiteral("no presets");
+    DuesStatisticsRequest r;
+    r.tab = DuesStatisticsTab::Unpaid;
+    r.operatorName = operatorName;
+    r.rangeStart = start;
+    r.rangeEnd = end;
+    r.today = QDate(2016, 5, 15);
+    Recordset rows;
+    if (!DuesStatisticsStore(c).run(buildDuesStatisticsQuery(r, c.dialect()), rows)) return c.lastError();
+    QStringList members;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) members << rows.text(QStringLiteral("会员编号"));
+    Recordset panel;
+    if (!MemberHubStore(c).duesPreset(panel, member, operatorName)) return c.lastError();
+    QStringList shown;
+    for (panel.moveFirst(); !panel.eof(); panel.moveNext())
+        shown << panel.text(QStringLiteral("起始年月")) + QLatin1Char('-') + panel.text(QStringLiteral("截止年月"));
+    return QStringList{start + QLatin1Char('-') + end, members.join(QLatin1Char(',')), shown.join(QLatin1Char(','))}
+        .join(QLatin1Char('|'));
+}
+
+QString expectedRead(const DuesPeriod& p, const QStringList& members) {
+    const QString range = p.startText() + QLatin1Char('-') + p.endText();
+    return QStringList{range, members.join(QLatin1Char(',')), range}.join(QLatin1Char('|'));
+}
+
+// Child: an operator's workstation preparing presets (operator, members, first and last month,
+// rounds), reading them back as its statistics print does after each run; exit 0 when every read
+// found its own set.
+int preparePresets(const QStringList& a) {
+    Connection c;
+    if (!c.open(engineTarget())) return 1;
+    awaitRelease();
+    const QString operatorName = a.value(0);
+    const QStringList members = a.value(1).split(QLatin1Char(','));
+    const DuesPeriod period = halfOf2016(a.value(2), a.value(3));
+    int mismatches = 0;
+    for (int round = 0; round < a.value(4).toInt(); ++round) {
+        const MemberWriteResult r = GenerateDuesPresets(c, operatorName, members, period, CountDuesMonths(period));
+        if (!r) {
+            qWarning("%s: %s", qPrintable(operatorName), qPrintable(r.error));
+            return 3;
+        }
+        const QString read = presetsAsRead(c, operatorName, members.last());
+        if (read != expectedRead(period, members)) {
+            qWarning("%s read %s", qPrintable(operatorName), qPrintable(read));
+            ++mismatches;
+        }
+    }
+    return mismatches == 0 ? 0 : 4;
+}
+}  // namespace
 
 // The preset rebuild through its window.
 class DuesPresetTest : public QObject {
@@ -115,6 +183,39 @@ private slots:
         QCOMPARE(presets(), rows);
     }
 
+    // Two workstations of two operators preparing presets at once (members in common): each
+    // reads back, for the statistics print and the hub, its own set after every run, and both
+    // sets are kept.
+    void twoWorkstationsEachKeepTheirOwnSet() {
+        QStringList all;
+        for (int i = 1; i <= 8; ++i) {
+            all << QStringLiteral("P%1").arg(i);
+            QVERIFY(seedDuesMember(c(), all.last(), QStringLiteral("成员"), 10 + i));
+        }
+        // Both operators see every member: admin all of them, 甲 those he manages.
+        QVERIFY(c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = '甲'")).ok);
+        const QStringList adminMembers = all.mid(0, 5), managerMembers = all.mid(3);
+        const DuesPeriod first = halfOf2016(QStringLiteral("1月"), QStringLiteral("6月"));
+        const DuesPeriod second = halfOf2016(QStringLiteral("7月"), QStringLiteral("12月"));
+        constexpr int kRounds = 8;
+        holdChildren();
+        const std::unique_ptr<QProcess> a =
+            startChild(QStringLiteral("prepare"), {QStringLiteral("admin"), adminMembers.join(QLatin1Char(',')),
+                                                   first.startMonth, first.endMonth, QString::number(kRounds)});
+        const std::unique_ptr<QProcess> b =
+            startChild(QStringLiteral("prepare"), {QStringLiteral("甲"), managerMembers.join(QLatin1Char(',')),
+                                                   second.startMonth, second.endMonth, QString::number(kRounds)});
+        releaseChildren();
+        for (QProcess* child : {a.get(), b.get()}) {
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child->exitCode(), 0);
+        }
+        QCOMPARE(presetsAsRead(c(), QStringLiteral("admin"), QStringLiteral("P4")), expectedRead(first, adminMembers));
+        QCOMPARE(presetsAsRead(c(), QStringLiteral("甲"), QStringLiteral("P4")), expectedRead(second, managerMembers));
+        QCOMPARE(session.count(QStringLiteral("会费预交信息表")), int(adminMembers.size() + managerMembers.size()));
+    }
+
     void yearList() {
         DuesPresetWindow w;
         auto* year = w.findChild<QComboBox*>(QStringLiteral("组合框_起始年"));
@@ -149,5 +250,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(DuesPresetTest)
+int main(int argc, char** argv) {
+    if (const std::optional<int> code = runAsChild(argc, argv, {{QStringLiteral("prepare"), preparePresets}}))
+        return *code;
+    QApplication app(argc, argv);
+    DuesPresetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_db_duespreset.moc"
