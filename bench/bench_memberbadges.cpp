@@ -1,7 +1,8 @@
 // Member badges on 2,000 members with 40-80 KB photos in a fresh database on each engine: the badge
-// report (query and layout) and its PDF, then the floor: the badge rows with their photos through
-// the engine's C interface, each photo decoded once. Prints the medians, the ratio to the floor
-// and the process's peak memory after the prints.
+// report's query and its PDF, then the floor: the badge rows with their photos through the
+// engine's C interface, each photo decoded once; then the preview with every page shown. Prints
+// the medians, the ratio to the floor and the process's peak memory after the prints and after
+// the preview.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -28,6 +30,7 @@
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ReportOutput.h"
+#include "platform/ui/ReportPreview.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -147,9 +150,10 @@ int run(const char* engine) {
     hub.organisationFilter = QStringLiteral("所有机构");
     const QDate today(2024, 6, 1);
 
-    // The prints first, so that the process's peak is theirs.
+    // The prints first, so that the process's peak is theirs. A print is the query, then the
+    // PDF: one layout, each page's photos read and decoded as it is painted.
     QString error;
-    QList<double> bare, layout, pdf;
+    QList<double> bare, query, layout, pdf, road;
     int pages = 0;
     qint64 pdfBytes = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -160,15 +164,19 @@ int run(const char* engine) {
             std::fprintf(stderr, "%s\n", qPrintable(report.errorText()));
             return 1;
         }
-        pages = int(report.layout().pages.size());
-        layout << t.nsecsElapsed() / 1e6;
+        query << benchMs(t);
 
         t.restart();
         const QString path = folder.file(QStringLiteral("badges-%1.pdf").arg(run));
         if (!ReportOutput::writePdf(report, path, &error)) return 1;
-        pdf << t.nsecsElapsed() / 1e6;
+        pdf << benchMs(t);
+        road << query.last() + pdf.last();
         pdfBytes = QFileInfo(path).size();
         QFile::remove(path);
+
+        t.restart();
+        pages = int(report.layout().pages.size());
+        layout << benchMs(t);
     }
     const double printPeak = peakMb();
     const BoundQuery withPhotos = buildMemberListQuery(
@@ -185,15 +193,32 @@ int run(const char* engine) {
         std::fprintf(stderr, "%d pages, expected %d\n", pages, kMembers / 8);
         return 1;
     }
-    const double b = benchMedian(bare), l = benchMedian(layout), p = benchMedian(pdf);
+    const double b = benchMedian(bare), q = benchMedian(query), l = benchMedian(layout), p = benchMedian(pdf),
+                 r = benchMedian(road);
     std::printf("bench_memberbadges, %s: %d members, photos %.0f KB on average, %d pages, %d runs\n", engine, kMembers,
                 photoBytes / 1024.0 / kMembers, pages, kRuns);
     std::printf("  C interface: badge rows, each photo decoded (median): %.0f ms\n", b);
-    std::printf("  badge report: query and layout (median):             %.0f ms\n", l);
-    std::printf("  its PDF, each photo read and decoded (median):       %.0f ms\n", p);
-    std::printf("  layout and PDF together:                             %.0f ms (%.2fx the floor; %lld KB)\n", l + p,
-                (l + p) / b, static_cast<long long>(pdfBytes / 1024));
+    std::printf("  badge report: query (median):                        %.0f ms\n", q);
+    std::printf("  its PDF: layout, photos read and decoded (median):   %.0f ms (the layout alone %.0f ms)\n", p, l);
+    std::printf("  query and PDF (median):                              %.0f ms (%.2fx the floor; %lld KB)\n", r, r / b,
+                static_cast<long long>(pdfBytes / 1024));
     std::printf("  peak memory: %.0f MB after seeding, %.0f MB after the prints\n", seeded, printPeak);
+
+    // The preview of the same badges, every page shown in turn.
+    Report report;
+    if (!buildMemberBadges(report, c, hub, today)) return 1;
+    QPrinter printer;
+    QElapsedTimer t;
+    t.start();
+    ReportPreviewWindow preview(report, report.layout(), printer);
+    preview.resize(1100, 800);
+    preview.show();
+    for (int page = 0; page < preview.pageCount(); ++page) {
+        preview.showPage(page);
+        preview.grab();
+    }
+    if (preview.pageCount() != kMembers / 8) return 1;
+    std::printf("  preview, every page shown: %.0f ms, peak memory %.0f MB\n", benchMs(t), peakMb());
     return 0;
 }
 

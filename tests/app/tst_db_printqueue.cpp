@@ -1,10 +1,11 @@
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -14,6 +15,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/ReportOutput.h"
+#include "platform/ui/ReportPreview.h"
 #include "records/TransferRecords.h"
 #include "services/ListReport.h"
 #include "support/DuesSeed.h"
@@ -33,13 +35,13 @@ int acceptPrintDialog(QDialog& d) {
     return d.result();
 }
 
-// The preview's own print button: it opens the print dialog, which is accepted, and prints.
+// The preview's own print button, pressed: it opens the print dialog, which is accepted, and prints.
 int printFromPreview(QDialog& d) {
-    if (!qobject_cast<QPrintPreviewDialog*>(&d)) return int(QDialog::Rejected);
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) dialog->accept();
-    });
-    if (!QMetaObject::invokeMethod(&d, "_q_print", Qt::DirectConnection)) return int(QDialog::Rejected);
+    if (qobject_cast<QPrintDialog*>(&d)) return acceptPrintDialog(d);
+    if (!qobject_cast<ReportPreviewWindow*>(&d)) return int(QDialog::Rejected);
+    if (auto* bar = d.findChild<QToolBar*>())
+        for (QAction* a : bar->actions())
+            if (a->text() == QStringLiteral("打印")) a->trigger();
     return d.result();
 }
 

@@ -1,11 +1,15 @@
 #include <QBuffer>
 #include <QImage>
+#include <QScrollArea>
 #include <QtTest>
 
+#include "core/ApplicationContext.h"
 #include "members/MemberListQuery.h"
 #include "members/MemberPrints.h"
 #include "platform/report/Report.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/ReportOutput.h"
+#include "platform/ui/ReportPreview.h"
 #include "services/TextFormat.h"
 #include "support/PdfText.h"
 #include "tst_db_memberhub_seed.h"
@@ -147,6 +151,42 @@ private slots:
         const ReportPages empty = none.layout();
         QVERIFY(empty.error.isEmpty());
         QVERIFY(itemsOf(empty.pages[0], QStringLiteral("姓名")).isEmpty());
+    }
+
+    // The hub's 打印会员证牌 in the preview: the photos of the page shown, read from the register
+    // as it is painted, stand in their cards.
+    void badgePreviewPaintsThePhotos() {
+        ApplicationContext& ctx = appContext();
+        ctx.sharedConnection = c;
+        ctx.hubListQuery = hubList();
+        ctx.hubListQuery.state = QStringLiteral("全部");
+        QImage shown;
+        double pxPerMm = 0;
+        QPoint page;
+        Desktop::setModalHook([&](QDialog& d) {
+            if (!qobject_cast<ReportPreviewWindow*>(&d)) return int(QDialog::Rejected);
+            d.resize(900, 1400);
+            d.show();
+            QApplication::processEvents();
+            shown = d.grab().toImage();
+            auto* canvas = d.findChild<QScrollArea*>()->widget();
+            page = canvas->mapTo(&d, QPoint(12, 12));
+            pxPerMm = (canvas->width() - 24) / 210.0;
+            return int(QDialog::Rejected);
+        });
+        PrintMemberBadges();
+        Desktop::setModalHook({});
+        ctx.sharedConnection = nullptr;
+        QVERIFY(!shown.isNull());
+        // The photo box's middle (5 + 16 mm across, 17 + 21.5 mm down a card) in the first card
+        // (张三, red) and the third (王五, blue); the second card (李四) has none.
+        const auto at = [&](double xMm, double yMm) {
+            return shown.pixelColor(page + QPoint(int(xMm * pxPerMm), int(yMm * pxPerMm)));
+        };
+        const QColor first = at(31, 48.5), second = at(128.5, 48.5), third = at(31, 117.5);
+        QVERIFY2(first.red() > 200 && first.blue() < 80, qPrintable(first.name()));
+        QVERIFY2(second.red() > 200 && second.green() > 200 && second.blue() > 200, qPrintable(second.name()));
+        QVERIFY2(third.blue() > 200 && third.red() < 80, qPrintable(third.name()));
     }
 
     // The sheet: parameters from the row, empty dates empty under both rules, the résumé by

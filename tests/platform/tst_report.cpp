@@ -3,9 +3,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QPicture>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -15,6 +14,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
+#include "platform/ui/ReportPreview.h"
 #include "support/PdfText.h"
 
 using namespace lumetra;
@@ -60,6 +60,14 @@ text 姓名 rect=3.2,0.5,2.6,0.8 align=center valign=middle text="张建国 M"
 richtext 正文 rect=0.2,1.6,5.6,1.2
 )";
 
+// Cards of two across and four down, each with a picture the rows do not hold.
+const char* const kCardTemplate = R"(# cards
+report page=A4 margins=1,1,1,1 size=10
+band record height=6.6 columns=2 columngap=0.5 rowgap=0.3
+picture 照片 rect=0.5,1,2,3 field=照片
+text 编号 rect=4,1,4,0.8 text="{编号}"
+)";
+
 // Rows of cells whose texts are digits with and without ideographs, as the receipts and the
 // statistics print them: boxes of a band and grid rows.
 const char* const kRowTemplate = R"(# one baseline per row
@@ -98,6 +106,17 @@ QList<QPair<int, int>> inkRuns(const QImage& image, const QRect& area) {
         }
     }
     return runs;
+}
+
+// A picture of one colour as PNG bytes.
+QByteArray solidPng(const QSize& size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QStringList columnTexts(const ReportPage& page, const QString& column) {
@@ -337,12 +356,7 @@ private slots:
     }
 
     void boxesTakePicturesAndRichText() {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = solidPng(QSize(40, 20), Qt::red);
         QFile html(m_dir.filePath(QStringLiteral("report/正文.html")));
         QVERIFY(html.open(QIODevice::WriteOnly));
         html.write("<p>兹介绍 <b>{姓名}</b> 同志前往贵处。</p>");
@@ -476,8 +490,9 @@ private slots:
         QCOMPARE(checked, 3);  // the band's boxes and two grid rows
     }
 
-    // Without the PDF switch the preview is Qt's dialog on the report's paper, with a close action.
-    void previewShowsTheDialog() {
+    // Without the PDF switch the preview is the program's window on the report's pages, with
+    // the operator's print, page setup and close.
+    void previewShowsTheWindow() {
         Report r;
         QVERIFY(r.load(QStringLiteral("list.grf")));
         r.setRecordset(memberRows(100));
@@ -486,11 +501,7 @@ private slots:
         QStringList actions;
         Desktop::setModalHook([&](QDialog& d) {
             ++shown;
-            auto* preview = d.findChild<QPrintPreviewWidget*>();
-            if (preview) {
-                preview->updatePreview();
-                pageCount = preview->pageCount();
-            }
+            if (auto* preview = qobject_cast<ReportPreviewWindow*>(&d)) pageCount = preview->pageCount();
             if (auto* bar = d.findChild<QToolBar*>())
                 for (QAction* a : bar->actions()) actions << a->text();
             return int(QDialog::Rejected);
@@ -499,7 +510,65 @@ private slots:
         Desktop::setModalHook({});
         QCOMPARE(shown, 1);
         QCOMPARE(pageCount, int(r.layout().pages.size()));
-        QVERIFY(actions.contains(QStringLiteral("关闭")));
+        for (const QString& action : {QStringLiteral("打印"), QStringLiteral("页面设置"), QStringLiteral("关闭")})
+            QVERIFY2(actions.contains(action), qPrintable(action));
+    }
+
+    // The preview paints a page when it comes into view: the pictures of a page are fetched for
+    // its painting only, so a preview of many pages never holds every page's pictures, and a
+    // page shown again fetches them again.
+    void previewPaintsPagesAsTheyAreShown() {
+        writeTemplate(QStringLiteral("cards.grf"), kCardTemplate);
+        Report r;
+        QVERIFY(r.load(QStringLiteral("cards.grf")));
+        QList<QList<QVariant>> rows;
+        for (int i = 1; i <= 400; ++i) rows.append({QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'))});
+        Recordset rs;
+        rs.reset({QStringLiteral("编号")}, {FieldKind::Text}, rows);
+        r.setRecordset(rs);
+        const QByteArray png = solidPng(QSize(60, 80), Qt::red);
+        QStringList fetched;
+        r.setPictureSource(QStringLiteral("照片"), QStringLiteral("编号"), [&](const QVariant& key) {
+            fetched << key.toString();
+            return png;
+        });
+        const int pages = int(r.layout().pages.size());
+        QCOMPARE(pages, 50);
+
+        QStringList opened, again;
+        qsizetype everyPage = 0;
+        QColor photo;
+        Desktop::setModalHook([&](QDialog& d) {
+            d.resize(900, 700);
+            d.show();
+            QApplication::processEvents();
+            const QImage first = d.grab().toImage();
+            opened = fetched;
+            auto* preview = qobject_cast<ReportPreviewWindow*>(&d);
+            if (!preview) return int(QDialog::Rejected);
+            // The first card's photo, where the page's top left lands in the window.
+            auto* canvas = d.findChild<QScrollArea*>()->widget();
+            const QPoint page = canvas->mapTo(&d, QPoint(12, 12)) * first.devicePixelRatio();
+            const double pxPerMm = (canvas->width() - 24) / 210.0;
+            photo = first.pixelColor(page + QPoint(int(25 * pxPerMm), int(35 * pxPerMm)));
+            for (int p = 0; p < pages; ++p) {
+                preview->showPage(p);
+                d.grab();
+            }
+            everyPage = fetched.size();
+            fetched.clear();
+            preview->showPage(0);
+            d.grab();
+            again = fetched;
+            return int(QDialog::Rejected);
+        });
+        ReportOutput::preview(r);
+        Desktop::setModalHook({});
+        QVERIFY2(!opened.isEmpty() && opened.size() <= 16, qPrintable(QString::number(opened.size())));
+        QCOMPARE(opened.first(), QStringLiteral("0001"));
+        QVERIFY2(photo.red() > 200 && photo.green() < 60, qPrintable(photo.name()));
+        QVERIFY(everyPage >= 400);
+        QVERIFY2(again.contains(QStringLiteral("0001")), qPrintable(again.join(QLatin1Char(' '))));
     }
 
     // The switch sends every preview to the next numbered PDF; its text shows every page.

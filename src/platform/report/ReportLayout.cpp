@@ -18,7 +18,9 @@ constexpr double kMmPerCm = 10.0;
 // Pictures of records are kept at this resolution: enough for print, small in memory.
 constexpr double kPictureDpi = 150;
 
-QImage decodePicture(const QByteArray& bytes, const QSizeF& boxMm) {
+}  // namespace
+
+QImage decodeReportPicture(const QByteArray& bytes, const QSizeF& boxMm, bool compact) {
     if (bytes.isEmpty()) return {};
     QBuffer buffer;
     buffer.setData(bytes);
@@ -29,9 +31,11 @@ QImage decodePicture(const QByteArray& bytes, const QSizeF& boxMm) {
     if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
         reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
     QImage picture = reader.read();
-    if (picture.format() == QImage::Format_RGB32) picture.convertTo(QImage::Format_RGB888);
+    if (compact && picture.format() == QImage::Format_RGB32) picture.convertTo(QImage::Format_RGB888);
     return picture;
 }
+
+namespace {
 
 int textFlags(Qt::Alignment alignment, bool wrap) {
     return int(alignment) | (wrap ? int(Qt::TextWordWrap) : 0);
@@ -157,8 +161,9 @@ private:
                         if (const auto source = m_sources.constFind(b.field); source != m_sources.constEnd()) {
                             item.picture = QImage();
                             const QVariant key = m_rows.valueAt(s.row, m_rows.fieldIndex(source->keyField));
-                            item.load = [fetch = source->fetch, key, size = item.rect.size()] {
-                                return decodePicture(fetch(key), size);
+                            item.bytes = [fetch = source->fetch, key] { return fetch(key); };
+                            item.load = [bytes = item.bytes, size = item.rect.size()] {
+                                return decodeReportPicture(bytes(), size, false);
                             };
                         } else {
                             item.picture = fieldPicture(s.row, b, item.rect.size());
@@ -220,7 +225,7 @@ private:
             if (it != m_pictures->constEnd()) return *it;
         }
         const QImage picture =
-            decodePicture(m_rows.valueAt(row, m_names.fieldRef(box.field).index).toByteArray(), sizeMm);
+            decodeReportPicture(m_rows.valueAt(row, m_names.fieldRef(box.field).index).toByteArray(), sizeMm, true);
         if (m_pictures) m_pictures->insert(key, picture);
         return picture;
     }

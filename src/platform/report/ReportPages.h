@@ -30,7 +30,10 @@ struct ReportItem {
     bool border = false;
     QColor fill;  // invalid: none
     QImage picture;
-    std::function<QImage()> load;           // Picture: decodes it when painted, when `picture` is null
+    // Picture, when `picture` is null: its bytes fetched when painted, and `load` that fetches and
+    // decodes them (paintReportPage fetches a page's in turn and decodes them side by side).
+    std::function<QByteArray()> bytes;
+    std::function<QImage()> load;
     double offset = 0;                      // RichText: the part shown starts this far down the text (a continuation)
     Qt::PenStyle penStyle = Qt::SolidLine;  // Line (from the rect's top left to its bottom right), Rect
     double penWidth = 0;                    // Line, Rect: millimetres
@@ -72,6 +75,11 @@ ReportLineBox reportLineBox(const QFont& font);
 // down. Returns the height of the lines in the font's pixels. A line's glyphs stand on its
 // baseline at line.y() + line.ascent(); the text prints on line.y() + box.ascent instead.
 double layoutReportText(QTextLayout& layout, double widthPx, int flags, const ReportLineBox& box);
+
+// A picture's bytes decoded for a box of boxMm (millimetres) at the resolution pictures print at,
+// never larger than the picture; compact keeps three bytes a pixel (for pictures kept while a
+// report is laid out) instead of four (for one painting; the form paint devices take as it is).
+QImage decodeReportPicture(const QByteArray& bytes, const QSizeF& boxMm, bool compact);
 
 // Paints one page on a painter whose device covers the page (origin at the top left).
 void paintReportPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx);

@@ -9,17 +9,19 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QToolBar>
+#include <QThreadPool>
+#include <vector>
 
 #include "platform/PrivateFile.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/ReportPreview.h"
 
 namespace lumetra {
 
@@ -81,6 +83,63 @@ void paintPlainText(QPainter& painter, const QRectF& box, int flags, const QStri
     }
 }
 
+// The pictures of a page that are fetched for its painting: their bytes read in turn on this
+// thread when it is made (a source may read the database), decoded on the thread pool meanwhile;
+// take() waits for them and gives them by item.
+class PagePictures {
+public:
+    PagePictures() = default;
+    explicit PagePictures(const QList<ReportItem>& items) : m_state(std::make_unique<State>()) {
+        for (int i = 0; i < items.size(); ++i) {
+            const ReportItem& item = items[i];
+            if (item.kind != ReportItem::Kind::Picture || !item.picture.isNull() || !item.bytes) continue;
+            QByteArray bytes = item.bytes();
+            if (!bytes.isEmpty()) m_state->work.push_back({i, std::move(bytes), item.rect.size(), {}});
+        }
+        State* state = m_state.get();
+        for (Work& one : state->work)
+            QThreadPool::globalInstance()->start([state, &one] {
+                one.picture = decodeReportPicture(one.bytes, one.boxMm, false);
+                state->done.release();
+            });
+    }
+    PagePictures(PagePictures&&) = default;
+    PagePictures& operator=(PagePictures&& other) {
+        wait();
+        m_state = std::move(other.m_state);
+        return *this;
+    }
+    ~PagePictures() { wait(); }
+
+    QHash<int, QImage> take() {
+        wait();
+        QHash<int, QImage> pictures;
+        if (m_state)
+            for (Work& one : m_state->work) pictures.insert(one.item, std::move(one.picture));
+        m_state.reset();
+        return pictures;
+    }
+
+private:
+    struct Work {
+        int item;
+        QByteArray bytes;
+        QSizeF boxMm;
+        QImage picture;
+    };
+    struct State {
+        std::vector<Work> work;
+        QSemaphore done;
+        bool finished = false;
+    };
+    void wait() {
+        if (!m_state || m_state->finished) return;
+        m_state->done.acquire(int(m_state->work.size()));
+        m_state->finished = true;
+    }
+    std::unique_ptr<State> m_state;  // where the decoding jobs write
+};
+
 QPen rulePen(const ReportItem& item) {
     QPen pen(Qt::black);
     pen.setWidthF(qMax(0.05, item.penWidth) * kReportUnitsPerMm);
@@ -104,55 +163,17 @@ QPageLayout pageLayoutFor(const ReportPages& pages) {
                        QMarginsF(0, 0, 0, 0));
 }
 
-// Each page is painted at the report's own size at the device's resolution, from the paper's
-// top left: paper of another size gets the report unscaled, never laid out again.
-void paintPages(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device, int first, int last, int copies,
-                bool collate) {
-    const QSizeF px = pages.pageSize * (device.logicalDpiX() / 25.4);
-    bool started = false;
-    const auto one = [&](int i) {
-        if (started) device.newPage();
-        started = true;
-        paintReportPage(painter, pages, i, px);
-    };
-    for (int c = 0; c < (collate ? copies : 1); ++c)
-        for (int i = first; i <= last; ++i)
-            for (int k = 0; k < (collate ? 1 : copies); ++k) one(i);
-}
-
-void paintAll(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device) {
-    paintPages(painter, pages, device, 0, int(pages.pages.size()) - 1, 1, true);
-}
-
-// The next numbered file "<stem>-0001.pdf", "<stem>-0002.pdf", ... in folder.
-QString nextPdfFile(const QString& folder, const QString& stem) {
-    QDir dir(folder);
-    dir.mkpath(QStringLiteral("."));
-    int n = 0;
-    for (const QString& f : dir.entryList({stem + QStringLiteral("-*.pdf")}, QDir::Files))
-        n = qMax(n, f.mid(stem.size() + 1, f.size() - stem.size() - 5).toInt());
-    return dir.filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n + 1, 4, 10, QLatin1Char('0')));
-}
-
-// The message that keeps a report from printing: a failed load or query, or a field the
-// template names that the rows lack.
-QString reportError(const Report& report, const ReportPages* pages) {
-    if (!report.isLoaded())
-        return report.errorText().isEmpty() ? QStringLiteral("报表模板未载入。") : report.errorText();
-    if (!report.errorText().isEmpty()) return report.errorText();
-    return pages ? pages->error : QString();
-}
-
-}  // namespace
-
-void paintReportPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx) {
+void paintPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx,
+               const QHash<int, QImage>& fetched) {
     if (index < 0 || index >= pages.pages.size() || pages.pageSize.isEmpty()) return;
     painter.save();
     const double pxPerMm = deviceSizePx.width() / pages.pageSize.width();
     painter.scale(pxPerMm / kReportUnitsPerMm, pxPerMm / kReportUnitsPerMm);
     QPen pen(Qt::black);
     pen.setWidthF(0.15 * kReportUnitsPerMm);
-    for (const ReportItem& item : pages.pages[index].items) {
+    const QList<ReportItem>& items = pages.pages[index].items;
+    for (int at = 0; at < items.size(); ++at) {
+        const ReportItem& item = items[at];
         const QRectF r(item.rect.topLeft() * kReportUnitsPerMm, item.rect.size() * kReportUnitsPerMm);
         switch (item.kind) {
             case ReportItem::Kind::Text: {
@@ -166,7 +187,7 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
             }
             case ReportItem::Kind::Picture: {
                 // A picture fetched for this painting only is released with it.
-                const QImage picture = item.picture.isNull() && item.load ? item.load() : item.picture;
+                const QImage picture = item.picture.isNull() ? fetched.value(at) : item.picture;
                 if (picture.isNull()) break;
                 const QSizeF fitted = QSizeF(picture.size()).scaled(r.size(), Qt::KeepAspectRatio);
                 const QRectF target(r.x() + (r.width() - fitted.width()) / 2,
@@ -196,12 +217,63 @@ void paintReportPage(QPainter& painter, const ReportPages& pages, int index, con
     painter.restore();
 }
 
-bool ReportOutput::writePdf(const Report& report, const QString& path, QString* error) {
-    const ReportPages pages = report.layout();
-    if (const QString e = reportError(report, &pages); !e.isEmpty()) {
-        if (error) *error = e;
-        return false;
+// Each page is painted at the report's own size at the device's resolution, from the paper's
+// top left: paper of another size gets the report unscaled, never laid out again.
+void paintPages(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device, int first, int last, int copies,
+                bool collate) {
+    const QSizeF px = pages.pageSize * (device.logicalDpiX() / 25.4);
+    QList<int> order;
+    for (int c = 0; c < (collate ? copies : 1); ++c)
+        for (int i = first; i <= last; ++i)
+            for (int k = 0; k < (collate ? 1 : copies); ++k) order << i;
+    // The next page's pictures are decoded while a page is painted.
+    PagePictures next = order.isEmpty() ? PagePictures() : PagePictures(pages.pages[order[0]].items);
+    QHash<int, QImage> pictures;
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        if (n == 0 || order[n] != order[n - 1]) {
+            pictures = next.take();
+            qsizetype after = n + 1;
+            while (after < order.size() && order[after] == order[n]) ++after;
+            next = after < order.size() ? PagePictures(pages.pages[order[after]].items) : PagePictures();
+        }
+        if (n > 0) device.newPage();
+        paintPage(painter, pages, order[n], px, pictures);
     }
+}
+
+void paintAll(QPainter& painter, const ReportPages& pages, QPagedPaintDevice& device) {
+    paintPages(painter, pages, device, 0, int(pages.pages.size()) - 1, 1, true);
+}
+
+// The next numbered file "<stem>-0001.pdf", "<stem>-0002.pdf", ... in folder.
+QString nextPdfFile(const QString& folder, const QString& stem) {
+    QDir dir(folder);
+    dir.mkpath(QStringLiteral("."));
+    int n = 0;
+    for (const QString& f : dir.entryList({stem + QStringLiteral("-*.pdf")}, QDir::Files))
+        n = qMax(n, f.mid(stem.size() + 1, f.size() - stem.size() - 5).toInt());
+    return dir.filePath(QStringLiteral("%1-%2.pdf").arg(stem).arg(n + 1, 4, 10, QLatin1Char('0')));
+}
+
+// The message that keeps a report from printing: a failed load or query, or a field the
+// template names that the rows lack.
+QString reportError(const Report& report, const ReportPages* pages) {
+    if (!report.isLoaded())
+        return report.errorText().isEmpty() ? QStringLiteral("报表模板未载入。") : report.errorText();
+    if (!report.errorText().isEmpty()) return report.errorText();
+    return pages ? pages->error : QString();
+}
+
+}  // namespace
+
+void paintReportPage(QPainter& painter, const ReportPages& pages, int index, const QSizeF& deviceSizePx) {
+    if (index < 0 || index >= pages.pages.size()) return;
+    paintPage(painter, pages, index, deviceSizePx, PagePictures(pages.pages[index].items).take());
+}
+
+namespace {
+
+bool writePages(const ReportPages& pages, const QString& path, QString* error) {
     if (!CreateOwnerOnlyFile(path)) {
         if (error) *error = QStringLiteral("PDF 文件无法写入：%1").arg(path);
         return false;
@@ -220,8 +292,7 @@ bool ReportOutput::writePdf(const Report& report, const QString& path, QString* 
     return true;
 }
 
-bool ReportOutput::print(const Report& report, QPrinter& printer) {
-    const ReportPages pages = report.layout();
+bool printPages(const Report& report, const ReportPages& pages, QPrinter& printer) {
     if (!reportError(report, &pages).isEmpty() || pages.pages.isEmpty()) return false;
     // The print dialog and the queue pick paper of their own (A4, Letter); the report's paper
     // goes to the printer instead. A printer that refuses it keeps its own paper.
@@ -248,6 +319,27 @@ bool ReportOutput::print(const Report& report, QPrinter& printer) {
     return true;
 }
 
+// A printer on the report's paper, full page.
+void preparePrinter(QPrinter& printer, const ReportPages& pages) {
+    printer.setPageLayout(pageLayoutFor(pages));
+    printer.setFullPage(true);
+}
+
+}  // namespace
+
+bool ReportOutput::writePdf(const Report& report, const QString& path, QString* error) {
+    const ReportPages pages = report.layout();
+    if (const QString e = reportError(report, &pages); !e.isEmpty()) {
+        if (error) *error = e;
+        return false;
+    }
+    return writePages(pages, path, error);
+}
+
+bool ReportOutput::print(const Report& report, QPrinter& printer) {
+    return printPages(report, report.layout(), printer);
+}
+
 bool ReportOutput::print(const Report& report, QWidget* parent) {
     const ReportPages pages = report.layout();
     if (const QString e = reportError(report, &pages); !e.isEmpty()) {
@@ -255,8 +347,11 @@ bool ReportOutput::print(const Report& report, QWidget* parent) {
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayoutFor(pages));
-    printer.setFullPage(true);
+    preparePrinter(printer, pages);
+    return printWithDialog(report, pages, printer, parent);
+}
+
+bool ReportOutput::printWithDialog(const Report& report, const ReportPages& pages, QPrinter& printer, QWidget* parent) {
     const QString folder = pdfFolder();
     const QString file = folder.isEmpty() ? QString() : nextPdfFile(folder, QStringLiteral("print"));
     const auto toFile = [&] {
@@ -271,7 +366,7 @@ bool ReportOutput::print(const Report& report, QWidget* parent) {
     if (Desktop::runModal(dialog) != QDialog::Accepted) return false;
     // The dialog selects a printer of the system when there is one; the PDF switch still holds.
     if (!file.isEmpty()) toFile();
-    if (!print(report, printer)) {
+    if (!printPages(report, pages, printer)) {
         prompter().information(parent, QStringLiteral("打印失败。"));
         return false;
     }
@@ -280,7 +375,7 @@ bool ReportOutput::print(const Report& report, QWidget* parent) {
 }
 
 void ReportOutput::preview(const Report& report, QWidget* parent) {
-    const ReportPages pages = report.layout();
+    ReportPages pages = report.layout();
     if (const QString e = reportError(report, &pages); !e.isEmpty()) {
         prompter().information(parent, e);
         return;
@@ -289,24 +384,17 @@ void ReportOutput::preview(const Report& report, QWidget* parent) {
     if (!folder.isEmpty()) {
         const QString path = nextPdfFile(folder, QStringLiteral("preview"));
         QString error;
-        if (writePdf(report, path, &error))
+        if (writePages(pages, path, &error))
             lastPdfPath() = path;
         else
             prompter().information(parent, error);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayoutFor(pages));
-    printer.setFullPage(true);
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.resize(1100, 800);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&report](QPrinter* p) { print(report, *p); });
-    if (auto* bar = dialog.findChild<QToolBar*>()) {
-        bar->addSeparator();
-        bar->addAction(QStringLiteral("关闭"), &dialog, &QDialog::reject);
-    }
-    Desktop::runModal(dialog);
+    preparePrinter(printer, pages);
+    ReportPreviewWindow window(report, std::move(pages), printer, parent);
+    window.resize(1100, 800);
+    Desktop::runModal(window);
 }
 
 void ReportOutput::setPdfFolder(const QString& folder) {
