@@ -33,8 +33,9 @@ std::optional<qint64> NumberSequence::failed() {
 namespace {
 // Every table's 记录编号 has an index on its length and its text (the creation script's
 // "…_记录编号长度"): there the longest, then greatest number of a stem is one seek per length.
-bool indexedByLength(const NumberColumn& nc) {
-    return nc.column == QLatin1String("记录编号");
+// One member's own numbers are few: they are read in one pass.
+bool seekByLength(const NumberColumn& nc) {
+    return nc.column == QStringLiteral("记录编号") && nc.member.isNull();
 }
 // Rests longer than this are no numbers a sequence gives (a 64-bit count).
 constexpr int kMaxDigits = 19;
@@ -59,7 +60,7 @@ std::optional<qint64> NumberSequence::highest() {
         ranges << QStringLiteral("SELECT %1").arg(c) + where;
         rangeParams << p;
         const int at = int(ranges.size() - 1);
-        if (indexedByLength(nc)) {
+        if (seekByLength(nc)) {
             // The greatest number of each length a sequence can reach.
             for (int length = int(m_stem.size()) + kMaxDigits; length >= m_stem.size() + m_width; --length) {
                 tops << QStringLiteral(
