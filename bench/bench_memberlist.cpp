@@ -92,16 +92,32 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
-bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoadTiming& out) {
+// The grid fill and the first screen's drawing of each load, apart.
+struct FirstScreen {
+    QList<double> fill, paint;
+};
+
+// The grid filled as the hub fills it (with the list's widths) and its first screen drawn.
+bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoadTiming& out, FirstScreen& parts) {
     return timeListLoad(
         c, kRuns, [&] { return buildMemberListQuery(filter, c.dialect(), QDate(2024, 6, 1)); },
         QStringLiteral("会员信息表"),
-        [&grid](Recordset& rs, int rows) {
-            FillGridFromRecordset(grid, {}, rs, true);
+        [&grid, &parts](Recordset& rs, int rows) {
+            QElapsedTimer t;
+            t.start();
+            FillGridFromRecordset(grid, {}, rs, true, GridTotals::Cents, ApplyListColumnWidths);
+            parts.fill << benchMs(t);
+            t.restart();
             grid.repaint();
+            parts.paint << benchMs(t);
             return grid.rowCount() == rows + 1;
         },
         out);
+}
+
+void printFirstScreen(const FirstScreen& parts) {
+    std::printf("  of that, grid fill / first paint: %8.1f / %.1f ms (medians)\n", benchMedian(parts.fill),
+                benchMedian(parts.paint));
 }
 
 // The grid scrolled from top to bottom a page at a time, each page drawn; the median of three.
@@ -178,9 +194,12 @@ int run(const char* engine) {
     branch.sortDirection = QStringLiteral("DESC");
 
     ListLoadTiming a, b;
-    if (!time(c, grid, admin, a) || !time(c, grid, branch, b)) return 1;
+    FirstScreen aParts, bParts;
+    if (!time(c, grid, admin, a, aParts) || !time(c, grid, branch, b, bParts)) return 1;
     printListLoadTiming("admin, all registered, 16 fields", a);
+    printFirstScreen(aParts);
     printListLoadTiming("branch operator, category tab, keyword", b);
+    printFirstScreen(bParts);
 
     // Every member with the admin view's fields, left in the grid: the memory one 50,000-row
     // recordset and its grid hold, its full scroll, and what the process peaked at.

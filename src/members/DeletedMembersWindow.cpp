@@ -102,9 +102,8 @@ void DeletedMembersWindow::ListDeletedMembers() {
     }
     if (!opened) rs.reset({}, {}, {});
     rs.moveFirst();
-    FillGridFromRecordset(*m_grid, {}, rs, true);
+    FillGridFromRecordset(*m_grid, {}, rs, true, GridTotals::Cents, ApplyListColumnWidths);
     rs.close();
-    ApplyListColumnWidths(*m_grid);
 }
 
 void DeletedMembersWindow::searchByKeyword() {

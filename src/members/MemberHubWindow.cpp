@@ -457,9 +457,8 @@ void MemberHubWindow::LoadMemberList(int tabIndex) {
     m_count->setText(opened
                          ? QStringLiteral("当前显示数据量：") + QString::number(rs.recordCount()) + QStringLiteral("条")
                          : QStringLiteral("数据读取失败！"));
-    FillGridFromRecordset(*m_grid, {}, rs, true);
+    FillGridFromRecordset(*m_grid, {}, rs, true, GridTotals::Cents, ApplyListColumnWidths);
     rs.close();
-    ApplyListColumnWidths(*m_grid);
 
     // The member on the row the cursor comes back to is the current one.
     const int rows = m_grid->rowCount();

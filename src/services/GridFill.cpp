@@ -144,7 +144,7 @@ void setAllTicks(DataGrid& grid, bool checked) {
 }  // namespace
 
 void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, Recordset& recordset, bool tickColumn,
-                           GridTotals totals) {
+                           GridTotals totals, void (*widthRule)(DataGrid&)) {
     const int first = std::max(recordset.position(), 0);
     const int n = std::max(recordset.recordCount() - first, 0);
     const int fields = recordset.fieldCount();
@@ -184,7 +184,7 @@ void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles,
 
     grid.setAlternateRowColors(Qt::white, QColor(0xC0, 0xC0, 0xC0));
     for (int c = 1; c < grid.colCount(); ++c) grid.setColumnReadOnly(c, true);
-    FitGridColumns(grid);
+    widthRule(grid);
 }
 
 namespace {
@@ -223,6 +223,9 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     const int cellExtra = 2 * margin + (grid.showGrid() ? 1 : 0) + 1;
     QList<int> width(n), need(n);
+    // Measuring a text is most of this pass, and texts repeat down a list (a branch, a sex, an
+    // age): each distinct text is measured once.
+    QHash<QString, int> advances;
     int used = 0;
     for (int c = 0; c < n; ++c) {
         width[c] = grid.columnWidth(c);
@@ -232,7 +235,10 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
         int content = 0;
         for (int r = 1; r <= rows; ++r) {
             const QString t = grid.text(r, c);
-            if (!t.isEmpty()) content = std::max(content, fm.horizontalAdvance(t) + cellExtra);
+            if (t.isEmpty()) continue;
+            auto advance = advances.constFind(t);
+            if (advance == advances.constEnd()) advance = advances.insert(t, fm.horizontalAdvance(t));
+            content = std::max(content, *advance + cellExtra);
         }
         need[c] = std::max(std::min(content, std::max(width[c], kWidestCut)), sharedFloor(grid, c));
     }

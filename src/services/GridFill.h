@@ -10,6 +10,11 @@ namespace lumetra {
 class DataGrid;
 class Recordset;
 
+// Column 0 gets 30; a last column titled "选择" gets 30 too; the columns between share the
+// grid's width less 80. A shared column is never narrower than its title needs, and a column
+// holding the totals row's "合计" never narrower than that word: a narrow grid scrolls instead.
+void FitGridColumns(DataGrid& grid);
+
 // Fills the grid from the recordset's current record to its end. With the tick column, column 0
 // holds tick boxes titled "选择" and column 1 is "序号"; otherwise column 0 is "序号". The fields
 // follow under their names: texts as they are, integers and reals as numbers, reals of money
@@ -18,15 +23,10 @@ class Recordset;
 // tick boxes, bytes empty. With total titles and at least one record, a last row "合计" sums the
 // columns of those titles: on whole cents (money as MoneyText), or for integer and real fields
 // other than money at their own precision when the totals are Exact (scores, hours). Rows are white and silver in turn,
-// every column but 0 is read-only, and FitGridColumns sets the widths. The recordset is left at its end, still open.
+// every column but 0 is read-only, and `widthRule` sets the widths. The recordset is left at its end, still open.
 enum class GridTotals { Cents, Exact };
 void FillGridFromRecordset(DataGrid& grid, const QStringList& totalColumnTitles, Recordset& recordset, bool tickColumn,
-                           GridTotals totals = GridTotals::Cents);
-
-// Column 0 gets 30; a last column titled "选择" gets 30 too; the columns between share the
-// grid's width less 80. A shared column is never narrower than its title needs, and a column
-// holding the totals row's "合计" never narrower than that word: a narrow grid scrolls instead.
-void FitGridColumns(DataGrid& grid);
+                           GridTotals totals = GridTotals::Cents, void (*widthRule)(DataGrid&) = FitGridColumns);
 
 // Fixed widths for the system's known column titles; the other columns share what is left of
 // the grid's width less 30, with the same floors as FitGridColumns.

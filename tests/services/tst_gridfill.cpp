@@ -394,54 +394,66 @@ private slots:
 
     // Texts the rule's widths would cut get their content's width, from the width the other
     // columns leave free; columns whose texts fit keep at least their content: a grid with room
-    // to spare stays within its viewport, a grid without scrolls rather than cut a text.
+    // to spare stays within its viewport, a grid without scrolls rather than cut a text. Every
+    // data row's text is shown whole, also where a wider text comes below repeated narrower ones.
     void cutColumnsTakeFreeWidth_data() {
         QTest::addColumn<bool>("byTitle");
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("titles");
-        QTest::addColumn<QVariantList>("row");
+        QTest::addColumn<QList<QVariantList>>("rows");
         QTest::addColumn<bool>("scrolls");
         const QString longUnion = QStringLiteral("滨江区总工会机关第一基层工会委员会");
         const QDateTime day(QDate(2026, 12, 24), QTime(0, 0));
+        const auto twice = [](const QVariantList& row) { return QList<QVariantList>{row, row}; };
         QTest::newRow("fit: a long text beside short ones")
-            << false << 700 << QStringList{"所属工会", "性别", "民族", "备注"}
-            << QVariantList{longUnion, "男", "汉族", "x"} << false;
+            << false << 700 << QStringList{"所属工会", "性别", "民族", "备注"} << twice({longUnion, "男", "汉族", "x"})
+            << false;
         QTest::newRow("titles: a fixed number column holding a longer number")
             << true << 900 << QStringList{"记录编号", "姓名", "内容"}
-            << QVariantList{"HY2026120001-ZW20261224-0001", "张三", "x"} << false;
+            << twice({"HY2026120001-ZW20261224-0001", "张三", "x"}) << false;
         QTest::newRow("titles: two long texts, short shared columns give")
             << true << 1000 << QStringList{"会员编号", "所属工会", "政治面貌", "籍贯", "文化程度"}
-            << QVariantList{"HY2026120007", longUnion, "中共预备党员（2026年入党）", "浙江", "大学"} << false;
+            << twice({"HY2026120007", longUnion, "中共预备党员（2026年入党）", "浙江", "大学"}) << false;
         QTest::newRow("fit: more text than the grid has width")
             << false << 500 << QStringList{"所属工会", "工作单位", "政治面貌"}
-            << QVariantList{longUnion, "杭州市滨江区长河街道社区卫生服务中心", "中共预备党员"} << true;
+            << twice({longUnion, "杭州市滨江区长河街道社区卫生服务中心", "中共预备党员"}) << true;
         QTest::newRow("fit: dates and a text in a grid far too narrow")
             << false << 150 << QStringList{"入会时间", "发生时间", "备注"}
-            << QVariantList{day, day, "滨江区总工会机关第一基层工会"} << true;
+            << twice({day, day, "滨江区总工会机关第一基层工会"}) << true;
+        const QString narrow(20, QLatin1Char('i')), wide(20, QLatin1Char('W'));
+        QTest::newRow("titles: a wider text of the same length below repeated ones")
+            << true << 600 << QStringList{"会员编号", "工作单位", "备注"}
+            << QList<QVariantList>{{"HY0001", narrow, narrow}, {"HY0002", narrow, narrow}, {"HY0003", wide, narrow}}
+            << false;
     }
     void cutColumnsTakeFreeWidth() {
         QFETCH(bool, byTitle);
         QFETCH(int, width);
         QFETCH(QStringList, titles);
-        QFETCH(QVariantList, row);
+        QFETCH(QList<QVariantList>, rows);
         QFETCH(bool, scrolls);
         QList<FieldKind> kinds;
-        for (const QVariant& v : row)
+        for (const QVariant& v : rows.first())
             kinds << (v.typeId() == QMetaType::QDateTime ? FieldKind::DateTime : FieldKind::Text);
-        Recordset rs = makeRecordset(titles, kinds, {row, row});
+        Recordset rs = makeRecordset(titles, kinds, rows);
         DataGrid grid;
         grid.resize(width, 200);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
-        FillGridFromRecordset(grid, {}, rs, false);
-        if (byTitle) ApplyListColumnWidths(grid);
+        if (byTitle)
+            FillGridFromRecordset(grid, {}, rs, false, GridTotals::Cents, ApplyListColumnWidths);
+        else
+            FillGridFromRecordset(grid, {}, rs, false);
         const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
         int sum = 0;
         for (int c = 0; c < grid.colCount(); ++c) {
             sum += grid.columnWidth(c);
-            const int text = grid.fontMetrics().horizontalAdvance(grid.text(1, c));
-            QVERIFY2(grid.columnWidth(c) - 2 * margin - 1 >= text,
-                     qPrintable(grid.text(0, c) + QStringLiteral(": ") + QString::number(grid.columnWidth(c))));
+            for (int r = 1; r < grid.rowCount(); ++r) {
+                const int text = grid.fontMetrics().horizontalAdvance(grid.text(r, c));
+                QVERIFY2(
+                    grid.columnWidth(c) - 2 * margin - 1 >= text,
+                    qPrintable(QStringLiteral("%1, row %2: %3").arg(grid.text(0, c)).arg(r).arg(grid.columnWidth(c))));
+            }
         }
         QCOMPARE(sum > grid.viewport()->width(), scrolls);
     }
