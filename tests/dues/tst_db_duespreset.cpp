@@ -65,7 +65,7 @@ int preparePresets(const QStringList& a) {
     const DuesPeriod period = halfOf2016(a.value(2), a.value(3));
     int mismatches = 0;
     for (int round = 0; round < a.value(4).toInt(); ++round) {
-        const MemberWriteResult r = GenerateDuesPresets(c, operatorName, members, period, CountDuesMonths(period));
+        const auto r = GenerateDuesPresets(c, operatorName, members, period, CountDuesMonths(period));
         if (!r) {
             qWarning("%s: %s", qPrintable(operatorName), qPrintable(r.error));
             return 3;
