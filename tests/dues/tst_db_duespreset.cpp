@@ -5,10 +5,13 @@
 #include "core/ApplicationContext.h"
 #include "dues/DuesPayments.h"
 #include "dues/DuesPresetWindow.h"
+#include "dues/DuesStatisticsPrints.h"
 #include "dues/DuesStatisticsQuery.h"
 #include "dues/DuesStatisticsStore.h"
 #include "members/MemberHubStore.h"
 #include "platform/Clock.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportPages.h"
 #include "platform/ui/Prompter.h"
 #include "support/ChildRun.h"
 #include "support/DuesSeed.h"
@@ -23,20 +26,25 @@ DuesPeriod halfOf2016(const QString& startMonth, const QString& endMonth) {
     return {QStringLiteral("2016年"), startMonth, QStringLiteral("2016年"), endMonth};
 }
 
-// What the operator's workstation reads of his presets for the statistics' unpaid list and its
-// print: the range the window proposes, the members listed for it, and one member's preset in
-// the hub's side panel; "range|members|panel".
-QString presetsAsRead(Connection& c, const QString& operatorName, const QString& member) {
-    QString start, end;
-    if (!DuesStatisticsStore(c).ReadFirstPresetRange(operatorName, start, end)) return QStringLiteral("no presets");
+// The statistics' unpaid list of the operator for that preset range, as the window shows it.
+BoundQuery unpaidStatement(Connection& c, const QString& operatorName, const QString& start, const QString& end) {
     DuesStatisticsRequest r;
     r.tab = DuesStatisticsTab::Unpaid;
     r.operatorName = operatorName;
     r.rangeStart = start;
     r.rangeEnd = end;
     r.today = QDate(2016, 5, 15);
+    return buildDuesStatisticsQuery(r, c.dialect());
+}
+
+// What the operator's workstation reads of his presets for the statistics' unpaid list and its
+// print: the range the window proposes, the members listed for it, and one member's preset in
+// the hub's side panel; "range|members|panel".
+QString presetsAsRead(Connection& c, const QString& operatorName, const QString& member) {
+    QString start, end;
+    if (!DuesStatisticsStore(c).ReadFirstPresetRange(operatorName, start, end)) return QStringLiteral("no presets");
     Recordset rows;
-    if (!DuesStatisticsStore(c).run(buildDuesStatisticsQuery(r, c.dialect()), rows)) return c.lastError();
+    if (!DuesStatisticsStore(c).run(unpaidStatement(c, operatorName, start, end), rows)) return c.lastError();
     QStringList members;
     for (rows.moveFirst(); !rows.eof(); rows.moveNext()) members << rows.text(QStringLiteral("会员编号"));
     Recordset panel;
@@ -101,6 +109,22 @@ class DuesPresetTest : public QObject {
                                    QString::number(rs.real(QStringLiteral("应缴会费")))}
                            .join(QLatin1Char('|'));
         return out;
+    }
+
+    // The member numbers on the pages of the unpaid list's print for the operator's preset range.
+    QStringList printedMembers(const QString& operatorName, const DuesPeriod& period) {
+        DuesStatisticsShown shown;
+        shown.tab = DuesStatisticsTab::Unpaid;
+        shown.statement = unpaidStatement(c(), operatorName, period.startText(), period.endText());
+        Report report;
+        if (!BuildDuesStatisticsReport(report, shown, QString(), c())) return {report.errorText()};
+        QStringList members;
+        const QRegularExpression memberNumber(QStringLiteral("^P\\d$"));
+        for (const ReportPage& page : report.layout().pages)
+            for (const ReportItem& item : page.items)
+                if (item.kind == ReportItem::Kind::Text && memberNumber.match(item.text.trimmed()).hasMatch())
+                    members << item.text.trimmed();
+        return members;
     }
 
 private slots:
@@ -214,6 +238,9 @@ private slots:
         QCOMPARE(presetsAsRead(c(), QStringLiteral("admin"), QStringLiteral("P4")), expectedRead(first, adminMembers));
         QCOMPARE(presetsAsRead(c(), QStringLiteral("甲"), QStringLiteral("P4")), expectedRead(second, managerMembers));
         QCOMPARE(session.count(QStringLiteral("会费预交信息表")), int(adminMembers.size() + managerMembers.size()));
+        // The unpaid list's print of each lists that operator's members.
+        QCOMPARE(printedMembers(QStringLiteral("admin"), first), adminMembers);
+        QCOMPARE(printedMembers(QStringLiteral("甲"), second), managerMembers);
     }
 
     void yearList() {
