@@ -9,6 +9,7 @@
 #include "admin/BackupInspection.h"
 #include "admin/RestoredRows.h"
 #include "admin/ServerBackup.h"
+#include "core/WriteUnit.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/DatabaseCreator.h"
 #include "platform/PrivateFile.h"
@@ -216,9 +217,7 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
 }
 
 const QStringList& initialisedTables() {
-    // The members first: a save for a member holds the member's row before its own table, so
-    // one that began earlier ends before the initialisation goes on, and one that begins later
-    // finds its member gone (neither leaves a row behind, nor waits in a circle).
+    // In the order they are emptied, the members first.
     static const QStringList tables = {
         QStringLiteral("会员信息表"),         QStringLiteral("帮扶记录表"),       QStringLiteral("被谈话记录表"),
         QStringLiteral("会费预交信息表"),     QStringLiteral("会员简历表"),       QStringLiteral("会员奖惩记录表"),
@@ -234,24 +233,19 @@ const QStringList& initialisedTables() {
 }
 
 ExecResult EmptySystemTables(Connection& connection) {
-    ExecResult result;
-    TransactionGuard transaction(connection);
-    if (!transaction.active()) {
-        result.error = connection.lastError();
-        return result;
-    }
-    for (const QString& table : initialisedTables()) {
-        if (!ColumnCatalogue::hasTable(table)) {
-            result.error = QStringLiteral("unknown table ") + table;
-            return result;
+    for (const QString& table : initialisedTables())
+        if (!ColumnCatalogue::hasTable(table)) return {false, 0, QStringLiteral("unknown table ") + table};
+    // Every member row at once, then every table: a save that holds a member's row ends before,
+    // and one that begins later finds its member gone.
+    int emptied = 0;
+    return WriteUnit(connection).allMembers().tables(initialisedTables()).run([&]() -> WriteResult {
+        for (const QString& table : initialisedTables()) {
+            const ExecResult r = connection.execute(QStringLiteral("DELETE FROM ") + SqlDialect::quote(table));
+            if (!r) return r;
+            emptied += r.rowsAffected;
         }
-        const ExecResult r = connection.execute(QStringLiteral("DELETE FROM ") + SqlDialect::quote(table));
-        if (!r) return r;
-        result.rowsAffected += r.rowsAffected;
-    }
-    result.ok = transaction.commit();
-    if (!result.ok) result.error = connection.lastError();
-    return result;
+        return ExecResult{true, emptied, {}};
+    });
 }
 
 }  // namespace lumetra

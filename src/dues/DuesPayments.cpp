@@ -71,49 +71,26 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
         return result;
     }
     QStringList paid;
-    {
-        TransactionGuard tx(c);
-        if (!tx.active()) {
-            result.error = c.lastError();
-            return result;
-        }
-        // The member's row before the table, as every write for a member takes them.
-        const MemberWriteResult held = MemberTable(c).holdForWrite({p.memberNumber});
-        if (!held) {
-            result.error = held.error;
-            result.vanished = held.vanished;
-            return result;
-        }
-        if (c.engine() == Engine::Server) {
-            const ExecResult lock = c.execute(QStringLiteral("LOCK TABLE \"收费登记表\" IN EXCLUSIVE MODE"));
-            if (!lock) {
-                result.error = lock.error;
-                return result;
+    // The header table's lock keeps the months check, the number and the inserts together.
+    const WriteResult written =
+        WriteUnit(c).members({p.memberNumber}).tables({QStringLiteral("收费登记表")}).run([&]() -> WriteResult {
+            if (!paidMonths(c, p.memberNumber, months, paid)) return failed(c.lastError());
+            if (!paid.isEmpty()) {
+                result.outcome = PaymentSaveOutcome::Duplicate;
+                return failed(QStringLiteral("month paid"));
             }
-        }
-        if (!paidMonths(c, p.memberNumber, months, paid)) {
-            result.error = c.lastError();
-            return result;
-        }
-        if (!paid.isEmpty()) {
-            result.outcome = PaymentSaveOutcome::Duplicate;
-            return result;
-        }
-        NumberSequence numbers = PaymentNumbers(c, savingYear);
-        const std::optional<QString> taken = numbers.take();
-        if (!taken) {
-            result.error = numbers.error();
-            return result;
-        }
-        const QString& number = *taken;
-        const QVariant owed = p.memberMonthlyDues.bound();
-        ExecResult r = requireRows(c.execute(
-            QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
-                           "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(), p.monthCount,
-             p.monthly.bound(), p.total.bound(), p.collector, p.remark}));
-        if (r) {
+            NumberSequence numbers = PaymentNumbers(c, savingYear);
+            const std::optional<QString> taken = numbers.take();
+            if (!taken) return failed(numbers.error());
+            const QString& number = *taken;
+            const QVariant owed = p.memberMonthlyDues.bound();
+            ExecResult r = requireRows(c.execute(
+                QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
+                               "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(), p.monthCount,
+                 p.monthly.bound(), p.total.bound(), p.collector, p.remark}));
+            if (!r) return r;
             QList<QVariantList> rows;
             rows.reserve(months.size());
             for (int j = 0; j < months.size(); ++j) {
@@ -136,14 +113,18 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
                                "\"姓名\", \"年度\", \"半年\", \"季度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", "
                                "\"收款人\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 rows);
-        }
-        if (r && tx.commit()) {
-            result.outcome = PaymentSaveOutcome::Saved;
-            result.number = number;
-            return result;
-        }
-        result.error = r ? c.lastError() : r.error;
+            if (r) result.number = number;
+            return r;
+        });
+    if (written) {
+        result.outcome = PaymentSaveOutcome::Saved;
+        return result;
     }
+    result.number.clear();
+    if (result.outcome == PaymentSaveOutcome::Duplicate) return result;
+    result.error = written.error;
+    result.vanished = written.vanished;
+    if (!result.vanished.isEmpty()) return result;
     // Rolled back. A month that another workstation paid meanwhile fails the insert on the
     // one-payment-per-month key: that is the duplicate, not a fault.
     if (paidMonths(c, p.memberNumber, months, paid) && !paid.isEmpty()) result.outcome = PaymentSaveOutcome::Duplicate;
@@ -202,85 +183,77 @@ bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<
 }
 
 ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QString& paymentNumber) {
-    TransactionGuard tx(c);
-    if (!tx.active()) return failed(c.lastError());
-    ExecResult r = c.execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = ?"), {paymentNumber});
-    if (!r) return r;
-    r = requireRows(c.execute(QStringLiteral("DELETE FROM \"收费登记表\" WHERE \"人员编号\" = ? AND \"总账编号\" = ?"),
-                              {memberNumber, paymentNumber}));
-    if (!r) return r;
-    if (!tx.commit()) return failed(c.lastError());
-    return r;
+    return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
+        ExecResult r = c.execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = ?"), {paymentNumber});
+        if (!r) return r;
+        return requireRows(
+            c.execute(QStringLiteral("DELETE FROM \"收费登记表\" WHERE \"人员编号\" = ? AND \"总账编号\" = ?"),
+                      {memberNumber, paymentNumber}));
+    });
 }
 
 ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, const QString& paymentNumber,
                                 const QStringList& detailNumbers) {
-    TransactionGuard tx(c);
-    if (!tx.active()) return failed(c.lastError());
-    QList<QVariantList> rows;
-    for (const QString& d : detailNumbers) rows << QVariantList{d, paymentNumber};
-    ExecResult r =
-        c.executeEach(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = ? AND \"总账编号\" = ?"), rows);
-    if (!r) return r;
-    const QString limit = c.dialect().limitClause(1);
-    const QString months = QStringLiteral("FROM \"收费明细表\" WHERE \"总账编号\" = ?");
-    // The total is summed on whole cents, in the database, from the months left.
-    r = requireRows(
-        c.execute(QStringLiteral("UPDATE \"收费登记表\" SET "
-                                 "\"合计金额\" = (SELECT %3 %1), "
-                                 "\"缴费月数\" = (SELECT COUNT(*) %1), "
-                                 "\"起始年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\"%2), "
-                                 "\"截止年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\" DESC%2) "
-                                 "WHERE \"人员编号\" = ? AND \"总账编号\" = ?")
-                      .arg(months, limit, SqlDialect::amountSum(QStringLiteral("\"实缴金额\""))),
-                  {paymentNumber, paymentNumber, paymentNumber, paymentNumber, memberNumber, paymentNumber}));
-    if (!r) return r;
-    if (!tx.commit()) return failed(c.lastError());
-    return r;
+    return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
+        QList<QVariantList> rows;
+        for (const QString& d : detailNumbers) rows << QVariantList{d, paymentNumber};
+        ExecResult r = c.executeEach(
+            QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = ? AND \"总账编号\" = ?"), rows);
+        if (!r) return r;
+        const QString limit = c.dialect().limitClause(1);
+        const QString months = QStringLiteral("FROM \"收费明细表\" WHERE \"总账编号\" = ?");
+        // The total is summed on whole cents, in the database, from the months left.
+        r = requireRows(
+            c.execute(QStringLiteral("UPDATE \"收费登记表\" SET "
+                                     "\"合计金额\" = (SELECT %3 %1), "
+                                     "\"缴费月数\" = (SELECT COUNT(*) %1), "
+                                     "\"起始年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\"%2), "
+                                     "\"截止年月\" = (SELECT \"缴费年月\" %1 ORDER BY \"明细编号\" DESC%2) "
+                                     "WHERE \"人员编号\" = ? AND \"总账编号\" = ?")
+                          .arg(months, limit, SqlDialect::amountSum(QStringLiteral("\"实缴金额\""))),
+                      {paymentNumber, paymentNumber, paymentNumber, paymentNumber, memberNumber, paymentNumber}));
+        return r;
+    });
 }
 
-MemberWriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, const QStringList& memberNumbers,
-                                      const DuesPeriod& period, int monthCount) {
+WriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, const QStringList& memberNumbers,
+                                const DuesPeriod& period, int monthCount) {
     // The table is held as well: two runs of one operator at once then replace each other's set
     // rather than both insert.
     const QString table = QStringLiteral("会费预交信息表");
-    return WriteForMembers(
-        c, memberNumbers,
-        [&]() -> MemberWriteResult {
-            ExecResult r =
-                c.execute(QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()),
-                          {operatorName});
-            if (!r) return r;
-            // The ticked members' monthly dues, read as one set.
-            QHash<QString, Money> dues;
-            if (!BulkStatements(c).query(
-                    QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
-                    QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers),
-                    QStringLiteral("会员信息表"), [&dues](Recordset& rs) {
-                        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                            const QString n = rs.text(QStringLiteral("会员编号"));
-                            if (!dues.contains(n)) dues.insert(n, rs.money(QStringLiteral("每月应缴会费")));
-                        }
-                    }))
-                return failed(c.lastError());
-            QList<QVariantList> rows;
-            rows.reserve(memberNumbers.size());
-            for (const QString& n : memberNumbers) {
-                const Money monthly = dues.value(n);
-                if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
-                rows << QVariantList{n,           period.startText(), period.endText(),
-                                     monthCount,  monthly.bound(),    (monthly * monthCount).bound(),
-                                     operatorName};
-            }
-            // Many presets per statement; every one must be written.
-            return BulkStatements(c).insertRows(
-                table,
-                {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"),
-                 QStringLiteral("缴费月数"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费"),
-                 QStringLiteral("操作员")},
-                rows);
-        },
-        table);
+    return WriteUnit(c).members(memberNumbers).tables({table}).run([&]() -> WriteResult {
+        ExecResult r = c.execute(
+            QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()), {operatorName});
+        if (!r) return r;
+        // The ticked members' monthly dues, read as one set.
+        QHash<QString, Money> dues;
+        if (!BulkStatements(c).query(
+                QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
+                QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers), QStringLiteral("会员信息表"),
+                [&dues](Recordset& rs) {
+                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                        const QString n = rs.text(QStringLiteral("会员编号"));
+                        if (!dues.contains(n)) dues.insert(n, rs.money(QStringLiteral("每月应缴会费")));
+                    }
+                }))
+            return failed(c.lastError());
+        QList<QVariantList> rows;
+        rows.reserve(memberNumbers.size());
+        for (const QString& n : memberNumbers) {
+            const Money monthly = dues.value(n);
+            if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
+            rows << QVariantList{n,           period.startText(), period.endText(),
+                                 monthCount,  monthly.bound(),    (monthly * monthCount).bound(),
+                                 operatorName};
+        }
+        // Many presets per statement; every one must be written.
+        return BulkStatements(c).insertRows(
+            table,
+            {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"),
+             QStringLiteral("缴费月数"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费"),
+             QStringLiteral("操作员")},
+            rows);
+    });
 }
 
 }  // namespace lumetra

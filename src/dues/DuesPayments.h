@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/WriteUnit.h"
 #include "dues/DuesPeriod.h"
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
@@ -97,7 +98,7 @@ ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNum
 // in one query), all in one transaction that holds the table, so that the sets of two
 // workstations never mix. Nothing changes when a member has no row (any more); the result names
 // those.
-MemberWriteResult GenerateDuesPresets(Connection& connection, const QString& operatorName,
-                                      const QStringList& memberNumbers, const DuesPeriod& period, int monthCount);
+WriteResult GenerateDuesPresets(Connection& connection, const QString& operatorName, const QStringList& memberNumbers,
+                                const DuesPeriod& period, int monthCount);
 
 }  // namespace lumetra

@@ -178,8 +178,7 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
     r.amount = amount.value;
     r.remark = m_remark->text();
     const QString shown = r.number;
-    const MemberWriteResult saved = m_addMode
-                                        ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r, &m_loaded)
+    const WriteResult saved = m_addMode ? InsertFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r, &m_loaded)
                                         : UpdateFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, r, &m_loaded);
     if (saved.rowChange != RowChange::None) {
         // The typing stays unless the operator asks for the record as stored now.

@@ -106,58 +106,52 @@ LoadedRow FeeRecordRow() {
     return LoadedRow(kFeeTable, {kFeeNumber, QStringLiteral("缴费会员")});
 }
 
-MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r, LoadedRow* loaded) {
+WriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r, LoadedRow* loaded) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
     LoadedRow stored;
-    const MemberWriteResult out = WriteForMembers(
-        c, {memberNumber},
-        [&]() -> MemberWriteResult {
-            std::optional<NumberSequence> numbers = FeeNumbers(c, Clock::today());
-            if (!numbers) return ExecResult{false, 0, c.lastError()};
-            const std::optional<QString> number = numbers->take(r.number);
-            if (!number) return ExecResult{false, 0, numbers->error()};
-            const ExecResult w = requireRows(c.execute(
-                QStringLiteral(
-                    "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
-                    "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
-                    "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                recordValues(r) + QVariantList{*number, memberNumber}));
-            if (!w) return w;
-            r.number = *number;
-            return LoadedRow::readAfterWrite(c, loaded, {*number, memberNumber}, stored);
-        },
-        kFeeTable);
+    const WriteResult out = WriteUnit(c).members({memberNumber}).tables({kFeeTable}).run([&]() -> WriteResult {
+        std::optional<NumberSequence> numbers = FeeNumbers(c, Clock::today());
+        if (!numbers) return ExecResult{false, 0, c.lastError()};
+        const std::optional<QString> number = numbers->take(r.number);
+        if (!number) return ExecResult{false, 0, numbers->error()};
+        const ExecResult w = requireRows(c.execute(
+            QStringLiteral(
+                "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
+                "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
+                "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            recordValues(r) + QVariantList{*number, memberNumber}));
+        if (!w) return w;
+        r.number = *number;
+        return LoadedRow::readAfterWrite(c, loaded, {*number, memberNumber}, stored);
+    });
     if (out && loaded) *loaded = stored;
     return out;
 }
 
-MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r, LoadedRow* loaded) {
+WriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& r, LoadedRow* loaded) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
     LoadedRow stored;
-    const MemberWriteResult out = WriteForMembers(
-        c, {memberNumber},
-        [&]() -> MemberWriteResult {
-            // Another workstation's change since the editor loaded the record is not undone.
-            if (loaded)
-                if (ExecResult same = loaded->verify(c); !same) return same;
-            const ExecResult w = requireRows(c.execute(
-                QStringLiteral(
-                    "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
-                    "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
-                    "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
-                recordValues(r) + QVariantList{r.number, memberNumber}));
-            if (!w) return w;
-            return LoadedRow::readAfterWrite(c, loaded, {r.number, memberNumber}, stored);
-        },
-        kFeeTable);
+    // Another workstation's change since the editor loaded the record is not undone.
+    const WriteResult out = WriteUnit(c).members({memberNumber}).unchanged(loaded).run([&]() -> WriteResult {
+        const ExecResult w = requireRows(c.execute(
+            QStringLiteral(
+                "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
+                "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
+                "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+            recordValues(r) + QVariantList{r.number, memberNumber}));
+        if (!w) return w;
+        return LoadedRow::readAfterWrite(c, loaded, {r.number, memberNumber}, stored);
+    });
     if (out && loaded) *loaded = stored;
     return out;
 }
 
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number) {
-    return requireRows(
-        c.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
-                  {number, memberNumber}));
+    return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
+        return requireRows(
+            c.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+                      {number, memberNumber}));
+    });
 }
 
 bool ReadFeeReceiptRow(Connection& c, const QString& memberNumber, const QString& number, Recordset& rs) {

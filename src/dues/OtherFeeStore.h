@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/WriteUnit.h"
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
@@ -62,10 +63,9 @@ QString NextFeeNumber(Connection& c, const QDate& today);
 // `record.number` is then the number stored.
 // With `loaded` (a FeeRecordRow()), the update writes only while the stored record is still the
 // one loaded there (rowChange tells otherwise), and both leave there the record as stored.
-MemberWriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& record,
-                                  LoadedRow* loaded = nullptr);
-MemberWriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record,
-                                  LoadedRow* loaded = nullptr);
+WriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& record, LoadedRow* loaded = nullptr);
+WriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const FeeRecord& record,
+                            LoadedRow* loaded = nullptr);
 // A fee record as the editor loads it (by 缴费编号 and 缴费会员).
 LoadedRow FeeRecordRow();
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number);

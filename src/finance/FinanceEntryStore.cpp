@@ -1,5 +1,6 @@
 #include "finance/FinanceEntryStore.h"
 
+#include "core/WriteUnit.h"
 #include "platform/Clock.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
@@ -67,39 +68,39 @@ LoadedRow FinanceEntryStore::loadedRow() {
 
 ExecResult FinanceEntryStore::insert(FinanceEntry& entry, LoadedRow* loaded) const {
     if (!entry.amount.inBounds()) return {false, 0, moneyBoundsError()};
-    TransactionGuard tx(m_c, kTable);
-    if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
-    NumberSequence free = numbers(Clock::today().year());
-    const std::optional<QString> number = free.take(entry.number);
-    if (!number) return ExecResult{false, 0, free.error()};
-    ExecResult r = requireRows(m_c.execute(
-        QStringLiteral(
-            "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
-            "\"收入\", \"支出\", \"财务编号\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        entryValues(entry) << *number));
     LoadedRow stored;
-    if (r) r = LoadedRow::readAfterWrite(m_c, loaded, {*number}, stored);
-    if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
-    if (r) entry.number = *number;
+    QString number;
+    const WriteResult r = WriteUnit(m_c).tables({kTable}).run([&]() -> WriteResult {
+        NumberSequence free = numbers(Clock::today().year());
+        const std::optional<QString> taken = free.take(entry.number);
+        if (!taken) return ExecResult{false, 0, free.error()};
+        number = *taken;
+        const ExecResult w = requireRows(m_c.execute(
+            QStringLiteral(
+                "INSERT INTO \"财务信息表\" (\"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
+                "\"收入\", \"支出\", \"财务编号\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            entryValues(entry) << number));
+        if (!w) return w;
+        return LoadedRow::readAfterWrite(m_c, loaded, {number}, stored);
+    });
+    if (r) entry.number = number;
     if (r && loaded) *loaded = stored;
     return r;
 }
 
 ExecResult FinanceEntryStore::update(const FinanceEntry& entry, LoadedRow* loaded) const {
     if (!entry.amount.inBounds()) return {false, 0, moneyBoundsError()};
-    TransactionGuard tx(m_c);
-    if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
+    LoadedRow stored;
     // Another workstation's change since the editor loaded the entry is not undone.
-    ExecResult r = loaded ? loaded->verify(m_c) : ExecResult{true, 0, {}};
-    if (r)
-        r = requireRows(m_c.execute(
+    const WriteResult r = WriteUnit(m_c).unchanged(loaded).run([&]() -> WriteResult {
+        const ExecResult w = requireRows(m_c.execute(
             QStringLiteral(
                 "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "
                 "\"经手人\" = ?, \"收入\" = ?, \"支出\" = ? WHERE \"财务编号\" = ?"),
             entryValues(entry) << entry.number));
-    LoadedRow stored;
-    if (r) r = LoadedRow::readAfterWrite(m_c, loaded, {entry.number}, stored);
-    if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
+        if (!w) return w;
+        return LoadedRow::readAfterWrite(m_c, loaded, {entry.number}, stored);
+    });
     if (r && loaded) *loaded = stored;
     return r;
 }

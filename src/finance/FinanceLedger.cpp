@@ -1,5 +1,6 @@
 #include "finance/FinanceLedger.h"
 
+#include "core/WriteUnit.h"
 #include "platform/NumberText.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
@@ -109,17 +110,17 @@ QString LedgerBalanceText(Money balance) {
 }
 
 ExecResult DeleteFinanceEntries(Connection& connection, const QStringList& numbers) {
-    TransactionGuard transaction(connection);
-    if (!transaction.active()) return {false, 0, connection.lastError()};
     int deleted = 0;
-    for (const QString& number : numbers) {
-        const ExecResult r = requireRows(
-            connection.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ?"), {number}));
-        if (!r) return r;
-        deleted += r.rowsAffected;
-    }
-    if (!transaction.commit()) return {false, 0, connection.lastError()};
-    return {true, deleted, {}};
+    const WriteResult r = WriteUnit(connection).run([&]() -> WriteResult {
+        for (const QString& number : numbers) {
+            const ExecResult one = requireRows(
+                connection.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ?"), {number}));
+            if (!one) return one;
+            deleted += one.rowsAffected;
+        }
+        return ExecResult{true, deleted, {}};
+    });
+    return r;
 }
 
 }  // namespace lumetra

@@ -1,5 +1,6 @@
 #include "members/MemberSave.h"
 
+#include "core/WriteUnit.h"
 #include "members/MemberEditorFields.h"
 #include "members/MemberTable.h"
 #include "platform/Clock.h"
@@ -133,24 +134,25 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     if (!columnValues(form, values, message, column)) return refused(message, column);
     // Taken under the table's write lock: another workstation may have saved a member since
     // 新增, and none can store one between this number and the insert.
-    TransactionGuard tx(m_c, QStringLiteral("会员信息表"));
-    if (!tx.active()) return failed(m_c.lastError());
-    NumberSequence numbers = MemberNumbers(m_c, prefix, datePart, digits);
-    const std::optional<QString> taken = numbers.take();
-    if (!taken) return failed(numbers.error());
-    const QString& number = *taken;
-    if (afterNumberTaken) afterNumberTaken(number);
-    values.insert(QStringLiteral("会员编号"), number);
-    values.insert(QStringLiteral("登记时间"), QDateTime(Clock::today(), QTime(0, 0)));
-    values.insert(QStringLiteral("在册状态"), QStringLiteral("在册"));
-    values.insert(QStringLiteral("管理人"), operatorName);
-    values.insert(QStringLiteral("删除状态"), QString());
-    QString error;
-    if (!MemberTable(m_c).insert(values, &error)) return failed(error, values);
+    QString number;
     LoadedRow stored;
-    if (const ExecResult read = LoadedRow::readAfterWrite(m_c, loaded, {number}, stored); !read)
-        return failed(read.error);
-    if (!tx.commit()) return failed(m_c.lastError());
+    QString error;
+    const WriteResult written = WriteUnit(m_c).tables({QStringLiteral("会员信息表")}).run([&]() -> WriteResult {
+        NumberSequence numbers = MemberNumbers(m_c, prefix, datePart, digits);
+        const std::optional<QString> taken = numbers.take();
+        if (!taken) return ExecResult{false, 0, numbers.error()};
+        number = *taken;
+        if (afterNumberTaken) afterNumberTaken(number);
+        values.insert(QStringLiteral("会员编号"), number);
+        values.insert(QStringLiteral("登记时间"), QDateTime(Clock::today(), QTime(0, 0)));
+        values.insert(QStringLiteral("在册状态"), QStringLiteral("在册"));
+        values.insert(QStringLiteral("管理人"), operatorName);
+        values.insert(QStringLiteral("删除状态"), QString());
+        if (!MemberTable(m_c).insert(values, &error)) return ExecResult{false, 0, error};
+        return LoadedRow::readAfterWrite(m_c, loaded, {number}, stored);
+    });
+    if (!error.isEmpty()) return failed(error, values);
+    if (!written) return failed(written.error);
     if (loaded) *loaded = stored;
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Saved;
@@ -165,44 +167,42 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
     QString message, column;
     if (!columnValues(form, values, message, column)) return refused(message, column);
     const TransferValues saved{values.value(kDestination).toString(), values.value(kTransferDate).toDateTime()};
-    TransactionGuard tx(m_c);
-    if (!tx.active()) return failed(m_c.lastError());
-    // Another workstation's change since the editor loaded the member is not undone.
-    if (loaded) {
-        const ExecResult same = loaded->verify(m_c);
-        if (!same) {
-            MemberSaveResult r = failed(same.error);
-            r.rowChange = same.rowChange;
-            return r;
-        }
-    }
-    QString error;
-    if (!MemberTable(m_c).update(memberNumber, values, &error)) return failed(error, values);
-    if (saved.destination != loadedTransfer.destination || !sameDate(loadedTransfer.date, saved.date)) {
-        const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
-        const QString number = SqlDialect::quote(QStringLiteral("会员编号"));
-        const QString record = SqlDialect::quote(QStringLiteral("记录编号"));
-        Recordset rs;
-        if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(record, table, number), {memberNumber},
-                       QStringLiteral("会员转出记录表")))
-            return failed(m_c.lastError());
-        QStringList records;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) records << rs.text(QStringLiteral("记录编号"));
-        const QString latest = latestRecordNumber(records);
-        if (!latest.isEmpty()) {
-            const ExecResult w =
-                requireRows(m_c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ?")
-                                            .arg(table, SqlDialect::quote(kTransferDate),
-                                                 SqlDialect::quote(QStringLiteral("接收组织名称")), number, record),
-                                        {saved.date, saved.destination, memberNumber, latest}),
-                            false);
-            if (!w.ok) return failed(w.error);
-        }
-    }
     LoadedRow stored;
-    if (const ExecResult read = LoadedRow::readAfterWrite(m_c, loaded, {memberNumber}, stored); !read)
-        return failed(read.error);
-    if (!tx.commit()) return failed(m_c.lastError());
+    QString error;
+    // Another workstation's change since the editor loaded the member is not undone.
+    const WriteResult written =
+        WriteUnit(m_c).members({memberNumber}, MemberHold::Change).unchanged(loaded).run([&]() -> WriteResult {
+            if (!MemberTable(m_c).update(memberNumber, values, &error)) return ExecResult{false, 0, error};
+            if (saved.destination != loadedTransfer.destination || !sameDate(loadedTransfer.date, saved.date)) {
+                const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
+                const QString number = SqlDialect::quote(QStringLiteral("会员编号"));
+                const QString record = SqlDialect::quote(QStringLiteral("记录编号"));
+                Recordset rs;
+                if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(record, table, number),
+                               {memberNumber}, QStringLiteral("会员转出记录表")))
+                    return ExecResult{false, 0, m_c.lastError()};
+                QStringList records;
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) records << rs.text(QStringLiteral("记录编号"));
+                const QString latest = latestRecordNumber(records);
+                if (!latest.isEmpty()) {
+                    const ExecResult w = requireRows(
+                        m_c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ?")
+                                        .arg(table, SqlDialect::quote(kTransferDate),
+                                             SqlDialect::quote(QStringLiteral("接收组织名称")), number, record),
+                                    {saved.date, saved.destination, memberNumber, latest}),
+                        false);
+                    if (!w) return w;
+                }
+            }
+            return LoadedRow::readAfterWrite(m_c, loaded, {memberNumber}, stored);
+        });
+    if (!error.isEmpty()) return failed(error, values);
+    if (!written) {
+        MemberSaveResult r = failed(written.error);
+        // A member purged meanwhile is a row removed since the editor loaded it.
+        r.rowChange = written.vanished.isEmpty() ? written.rowChange : RowChange::Removed;
+        return r;
+    }
     if (loaded) *loaded = stored;
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Saved;

@@ -1,8 +1,8 @@
 #include "members/MemberTable.h"
 
-#include <QSet>
 #include <cmath>
 
+#include "core/WriteUnit.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
@@ -68,58 +68,11 @@ bool MemberTable::exists(const QString& memberNumber) const {
                .toInt() > 0;
 }
 
-MemberWriteResult MemberTable::holdForWrite(const QStringList& memberNumbers, bool forUpdate) const {
-    const QStringList wanted = BulkStatements::distinct(memberNumbers);
-    const QString hold = m_c.engine() != Engine::Server ? QString()
-                         : forUpdate                    ? QStringLiteral(" FOR NO KEY UPDATE")
-                                                        : QStringLiteral(" FOR SHARE");
-    QSet<QString> found;
-    if (!BulkStatements(m_c).query(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3%4").arg(q(kNumber), q(kTable), QStringLiteral("%1"), hold),
-            q(kNumber), wanted, kTable, [&](Recordset& rs) {
-                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
-            }))
-        return ExecResult{false, 0, m_c.lastError()};
-    MemberWriteResult r;
-    for (const QString& n : wanted)
-        if (!found.contains(n)) r.vanished << n;
-    r.ok = r.vanished.isEmpty();
-    if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
-    return r;
-}
-
-QString MemberWriteResult::failureMessage(const QString& otherwise) const {
-    return vanished.isEmpty() ? otherwise : vanishedMembersMessage(vanished);
-}
-
-QString vanishedMembersMessage(const QStringList& vanished) {
-    // A long list is cut: the operator needs to know that members left, not every number.
-    constexpr qsizetype kNamed = 5;
-    QStringList quoted;
-    for (const QString& n : vanished.mid(0, kNamed)) quoted << QStringLiteral("“%1”").arg(n);
-    return QStringLiteral("会员%1%2已不存在（可能已被其他工作站删除），数据未保存！")
-        .arg(quoted.join(QStringLiteral("、")), vanished.size() > kNamed ? QStringLiteral("等") : QString());
-}
-
 QString identityShownSql(const QString& codeColumn) {
     return QStringLiteral(
                "COALESCE((SELECT MIN(NULLIF(\"身份选项\".%1, '')) FROM %2 \"身份选项\" WHERE "
                "\"身份选项\".%3 = %4), %4)")
         .arg(q(kIdentityName), q(kIdentityTable), q(QStringLiteral("身份编号")), codeColumn);
-}
-
-MemberWriteResult WriteForMembers(Connection& c, const QStringList& memberNumbers,
-                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable,
-                                  bool changesMembers) {
-    TransactionGuard tx(c);
-    if (!tx.active()) return ExecResult{false, 0, c.lastError()};
-    // The members' rows before the table, the order the initialisation keeps as well: no two
-    // transactions then wait for each other in a circle.
-    MemberWriteResult r = MemberTable(c).holdForWrite(memberNumbers, changesMembers);
-    if (r && !lockedTable.isEmpty() && !c.lockTable(lockedTable)) r = ExecResult{false, 0, c.lastError()};
-    if (r) r = write();
-    if (r && !tx.commit()) r = ExecResult{false, 0, c.lastError()};
-    return r;
 }
 
 QString MemberTable::identityName(const QString& identityCode) const {
@@ -198,32 +151,22 @@ bool MemberTable::update(const QString& memberNumber, const QHash<QString, QVari
 
 bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
                              QString* error, const std::function<void(int, int)>& progress) {
-    TransactionGuard tx(m_c);
-    if (!tx.active()) {
-        setError(error, m_c.lastError());
-        return false;
-    }
-    // One statement for the whole set (per run of members on the embedded file); every member's
-    // row must be among the rows written.
     const QStringList members = BulkStatements::distinct(memberNumbers);
     const int total = int(members.size());
-    const ExecResult r = BulkStatements::requireCount(
-        BulkStatements(m_c).execute(
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")), q(kNumber),
-            members, values, {},
-            [&](qsizetype done) {
-                if (progress) progress(int(done), total);
-            }),
-        members.size());
-    if (!r.ok) {
-        setError(error, r.error);
-        return false;
-    }
-    if (!tx.commit()) {
-        setError(error, m_c.lastError());
-        return false;
-    }
-    return true;
+    const WriteResult r = WriteUnit(m_c).members(members, MemberHold::Change).run([&]() -> WriteResult {
+        // One statement for the whole set (per run of members on the embedded file); every
+        // member's row must be among the rows written.
+        return BulkStatements::requireCount(
+            BulkStatements(m_c).execute(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
+                q(kNumber), members, values, {},
+                [&](qsizetype done) {
+                    if (progress) progress(int(done), total);
+                }),
+            members.size());
+    });
+    if (!r) setError(error, r.error);
+    return r.ok;
 }
 
 bool MemberTable::setColumns(const QStringList& memberNumbers, const QHash<QString, QVariant>& values,
@@ -260,60 +203,51 @@ RestoreStep restoreStep(const QString& was) {
 RestoreOutcome MemberTable::restoreToRegister(const QStringList& memberNumbers,
                                               const std::function<bool(const QString&)>& holds) {
     RestoreOutcome out;
-    TransactionGuard tx(m_c);
-    if (!tx.active()) {
-        out.error = m_c.lastError();
-        return out;
-    }
     const QString stateName = QStringLiteral("在册状态");
     const QString state = q(stateName);
     const QStringList members = BulkStatements::distinct(memberNumbers);
     BulkStatements bulk(m_c);
-    QHash<QString, QString> stateOf;
-    if (!bulk.query(
-            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4").arg(q(kNumber), state, q(kTable), QStringLiteral("%1")),
-            q(kNumber), members, kTable, [&](Recordset& rs) {
-                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stateOf.insert(rs.text(kNumber), rs.text(stateName));
-            })) {
-        out.error = m_c.lastError();
-        return out;
-    }
-    // The members by the state they were in, each state with the right it asks and what it empties.
-    QStringList states;
-    QHash<QString, QStringList> byState;
-    for (const QString& number : members) {
-        if (!stateOf.contains(number)) {
-            out.error = number + QStringLiteral(": no such member");
-            return out;
+    const WriteResult written = WriteUnit(m_c).members(members, MemberHold::Change).run([&]() -> WriteResult {
+        QHash<QString, QString> stateOf;
+        if (!bulk.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+                            .arg(q(kNumber), state, q(kTable), QStringLiteral("%1")),
+                        q(kNumber), members, kTable, [&](Recordset& rs) {
+                            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                                stateOf.insert(rs.text(kNumber), rs.text(stateName));
+                        }))
+            return ExecResult{false, 0, m_c.lastError()};
+        // The members by the state they were in, each state with the right it asks and what it empties.
+        QStringList states;
+        QHash<QString, QStringList> byState;
+        for (const QString& number : members) {
+            const QString was = stateOf.value(number);
+            if (!byState.contains(was)) states << was;
+            byState[was] << number;
         }
-        const QString was = stateOf.value(number);
-        if (!byState.contains(was)) states << was;
-        byState[was] << number;
-    }
-    for (const QString& was : states) {
-        const QString right = restoreStep(was).right;
-        if (!right.isEmpty() && !holds(right)) {
-            out.result = RestoreOutcome::Refused;
-            out.missingRight = right;
-            return out;
+        for (const QString& was : states) {
+            const QString right = restoreStep(was).right;
+            if (!right.isEmpty() && !holds(right)) {
+                out.result = RestoreOutcome::Refused;
+                out.missingRight = right;
+                return ExecResult{false, 0, {}};
+            }
         }
-    }
-    for (const QString& was : states) {
-        const QString assignments = state + QStringLiteral(" = ?") + restoreStep(was).emptied;
-        // The state read decides the write: a change from another workstation in between fails it.
-        const QStringList group = byState.value(was);
-        const ExecResult r = BulkStatements::requireCount(
-            bulk.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %4 AND COALESCE(%3, '') = ?")
-                             .arg(q(kTable), assignments, state, QStringLiteral("%1")),
-                         q(kNumber), group, {QStringLiteral("在册")}, {was}),
-            group.size());
-        if (!r.ok) {
-            out.error = group.first() + QStringLiteral(": ") + r.error;
-            return out;
+        for (const QString& was : states) {
+            const QString assignments = state + QStringLiteral(" = ?") + restoreStep(was).emptied;
+            const QStringList group = byState.value(was);
+            const ExecResult r = BulkStatements::requireCount(
+                bulk.execute(
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
+                    q(kNumber), group, {QStringLiteral("在册")}),
+                group.size());
+            if (!r.ok) return ExecResult{false, 0, group.first() + QStringLiteral(": ") + r.error};
         }
-    }
-    if (!tx.commit()) {
-        out.error = m_c.lastError();
+        return ExecResult{true, 0, {}};
+    });
+    if (out.result == RestoreOutcome::Refused) return out;
+    if (!written) {
+        out.error =
+            written.vanished.isEmpty() ? written.error : written.vanished.first() + QStringLiteral(": no such member");
         return out;
     }
     out.result = RestoreOutcome::Restored;

@@ -35,32 +35,10 @@ struct RestoreOutcome {
     QString error;         // Failed: what went wrong
 };
 
-// A write that names members who may have left the register meanwhile (another workstation
-// initialised the database or purged them): `vanished` names those without a row, and then
-// nothing was written.
-struct MemberWriteResult : ExecResult {
-    MemberWriteResult() = default;
-    MemberWriteResult(ExecResult r) : ExecResult(std::move(r)) {}  // NOLINT: a write's result as is
-    QStringList vanished;
-    // What the operator is told of a failed write: the vanished members, or else `otherwise`.
-    QString failureMessage(const QString& otherwise) const;
-};
-
-// What the operator is told when a save's members are no longer in the register.
-QString vanishedMembersMessage(const QStringList& vanished);
-
 // An SQL expression for what a person is shown of the 当前身份 code held by `codeColumn` (a
 // qualified column of the caller's query): the identity's 身份名称, or the code itself when no
 // identity names it.
 QString identityShownSql(const QString& codeColumn);
-
-// A write for these members in a transaction of its own (holding the write lock of
-// `lockedTable`, a name of the system's own, when one is given): `write` runs only when every
-// member still has a row, held until the end (MemberTable::holdForWrite, for update when
-// `changesMembers`), and the transaction commits only when `write` succeeded.
-MemberWriteResult WriteForMembers(Connection& connection, const QStringList& memberNumbers,
-                                  const std::function<MemberWriteResult()>& write, const QString& lockedTable = {},
-                                  bool changesMembers = false);
 
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every
@@ -72,12 +50,6 @@ public:
     // The whole row of the member with that number, with its identity name.
     std::optional<MemberRecord> read(const QString& memberNumber) const;
     bool exists(const QString& memberNumber) const;
-    // Inside the caller's transaction, before a write for these members: succeeds when every
-    // one has a row, and on the server holds those rows (FOR SHARE) until the transaction ends,
-    // so none can be removed before the write commits. Otherwise fails, naming the vanished.
-    // With `forUpdate` (the write changes the rows as well) they are held for update instead,
-    // so two such writes wait for each other rather than deadlock when both upgrade.
-    MemberWriteResult holdForWrite(const QStringList& memberNumbers, bool forUpdate = false) const;
     // 身份名称 of an identity code of 会员身份选项表; empty for an unknown code.
     QString identityName(const QString& identityCode) const;
 

@@ -41,7 +41,7 @@ void BatchRecordWindow::SaveRecordBatch() {
         prompter().information(this, parsed.error);
         return;
     }
-    const MemberWriteResult saved = m_store.addBatch(appContext().tickedMemberNumbers, parsed.values);
+    const WriteResult saved = m_store.addBatch(appContext().tickedMemberNumbers, parsed.values);
     if (!saved) {
         prompter().information(this, saved.failureMessage(QStringLiteral("信息保存失败！")));
         return;

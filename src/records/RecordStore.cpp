@@ -133,6 +133,11 @@ ExecResult RecordStore::insert(const QString& member, const QString& number, con
     return requireRows(m_connection.execute(insertStatement(columns), insertValues(columns, member, number, values)));
 }
 
+MemberHold RecordStore::memberHold() const {
+    // The kind's after-save hook writes the member's row.
+    return m_spec.afterSave ? MemberHold::Change : MemberHold::Keep;
+}
+
 LoadedRow RecordStore::loadedRow() const {
     return LoadedRow(m_spec.table, {kMember, kNumber});
 }
@@ -148,9 +153,8 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
         return out;
     }
     // The table's write lock keeps the number check and the insert together.
-    out.result = WriteForMembers(
-        m_connection, {member},
-        [&]() -> MemberWriteResult {
+    out.result =
+        WriteUnit(m_connection).members({member}, memberHold()).tables({m_spec.table}).run([&]() -> WriteResult {
             // Another workstation may have taken the number shown: then the next free one.
             NumberSequence numbers =
                 RecordNumberer(m_connection, m_spec.table).sequence(m_spec.singleNumbering, member);
@@ -161,14 +165,13 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
             if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
             if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, out.number}, stored);
             return r;
-        },
-        m_spec.table, bool(m_spec.afterSave));
+        });
     if (out.result && loaded) *loaded = stored;
     return out;
 }
 
-MemberWriteResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values,
-                                      LoadedRow* loaded) const {
+WriteResult RecordStore::change(const QString& member, const QString& number, const RecordValues& values,
+                                LoadedRow* loaded) const {
     QStringList sets;
     QVariantList params;
     for (const QString& c : writtenColumns(values)) {
@@ -179,49 +182,43 @@ MemberWriteResult RecordStore::change(const QString& member, const QString& numb
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ? AND %4 = ?")
                             .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
     LoadedRow stored;
-    const MemberWriteResult out = WriteForMembers(
-        m_connection, {member},
-        [&]() -> MemberWriteResult {
-            // Another workstation's change since the window loaded the record is not undone.
-            ExecResult r = loaded ? loaded->verify(m_connection) : ExecResult{true, 0, {}};
-            if (r) r = requireRows(m_connection.execute(sql, params));
+    // Another workstation's change since the window loaded the record is not undone.
+    const WriteResult out =
+        WriteUnit(m_connection).members({member}, memberHold()).unchanged(loaded).run([&]() -> WriteResult {
+            ExecResult r = requireRows(m_connection.execute(sql, params));
             if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
             if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, number}, stored);
             return r;
-        },
-        {}, bool(m_spec.afterSave));
+        });
     if (out && loaded) *loaded = stored;
     return out;
 }
 
 ExecResult RecordStore::remove(const QString& member, const QString& number) const {
-    return m_connection.execute(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(m_spec.table), q(kMember), q(kNumber)),
-        {member, number});
+    return WriteUnit(m_connection).members({member}).run([&]() -> WriteResult {
+        return m_connection.execute(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(m_spec.table), q(kMember), q(kNumber)),
+            {member, number});
+    });
 }
 
-MemberWriteResult RecordStore::addBatch(const QStringList& members, const RecordValues& values,
-                                        QStringList* numbers) const {
-    return WriteForMembers(
-        m_connection, members,
-        [&]() -> MemberWriteResult {
-            const RecordNumberer numberer(m_connection, m_spec.table);
-            const std::optional<QStringList> given = numberer.nextForMembers(m_spec.batchNumbering, members);
-            if (!given) return ExecResult{false, 0, numberer.error()};
-            for (const QString& number : *given)
-                if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
-            const QStringList columns = writtenColumns(values);
-            QList<QVariantList> rows;
-            rows.reserve(members.size());
-            for (qsizetype i = 0; i < members.size(); ++i)
-                rows << insertValues(columns, members[i], given->at(i), values);
-            // Many records per statement; every one must be written.
-            const ExecResult total =
-                BulkStatements(m_connection).insertRows(m_spec.table, QStringList{kNumber, kMember} + columns, rows);
-            if (total && numbers) *numbers = *given;
-            return total;
-        },
-        m_spec.table);
+WriteResult RecordStore::addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers) const {
+    return WriteUnit(m_connection).members(members).tables({m_spec.table}).run([&]() -> WriteResult {
+        const RecordNumberer numberer(m_connection, m_spec.table);
+        const std::optional<QStringList> given = numberer.nextForMembers(m_spec.batchNumbering, members);
+        if (!given) return ExecResult{false, 0, numberer.error()};
+        for (const QString& number : *given)
+            if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
+        const QStringList columns = writtenColumns(values);
+        QList<QVariantList> rows;
+        rows.reserve(members.size());
+        for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(columns, members[i], given->at(i), values);
+        // Many records per statement; every one must be written.
+        const ExecResult total =
+            BulkStatements(m_connection).insertRows(m_spec.table, QStringList{kNumber, kMember} + columns, rows);
+        if (total && numbers) *numbers = *given;
+        return total;
+    });
 }
 
 }  // namespace lumetra

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "members/MemberTable.h"
+#include "core/WriteUnit.h"
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
 #include "platform/Recordset.h"
@@ -21,7 +21,7 @@ struct RecordMemberHeader {
 // The result of an add: the number the record was stored under (another one when the shown
 // number was taken meanwhile).
 struct RecordAddResult {
-    MemberWriteResult result;  // names the member when it had no row (any more)
+    WriteResult result;  // names the member when it had no row (any more)
     QString number;
 };
 
@@ -55,19 +55,19 @@ public:
     // Updates the member's record of that number: exactly one row, in one transaction with the
     // kind's after-save hook; with `loaded`, only while the stored record is still the one loaded
     // (the result's rowChange tells otherwise).
-    MemberWriteResult change(const QString& member, const QString& number, const RecordValues& values,
-                             LoadedRow* loaded = nullptr) const;
+    WriteResult change(const QString& member, const QString& number, const RecordValues& values,
+                       LoadedRow* loaded = nullptr) const;
     // Deletes the member's record of that number; finding none is no failure.
     ExecResult remove(const QString& member, const QString& number) const;
     // One record per member, in order, in one transaction, numbered by the batch form from one
     // query; nothing is written when one insert fails or one member has no row (any more).
-    MemberWriteResult addBatch(const QStringList& members, const RecordValues& values,
-                               QStringList* numbers = nullptr) const;
+    WriteResult addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers = nullptr) const;
 
 private:
     // A read of the header, the history or a number: retried with reconnection when the kind
     // asks for it.
     bool read(Recordset& rs, const QString& sql, const QVariantList& params, const QString& table) const;
+    MemberHold memberHold() const;
     // The fields' columns, then the value columns that `values` holds.
     QStringList writtenColumns(const RecordValues& values) const;
     QString insertStatement(const QStringList& columns) const;

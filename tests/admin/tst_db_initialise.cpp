@@ -155,7 +155,7 @@ private slots:
         QVERIFY(seedMember(*db.connection, member, QStringLiteral("张三")).ok);
         std::atomic<int> nextSide{0};
         std::atomic<int> stored{0};
-        const auto save = [&member](int side, Connection& c, int i) -> MemberWriteResult {
+        const auto save = [&member](int side, Connection& c, int i) -> WriteResult {
             if (side == 1) {
                 FeeRecord r;
                 r.number = NextFeeNumber(c, QDate(2016, 3, 5));
@@ -173,7 +173,7 @@ private slots:
                 p.monthCount = 1;
                 p.monthly = p.total = Money::fromCents(1000);
                 const PaymentSaveResult r = SaveDuesPayment(c, p, DuesMonthList(p.period), 2016);
-                MemberWriteResult out = ExecResult{r.outcome == PaymentSaveOutcome::Saved, 0, r.error};
+                WriteResult out = ExecResult{r.outcome == PaymentSaveOutcome::Saved, 0, r.error};
                 out.vanished = r.vanished;
                 return out;
             }
@@ -195,7 +195,7 @@ private slots:
                     return;
                 }
                 for (int i = 0; i < 1000; ++i) {
-                    const MemberWriteResult r = save(me, mine, i);
+                    const WriteResult r = save(me, mine, i);
                     if (!r.vanished.isEmpty()) {
                         side.saved << r.vanished;
                         return;

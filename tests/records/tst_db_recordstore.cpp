@@ -282,7 +282,7 @@ private slots:
         for (const char* m : {"M1", "M2"}) QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
         QVERIFY(store.add(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).result.ok);
         QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).ok);
-        MemberWriteResult r;
+        WriteResult r;
         if (write == QStringLiteral("add"))
             r = store.add(QStringLiteral("M1"), QStringLiteral("KQ20160002"), attendanceValues()).result;
         else if (write == QStringLiteral("change"))

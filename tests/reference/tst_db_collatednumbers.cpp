@@ -157,7 +157,7 @@ private slots:
             expected.clear();
             for (int round = 0; round < 2; ++round) {
                 QStringList numbers;
-                const MemberWriteResult r = store.addBatch(members.mid(1), {}, &numbers);
+                const WriteResult r = store.addBatch(members.mid(1), {}, &numbers);
                 QVERIFY2(r.ok, qPrintable(spec->table + r.error));
                 given << numbers;
                 for (int m = 1; m < 3; ++m) {

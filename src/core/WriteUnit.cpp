@@ -1,0 +1,157 @@
+#include "core/WriteUnit.h"
+
+#include <QSet>
+#include <algorithm>
+
+#include "platform/BulkStatements.h"
+#include "platform/LoadedRow.h"
+#include "platform/Recordset.h"
+#include "platform/SqlDialect.h"
+
+namespace lumetra {
+
+namespace {
+const QString kMembers = QStringLiteral("会员信息表");
+const QString kNumber = QStringLiteral("会员编号");
+
+QString q(const QString& name) {
+    return SqlDialect::quote(name);
+}
+}  // namespace
+
+QString WriteResult::failureMessage(const QString& otherwise) const {
+    return vanished.isEmpty() ? otherwise : vanishedMembersMessage(vanished);
+}
+
+QString vanishedMembersMessage(const QStringList& vanished) {
+    // A long list is cut: the operator needs to know that members left, not every number.
+    constexpr qsizetype kNamed = 5;
+    QStringList quoted;
+    for (const QString& n : vanished.mid(0, kNamed)) quoted << QStringLiteral("“%1”").arg(n);
+    return QStringLiteral("会员%1%2已不存在（可能已被其他工作站删除），数据未保存！")
+        .arg(quoted.join(QStringLiteral("、")), vanished.size() > kNamed ? QStringLiteral("等") : QString());
+}
+
+WriteUnit& WriteUnit::members(const QStringList& memberNumbers, MemberHold hold) {
+    m_members << memberNumbers;
+    m_hold = std::max(m_hold, hold);
+    return *this;
+}
+
+WriteUnit& WriteUnit::allMembers() {
+    m_allMembers = true;
+    return *this;
+}
+
+WriteUnit& WriteUnit::tables(const QStringList& names) {
+    m_tables << names;
+    return *this;
+}
+
+WriteUnit& WriteUnit::unchanged(const LoadedRow* loaded) {
+    if (loaded) m_checks << [this, loaded]() -> WriteResult { return loaded->verify(m_c); };
+    return *this;
+}
+
+WriteUnit& WriteUnit::check(std::function<WriteResult()> step) {
+    m_checks << std::move(step);
+    return *this;
+}
+
+const QStringList& WriteUnit::lockOrder() {
+    // The member table first (its rows are held before any table), then the tables of what is
+    // recorded about members, then the dues and the logs.
+    static const QStringList order = {
+        kMembers,
+        QStringLiteral("会员简历表"),
+        QStringLiteral("会员任职记录表"),
+        QStringLiteral("家庭成员表"),
+        QStringLiteral("考勤记录表"),
+        QStringLiteral("培训记录表"),
+        QStringLiteral("违纪记录表"),
+        QStringLiteral("会员奖惩记录表"),
+        QStringLiteral("会员考评记录表"),
+        QStringLiteral("会员慰问记录表"),
+        QStringLiteral("会员考察记录表"),
+        QStringLiteral("帮扶记录表"),
+        QStringLiteral("被谈话记录表"),
+        QStringLiteral("会员政审对象信息表"),
+        QStringLiteral("会员转出记录表"),
+        QStringLiteral("收费登记表"),
+        QStringLiteral("收费明细表"),
+        QStringLiteral("会费预交信息表"),
+        QStringLiteral("会员缴费记录表"),
+        QStringLiteral("已删除会员编号表"),
+    };
+    return order;
+}
+
+WriteResult WriteUnit::holdMembers() {
+    if (m_allMembers) {
+        // Waits for every write that holds a member row, and keeps new ones out until the end.
+        if (m_c.engine() == Engine::Server &&
+            !m_c.execute(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(q(kMembers))))
+            return ExecResult{false, 0, m_c.lastError()};
+        return ExecResult{true, 0, {}};
+    }
+    if (m_members.isEmpty()) return ExecResult{true, 0, {}};
+    // Ascending by their bytes, as the server orders the column: rows are locked as they are read.
+    QStringList wanted = BulkStatements::distinct(m_members);
+    std::sort(wanted.begin(), wanted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QString hold;
+    if (m_c.engine() == Engine::Server) switch (m_hold) {
+            case MemberHold::Keep:
+                hold = QStringLiteral(" FOR SHARE");
+                break;
+            case MemberHold::Change:
+                hold = QStringLiteral(" FOR NO KEY UPDATE");
+                break;
+            case MemberHold::Remove:
+                hold = QStringLiteral(" FOR UPDATE");
+                break;
+        }
+    QSet<QString> found;
+    if (!BulkStatements(m_c).query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4%5")
+                .arg(q(kNumber), q(kMembers), QStringLiteral("%1"), m_c.dialect().inByteOrder(q(kNumber)), hold),
+            q(kNumber), wanted, kMembers, [&](Recordset& rs) {
+                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
+            }))
+        return ExecResult{false, 0, m_c.lastError()};
+    WriteResult r;
+    for (const QString& n : wanted)
+        if (!found.contains(n)) r.vanished << n;
+    r.ok = r.vanished.isEmpty();
+    if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
+    return r;
+}
+
+WriteResult WriteUnit::lockTables() {
+    // The embedded transaction holds the whole file's write lock from its start.
+    if (m_c.engine() != Engine::Server) return ExecResult{true, 0, {}};
+    QStringList tables = BulkStatements::distinct(m_tables);
+    const QStringList& order = lockOrder();
+    const auto rank = [&order](const QString& t) {
+        const qsizetype at = order.indexOf(t);
+        return at < 0 ? order.size() : at;
+    };
+    std::sort(tables.begin(), tables.end(),
+              [&rank](const QString& a, const QString& b) { return rank(a) != rank(b) ? rank(a) < rank(b) : a < b; });
+    for (const QString& t : tables)
+        if (!m_c.lockTable(t)) return ExecResult{false, 0, m_c.lastError()};
+    return ExecResult{true, 0, {}};
+}
+
+WriteResult WriteUnit::run(const std::function<WriteResult()>& write) {
+    TransactionGuard tx(m_c);
+    if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
+    WriteResult r = holdMembers();
+    if (r) r = lockTables();
+    for (const auto& step : m_checks)
+        if (r) r = step();
+    if (r) r = write();
+    if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
+    return r;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "platform/Connection.h"
+
+namespace lumetra {
+
+class LoadedRow;
+
+// A write that names members who may have left the register meanwhile (another workstation
+// initialised the database or purged them): `vanished` names those without a row, and then
+// nothing was written.
+struct WriteResult : ExecResult {
+    WriteResult() = default;
+    WriteResult(ExecResult r) : ExecResult(std::move(r)) {}  // NOLINT: a write's result as is
+    QStringList vanished;
+    // What the operator is told of a failed write: the vanished members, or else `otherwise`.
+    QString failureMessage(const QString& otherwise) const;
+};
+
+// What the operator is told when a save's members are no longer in the register.
+QString vanishedMembersMessage(const QStringList& vanished);
+
+// How a write holds the member rows it names until it ends (on the server; the embedded file's
+// write lock holds everything): Keep — the rows must stay as they are (FOR SHARE); Change — the
+// write updates them (FOR NO KEY UPDATE); Remove — the write deletes them (FOR UPDATE).
+enum class MemberHold { Keep, Change, Remove };
+
+// The one way a store writes. run() opens the transaction (on the embedded file BEGIN
+// IMMEDIATE, which holds the file's write lock from the start), holds the member rows the write
+// names in ascending key order (every one must still have a row, else the result names the
+// vanished), then takes the write locks of the tables it names in one fixed order (lockOrder()),
+// runs the checks, then the write, and commits; anything that fails rolls the whole unit back.
+// Since every write takes its holds in the same order, two writes wait for each other and never
+// in a circle. The connection is never reopened inside the unit: a dropped connection fails it,
+// and trying again repeats the whole unit.
+class WriteUnit {
+public:
+    explicit WriteUnit(Connection& connection) : m_c(connection) {}
+
+    // The members whose rows the write names (a member named twice is held once, the strongest).
+    WriteUnit& members(const QStringList& memberNumbers, MemberHold hold = MemberHold::Keep);
+    // Every member row at once (a write over the whole register): the member table is taken
+    // before anything else, waiting for every write that holds one of its rows.
+    WriteUnit& allMembers();
+    // Tables (names of the system's own) whose write lock the unit holds until it ends, so that a
+    // read-check-write inside it cannot interleave with another workstation's (numbers, months).
+    WriteUnit& tables(const QStringList& names);
+    // The row a window loaded must still be stored as loaded (nothing loaded: a new row passes);
+    // otherwise the result's rowChange says whether it was changed or removed. `loaded` may be null.
+    WriteUnit& unchanged(const LoadedRow* loaded);
+    // A step run after the holds and before the write, inside the transaction. Its failure ends
+    // the unit, nothing written.
+    WriteUnit& check(std::function<WriteResult()> step);
+
+    WriteResult run(const std::function<WriteResult()>& write);
+
+    // The order in which the tables are locked; a table not listed comes after them, by name.
+    static const QStringList& lockOrder();
+
+private:
+    WriteResult holdMembers();
+    WriteResult lockTables();
+
+    Connection& m_c;
+    QStringList m_members;
+    MemberHold m_hold = MemberHold::Keep;
+    bool m_allMembers = false;
+    QStringList m_tables;
+    QList<std::function<WriteResult()>> m_checks;
+};
+
+}  // namespace lumetra
