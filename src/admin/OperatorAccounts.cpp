@@ -1,5 +1,6 @@
 #include "admin/OperatorAccounts.h"
 
+#include "core/WriteUnit.h"
 #include "platform/Cipher.h"
 #include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
@@ -65,32 +66,33 @@ ExecResult AddOperator(Connection& connection, const OperatorAccount& account, c
 
 ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,
                           const QString& password) {
-    TransactionGuard transaction(connection);
-    if (!transaction.active()) return ExecResult{false, 0, connection.lastError()};
-    const QVariant before = connection.scalar(
-        QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number});
-    ExecResult r;
-    if (password.isEmpty())
-        r = requireRows(connection.execute(
-            QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户职位\" = ?, \"所属部门\" = ?, "
-                           "\"操作权限\" = ? WHERE \"用户编号\" = ?"),
-            {account.name, account.position, account.department, account.rights, number}));
-    else
-        r = requireRows(connection.execute(
-            QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户密码\" = ?, \"用户职位\" = ?, "
-                           "\"所属部门\" = ?, \"操作权限\" = ? WHERE \"用户编号\" = ?"),
-            {account.name, PasswordHash::hash(password), account.position, account.department, account.rights,
-             number}));
-    if (!r.ok) return r;
-    // The members he manages follow a new name.
-    const QString oldName = before.toString();
-    if (!oldName.isEmpty() && oldName != account.name) {
-        const ExecResult members = connection.execute(
-            QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"管理人\" = ?"), {account.name, oldName});
-        if (!members.ok) return members;
-    }
-    if (!transaction.commit()) return ExecResult{false, 0, connection.lastError()};
-    return r;
+    const QString hashed = password.isEmpty() ? QString() : PasswordHash::hash(password);
+    // The members he manages may follow a new name: every member row, before anything else.
+    return WriteUnit(connection).allMembers().run([&]() -> WriteResult {
+        const QVariant before = connection.scalar(
+            QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number});
+        ExecResult r;
+        if (password.isEmpty())
+            r = requireRows(connection.execute(
+                QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户职位\" = ?, \"所属部门\" = ?, "
+                               "\"操作权限\" = ? WHERE \"用户编号\" = ?"),
+                {account.name, account.position, account.department, account.rights, number}));
+        else
+            r = requireRows(connection.execute(
+                QStringLiteral("UPDATE \"用户权限信息表\" SET \"用户名称\" = ?, \"用户密码\" = ?, \"用户职位\" = ?, "
+                               "\"所属部门\" = ?, \"操作权限\" = ? WHERE \"用户编号\" = ?"),
+                {account.name, hashed, account.position, account.department, account.rights, number}));
+        if (!r.ok) return r;
+        // The members he manages follow a new name.
+        const QString oldName = before.toString();
+        if (!oldName.isEmpty() && oldName != account.name) {
+            const ExecResult members =
+                connection.execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"管理人\" = ?"),
+                                   {account.name, oldName});
+            if (!members.ok) return members;
+        }
+        return r;
+    });
 }
 
 ExecResult DeleteOperator(Connection& connection, const QString& number) {
@@ -140,21 +142,23 @@ bool ReadOperatorNames(Connection& connection, Recordset& rs, QStringList& names
 }
 
 ExecResult AssignManagerToMembers(Connection& connection, const QString& manager, const QStringList& memberNumbers) {
-    ExecResult result;
-    TransactionGuard transaction(connection);
-    if (!transaction.active()) {
-        result.error = connection.lastError();
-        return result;
+    // A member gone meanwhile is passed over: the unit is repeated without the members it named.
+    QStringList members = memberNumbers;
+    for (;;) {
+        int assigned = 0;
+        const WriteResult r = WriteUnit(connection).members(members, MemberHold::Change).run([&]() -> WriteResult {
+            for (const QString& number : members) {
+                const ExecResult one = connection.execute(
+                    QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"会员编号\" = ?"),
+                    {manager, number});
+                if (!one.ok) return one;
+                assigned += one.rowsAffected;
+            }
+            return ExecResult{true, assigned, {}};
+        });
+        if (r.ok || r.vanished.isEmpty()) return r;
+        for (const QString& gone : r.vanished) members.removeAll(gone);
     }
-    for (const QString& number : memberNumbers) {
-        const ExecResult r = connection.execute(
-            QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"会员编号\" = ?"), {manager, number});
-        if (!r.ok) return r;
-        result.rowsAffected += r.rowsAffected;
-    }
-    result.ok = transaction.commit();
-    if (!result.ok) result.error = connection.lastError();
-    return result;
 }
 
 }  // namespace lumetra

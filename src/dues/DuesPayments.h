@@ -49,8 +49,9 @@ QString PaymentDetailNumber(const QString& paymentNumber, int position);
 
 // Saves the payment of those months in one transaction: the member's months already paid refuse
 // it as a whole (Duplicate, also when another workstation's row turns up at insert); then the
-// number of the saving day's year, the header and one row per month. On PostgreSQL the header
-// table is locked first, so two workstations never take the same number. Nothing stays on failure.
+// number of the saving day's year, the header and one row per month. The member's row is held and
+// the header table locked first, so two workstations never take the same number. Nothing stays on
+// failure; a member without a row (any more) is named in `vanished`.
 PaymentSaveResult SaveDuesPayment(Connection& connection, const DuesPaymentInput& payment, const QStringList& months,
                                   int savingYear);
 

@@ -1,37 +1,29 @@
 #include "reference/UnitName.h"
 
+#include "core/WriteUnit.h"
+
 namespace lumetra {
 
 ExecResult WriteUnitName(Connection& connection, const QString& name) {
-    ExecResult r;
-    TransactionGuard transaction(connection);
-    const QVariant rows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"使用单位\""));
-    if (!transaction.active() || !rows.isValid()) {
-        r.error = connection.lastError();
-        return r;
-    }
-    if (rows.toInt() == 0) {
-        r = connection.execute(QStringLiteral("INSERT INTO \"使用单位\" (\"使用单位\") VALUES (?)"), {name});
-    } else {
+    // The table's lock keeps the count and the insert together.
+    return WriteUnit(connection).tables({QStringLiteral("使用单位")}).run([&]() -> WriteResult {
+        const QVariant rows = connection.scalar(QStringLiteral("SELECT COUNT(*) FROM \"使用单位\""));
+        if (!rows.isValid()) return ExecResult{false, 0, connection.lastError()};
+        if (rows.toInt() == 0)
+            return requireRows(
+                connection.execute(QStringLiteral("INSERT INTO \"使用单位\" (\"使用单位\") VALUES (?)"), {name}));
         // The server moves an updated row to the end of the table; rewriting every row in one
         // statement keeps the first row first.
         const QString rid = connection.dialect().rowIdentity();
-        r = connection.execute(
-            QStringLiteral(
-                "UPDATE \"使用单位\" SET \"使用单位\" = CASE WHEN %1 = (SELECT %1 FROM \"使用单位\" ORDER BY %1 "
-                "LIMIT 1) THEN ? ELSE \"使用单位\" END")
-                .arg(rid),
-            {name});
-    }
-    if (r.ok && r.rowsAffected < 1) {
-        r.ok = false;
-        r.error = QStringLiteral("no row written");
-    }
-    if (r.ok && !transaction.commit()) {
-        r.ok = false;
-        r.error = connection.lastError();
-    }
-    return r;
+        return requireRows(
+            connection.execute(
+                QStringLiteral(
+                    "UPDATE \"使用单位\" SET \"使用单位\" = CASE WHEN %1 = (SELECT %1 FROM \"使用单位\" ORDER BY %1 "
+                    "LIMIT 1) THEN ? ELSE \"使用单位\" END")
+                    .arg(rid),
+                {name}),
+            false);
+    });
 }
 
 QString ReadUnitName(Connection& connection) {
