@@ -36,19 +36,23 @@ void StartUpDialog::showEvent(QShowEvent* event) {
         QRect frame = frameGeometry();
         frame.moveCenter(shown->availableGeometry().center());
         m_placeConfirmed = false;
-        move(frame.topLeft());
+        m_askedPlace = frame.topLeft();
+        move(m_askedPlace);
     }
 }
 
 bool StartUpDialog::event(QEvent* event) {
     // A window without a frame of its own can be left believing it lies at the screen's corner
-    // once mapped, and its pop-up lists would open there: when it is first activated, a place
-    // that differs from the one asked for is asked for again, which makes the window system
-    // report where the window lies.
+    // once mapped (the window manager put it where it was asked to, but reported the place inside
+    // its own frame), and its pop-up lists would open there: when it is first activated and
+    // believes itself elsewhere than where it was asked to open, that place is asked for again,
+    // which makes the window system report where the window lies.
     if (event->type() == QEvent::WindowActivate && !m_placeConfirmed) {
         m_placeConfirmed = true;
-        if (QWindow* native = windowHandle(); native && mapToGlobal(QPoint(0, 0)) != geometry().topLeft())
-            native->setPosition(geometry().topLeft());
+        QWindow* native = windowHandle();
+        if (native && (windowFlags() & Qt::FramelessWindowHint) &&
+            (pos() != m_askedPlace || mapToGlobal(QPoint(0, 0)) != m_askedPlace))
+            native->setPosition(m_askedPlace);
     }
     return QDialog::event(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPoint>
 
 namespace lumetra {
 
@@ -25,6 +26,7 @@ protected:
 
 private:
     bool m_placeConfirmed = false;
+    QPoint m_askedPlace;  // where the window was asked to open
 };
 
 }  // namespace lumetra

@@ -156,7 +156,10 @@ private slots:
             click(d, QStringLiteral("按钮_连接"));
         });
         script.add(kLogin, [&](QDialog& d) {
-            if (QTest::qWaitForWindowActive(&d, kWait)) {
+            // The window manager may still be placing the window when it is active: the list opens
+            // where the program knows the window to be, so wait until that is where the X server has it.
+            const auto placed = [&] { return screenRect(d).topLeft() == d.mapToGlobal(QPoint(0, 0)); };
+            if (QTest::qWaitForWindowActive(&d, kWait) && QTest::qWaitFor(placed, kWait)) {
                 auto* names = d.findChild<QComboBox*>(QStringLiteral("组合框_用户名称"));
                 names->showPopup();
                 QWidget* popup = names->view()->window();
