@@ -178,7 +178,7 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
             }
             out.bare << benchMs(t);
             // Gone before the next statement: the server's driver keeps its statement open until then,
-            // and Connection::query would read through QSqlQuery as well while it is.
+            // and Connection::query is refused while it is.
         }
 
         t.restart();

@@ -190,7 +190,7 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
                                         .arg(table, SqlDialect::quote(kTransferDate),
                                              SqlDialect::quote(QStringLiteral("接收组织名称")), number, record),
                                     {saved.date, saved.destination, memberNumber, latest}),
-                        false);
+                        RowsChanged::AtLeastOne);
                     if (!w) return w;
                 }
             }

@@ -194,7 +194,7 @@ ExecResult BulkStatements::insertEach(const QString& table, const QStringList& k
 ExecResult BulkStatements::run(const QString& sql, const QVariantList& values) {
     // On the embedded file the many-row path binds each value straight into the statement; the
     // driver's own binding costs more with every further value of a long list.
-    if (m_c.engine() == Engine::Embedded) return m_c.executeEach(sql, {values}, false);
+    if (m_c.engine() == Engine::Embedded) return m_c.executeEach(sql, {values}, RowsChanged::Any);
     return m_c.execute(sql, values);
 }
 

@@ -5,15 +5,11 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <memory>
 
 #include "platform/DateText.h"
 #include "platform/EmbeddedStatement.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RowReader.h"
 #include "platform/ServerStatement.h"
 #include "platform/StagingFolder.h"
 #include "platform/StatementValues.h"
@@ -55,8 +51,20 @@ void configureServer(QSqlDatabase& db, const ConnectionTarget& t, const QString&
 
 }  // namespace
 
-ExecResult requireRows(ExecResult r, bool exactlyOne) {
-    if (r.ok && (r.rowsAffected < 1 || (exactlyOne && r.rowsAffected != 1))) {
+bool changedAsAsked(int n, RowsChanged rows) {
+    switch (rows) {
+        case RowsChanged::Any:
+            return true;
+        case RowsChanged::AtLeastOne:
+            return n >= 1;
+        case RowsChanged::ExactlyOne:
+            return n == 1;
+    }
+    return false;
+}
+
+ExecResult requireRows(ExecResult r, RowsChanged rows) {
+    if (r.ok && !changedAsAsked(r.rowsAffected, rows)) {
         r.ok = false;
         r.error = QStringLiteral("%1 rows affected").arg(r.rowsAffected);
     }
@@ -115,7 +123,7 @@ bool Connection::refusedInTransaction() {
     return true;
 }
 
-bool Connection::open(const ConnectionTarget& target, bool requireTables) {
+bool Connection::open(const ConnectionTarget& target, EmptyDatabase empty) {
     if (refusedInTransaction()) return false;
     m_target = target;
     m_failure = OpenFailure::None;
@@ -144,18 +152,16 @@ bool Connection::open(const ConnectionTarget& target, bool requireTables) {
     m_filePath.clear();
     m_fileOnly = false;
     if (openDriver(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) { configureServer(db, target, name); })) {
-        if (!requireTables) return true;
-        QSqlQuery tables(database());
-        if (!tables.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname NOT IN "
-                                        "('pg_catalog', 'information_schema'))")) ||
-            !tables.next()) {
-            m_lastError = tables.lastError().text();
+        if (empty == EmptyDatabase::Opened) return true;
+        const QVariant holdsTables =
+            scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname NOT IN "
+                                  "('pg_catalog', 'information_schema'))"));
+        if (!holdsTables.isValid()) {
             m_failure = OpenFailure::Refused;
             close();
             return false;
         }
-        if (tables.value(0).toBool()) return true;
-        tables.finish();
+        if (holdsTables.toBool()) return true;
         m_lastError = QStringLiteral("database \"%1\" holds no table").arg(name);
         m_failure = OpenFailure::Missing;
         close();
@@ -181,13 +187,13 @@ bool Connection::serverSaysMissing() {
     return m_failure == OpenFailure::Missing;
 }
 
-bool Connection::openFile(const QString& path, bool create) {
+bool Connection::openFile(const QString& path, MissingFile missing) {
     if (refusedInTransaction()) return false;
     m_fileOnly = true;
     m_dialect = SqlDialect(Engine::Embedded);
     m_filePath = path;
     m_lastError.clear();
-    if (!create && !QFile::exists(path)) {
+    if (missing == MissingFile::Refused && !QFile::exists(path)) {
         close();
         m_lastError = QStringLiteral("database file missing: %1").arg(path);
         return false;
@@ -197,10 +203,14 @@ bool Connection::openFile(const QString& path, bool create) {
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     });
     if (!ok) return false;
+    // Every statement goes to the engine through the driver's own handle.
+    if (!EmbeddedStatement::handleOf(database())) {
+        m_lastError = QStringLiteral("the embedded driver gives no engine handle");
+        close();
+        return false;
+    }
     // A file that is not a database opens without complaint; the first read tells.
-    QSqlQuery probe(database());
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        m_lastError = probe.lastError().text();
+    if (!scalar(QStringLiteral("SELECT count(*) FROM sqlite_master")).isValid()) {
         close();
         return false;
     }
@@ -210,7 +220,7 @@ bool Connection::openFile(const QString& path, bool create) {
         close();
         return false;
     }
-    if (create) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (missing == MissingFile::Created) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
@@ -238,15 +248,6 @@ QVariant Connection::bindable(const QVariant& v) const {
     return v;
 }
 
-namespace {
-bool runQuery(QSqlQuery& q, const QString& sql, const QVariantList& params, const Connection& c) {
-    if (params.isEmpty()) return q.exec(sql);
-    if (!q.prepare(sql)) return false;
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, c.bindable(params[i]));
-    return q.exec();
-}
-}  // namespace
-
 ExecResult Connection::closedResult() {
     ExecResult r;
     r.error = QStringLiteral("connection closed");
@@ -255,9 +256,17 @@ ExecResult Connection::closedResult() {
 }
 
 namespace {
-// The server's statements go only through libpq, the values apart from the text: the Qt driver
-// would write them into an EXECUTE, where a refused statement's log line shows them.
-constexpr const char* kServerBusy = "server connection busy with another statement";
+// Every statement goes straight to the engine's own interface through the driver's connection;
+// the driver only opens it and ends transactions. On the server the values go apart from the
+// text: the Qt driver would write them into an EXECUTE, where a refused statement's log line
+// shows them.
+// The server connection's libpq handle when it is free for a statement; null, with the reason in
+// `error`, while a driver query of the caller's still reads from it.
+PGconn* freeServerHandle(const QSqlDatabase& db, QString& error) {
+    PGconn* handle = ServerStatement::handleOf(db);
+    if (!handle) error = QStringLiteral("server connection busy with another statement");
+    return handle;
+}
 }  // namespace
 
 ExecResult Connection::finished(ExecResult r) {
@@ -269,50 +278,23 @@ ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
     ExecResult r;
     if (!isOpen()) return closedResult();
     if (engine() == Engine::Server) {
-        if (PGconn* handle = ServerStatement::handleOf(database()))
-            ServerStatement(handle).exec(sql, params, *this, r);
-        else
-            r.error = QString::fromLatin1(kServerBusy);
-        return finished(r);
+        if (PGconn* handle = freeServerHandle(database(), r.error)) ServerStatement(handle).exec(sql, params, *this, r);
+    } else {
+        EmbeddedStatement(EmbeddedStatement::handleOf(database())).runEach(sql, {params}, *this, RowsChanged::Any, r);
     }
-    QSqlQuery q(database());
-    r.ok = runQuery(q, sql, params, *this);
-    if (r.ok)
-        r.rowsAffected = q.numRowsAffected();
-    else
-        r.error = q.lastError().text();
     return finished(r);
 }
 
-ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>& rows, bool requireOne) {
+ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>& rows, RowsChanged each) {
     ExecResult r;
     if (!isOpen()) return closedResult();
     if (engine() == Engine::Server) {
-        if (PGconn* handle = ServerStatement::handleOf(database()))
-            ServerStatement(handle).execEach(sql, rows, *this, requireOne, r);
-        else
-            r.error = QString::fromLatin1(kServerBusy);
-        return finished(r);
+        if (PGconn* handle = freeServerHandle(database(), r.error))
+            ServerStatement(handle).execEach(sql, rows, *this, each, r);
+    } else {
+        EmbeddedStatement(EmbeddedStatement::handleOf(database())).runEach(sql, rows, *this, each, r);
     }
-    if (sqlite3* handle = EmbeddedStatement::handleOf(database())) {
-        EmbeddedStatement(handle).runEach(sql, rows, *this, requireOne, r);
-        return finished(r);
-    }
-    QSqlQuery q(database());
-    if (!q.prepare(sql)) {
-        r.error = q.lastError().text();
-        return finished(r);
-    }
-    for (const QVariantList& params : rows) {
-        for (int i = 0; i < params.size(); ++i) q.bindValue(i, bindable(params[i]));
-        if (!q.exec()) {
-            r.error = q.lastError().text();
-            return finished(r);
-        }
-        if (!addRowsAffected(r, q.numRowsAffected(), requireOne)) return finished(r);
-    }
-    r.ok = true;
-    return r;
+    return finished(r);
 }
 
 bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& params, const QString& tableHint) {
@@ -321,33 +303,16 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
         m_lastError = QStringLiteral("connection closed");
         return false;
     }
-    const auto runNative = [&](auto&& statement) {
-        if (statement.run(sql, params, *this, tableHint, rs, m_lastError)) return true;
-        rs.close();
-        return false;
-    };
-    // A read while a driver query of the caller's still holds the server connection goes through
-    // the driver, which finishes that query first; the program's own statements never do that.
+    bool ok = false;
     if (engine() == Engine::Server) {
-        if (PGconn* handle = ServerStatement::handleOf(database())) return runNative(ServerStatement(handle));
-    } else if (sqlite3* handle = EmbeddedStatement::handleOf(database())) {
-        return runNative(EmbeddedStatement(handle));
+        if (PGconn* handle = freeServerHandle(database(), m_lastError))
+            ok = ServerStatement(handle).run(sql, params, *this, tableHint, rs, m_lastError);
+    } else {
+        ok = EmbeddedStatement(EmbeddedStatement::handleOf(database()))
+                 .run(sql, params, *this, tableHint, rs, m_lastError);
     }
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!runQuery(q, sql, params, *this)) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    QStringList names;
-    for (int i = 0; i < n; ++i) names << rec.fieldName(i);
-    RowReader reader(names, tableHint);
-    while (q.next())
-        for (int i = 0; i < n; ++i) reader.addValue(i, q.value(i));
-    reader.finish(rs, names, [&rec](int i) { return rec.field(i).metaType().id(); });
-    return true;
+    if (!ok) rs.close();
+    return ok;
 }
 
 bool Connection::queryWithRetries(Recordset& rs, const QString& sql, const QVariantList& params,
@@ -369,11 +334,12 @@ bool Connection::queryWithRetries(Recordset& rs, const QString& sql, const QVari
 ExecResult Connection::copyRows(const QString& copyStatement, const std::function<bool(QByteArray& line)>& nextLine) {
     ExecResult r;
     if (!isOpen()) return closedResult();
-    PGconn* conn = engine() == Engine::Server ? ServerStatement::handleOf(database()) : nullptr;
-    if (!conn) {
-        r.error = QString::fromLatin1(kServerBusy);
+    if (engine() != Engine::Server) {
+        r.error = QStringLiteral("COPY needs the server");
         return finished(r);
     }
+    PGconn* conn = freeServerHandle(database(), r.error);
+    if (!conn) return finished(r);
     const auto errorOf = [](PGresult* res, PGconn* c) {
         QString text = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(c)).trimmed();
         if (res)
@@ -428,10 +394,7 @@ bool Connection::beginImmediate() {
     // "database is locked" when another connection writes meanwhile, without waiting the busy
     // timeout. IMMEDIATE takes the write lock at the start, waiting for it as long as that.
     // The driver's COMMIT and ROLLBACK end this transaction as well.
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("BEGIN IMMEDIATE"))) return true;
-    m_lastError = q.lastError().text();
-    return false;
+    return execute(QStringLiteral("BEGIN IMMEDIATE")).ok;
 }
 bool Connection::beginLockedTransaction(const QString& table) {
     if (!beginTransaction()) return false;
@@ -443,10 +406,7 @@ bool Connection::lockTable(const QString& table) {
     if (!isOpen()) return false;
     // The embedded transaction holds the whole file's write lock from its start.
     if (engine() == Engine::Embedded) return true;
-    QSqlQuery q(database());
-    if (q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlDialect::quote(table)))) return true;
-    m_lastError = q.lastError().text();
-    return false;
+    return execute(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlDialect::quote(table))).ok;
 }
 bool Connection::commit() {
     m_inTransaction = false;
@@ -465,7 +425,7 @@ bool Connection::serverDatabaseExists(const ConnectionTarget& target, const QStr
     ConnectionTarget maintenance = target;
     maintenance.database = QStringLiteral("postgres");
     Connection probe;
-    reachable = probe.open(maintenance, false);
+    reachable = probe.open(maintenance, EmptyDatabase::Opened);
     if (!reachable) {
         if (error) *error = probe.lastError();
         return false;

@@ -44,9 +44,13 @@ struct ExecResult {
     explicit operator bool() const { return ok; }
 };
 
-// A write that must change exactly one row (or, with exactlyOne false, at least one): any other
-// count turns the result into a failure.
-ExecResult requireRows(ExecResult r, bool exactlyOne = true);
+// How many rows a write must change.
+enum class RowsChanged { Any, AtLeastOne, ExactlyOne };
+// Whether `n` changed rows are what `rows` asks for.
+bool changedAsAsked(int n, RowsChanged rows);
+
+// A write that must change the rows asked for: any other count turns the result into a failure.
+ExecResult requireRows(ExecResult r, RowsChanged rows = RowsChanged::ExactlyOne);
 
 enum class OpenFailure { None, Missing, Refused };
 
@@ -60,13 +64,17 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // What an open makes of a server database that holds no table at all (left by an
+    // interrupted creation): missing, or opened (a maintenance database, the creation filling it).
+    enum class EmptyDatabase { Missing, Opened };
+    // What openFile does when the file does not exist.
+    enum class MissingFile { Refused, Created };
+
     // Opens on the given target without ever creating a database. Closes first when open.
     // Refused while a transaction begun here is active (open and openFile alike).
-    // A server database that holds no table at all (left by an interrupted creation) reads as
-    // missing, unless `requireTables` is false (the creation filling it).
-    bool open(const ConnectionTarget& target, bool requireTables = true);
+    bool open(const ConnectionTarget& target, EmptyDatabase empty = EmptyDatabase::Missing);
     // Opens an embedded database file by path (the finance file, a backup being checked).
-    bool openFile(const QString& path, bool create = false);
+    bool openFile(const QString& path, MissingFile missing = MissingFile::Refused);
     void close();
     bool isOpen() const;
     // After a failed open: whether the database itself is missing (the server or the
@@ -83,11 +91,17 @@ public:
     const ConnectionTarget& target() const { return m_target; }
     QString filePath() const { return m_filePath; }
 
+    // Statements go straight to the engine's own interface (libpq on the server, the embedded
+    // engine's C interface on the file) in the driver's session, so they run in its transaction.
+    // On the server a statement is refused ("server connection busy …") while a QSqlQuery of the
+    // caller's on database() still reads its rows; the program's own code holds none.
+
     // Runs one statement with bound values (positional "?").
     ExecResult execute(const QString& sql, const QVariantList& params = {});
     // Runs one statement, prepared once, for each set of bound values in turn; stops at the first
-    // that fails or, with requireOne, changes other than one row. rowsAffected is the sum.
-    ExecResult executeEach(const QString& sql, const QList<QVariantList>& rows, bool requireOne = true);
+    // that fails or changes other rows than `each` asks for. rowsAffected is the sum.
+    ExecResult executeEach(const QString& sql, const QList<QVariantList>& rows,
+                           RowsChanged each = RowsChanged::ExactlyOne);
     // Runs a query into a recordset; kinds come from the catalogue (tableHint first), then
     // from the values. Returns false with lastError() on failure; the recordset is then closed.
     bool query(Recordset& rs, const QString& sql, const QVariantList& params = {}, const QString& tableHint = {});
@@ -118,8 +132,8 @@ public:
 
     QSqlDatabase database() const;
 
-    // A value as bound to a statement: dates become canonical text on the embedded engine, texts
-    // lose NUL characters.
+    // A value as bound to a statement, on both engines: dates and date-times become the canonical
+    // text "YYYY-MM-DD HH:MM:SS" (the server reads it into TIMESTAMP), texts lose NUL characters.
     QVariant bindable(const QVariant& v) const;
 
     // Whether a database of that name exists on the target's server (maintenance database).

@@ -139,7 +139,7 @@ bool buildEmbeddedFile(const QString& path, const QString& script, const Databas
     bool ok = false;
     {
         Connection c;
-        if (!c.openFile(building, true))
+        if (!c.openFile(building, Connection::MissingFile::Created))
             fail(error, c.lastError());
         else
             ok = DatabaseCreator::runScript(c, script, log, error) && (!finish || finish(c, error));
@@ -193,7 +193,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     created.database = name;
     const QString drop = QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlDialect::quote(name));
     Connection admin;
-    if (!admin.open(maintenance, false)) {
+    if (!admin.open(maintenance, Connection::EmptyDatabase::Opened)) {
         fail(error, admin.lastError());
         return false;
     }
@@ -234,7 +234,7 @@ bool DatabaseCreator::createMainDatabase(const ConnectionTarget& target, const Q
     bool ok = false;
     {
         Connection c;
-        if (c.open(created, false)) {
+        if (c.open(created, Connection::EmptyDatabase::Opened)) {
             ok = runScript(c, script, log, error) && addAdmin(c, error);
         } else {
             fail(error, c.lastError());

@@ -93,7 +93,7 @@ bool EmbeddedStatement::run(const QString& sql, const QVariantList& params, cons
 }
 
 bool EmbeddedStatement::runEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c,
-                                bool requireOne, ExecResult& r) {
+                                RowsChanged each, ExecResult& r) {
     if (!prepare(sql, r.error)) return false;
     if (!m_stmt) {
         r.error = failure(QStringLiteral("Unable to execute statement"));
@@ -107,7 +107,7 @@ bool EmbeddedStatement::runEach(const QString& sql, const QList<QVariantList>& r
             r.error = failure(QStringLiteral("Unable to fetch row"));
             return false;
         }
-        if (!addRowsAffected(r, sqlite3_changes(m_db), requireOne)) return false;
+        if (!addRowsAffected(r, sqlite3_changes(m_db), each)) return false;
     }
     r.ok = true;
     return true;

@@ -35,7 +35,7 @@ public:
 
     // Runs one statement once per row of values, as the driver would (its messages, all values
     // bound or none); the rows changed add up in `r`, and a failure leaves those of the rows before.
-    bool runEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c, bool requireOne,
+    bool runEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c, RowsChanged each,
                  ExecResult& r);
 
 private:

@@ -352,7 +352,7 @@ bool ServerStatement::exec(const QString& sql, const QVariantList& params, const
 }
 
 bool ServerStatement::execEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c,
-                               bool requireOne, ExecResult& r) {
+                               RowsChanged each, ExecResult& r) {
     // The session's unnamed statement, prepared once for every row.
     const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
     const PgResult prepared(PQprepare(m_conn, "", text.constData(), 0, nullptr));
@@ -367,7 +367,7 @@ bool ServerStatement::execEach(const QString& sql, const QList<QVariantList>& ro
             r.error = failure(m_conn, res.get());
             return false;
         }
-        if (!addRowsAffected(r, rowsChanged(res.get()), requireOne)) return false;
+        if (!addRowsAffected(r, rowsChanged(res.get()), each)) return false;
     }
     r.ok = true;
     return true;

@@ -34,8 +34,8 @@ public:
     // Runs a statement whose rows are not kept; the rows it changed in `r`.
     bool exec(const QString& sql, const QVariantList& params, const Connection& c, ExecResult& r);
     // Runs one statement, prepared once, for each row of values in turn; stops at the first that
-    // fails or, with requireOne, changes other than one row. The rows changed add up in `r`.
-    bool execEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c, bool requireOne,
+    // fails or changes other rows than `each` asks for. The rows changed add up in `r`.
+    bool execEach(const QString& sql, const QList<QVariantList>& rows, const Connection& c, RowsChanged each,
                   ExecResult& r);
 
 private:

@@ -22,9 +22,11 @@ bool isNullValue(const QVariant& v) {
     }
 }
 
-bool addRowsAffected(ExecResult& r, int n, bool requireOne) {
-    if (requireOne && n != 1) {
-        r.error = QStringLiteral("%1 rows affected where one was expected").arg(n);
+bool addRowsAffected(ExecResult& r, int n, RowsChanged each) {
+    if (!changedAsAsked(n, each)) {
+        r.error = QStringLiteral("%1 rows affected where %2 expected")
+                      .arg(n)
+                      .arg(each == RowsChanged::ExactlyOne ? QStringLiteral("one was") : QStringLiteral("some were"));
         return false;
     }
     r.rowsAffected += n;

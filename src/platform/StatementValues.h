@@ -11,8 +11,8 @@ namespace lumetra {
 // A bound value that the drivers send as NULL.
 bool isNullValue(const QVariant& v);
 
-// Adds one row's count of changed rows to `r`; false, with the error, when one was required and
-// it changed none or several.
-bool addRowsAffected(ExecResult& r, int n, bool requireOne);
+// Adds one row's count of changed rows to `r`; false, with the error, when it is not the count
+// `each` asks for.
+bool addRowsAffected(ExecResult& r, int n, RowsChanged each);
 
 }  // namespace lumetra

@@ -80,7 +80,7 @@ BoundQuery BuildAttendanceSummaryQuery(const Connection& connection, const Summa
     members.add(QStringLiteral("m.\"在册状态\" = ?"), {QStringLiteral("在册")});
     if (input.usesKeyword())
         members.keyword(QStringLiteral("m"), input.keywordColumn, attendanceSummary().keywordColumns,
-                        input.keywordPattern, false);
+                        input.keywordPattern, SummaryConditions::Blanks::Kept);
     members.identity(QStringLiteral("m"), input.identityName);
     out.params << members.params();
 

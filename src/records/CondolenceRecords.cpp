@@ -63,7 +63,7 @@ BoundQuery QueryCondolenceSummary(const Connection& connection, const SummaryQue
     SummaryConditions where(connection);
     if (input.usesKeyword())
         where.keyword(QStringLiteral("m"), input.keywordColumn, condolenceSummary().keywordColumns,
-                      input.keywordPattern, false);
+                      input.keywordPattern, SummaryConditions::Blanks::Kept);
     if (input.usesPeriod())
         where.offeredPeriod(QStringLiteral("a"), input.dateColumn, condolenceSummary().dateColumns, input.periodStart,
                             input.periodEnd);

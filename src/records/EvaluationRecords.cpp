@@ -112,7 +112,7 @@ PositionalSummary BuildEvaluationSummaryQuery(Connection& connection, const Summ
     SummaryConditions conditions(connection);
     if (input.usesKeyword())
         conditions.keyword(QStringLiteral("B"), input.keywordColumn, evaluationSummary().keywordColumns,
-                           input.keywordPattern, false);
+                           input.keywordPattern, SummaryConditions::Blanks::Kept);
     if (input.usesPeriod()) {
         if (evaluationSummary().dateColumns.contains(input.dateColumn))
             conditions.period(QStringLiteral("A.") + SqlDialect::quote(input.dateColumn), input.periodStart,

@@ -17,13 +17,13 @@ void SummaryConditions::add(const QString& condition, const QVariantList& params
 }
 
 void SummaryConditions::keyword(const QString& tableAlias, const QString& column, const QStringList& offered,
-                                const QString& pattern, bool trimmed) {
+                                const QString& pattern, Blanks blanks) {
     if (!offered.contains(column) || !ColumnCatalogue::hasColumn(QStringLiteral("会员信息表"), column)) {
         add(QStringLiteral("1 = 0"));
         return;
     }
     QString expr = tableAlias + QLatin1Char('.') + SqlDialect::quote(column);
-    if (trimmed) expr = QStringLiteral("TRIM(%1)").arg(expr);
+    if (blanks == Blanks::Trimmed) expr = QStringLiteral("TRIM(%1)").arg(expr);
     const SqlDialect& d = m_connection.dialect();
     add(QStringLiteral("%1 %2 ?%3").arg(expr, d.likeOperator(), d.likeEscapeClause()),
         {QStringLiteral("%") + pattern + QStringLiteral("%")});
@@ -114,7 +114,8 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
 
     SummaryConditions members(connection);
     if (input.usesKeyword())
-        members.keyword(QStringLiteral("m"), input.keywordColumn, keywordColumns, input.keywordPattern, true);
+        members.keyword(QStringLiteral("m"), input.keywordColumn, keywordColumns, input.keywordPattern,
+                        SummaryConditions::Blanks::Trimmed);
     if (input.usesPeriod())
         members.offeredPeriod(QStringLiteral("m"), input.dateColumn, dateColumns, input.periodStart, input.periodEnd);
     members.add(QStringLiteral("m.\"在册状态\" = ?"), {QStringLiteral("在册")});

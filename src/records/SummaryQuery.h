@@ -32,9 +32,11 @@ public:
     explicit SummaryConditions(const Connection& connection) : m_connection(connection) {}
 
     void add(const QString& condition, const QVariantList& params = {});
+    // Whether the column's text is compared as stored or with its blanks around it trimmed.
+    enum class Blanks { Kept, Trimmed };
     // The column contains the keyword pattern; a column outside `offered` matches nothing.
     void keyword(const QString& tableAlias, const QString& column, const QStringList& offered, const QString& pattern,
-                 bool trimmed);
+                 Blanks blanks);
     // expr lies on a day of the period: from the start day's beginning to before the day after
     // the end day.
     void period(const QString& expr, const QDate& start, const QDate& end);

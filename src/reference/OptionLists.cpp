@@ -64,24 +64,20 @@ bool ReadNamedOptions(Connection& connection, const NamedOptionList& list, QStri
 }
 
 ExecResult AddNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
-    return requireRows(
-        connection.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(q(list.table), q(list.column)), {name}),
-        true);
+    return requireRows(connection.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(q(list.table), q(list.column)), {name}));
 }
 
 ExecResult RenameNamedOption(Connection& connection, const NamedOptionList& list, const QString& name,
                              const QString& newName) {
-    return requireRows(
-        connection.execute(
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(q(list.table), q(list.column), firstRowOf(list)),
-            {newName, name}),
-        true);
+    return requireRows(connection.execute(
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(q(list.table), q(list.column), firstRowOf(list)),
+        {newName, name}));
 }
 
 ExecResult DeleteNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
     return requireRows(
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)), {name}),
-        true);
+        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)), {name}));
 }
 
 const CodedOptionList& memberCategoryOptions() {
@@ -239,14 +235,14 @@ ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, 
                   .arg(q(list.table), sets.join(QStringLiteral(", ")), q(list.codeColumn));
         values << option.code;
     }
-    return requireRows(connection.execute(sql, values), true);
+    return requireRows(connection.execute(sql, values));
 }
 
 ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code) {
     return requireRows(
         connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)),
                            {code}),
-        false);
+        RowsChanged::AtLeastOne);
 }
 
 }  // namespace lumetra

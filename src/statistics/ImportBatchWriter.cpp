@@ -63,7 +63,7 @@ int ImportBatchWriter::write(const QList<ImportWrite>& writes, int batch, const 
                     params << values;
                 }
                 const ExecResult part =
-                    m_c.executeEach(m_insert + QStringList(rowsEach, m_rowMarks).join(','), params, false);
+                    m_c.executeEach(m_insert + QStringList(rowsEach, m_rowMarks).join(','), params, RowsChanged::Any);
                 r.ok = part.ok;
                 r.error = part.error;
                 r.rowsAffected += part.rowsAffected;

@@ -174,7 +174,7 @@ private slots:
         const ExecResult one = c.executeEach(update, updates);
         QVERIFY(!one.ok);
         QCOMPARE(one.rowsAffected, 1);
-        const ExecResult any = c.executeEach(update, updates, false);
+        const ExecResult any = c.executeEach(update, updates, RowsChanged::Any);
         QVERIFY2(any.ok, qPrintable(any.error));
         QCOMPARE(any.rowsAffected, 2);
         QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM \"多行表\" WHERE \"实数\" = 7")).toInt(), 2);

@@ -292,8 +292,7 @@ private slots:
         QCOMPARE(converted, 3);
     }
 
-    // The read runs in the connection's own session: it sees its open transaction's rows, and
-    // it still reads while another statement's rows are being read on the same connection.
+    // The read runs in the connection's own session: it sees its open transaction's rows.
     void readsInTheConnectionsSession() {
         const QString count = QStringLiteral("SELECT count(*) FROM \"会员信息表\" WHERE \"会员编号\" LIKE ?");
         {
@@ -303,16 +302,51 @@ private slots:
             QCOMPARE(c().scalar(count, {QStringLiteral("HY%")}).toInt(), 5);
         }
         QCOMPARE(c().scalar(count, {QStringLiteral("HY%")}).toInt(), 4);
-        QSqlQuery other(c().database());
-        other.setForwardOnly(true);
-        QVERIFY(other.exec(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" ORDER BY 1")));
-        QVERIFY(other.next());
-        Recordset rs;
-        QVERIFY2(c().query(rs, QStringLiteral("SELECT \"姓名\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
-                           {QStringLiteral("HY0004")}),
-                 qPrintable(c().lastError()));
-        QCOMPARE(rs.recordCount(), 1);
-        QCOMPARE(rs.text(QStringLiteral("姓名")), QStringLiteral("O'Brien 𠀀"));
+    }
+
+    // A driver query still reading its rows holds the server connection: every statement is
+    // refused with the same reason until that query is gone, and the query reads on undisturbed.
+    // The embedded engine runs statements beside it.
+    void statementBesideADriverQuery_data() {
+        QTest::addColumn<QString>("call");
+        for (const char* call : {"query", "execute", "executeEach"}) QTest::newRow(call) << QString::fromLatin1(call);
+    }
+    void statementBesideADriverQuery() {
+        QFETCH(QString, call);
+        const QVariantList member{QStringLiteral("HY0004")};
+        const auto run = [&]() -> std::pair<bool, QString> {
+            if (call == QLatin1String("query")) {
+                Recordset rs;
+                const bool ok =
+                    c().query(rs, QStringLiteral("SELECT \"姓名\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"), member);
+                return {ok && rs.recordCount() == 1 && rs.text(QStringLiteral("姓名")) == QStringLiteral("O'Brien 𠀀"),
+                        c().lastError()};
+            }
+            const QString touch =
+                QStringLiteral("UPDATE \"会员信息表\" SET \"姓名\" = \"姓名\" WHERE \"会员编号\" = ?");
+            const ExecResult r =
+                call == QLatin1String("execute") ? c().execute(touch, member) : c().executeEach(touch, {member});
+            return {r.ok && r.rowsAffected == 1, r.error};
+        };
+        {
+            QSqlQuery other(c().database());
+            other.setForwardOnly(true);
+            QVERIFY(other.exec(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" ORDER BY 1")));
+            QVERIFY(other.next());
+            const auto [ok, error] = run();
+            if (c().engine() == Engine::Server) {
+                QVERIFY(!ok);
+                QCOMPARE(error, QStringLiteral("server connection busy with another statement"));
+                QCOMPARE(c().lastError(), error);
+            } else {
+                QVERIFY2(ok, qPrintable(error));
+            }
+            QStringList read{other.value(0).toString()};
+            while (other.next()) read << other.value(0).toString();
+            QCOMPARE(read, (QStringList{"HY0001", "HY0002", "HY0003", "HY0004"}));
+        }
+        const auto [ok, error] = run();
+        QVERIFY2(ok, qPrintable(error));
     }
 };
 

@@ -53,7 +53,7 @@ class CollatedNumbersTest : public QObject {
         ConnectionTarget maintenance = serverTarget();
         maintenance.database = QStringLiteral("postgres");
         Connection admin;
-        if (!admin.open(maintenance, false)) {
+        if (!admin.open(maintenance, Connection::EmptyDatabase::Opened)) {
             error = admin.lastError();
             return false;
         }
@@ -65,7 +65,7 @@ class CollatedNumbersTest : public QObject {
             return false;
         }
         QFile script(folder.file(QStringLiteral("sqldb.db")));
-        if (!script.open(QIODevice::ReadOnly) || !c.open(siblingTarget(kSuffix), false)) {
+        if (!script.open(QIODevice::ReadOnly) || !c.open(siblingTarget(kSuffix), Connection::EmptyDatabase::Opened)) {
             error = c.lastError();
             return false;
         }

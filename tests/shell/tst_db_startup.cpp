@@ -332,7 +332,7 @@ private slots:
             ConnectionTarget maintenance = target;
             maintenance.database = QStringLiteral("postgres");
             Connection admin;
-            QVERIFY(admin.open(maintenance, false));
+            QVERIFY(admin.open(maintenance, Connection::EmptyDatabase::Opened));
             const QString name = SqlDialect::quote(folder->databaseName());
             QVERIFY(admin.execute(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(name)).ok);
             if (leftEmpty) QVERIFY(admin.execute(QStringLiteral("CREATE DATABASE %1").arg(name)).ok);
@@ -389,7 +389,7 @@ private slots:
         ConnectionTarget maintenance = engineTarget();
         maintenance.database = QStringLiteral("postgres");
         Connection admin;
-        QVERIFY(admin.open(maintenance, false));
+        QVERIFY(admin.open(maintenance, Connection::EmptyDatabase::Opened));
         QVERIFY(admin.execute(QStringLiteral("CREATE DATABASE %1").arg(SqlDialect::quote(folder->databaseName()))).ok);
         Connection c;
         QVERIFY(!c.open(engineTarget()));

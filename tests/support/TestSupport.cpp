@@ -56,7 +56,7 @@ void dropSiblingDatabase(const QString& suffix) {
     ConnectionTarget maintenance = serverTarget();
     maintenance.database = QStringLiteral("postgres");
     Connection admin;
-    if (admin.open(maintenance, false))
+    if (admin.open(maintenance, Connection::EmptyDatabase::Opened))
         admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(t.databaseName()));
 }
 
@@ -106,7 +106,7 @@ TestProgramFolder::~TestProgramFolder() {
         ConnectionTarget t = serverTarget();
         t.database = QStringLiteral("postgres");
         Connection admin;
-        if (admin.open(t, false))
+        if (admin.open(t, Connection::EmptyDatabase::Opened))
             admin.execute(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_databaseName));
     }
 }
