@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include "members/DuesPresetSet.h"
+#include "members/IdentityShown.h"
 #include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/Recordset.h"

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/WriteUnit.h"
+#include "members/IdentityShown.h"
 #include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "members/IdentityShown.h"
 #include "members/MemberTable.h"
 #include "platform/ColumnCatalogue.h"
 #include "services/TextFormat.h"

@@ -68,13 +68,6 @@ bool MemberTable::exists(const QString& memberNumber) const {
                .toInt() > 0;
 }
 
-QString identityShownSql(const QString& codeColumn) {
-    return QStringLiteral(
-               "COALESCE((SELECT MIN(NULLIF(\"身份选项\".%1, '')) FROM %2 \"身份选项\" WHERE "
-               "\"身份选项\".%3 = %4), %4)")
-        .arg(q(kIdentityName), q(kIdentityTable), q(QStringLiteral("身份编号")), codeColumn);
-}
-
 QString MemberTable::identityName(const QString& identityCode) const {
     return m_c
         .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")

@@ -35,10 +35,6 @@ struct RestoreOutcome {
     QString error;         // Failed: what went wrong
 };
 
-// An SQL expression for what a person is shown of the 当前身份 code held by `codeColumn` (a
-// qualified column of the caller's query): the identity's 身份名称, or the code itself when no
-// identity names it.
-QString identityShownSql(const QString& codeColumn);
 
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every

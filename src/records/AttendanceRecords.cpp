@@ -1,6 +1,6 @@
 #include "records/AttendanceRecords.h"
 
-#include "members/MemberTable.h"
+#include "members/IdentityShown.h"
 #include "platform/Connection.h"
 #include "platform/SqlDialect.h"
 #include "platform/report/Report.h"

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "members/MemberTable.h"
+#include "members/IdentityShown.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"

@@ -1,6 +1,6 @@
 #include "records/FamilyStatusStore.h"
 
-#include "members/MemberTable.h"
+#include "members/IdentityShown.h"
 #include "platform/Recordset.h"
 
 namespace lumetra {

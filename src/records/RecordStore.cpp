@@ -1,6 +1,7 @@
 #include "records/RecordStore.h"
 
 #include "core/DatabaseSession.h"
+#include "members/IdentityShown.h"
 #include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"

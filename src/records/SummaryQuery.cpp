@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "members/MemberTable.h"
+#include "members/IdentityShown.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"

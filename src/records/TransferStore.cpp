@@ -1,6 +1,6 @@
 #include "records/TransferStore.h"
 
-#include "members/MemberTable.h"
+#include "members/IdentityShown.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "reference/OrganisationTree.h"

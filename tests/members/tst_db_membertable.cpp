@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "members/IdentityShown.h"
 #include "members/MemberTable.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
