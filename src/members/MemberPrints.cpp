@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
+#include "platform/Money.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
@@ -23,7 +24,7 @@ namespace lumetra {
 
 namespace {
 
-enum class Shown { Text, Date, Number };
+enum class Shown { Text, Date, Money, Number };
 
 struct SheetParameter {
     const char* parameter;
@@ -71,7 +72,7 @@ const SheetParameter kSheet[] = {
     {"个人简历", nullptr, Shown::Text},
     {"现居住地", "现居住地", Shown::Text},
     {"邮政编码", "邮政编码", Shown::Text},
-    {"家庭年总收入", "家庭年总收入", Shown::Number},
+    {"家庭年总收入", "家庭年总收入", Shown::Money},
     {"家庭年人均收入", "家庭年人均收入", Shown::Number},
     {"经济状况", "经济状况", Shown::Text},
     {"致困原因", "致困原因", Shown::Text},
@@ -82,6 +83,8 @@ QString shownText(const QVariant& v, Shown shown) {
         case Shown::Date:
             // The empty date (1899 or earlier, or "100…") shows as nothing.
             return LongDateText(v);
+        case Shown::Money:
+            return Money::fromValue(v).text();
         case Shown::Number:
             return NumberText(v.toDouble());
         case Shown::Text:

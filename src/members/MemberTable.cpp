@@ -1,6 +1,5 @@
 #include "members/MemberTable.h"
 
-#include <cmath>
 
 #include "core/WriteUnit.h"
 #include "platform/BulkStatements.h"
@@ -85,8 +84,9 @@ bool writableColumns(const QHash<QString, QVariant>& values, const QString& also
             setError(error, QStringLiteral("not a writable column: ") + it.key());
             return false;
         }
-        if (ColumnCatalogue::isMoneyColumn(kTable, it.key()) && !it.value().isNull() &&
-            !(std::isfinite(it.value().toDouble()) && Money::fromAmount(it.value().toDouble()).inBounds())) {
+        const std::optional<Money> amount =
+            ColumnCatalogue::isMoneyColumn(kTable, it.key()) ? Money::fromBound(it.value()) : Money();
+        if (!amount || !amount->inBounds()) {
             setError(error, moneyBoundsError());
             return false;
         }

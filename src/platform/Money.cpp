@@ -22,6 +22,41 @@ bool isDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
+// The cents of an unsigned amount text: the whole part (none before a leading point) in digits,
+// or in groups of three after a first group of one to three, at most `wholeDigits` of them past
+// leading zeros; decimals rounded to the cent, a half upward.
+std::optional<qint64> centsOfDigits(const QString& s, int wholeDigits) {
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? s : s.left(point);
+    const QString fraction = point < 0 ? QString() : s.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
+
+    const QStringList groups = whole.isEmpty() ? QStringList() : whole.split(QLatin1Char(','));
+    qint64 yuan = 0;
+    int digits = 0;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QString& group = groups.at(g);
+        if (group.isEmpty() || (groups.size() > 1 && (g == 0 ? group.size() > 3 : group.size() != 3)))
+            return std::nullopt;
+        for (const QChar c : group) {
+            if (!isDigit(c.unicode())) return std::nullopt;
+            yuan = yuan * 10 + (c.unicode() - u'0');
+            // Leading zeros count for nothing.
+            if (yuan > 0 && ++digits > wholeDigits) return std::nullopt;
+        }
+    }
+
+    qint64 cents = 0;
+    for (qsizetype i = 0; i < fraction.size(); ++i) {
+        const char16_t c = fraction.at(i).unicode();
+        if (!isDigit(c)) return std::nullopt;
+        if (i < 2) cents = cents * 10 + (c - u'0');
+        if (i == 2 && c >= u'5') ++cents;
+    }
+    if (fraction.size() == 1) cents *= 10;
+    return yuan * 100 + cents;
+}
+
 }  // namespace
 
 Money Money::fromAmount(double amount) {
@@ -50,12 +85,27 @@ Money Money::fromAmount(double amount) {
 }
 
 Money Money::fromValue(const QVariant& value) {
-    if (!value.isValid() || value.isNull()) return {};
+    return fromBound(value).value_or(Money());
+}
+
+std::optional<Money> Money::fromBound(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return Money();
     if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
         return fromCents(value.toLongLong() * 100);
     bool ok = false;
     const double d = value.toDouble(&ok);
-    return ok ? fromAmount(d) : Money();
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return fromAmount(d);
+}
+
+std::optional<Money> Money::fromCurrencyText(const QString& text) {
+    if (text.trimmed().isEmpty()) return Money();
+    if (!text.startsWith(u'\uFFE5')) return std::nullopt;
+    const bool negative = text.mid(1).startsWith(QLatin1Char('-'));
+    // Sixteen whole digits stay within 64-bit cents.
+    const std::optional<qint64> cents = centsOfDigits(text.mid(negative ? 2 : 1), 16);
+    if (!cents) return std::nullopt;
+    return fromCents(negative ? -*cents : *cents);
 }
 
 QString Money::text() const {
@@ -103,39 +153,10 @@ std::optional<Money> readMoney(const QString& text, MoneySign sign) {
         s = s.mid(1);
     }
 
-    const qsizetype point = s.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? s : s.left(point);
-    const QString fraction = point < 0 ? QString() : s.mid(point + 1);
-    if (whole.isEmpty() && fraction.isEmpty()) return std::nullopt;
-
-    // The whole part (".5" has none): digits, or groups of three after a first group of one to
-    // three.
-    const QStringList groups = whole.isEmpty() ? QStringList() : whole.split(QLatin1Char(','));
-    qint64 yuan = 0;
-    int digits = 0;
-    for (qsizetype g = 0; g < groups.size(); ++g) {
-        const QString& group = groups.at(g);
-        if (group.isEmpty() || (groups.size() > 1 && (g == 0 ? group.size() > 3 : group.size() != 3)))
-            return std::nullopt;
-        for (const QChar c : group) {
-            if (!isDigit(c.unicode())) return std::nullopt;
-            yuan = yuan * 10 + (c.unicode() - u'0');
-            // Leading zeros count for nothing; more than nine digits is out of bounds anyway.
-            if (yuan > 0 && ++digits > 9) return std::nullopt;
-        }
-    }
-
-    // Rounded to the cent, a half upward, on the decimals as typed.
-    qint64 cents = 0;
-    for (qsizetype i = 0; i < fraction.size(); ++i) {
-        const char16_t c = fraction.at(i).unicode();
-        if (!isDigit(c)) return std::nullopt;
-        if (i < 2) cents = cents * 10 + (c - u'0');
-        if (i == 2 && c >= u'5') ++cents;
-    }
-    if (fraction.size() == 1) cents *= 10;
-
-    const Money amount = Money::fromCents(yuan * 100 + cents);
+    // More than nine whole digits is out of bounds anyway.
+    const std::optional<qint64> cents = centsOfDigits(s, 9);
+    if (!cents) return std::nullopt;
+    const Money amount = Money::fromCents(*cents);
     if (!amount.inBounds()) return std::nullopt;
     return negative ? Money() - amount : amount;
 }

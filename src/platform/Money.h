@@ -28,6 +28,12 @@ public:
     // A value read from the database: a real, an integer or a number's text; NULL, empty or
     // not a number gives 0.
     static Money fromValue(const QVariant& value);
+    // The amount of a value a store is given for a money column: a finite real, an integer or a
+    // number's text (NULL is no amount, 0); nothing for anything else.
+    static std::optional<Money> fromBound(const QVariant& value);
+    // A text of currencyText()'s form back to its amount, exact to the cent at any size; blanks
+    // read 0; nothing for any other text.
+    static std::optional<Money> fromCurrencyText(const QString& text);
 
     constexpr qint64 cents() const { return m_cents; }
     // The real nearest the amount, as a statement binds money and a chart plots it.

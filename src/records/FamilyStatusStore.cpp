@@ -21,7 +21,7 @@ bool FamilyStatusStore::load(const QString& member, FamilyStatus& status) const 
     status.name = rs.text(QStringLiteral("姓名"));
     status.identity = rs.text(QStringLiteral("当前身份"));
     status.condition = rs.text(QStringLiteral("经济状况"));
-    status.totalIncome = rs.value(QStringLiteral("家庭年总收入")).toDouble();
+    status.totalIncome = rs.money(QStringLiteral("家庭年总收入"));
     status.persons = rs.value(QStringLiteral("家庭人口数")).toLongLong();
     status.perCapitaIncome = rs.value(QStringLiteral("家庭年人均收入")).toDouble();
     status.cause = rs.text(QStringLiteral("致困原因"));
@@ -33,8 +33,8 @@ ExecResult FamilyStatusStore::save(const QString& member, const FamilyStatus& st
     return requireRows(m_connection.execute(
         QStringLiteral("UPDATE \"会员信息表\" SET \"经济状况\" = ?, \"家庭年总收入\" = ?, \"家庭人口数\" = ?, "
                        "\"家庭年人均收入\" = ?, \"致困原因\" = ?, \"家庭状况说明\" = ? WHERE \"会员编号\" = ?"),
-        {status.condition, status.totalIncome, status.persons, status.perCapitaIncome, status.cause, status.description,
-         member}));
+        {status.condition, status.totalIncome.bound(), status.persons, status.perCapitaIncome, status.cause,
+         status.description, member}));
 }
 
 }  // namespace lumetra

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "platform/Connection.h"
+#include "platform/Money.h"
 
 namespace lumetra {
 
@@ -12,11 +13,11 @@ struct FamilyStatus {
     QString name;
     QString identity;
     QString condition;  // 经济状况
-    double totalIncome = 0;
+    Money totalIncome;
     qint64 persons = 0;
-    double perCapitaIncome = 0;
-    QString cause;        // 致困原因
-    QString description;  // 家庭状况说明
+    double perCapitaIncome = 0;  // a per-capita figure, not money: kept at its precision
+    QString cause;               // 致困原因
+    QString description;         // 家庭状况说明
 };
 
 class FamilyStatusStore {

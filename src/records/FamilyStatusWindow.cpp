@@ -12,6 +12,7 @@
 
 #include "core/ApplicationContext.h"
 #include "core/ChangeNotifier.h"
+#include "platform/Money.h"
 #include "platform/NumberText.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
@@ -92,7 +93,7 @@ void FamilyStatusWindow::LoadFamilyStatus() {
     m_name->setText(s.name);
     m_identity->setText(s.identity);
     m_condition->setText(s.condition);
-    m_total->setText(NumberText(s.totalIncome));
+    m_total->setText(s.totalIncome.text());
     m_persons->setText(QString::number(s.persons));
     m_perCapita->setText(NumberText(s.perCapitaIncome));
     m_cause->setText(s.cause);
@@ -115,9 +116,14 @@ void FamilyStatusWindow::LockFamilyStatusFields() {
 }
 
 void FamilyStatusWindow::SaveFamilyStatus() {
+    const TypedMoney total = readMoneyField(QStringLiteral("家庭年总收入"), m_total->text());
+    if (!total.ok()) {
+        prompter().information(this, total.refusal);
+        return;
+    }
     FamilyStatus s;
     s.condition = m_condition->text();
-    s.totalIncome = PlainNumber(m_total->text().trimmed());
+    s.totalIncome = total.value;
     s.persons = static_cast<qint64>(PlainNumber(m_persons->text().trimmed()));
     s.perCapitaIncome = PlainNumber(m_perCapita->text().trimmed());
     s.cause = m_cause->text();

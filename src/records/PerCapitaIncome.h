@@ -4,9 +4,9 @@
 
 namespace lumetra {
 
-// The family's yearly income per person as the box shows it: the total's number divided by the
-// persons, with all the decimals of the quotient; empty unless the persons are a whole number
-// above 0. A total that is no number counts as 0.
+// The family's yearly income per person as the box shows it: the total, read as an amount of
+// money, divided by the persons, with all the decimals of the quotient (a per-capita figure is no
+// amount of money); empty unless the persons are a whole number above 0 and the total an amount.
 QString ComputePerCapitaIncome(const QString& total, const QString& persons);
 
 }  // namespace lumetra

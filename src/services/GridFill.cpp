@@ -76,14 +76,10 @@ QVariant fieldCell(const FieldShape& field, const QVariant& v) {
     return fieldCell(field.kind, v);
 }
 
-double amountOfCell(const QString& text) {
-    return text.startsWith(kCurrencySign) ? ParseCurrencyText(text) : PlainNumber(text);
-}
-
 // The amount of one cell as the grid shows it.
 Money moneyOfCell(const QVariant& cell) {
-    return Money::fromAmount(
-        amountOfCell(cell.typeId() == QMetaType::Double ? NumberText(cell.toDouble()) : cell.toString()));
+    const QString text = cell.typeId() == QMetaType::Double ? NumberText(cell.toDouble()) : cell.toString();
+    return text.startsWith(kCurrencySign) ? ParseCurrencyText(text) : Money::fromAmount(PlainNumber(text));
 }
 
 // The amount of field value v of that kind as its cell shows it; numbers and amounts below
@@ -359,10 +355,8 @@ QString CurrencyText(Money amount) {
     return currencyCell(amount);
 }
 
-double ParseCurrencyText(const QString& text) {
-    QString rest = text.mid(1);
-    rest.remove(QLatin1Char(','));
-    return PlainNumber(rest);
+Money ParseCurrencyText(const QString& text) {
+    return Money::fromCurrencyText(text).value_or(Money());
 }
 
 int GridRowOf(const DataGrid& grid, int col, const QString& text) {

@@ -42,8 +42,9 @@ QString CurrencyText(Money amount);
 // Whether a field or grid column of that name holds money: a money column of a table, or a sum
 // or balance the statements compute.
 bool isMoneyField(const QString& name);
-// The amount of a currency text: the sign "￥" dropped, "," removed, the rest a plain number.
-double ParseCurrencyText(const QString& text);
+// The amount of a currency text ("￥1,234.50", "￥-12.00"), exact to the cent; blanks (a text too
+// wide for the cell) and any other text read 0.
+Money ParseCurrencyText(const QString& text);
 
 // The first data row whose cell in `col` reads `text`; 0 when none does (or the text is empty).
 int GridRowOf(const DataGrid& grid, int col, const QString& text);

@@ -199,7 +199,7 @@ private slots:
                             "\"家庭年人均收入\" = ?, \"会员证号\" = ?, \"加入组织时间\" = ?, \"参加工作时间\" = ? "
                             "WHERE \"会员编号\" = ?"),
              {c->bindable(QDateTime(QDate(1899, 12, 30), QTime(0, 0))),
-              c->bindable(QDateTime(QDate(2001, 12, 28), QTime(0, 0))), 0.0, 1234.5, QStringLiteral("ZH{page}"),
+              c->bindable(QDateTime(QDate(2001, 12, 28), QTime(0, 0))), 12345.6, 1234.5, QStringLiteral("ZH{page}"),
               c->bindable(QDateTime(QDate(2000, 11, 30), QTime(0, 0))),
               c->bindable(QDateTime(QDate(1998, 10, 12), QTime(0, 0))), QStringLiteral("M001")});
         const auto resume = [&](const char* number, QDate from, QDate to, const char* unit, const char* what) {
@@ -229,7 +229,8 @@ private slots:
         QCOMPARE(r.parameter(QStringLiteral("出生时间")).toString(), QStringLiteral("1980年5月1日"));
         QCOMPARE(r.parameter(QStringLiteral("党内任职时间")).toString(), QString());
         QCOMPARE(r.parameter(QStringLiteral("加入工会组织时间")).toString(), QStringLiteral("2001年12月28日"));
-        QCOMPARE(r.parameter(QStringLiteral("家庭年总收入")).toString(), QStringLiteral("0"));
+        // The total income is money, in two decimals; the per-capita figure keeps its precision.
+        QCOMPARE(r.parameter(QStringLiteral("家庭年总收入")).toString(), QStringLiteral("12345.60"));
         QCOMPARE(r.parameter(QStringLiteral("家庭年人均收入")).toString(), QStringLiteral("1234.5"));
         QCOMPARE(
             r.parameter(QStringLiteral("个人简历")).toString(),
@@ -268,7 +269,8 @@ private slots:
         Report missing;
         QVERIFY(buildPersonalInfoSheet(missing, *c, QStringLiteral("无此人"), QStringLiteral("市总工会")));
         QCOMPARE(missing.parameter(QStringLiteral("姓名")).toString(), QString());
-        QCOMPARE(missing.parameter(QStringLiteral("家庭年总收入")).toString(), QStringLiteral("0"));
+        QCOMPARE(missing.parameter(QStringLiteral("家庭年总收入")).toString(), QStringLiteral("0.00"));
+        QCOMPARE(missing.parameter(QStringLiteral("家庭年人均收入")).toString(), QStringLiteral("0"));
     }
 
     // Long names and texts stay inside their cells, whole: on the sheet not over the next label,

@@ -180,18 +180,22 @@ private slots:
     // The amounts a money box refuses are refused by every write, whoever calls it.
     void amountsOutOfBoundsRefused_data() {
         QTest::addColumn<QString>("column");
-        QTest::addColumn<double>("amount");
+        QTest::addColumn<QVariant>("amount");
         QTest::addColumn<bool>("stored");
-        QTest::newRow("the largest amount") << "会费计算基数" << 999999999.99 << true;
-        QTest::newRow("nothing") << "每月应缴会费" << 0.0 << true;
-        QTest::newRow("a cent below nothing") << "每月应缴会费" << -0.01 << false;
-        QTest::newRow("a milliard") << "月固定收入" << 1e9 << false;
-        QTest::newRow("an overflowing amount") << "家庭年总收入" << 9.2e18 << false;
-        QTest::newRow("a ratio is no amount") << "会费计算比例" << -1.0 << true;
+        QTest::newRow("the largest amount") << "会费计算基数" << QVariant(999999999.99) << true;
+        QTest::newRow("nothing") << "每月应缴会费" << QVariant(0.0) << true;
+        QTest::newRow("a whole number") << "每月应缴会费" << QVariant(qint64(25)) << true;
+        QTest::newRow("a cent below nothing") << "每月应缴会费" << QVariant(-0.01) << false;
+        QTest::newRow("a milliard") << "月固定收入" << QVariant(1e9) << false;
+        QTest::newRow("rounds past the bounds") << "月固定收入" << QVariant(999999999.995) << false;
+        QTest::newRow("an overflowing amount") << "家庭年总收入" << QVariant(9.2e18) << false;
+        QTest::newRow("not a number") << "家庭年总收入" << QVariant(qQNaN()) << false;
+        QTest::newRow("a text that is no number") << "会费计算基数" << QVariant(QStringLiteral("abc")) << false;
+        QTest::newRow("a ratio is no amount") << "会费计算比例" << QVariant(-1.0) << true;
     }
     void amountsOutOfBoundsRefused() {
         QFETCH(QString, column);
-        QFETCH(double, amount);
+        QFETCH(QVariant, amount);
         QFETCH(bool, stored);
         reseed({QStringLiteral("HY01"), QStringLiteral("HY02")}, QStringLiteral("在册"));
         MemberTable t(*db.connection);
@@ -208,7 +212,7 @@ private slots:
         QCOMPARE(t.setColumns({QStringLiteral("HY02")}, {{column, amount}}, {}, &error), stored);
         QCOMPARE(error.isEmpty(), stored);
         for (const QString& n : {QStringLiteral("HY01"), QStringLiteral("HY02")})
-            QCOMPARE(value(n), stored ? amount : before);
+            QCOMPARE(value(n), stored ? amount.toDouble() : before);
     }
 
     void softDelete_data() {

@@ -1,5 +1,5 @@
 // The family status window on the test engine: what it shows, the per-capita income when a box
-// loses the focus, a value typed over it, and a save that finds no row.
+// loses the focus, a value typed over it, the total income as money, and a save that finds no row.
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(box(w, "编辑框_党员编号")->text(), QStringLiteral("M1"));
         QCOMPARE(box(w, "编辑框_姓名")->text(), QStringLiteral("张三"));
         QCOMPARE(box(w, "编辑框_当前身份")->text(), QStringLiteral("在职非会员"));
-        QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), QStringLiteral("0"));
+        QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), QStringLiteral("0.00"));
         QCOMPARE(box(w, "编辑框_家庭人口数")->text(), QStringLiteral("0"));
         QCOMPARE(box(w, "编辑框_家庭年人均收入")->text(), QStringLiteral("0"));
         QCOMPARE(box(w, "编辑框_致困原因")->text(), QString());
@@ -107,6 +107,52 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("家庭人口数")).toLongLong(), 3LL);
         QCOMPARE(rs.value(QStringLiteral("家庭年人均收入")).toDouble(), stored);
         QCOMPARE(rs.text(QStringLiteral("家庭状况说明")), QStringLiteral("三口之家"));
+    }
+
+    // 家庭年总收入 is money: read by the money rules at save, refused naming the field beyond its
+    // bounds (nothing written, the edit stays), stored to the cent and shown in two decimals.
+    void totalIncomeIsMoney_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");  // after reopening
+        QTest::newRow("whole amount") << "900" << false << 900.0 << "900.00";
+        QTest::newRow("a half cent up") << "1234.565" << false << 1234.57 << "1234.57";
+        QTest::newRow("the largest amount") << "999999999.99" << false << 999999999.99 << "999999999.99";
+        QTest::newRow("empty") << "" << false << 0.0 << "0.00";
+        QTest::newRow("a milliard") << "1000000000" << true << 0.0 << "";
+        QTest::newRow("rounds past the bounds") << "999999999.995" << true << 0.0 << "";
+        QTest::newRow("a point only") << "." << true << 0.0 << "";
+    }
+    void totalIncomeIsMoney() {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QVERIFY(
+            c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"家庭年总收入\" = 12.5 WHERE \"会员编号\" = 'M1'"))
+                .ok);
+        {
+            FamilyStatusWindow w(c());
+            QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), QStringLiteral("12.50"));
+            click(w, QStringLiteral("按钮_修改"));
+            setText(w, QStringLiteral("编辑框_家庭年总收入"), typed);
+            setText(w, QStringLiteral("编辑框_致困原因"), QStringLiteral("疾病"));
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(
+                prompts.messages,
+                refused ? QStringList{QStringLiteral("家庭年总收入应为0至999,999,999.99之间的金额！")} : QStringList{});
+            QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled(), refused);
+            QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), typed);
+        }
+        const QVariantList row = {
+            c().scalar(QStringLiteral("SELECT \"家庭年总收入\" FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'"))
+                .toDouble(),
+            c().scalar(QStringLiteral("SELECT \"致困原因\" FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).toString()};
+        QCOMPARE(row, (QVariantList{refused ? 12.5 : stored, refused ? QString() : QStringLiteral("疾病")}));
+        if (refused) return;
+        FamilyStatusWindow reopened(c());
+        QCOMPARE(box(reopened, "编辑框_家庭年总收入")->text(), shown);
     }
 
     // The member's row is gone when saving: told, and the edit stays.

@@ -49,6 +49,18 @@ private slots:
         QTest::newRow("total empty") << ""
                                      << "3"
                                      << "0";
+        QTest::newRow("total with separators") << "1,200"
+                                               << "4"
+                                               << "300";
+        QTest::newRow("total to the cent first") << "100.005"
+                                                 << "1"
+                                                 << "100.01";
+        QTest::newRow("total past the bounds") << "1000000000"
+                                               << "2"
+                                               << "";
+        QTest::newRow("total no amount") << "."
+                                         << "2"
+                                         << "";
     }
     void quotient() {
         QFETCH(QString, total);

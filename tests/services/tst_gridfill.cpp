@@ -301,19 +301,23 @@ private slots:
 
     void parseCurrencyText_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<double>("amount");
-        QTest::newRow("grouped") << QStringLiteral("￥1,234.50") << 1234.5;
-        QTest::newRow("negative") << QStringLiteral("￥-12.00") << -12.0;
-        QTest::newRow("millions") << QStringLiteral("￥1,234,567.89") << 1234567.89;
-        QTest::newRow("blanks") << QString(20, QLatin1Char(' ')) << 0.0;
-        QTest::newRow("empty") << QString() << 0.0;
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("grouped") << QStringLiteral("￥1,234.50") << qint64(123450);
+        QTest::newRow("negative") << QStringLiteral("￥-12.00") << qint64(-1200);
+        QTest::newRow("millions") << QStringLiteral("￥1,234,567.89") << qint64(123456789);
+        // A sum row passes a money field's bounds and a double's exact cents.
+        QTest::newRow("a sum beyond a field's bounds")
+            << QStringLiteral("￥12,345,678,901,234.57") << qint64(1234567890123457);
+        QTest::newRow("blanks") << QString(20, QLatin1Char(' ')) << qint64(0);
+        QTest::newRow("empty") << QString() << qint64(0);
+        QTest::newRow("no currency text") << QStringLiteral("12.50") << qint64(0);
+        QTest::newRow("grouping out of place") << QStringLiteral("￥12,34.50") << qint64(0);
     }
     void parseCurrencyText() {
         QFETCH(QString, text);
-        QFETCH(double, amount);
-        const QString before = text;
-        QCOMPARE(ParseCurrencyText(text), amount);
-        QCOMPARE(text, before);
+        QFETCH(qint64, cents);
+        QCOMPARE(ParseCurrencyText(text), Money::fromCents(cents));
+        if (cents != 0) QCOMPARE(ParseCurrencyText(Money::fromCents(cents).currencyText()), Money::fromCents(cents));
     }
 
     // FitGridColumns (by position) and ApplyListColumnWidths (by title) on a grid of given width.

@@ -47,7 +47,7 @@ private slots:
         QVERIFY(grid.isChecked(40001, 7));
         QVERIFY(!grid.isChecked(40002, 7));
         QCOMPARE(grid.text(kRows + 1, 1), QStringLiteral("合计"));
-        QCOMPARE(ParseCurrencyText(grid.text(kRows + 1, 4)), feeCents / 100.0);
+        QCOMPARE(ParseCurrencyText(grid.text(kRows + 1, 4)), Money::fromCents(feeCents));
         QCOMPARE(Money::fromAmount(grid.value(kRows + 1, 5).toDouble()), Money::fromAmount(hoursSum));
         // Ticks set far down stay set; the cells around them still come from the records.
         grid.setChecked(45000, 0, true);
