@@ -1,6 +1,5 @@
 #include "members/MemberTable.h"
 
-
 #include "core/WriteUnit.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"

@@ -35,7 +35,6 @@ struct RestoreOutcome {
     QString error;         // Failed: what went wrong
 };
 
-
 // Access to 会员信息表 on one connection. Every value is bound; column names come from the
 // catalogue. Writes on a list of members run in one transaction and succeed only when every
 // member's row was written (one row each); otherwise nothing changes.

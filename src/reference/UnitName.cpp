@@ -22,7 +22,7 @@ ExecResult WriteUnitName(Connection& connection, const QString& name) {
                     "LIMIT 1) THEN ? ELSE \"使用单位\" END")
                     .arg(rid),
                 {name}),
-            false);
+            RowsChanged::AtLeastOne);
     });
 }
 
