@@ -119,17 +119,11 @@ private:
         const QStringList numbers = from < 0 ? QStringList{number} : m_numbers.mid(from, kAtOnce);
         QVariantList params;
         for (const QString& n : numbers) params << n;
-        Recordset rs;
         const QString marks = QStringLiteral("?, ").repeated(int(numbers.size())).chopped(2);
         // A failed read prints no photos rather than no badges.
-        if (!m_connection.query(
-                rs,
-                QStringLiteral("SELECT \"会员编号\", \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" IN (%1)")
-                    .arg(marks),
-                params))
-            return;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            m_held.insert(rs.text(QStringLiteral("会员编号")), rs.bytes(QStringLiteral("照片")));
+        m_connection.queryBytes(
+            QStringLiteral("SELECT \"会员编号\", \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" IN (%1)").arg(marks),
+            params, [this](const QString& number, const QByteArray& photo) { m_held.insert(number, photo); });
     }
 
     Connection& m_connection;

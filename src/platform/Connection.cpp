@@ -315,6 +315,17 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
     return ok;
 }
 
+bool Connection::queryBytes(const QString& sql, const QVariantList& params,
+                            const std::function<void(const QString& key, const QByteArray& bytes)>& each) {
+    if (engine() == Engine::Server && isOpen())
+        if (PGconn* handle = ServerStatement::handleOf(database()))
+            return ServerStatement(handle).runKeyedBytes(sql, params, *this, each, m_lastError);
+    Recordset rs;
+    if (!query(rs, sql, params)) return false;
+    for (int r = 0; r < rs.recordCount(); ++r) each(rs.valueAt(r, 0).toString(), rs.valueAt(r, 1).toByteArray());
+    return true;
+}
+
 bool Connection::queryWithRetries(Recordset& rs, const QString& sql, const QVariantList& params,
                                   const QString& tableHint, const std::function<bool(Connection&)>& reopen) {
     for (int attempt = 1; attempt <= 5; ++attempt) {

@@ -105,6 +105,11 @@ public:
     // Runs a query into a recordset; kinds come from the catalogue (tableHint first), then
     // from the values. Returns false with lastError() on failure; the recordset is then closed.
     bool query(Recordset& rs, const QString& sql, const QVariantList& params = {}, const QString& tableHint = {});
+    // Runs a query of two fields, a text key and a bytes value (pictures by member), handing each
+    // row to `each`; on the server the bytes arrive as they are stored rather than as hex text.
+    // False with lastError() on failure.
+    bool queryBytes(const QString& sql, const QVariantList& params,
+                    const std::function<void(const QString& key, const QByteArray& bytes)>& each);
     // A query that survives a dropped connection: up to five attempts, the connection reopened
     // before the third, fourth and fifth by `reopen` (default: on its own target or file).
     bool queryWithRetries(Recordset& rs, const QString& sql, const QVariantList& params = {},

@@ -284,6 +284,21 @@ QString failure(PGconn* conn, const PGresult* res) {
     return text + QStringLiteral(" Unable to create query");
 }
 
+// Sends a query whose rows are then taken one at a time with PQgetResult, as text (binary false)
+// or as the server holds them; false with the reason in `error` when it could not be sent.
+bool sendForRows(PGconn* conn, const QString& sql, const QVariantList& params, const Connection& c, bool binary,
+                 QString& error) {
+    const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
+    const ParameterTexts values(params, c);
+    if (!PQsendQueryParams(conn, text.constData(), values.count(), nullptr, values.values(), nullptr, nullptr,
+                           binary ? 1 : 0)) {
+        error = failure(conn, nullptr);
+        return false;
+    }
+    PQsetSingleRowMode(conn);
+    return true;
+}
+
 }  // namespace
 
 PGconn* ServerStatement::handleOf(const QSqlDatabase& db) {
@@ -299,13 +314,7 @@ bool ServerStatement::run(const QString& sql, const QVariantList& params, const 
                           Recordset& rs, QString& error) {
     // One statement, its rows taken one at a time as they arrive and copied straight into the
     // recordset: the server's whole result is never held beside it.
-    const QByteArray text = SqlDialect::numberedParameters(sql).toUtf8();
-    const ParameterTexts values(params, c);
-    if (!PQsendQueryParams(m_conn, text.constData(), values.count(), nullptr, values.values(), nullptr, nullptr, 0)) {
-        error = failure(m_conn, nullptr);
-        return false;
-    }
-    PQsetSingleRowMode(m_conn);
+    if (!sendForRows(m_conn, sql, params, c, false, error)) return false;
     QStringList names;
     std::vector<int> types;
     std::optional<RowReader> reader;
@@ -338,6 +347,33 @@ bool ServerStatement::run(const QString& sql, const QVariantList& params, const 
     if (!reader) reader.emplace(names, tableHint);
     reader->finish(rs, names, [&types](int i) { return types[static_cast<size_t>(i)]; });
     return true;
+}
+
+bool ServerStatement::runKeyedBytes(const QString& sql, const QVariantList& params, const Connection& c,
+                                    const std::function<void(const QString& key, const QByteArray& bytes)>& each,
+                                    QString& error) {
+    if (!sendForRows(m_conn, sql, params, c, true, error)) return false;
+    PgResult failed;
+    QString wrongShape;
+    while (PGresult* next = PQgetResult(m_conn)) {
+        PgResult res(next);
+        if (failed || !wrongShape.isEmpty()) continue;
+        if (PQresultStatus(next) != PGRES_SINGLE_TUPLE) {
+            if (!succeeded(next)) failed = std::move(res);
+            continue;
+        }
+        // In a binary result a text (text, varchar, char) is its UTF-8 bytes; other types are not.
+        const Oid key = PQnfields(next) == 2 ? PQftype(next, 0) : 0;
+        if ((key != 25 && key != 1042 && key != 1043) || PQftype(next, 1) != ByteaOid) {
+            wrongShape = QStringLiteral("the query does not read a text key and bytes");
+            continue;
+        }
+        each(QString::fromUtf8(PQgetvalue(next, 0, 0), PQgetlength(next, 0, 0)),
+             PQgetisnull(next, 0, 1) ? QByteArray() : QByteArray(PQgetvalue(next, 0, 1), PQgetlength(next, 0, 1)));
+    }
+    if (failed) error = failure(m_conn, failed.get());
+    if (!wrongShape.isEmpty()) error = wrongShape;
+    return !failed && wrongShape.isEmpty();
 }
 
 bool ServerStatement::exec(const QString& sql, const QVariantList& params, const Connection& c, ExecResult& r) {

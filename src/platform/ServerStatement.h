@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -31,6 +32,10 @@ public:
     // Runs one query into a recordset; false with the server's message in `error`.
     bool run(const QString& sql, const QVariantList& params, const Connection& c, const QString& tableHint,
              Recordset& rs, QString& error);
+    // Runs a query of a text key and a bytes value, handing each row to `each`; the bytes come
+    // as the server holds them (a binary result), not as hex text to be unescaped.
+    bool runKeyedBytes(const QString& sql, const QVariantList& params, const Connection& c,
+                       const std::function<void(const QString& key, const QByteArray& bytes)>& each, QString& error);
     // Runs a statement whose rows are not kept; the rows it changed in `r`.
     bool exec(const QString& sql, const QVariantList& params, const Connection& c, ExecResult& r);
     // Runs one statement, prepared once, for each row of values in turn; stops at the first that

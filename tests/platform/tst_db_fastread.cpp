@@ -249,6 +249,33 @@ private slots:
         QVERIFY(!rs.isOpen());
     }
 
+    // Keyed bytes (photos by member) come back byte for byte, NUL and 0xff among them, NULL and
+    // empty bytes as empty, in the statement's order; a statement of another shape or one that
+    // fails says why.
+    void keyedBytesComeBackAsStored() {
+        QList<std::pair<QString, QByteArray>> read;
+        QVERIFY2(
+            c().queryBytes(QStringLiteral("SELECT \"会员编号\", \"照片\" FROM \"会员信息表\" WHERE \"会员编号\" IN "
+                                          "(?, ?, ?, ?) ORDER BY \"会员编号\" DESC"),
+                           {QStringLiteral("HY0001"), QStringLiteral("HY0002"), QStringLiteral("HY0003"),
+                            QStringLiteral("HY0004")},
+                           [&read](const QString& key, const QByteArray& bytes) {
+                               read.append({key, bytes});
+                           }),
+            qPrintable(c().lastError()));
+        const QList<std::pair<QString, QByteArray>> expected = {{QStringLiteral("HY0004"), QByteArray("\0\x01\xff", 3)},
+                                                                {QStringLiteral("HY0003"), QByteArray()},
+                                                                {QStringLiteral("HY0002"), QByteArray()},
+                                                                {QStringLiteral("HY0001"), photoBytes()}};
+        QCOMPARE(read, expected);
+        const auto ignore = [](const QString&, const QByteArray&) {};
+        QVERIFY(!c().queryBytes(QStringLiteral("SELECT nothing FROM \"会员信息表\""), {}, ignore));
+        QVERIFY(!c().lastError().isEmpty());
+        if (c().engine() == Engine::Server)
+            QVERIFY(
+                !c().queryBytes(QStringLiteral("SELECT \"自定义排序号\", \"照片\" FROM \"会员信息表\""), {}, ignore));
+    }
+
     // A statement that fails after some of its rows came fails the read: no rows of it are
     // kept, the connection says why and reads the next statement.
     void failureAfterTheFirstRowsFailsTheRead() {

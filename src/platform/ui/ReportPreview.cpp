@@ -50,6 +50,7 @@ private:
 
 ReportPreviewWindow::ReportPreviewWindow(const Report& report, ReportPages pages, QPrinter& printer, QWidget* parent)
     : QDialog(parent), m_report(report), m_pages(std::move(pages)), m_printer(printer) {
+    setWindowTitle(QStringLiteral("打印预览"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
