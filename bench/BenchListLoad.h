@@ -113,19 +113,26 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
     return bytes >= 0 ? rows : -1;
 }
 
-// A writing statement in a transaction of its own (on the embedded file BEGIN IMMEDIATE, as the
-// program's writes begin), through the engine's C interface; the rows it changed, or -1 when it
-// fails (then rolled back).
-inline int rawWriteRun(lumetra::Connection& c, const QString& sql, const QVariantList& params) {
-    const RawParams p = rawParams(c, params);
+// Writing statements in one transaction of their own (on the embedded file BEGIN IMMEDIATE, as
+// the program's writes begin), through the engine's C interface; the rows they changed, or -1
+// when one fails (then all rolled back).
+inline int rawWriteRun(lumetra::Connection& c, const QList<lumetra::BoundQuery>& statements) {
+    int changed = 0;
     if (c.engine() == lumetra::Engine::Embedded) {
         sqlite3* db = rawEmbeddedHandle(c);
         if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return -1;
-        sqlite3_stmt* st = rawEmbeddedStatement(db, sql, p);
-        const bool done = st && sqlite3_step(st) == SQLITE_DONE;
-        if (st) sqlite3_finalize(st);
-        if (!done) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-        const int changed = sqlite3_changes(db);
+        bool done = true;
+        for (const lumetra::BoundQuery& q : statements) {
+            const RawParams p = rawParams(c, q.params);  // bound as is: alive until the step
+            sqlite3_stmt* st = rawEmbeddedStatement(db, q.sql, p);
+            done = st && sqlite3_step(st) == SQLITE_DONE;
+            if (st) sqlite3_finalize(st);
+            if (!done) {
+                std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+                break;
+            }
+            changed += sqlite3_changes(db);
+        }
         if (sqlite3_exec(db, done ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !done) return -1;
         return changed;
     }
@@ -137,14 +144,40 @@ inline int rawWriteRun(lumetra::Connection& c, const QString& sql, const QVarian
         return ok;
     };
     if (!command("BEGIN")) return -1;
-    PGresult* res = PQexecParams(pg, lumetra::SqlDialect::numberedParameters(sql).toUtf8().constData(),
-                                 static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr, nullptr, 0);
-    const bool done = PQresultStatus(res) == PGRES_COMMAND_OK;
-    if (!done) std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
-    const int changed = done ? std::atoi(PQcmdTuples(res)) : -1;
-    PQclear(res);
+    bool done = true;
+    for (const lumetra::BoundQuery& q : statements) {
+        const RawParams p = rawParams(c, q.params);
+        PGresult* res =
+            PQexecParams(pg, lumetra::SqlDialect::numberedParameters(q.sql).toUtf8().constData(),
+                         static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr, nullptr, 0);
+        done = PQresultStatus(res) == PGRES_COMMAND_OK;
+        if (done)
+            changed += std::atoi(PQcmdTuples(res));
+        else
+            std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+        PQclear(res);
+        if (!done) break;
+    }
     if (!command(done ? "COMMIT" : "ROLLBACK") || !done) return -1;
     return changed;
+}
+
+inline int rawWriteRun(lumetra::Connection& c, const QString& sql, const QVariantList& params) {
+    return rawWriteRun(c, QList<lumetra::BoundQuery>{{sql, params}});
+}
+
+// The rows of a statement, each as one text of its values; empty when it fails. To check that two
+// statements give the same rows, untimed.
+inline QStringList benchRowTexts(lumetra::Connection& c, const QString& sql, const QString& tableHint) {
+    QStringList out;
+    lumetra::Recordset rs;
+    if (!c.query(rs, sql, {}, tableHint)) return out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList fields;
+        for (int f = 0; f < rs.fieldCount(); ++f) fields << lumetra::Recordset::valueText(rs.value(f));
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 // `build` makes the statement, `fill` fills the grid from the recordset and says whether the

@@ -1,18 +1,23 @@
 // Times the dues desk on 5,000 members with three years of paid months (180,000 detail rows)
-// in a fresh database on each engine: the preset rebuild for all 5,000 ticked beside a bare prepared
-// insert loop of the same rows in one transaction, and one 60-month payment saved on that table.
-// Prints medians and the ratio.
+// in a fresh database on each engine: the preset rebuild for all 5,000 ticked beside the set-based
+// statements that write the same rows (the operator's set deleted, one INSERT … SELECT of the
+// ticked members' dues), through the engine's C interface in one transaction; and one 60-month
+// payment saved on that table. Prints medians and the ratio.
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSqlError>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <cstdio>
 
+#include "BenchListLoad.h"
 #include "BenchMedian.h"
 #include "BenchScale.h"
 #include "BenchSql.h"
 #include "dues/DuesPayments.h"
+#include "members/DuesPresetSet.h"
 #include "platform/Connection.h"
+#include "platform/Recordset.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -70,6 +75,39 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
+// The floor: the operator's set deleted, then one INSERT … SELECT of the ticked members' rows in
+// list order, the list bound as one value (a JSON array read by json_each on the embedded file, a
+// text array unnested with its positions on the server).
+QList<BoundQuery> setBasedPresets(Engine engine, const QString& operatorName, const QStringList& ticked,
+                                  const DuesPeriod& period, int monthCount) {
+    const QString columns = QStringLiteral(
+        "INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", "
+        "\"应缴会费\", \"操作员\") SELECT m.\"会员编号\", ?, ?, ?, m.\"每月应缴会费\", m.\"每月应缴会费\" * ?, ? ");
+    QString insert;
+    QVariant list;
+    if (engine == Engine::Server) {
+        insert = columns + QStringLiteral(
+                               "FROM unnest(?::text[]) WITH ORDINALITY AS k(n, i) JOIN \"会员信息表\" m ON "
+                               "m.\"会员编号\" = k.n ORDER BY k.i");
+        list = QStringLiteral("{%1}").arg(ticked.join(QLatin1Char(',')));  // the bench's numbers need no quotes
+    } else {
+        insert = columns + QStringLiteral(
+                               "FROM json_each(?) AS k JOIN \"会员信息表\" m ON m.\"会员编号\" = k.value ORDER BY "
+                               "k.key");
+        list = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ticked)).toJson(QJsonDocument::Compact));
+    }
+    return {{QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()), {operatorName}},
+            {insert, {period.startText(), period.endText(), monthCount, monthCount, operatorName, list}}};
+}
+
+// The stored presets, one text per row, by member.
+QStringList presetRows(Connection& c) {
+    return benchRowTexts(c,
+                         QStringLiteral("SELECT \"会员编号\", \"起始年月\", \"截止年月\", \"缴费月数\", \"月缴标准\", "
+                                        "\"应缴会费\", \"操作员\" FROM \"会费预交信息表\" ORDER BY \"会员编号\""),
+                         QStringLiteral("会费预交信息表"));
+}
+
 int run(const char* engine) {
     test::TestProgramFolder folder;
     Connection c;
@@ -85,7 +123,8 @@ int run(const char* engine) {
     for (int i = 1; i <= kMembers; ++i) ticked << memberNumber(i);
     const DuesPeriod period{QStringLiteral("2023年"), QStringLiteral("1月"), QStringLiteral("2023年"),
                             QStringLiteral("12月")};
-    QList<double> preset, bare, payment;
+    const QList<BoundQuery> floor = setBasedPresets(c.engine(), QStringLiteral("admin"), ticked, period, 12);
+    QList<double> preset, setBased, payment;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
@@ -94,31 +133,15 @@ int run(const char* engine) {
             return 1;
         }
         preset << benchMs(t);
+        const QStringList written = run == 0 ? presetRows(c) : QStringList();
 
-        // The bare loop: emptying the operator's set and the same rows through one prepared insert.
         t.restart();
-        {
-            TransactionGuard tx(c);
-            QSqlQuery del(c.database()), ins(c.database());
-            if (!tx.active() ||
-                !benchPrepared(
-                    del, QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE \"操作员\" = ? OR \"操作员\" IS NULL")) ||
-                !benchExec(del, c, {QStringLiteral("admin")}) ||
-                !benchPrepared(
-                    ins, QStringLiteral(
-                             "INSERT INTO \"会费预交信息表\" (\"会员编号\", \"起始年月\", \"截止年月\", "
-                             "\"缴费月数\", \"月缴标准\", \"应缴会费\", \"操作员\") VALUES (?, ?, ?, ?, ?, ?, ?)")))
-                return 1;
-            for (int i = 1; i <= kMembers; ++i) {
-                const double dues = 5 + i % 40 * 0.25;
-                if (!benchExec(ins, c,
-                               {memberNumber(i), period.startText(), period.endText(), 12, dues, dues * 12,
-                                QStringLiteral("admin")}))
-                    return 1;
-            }
-            if (!tx.commit()) return 1;
+        const int floorRows = rawWriteRun(c, floor);
+        setBased << benchMs(t);
+        if (floorRows != 2 * kMembers || (run == 0 && (written.size() != kMembers || presetRows(c) != written))) {
+            std::fprintf(stderr, "the set-based statements wrote other rows than the rebuild\n");
+            return 1;
         }
-        bare << benchMs(t);
 
         // One payment of five years for a member with three years paid.
         DuesPaymentInput p;
@@ -143,10 +166,12 @@ int run(const char* engine) {
         std::fprintf(stderr, "presets: %d rows\n", presets);
         return 1;
     }
-    const double presetMs = benchMedian(preset), bareMs = benchMedian(bare);
-    std::printf("preset for %d ticked (median):     %8.1f ms  (%.2fx bare)\n", kMembers, presetMs, presetMs / bareMs);
-    std::printf("bare prepared insert loop (median): %8.1f ms\n", bareMs);
-    std::printf("one 60-month payment (median):      %8.1f ms\n", benchMedian(payment));
+    const double presetMs = benchMedian(preset), floorMs = benchMedian(setBased);
+    std::printf("preset for %d ticked\n", kMembers);
+    std::printf("  set-based statements, C interface (median): %8.1f ms\n", floorMs);
+    std::printf("  GenerateDuesPresets (median):               %8.1f ms  (%.2fx the statements)\n", presetMs,
+                presetMs / floorMs);
+    std::printf("one 60-month payment (median):                %8.1f ms\n", benchMedian(payment));
     return 0;
 }
 

@@ -1,7 +1,9 @@
-// Times the ledger's load of the view 全部 on 100,000 entries over ten years, several a day: the
-// statement with its running balance, the recordset and the grid fill, beside the same statement
-// run bare through QSqlQuery and the bare SELECT of the same rows without the balance. Prints
-// medians and the ratios.
+// Times the ledger's load of the view 全部 on 100,000 entries over ten years, several a day, in
+// the finance file (always the embedded engine): the window's road (statement with its running
+// balance, recordset, grid fill with the totals row) beside the floor, the fastest of the
+// statements written by hand for the same rows with the same balance, stepped through the
+// engine's C interface, every value read once; and, for scale, the same rows without the balance
+// through the C interface. Prints medians and the ratios.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlError>
@@ -58,6 +60,17 @@ bool seed(Connection& c) {
     return tx.commit();
 }
 
+// Whether every floor statement gives the window's rows and balances.
+bool sameBalances(Connection& c, const QStringList& floorSql) {
+    const QStringList window = benchRowTexts(c, LedgerStatement(LedgerView::All, {}).sql, QStringLiteral("财务信息表"));
+    for (const QString& sql : floorSql)
+        if (window.size() != kEntries || benchRowTexts(c, sql, QStringLiteral("财务信息表")) != window) {
+            std::fprintf(stderr, "a floor statement gives other rows than the window's\n");
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,32 +96,66 @@ int main(int argc, char** argv) {
     grid.show();
     QApplication::processEvents();
 
-    // The ledger's load: statement, recordset, grid with its totals row.
-    ListLoadTiming ledger, plain;
-    const bool ok = timeListLoad(
-        c, kRuns, [] { return LedgerStatement(LedgerView::All, {}); }, QStringLiteral("财务信息表"),
-        [&grid](Recordset& rs, int rows) {
-            FillGridFromRecordset(grid, {QStringLiteral("收入"), QStringLiteral("支出")}, rs, true);
-            return grid.rowCount() == rows + 2;
-        },
-        ledger);
-    // The same rows without the running balance, read bare.
-    const auto plainSelect = [] {
-        return BoundQuery{QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", "
-                                         "\"经手人\", \"收入\", \"支出\" FROM \"财务信息表\" WHERE (\"收入\" <> 0 OR "
-                                         "\"支出\" <> 0) ORDER BY \"发生时间\", \"ID\""),
-                          {}};
-    };
-    if (!ok ||
-        !timeListLoad(
-            c, kRuns, plainSelect, QStringLiteral("财务信息表"), [](const Recordset&, int) { return true; }, plain))
-        return 1;
-    if (plain.rows != ledger.rows) {
-        std::fprintf(stderr, "rows differ: plain %d, ledger %d\n", plain.rows, ledger.rows);
-        return 1;
+    // Hand-written forms of the same rows and balance: the balance taken over the rows shown (the
+    // rows left out hold no amount), or over the whole table in a subquery as the window's is.
+    const QString balance = runningBalanceColumn();
+    const QString shown =
+        QStringLiteral("WHERE (\"收入\" <> 0 OR \"支出\" <> 0) ORDER BY \"发生时间\" NULLS FIRST, \"ID\"");
+    const QStringList floorSql{
+        QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
+                       "\"收入\", \"支出\", %1 FROM \"财务信息表\" %2")
+            .arg(balance, shown),
+        QStringLiteral("SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
+                       "\"收入\", \"支出\", \"余额\" FROM (SELECT *, %1 FROM \"财务信息表\") AS \"A\" %2")
+            .arg(balance, shown)};
+    const QString plainSql =
+        QStringLiteral(
+            "SELECT \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", \"收支摘要\", \"经手人\", "
+            "\"收入\", \"支出\" FROM \"财务信息表\" %1")
+            .arg(shown);
+    QList<QList<double>> floors(floorSql.size());
+    QList<double> road, plain;
+    int rows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        for (qsizetype k = 0; k < floorSql.size(); ++k) {
+            t.restart();
+            const int n = rawListRun(c, {floorSql[k], {}});
+            floors[k] << benchMs(t);
+            if (n != kEntries) {
+                std::fprintf(stderr, "floor statement %lld: %d rows\n", static_cast<long long>(k), n);
+                return 1;
+            }
+        }
+        t.restart();
+        const int n = rawListRun(c, {plainSql, {}});
+        plain << benchMs(t);
+
+        // The window's road: statement, recordset, grid with its totals row.
+        t.restart();
+        const BoundQuery q = LedgerStatement(LedgerView::All, {});
+        Recordset rs;
+        if (!c.query(rs, q.sql, q.params, QStringLiteral("财务信息表"))) {
+            std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));
+            return 1;
+        }
+        rs.moveFirst();
+        FillGridFromRecordset(grid, {QStringLiteral("收入"), QStringLiteral("支出")}, rs, true);
+        road << benchMs(t);
+        rows = rs.recordCount();
+        if (rows != kEntries || n != kEntries || grid.rowCount() != rows + 2) {
+            std::fprintf(stderr, "rows differ: road %d, grid %d, without the balance %d\n", rows, grid.rowCount(), n);
+            return 1;
+        }
     }
-    printListLoadTiming("view 全部, with the running balance", ledger);
-    const double p = benchMedian(plain.bare), b = benchMedian(ledger.bare);
-    std::printf("  bare SELECT without the balance:  %8.1f ms  (the bare ledger statement %.2fx that)\n", p, b / p);
+    if (!sameBalances(c, floorSql)) return 1;
+    double f = benchMedian(floors.first());
+    for (const QList<double>& one : floors) f = qMin(f, benchMedian(one));
+    const double r = benchMedian(road), p = benchMedian(plain);
+    std::printf("view 全部, with the running balance (%d rows)\n", rows);
+    std::printf("  C interface, balance over the rows shown: %8.1f ms\n", benchMedian(floors[0]));
+    std::printf("  C interface, balance in a subquery:       %8.1f ms\n", benchMedian(floors[1]));
+    std::printf("  window: statement, recordset, grid fill:  %8.1f ms  (%.2fx the faster)\n", r, r / f);
+    std::printf("  C interface, without the balance:         %8.1f ms  (the faster %.2fx that)\n", p, f / p);
     return 0;
 }
