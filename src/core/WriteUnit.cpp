@@ -96,8 +96,12 @@ WriteResult WriteUnit::holdMembers() {
     }
     if (m_members.isEmpty()) return ExecResult{true, 0, {}};
     // Ascending by their bytes, as the server orders the column: rows are locked as they are read.
-    QStringList wanted = BulkStatements::distinct(m_members);
-    std::sort(wanted.begin(), wanted.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    QList<std::pair<QByteArray, QString>> bytes;
+    for (const QString& n : BulkStatements::distinct(m_members)) bytes.emplaceBack(n.toUtf8(), n);
+    std::sort(bytes.begin(), bytes.end());
+    QStringList wanted;
+    wanted.reserve(bytes.size());
+    for (const auto& [key, n] : bytes) wanted << n;
     QString hold;
     if (m_c.engine() == Engine::Server) switch (m_hold) {
             case MemberHold::Keep:

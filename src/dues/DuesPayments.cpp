@@ -238,22 +238,25 @@ WriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, cons
                     }
                 }))
             return failed(c.lastError());
-        QList<QVariantList> rows;
-        rows.reserve(memberNumbers.size());
+        // Each amount to the cent here; the statement writes it as its cents over a hundred, the
+        // real the amount binds as.
+        QStringList monthlyCents, totalCents;
+        monthlyCents.reserve(memberNumbers.size());
+        totalCents.reserve(memberNumbers.size());
         for (const QString& n : memberNumbers) {
             const Money monthly = dues.value(n);
             if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
-            rows << QVariantList{n,           period.startText(), period.endText(),
-                                 monthCount,  monthly.bound(),    (monthly * monthCount).bound(),
-                                 operatorName};
+            monthlyCents << QString::number(monthly.cents());
+            totalCents << QString::number((monthly * monthCount).cents());
         }
-        // Many presets per statement; every one must be written.
-        return BulkStatements(c).insertRows(
-            table,
-            {QStringLiteral("会员编号"), QStringLiteral("起始年月"), QStringLiteral("截止年月"),
-             QStringLiteral("缴费月数"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费"),
+        // One statement writes every preset, in list order; every one must be written.
+        const QString amount = QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100");
+        return BulkStatements(c).insertEach(
+            table, {QStringLiteral("会员编号"), QStringLiteral("月缴标准"), QStringLiteral("应缴会费")},
+            {memberNumbers, monthlyCents, totalCents},
+            {QStringLiteral("起始年月"), QStringLiteral("截止年月"), QStringLiteral("缴费月数"),
              QStringLiteral("操作员")},
-            rows);
+            {period.startText(), period.endText(), monthCount, operatorName}, {QString(), amount, amount});
     });
 }
 

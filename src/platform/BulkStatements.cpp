@@ -30,6 +30,22 @@ QString arrayText(const QStringList& keys) {
     return text + QLatin1Char('}');
 }
 
+// A text as a JSON string, appended.
+void appendJsonString(QString& text, const QString& value) {
+    text += QLatin1Char('"');
+    for (const QChar ch : value) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
+            text += QLatin1Char('\\');
+            text += ch;
+        } else if (ch.unicode() < 0x20) {
+            text += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            text += ch;
+        }
+    }
+    text += QLatin1Char('"');
+}
+
 // The rows as the text of one JSON array of arrays of texts: row i is [keys[0][i], keys[1][i], …].
 QString jsonRowsText(const QList<QStringList>& keys, qsizetype rows) {
     QString text;
@@ -39,20 +55,21 @@ QString jsonRowsText(const QList<QStringList>& keys, qsizetype rows) {
         text += i ? QLatin1String(",[") : QLatin1String("[");
         for (qsizetype k = 0; k < keys.size(); ++k) {
             if (k) text += QLatin1Char(',');
-            text += QLatin1Char('"');
-            for (const QChar ch : keys[k][i]) {
-                if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
-                    text += QLatin1Char('\\');
-                    text += ch;
-                } else if (ch.unicode() < 0x20) {
-                    text += QStringLiteral("\\u%1").arg(ch.unicode(), 4, 16, QLatin1Char('0'));
-                } else {
-                    text += ch;
-                }
-            }
-            text += QLatin1Char('"');
+            appendJsonString(text, keys[k][i]);
         }
         text += QLatin1Char(']');
+    }
+    return text + QLatin1Char(']');
+}
+
+// The keys as the text of one JSON array of texts.
+QString jsonArrayText(const QStringList& keys) {
+    QString text;
+    text.reserve(keys.size() * 16 + 2);
+    text += QLatin1Char('[');
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (i) text += QLatin1Char(',');
+        appendJsonString(text, keys[i]);
     }
     return text + QLatin1Char(']');
 }
@@ -74,11 +91,16 @@ QStringList BulkStatements::distinct(const QStringList& keys) {
     return out;
 }
 
-QList<BulkStatements::Part> BulkStatements::parts(const QString& column, const QStringList& keys) const {
+QList<BulkStatements::Part> BulkStatements::parts(const QString& column, const QStringList& keys, Runs runs) const {
     QList<Part> out;
     if (keys.isEmpty()) return out;
     if (m_c.engine() == Engine::Server) {
         out << Part{column + QStringLiteral(" = ANY(?)"), {arrayText(keys)}, keys.size()};
+        return out;
+    }
+    if (runs == Runs::One) {
+        out << Part{
+            column + QStringLiteral(" IN (SELECT value FROM json_each(?))"), {jsonArrayText(keys)}, keys.size()};
         return out;
     }
     for (qsizetype at = 0; at < keys.size(); at += kKeysPerStatement) {
@@ -95,7 +117,7 @@ ExecResult BulkStatements::execute(const QString& sql, const QString& column, co
                                    const std::function<void(qsizetype)>& progress) {
     ExecResult total{true, 0, {}};
     qsizetype done = 0;
-    for (const Part& p : parts(column, keys)) {
+    for (const Part& p : parts(column, keys, Runs::Many)) {
         const ExecResult r = run(sql.arg(p.condition), before + p.values + after);
         if (!r) return ExecResult{false, total.rowsAffected, r.error};
         total.rowsAffected += r.rowsAffected;
@@ -108,7 +130,7 @@ ExecResult BulkStatements::execute(const QString& sql, const QString& column, co
 bool BulkStatements::query(const QString& sql, const QString& column, const QStringList& keys, const QString& tableHint,
                            const std::function<void(Recordset&)>& each, const QVariantList& before,
                            const QVariantList& after) {
-    for (const Part& p : parts(column, keys)) {
+    for (const Part& p : parts(column, keys, Runs::One)) {
         Recordset rs;
         if (!m_c.query(rs, sql.arg(p.condition), before + p.values + after, tableHint)) return false;
         each(rs);
@@ -145,12 +167,15 @@ ExecResult BulkStatements::insertRows(const QString& table, const QStringList& c
 BulkStatements::Statement BulkStatements::insertEachStatement(Engine engine, const QString& table,
                                                               const QStringList& keyColumns,
                                                               const QList<QStringList>& keys,
-                                                              const QStringList& columns, const QVariantList& values) {
+                                                              const QStringList& columns, const QVariantList& values,
+                                                              const QStringList& keyForms) {
     QStringList quoted, selected;
     for (qsizetype k = 0; k < keyColumns.size(); ++k) {
         quoted << SqlDialect::quote(keyColumns[k]);
-        selected << (engine == Engine::Server ? QStringLiteral("r.k%1").arg(k)
-                                              : QStringLiteral("json_extract(r.value, '$[%1]')").arg(k));
+        const QString text = engine == Engine::Server ? QStringLiteral("r.k%1").arg(k)
+                                                      : QStringLiteral("json_extract(r.value, '$[%1]')").arg(k);
+        const QString form = keyForms.value(k);
+        selected << (form.isEmpty() ? text : form.arg(text));
     }
     for (const QString& c : columns) {
         quoted << SqlDialect::quote(c);
@@ -180,14 +205,14 @@ BulkStatements::Statement BulkStatements::insertEachStatement(Engine engine, con
 
 ExecResult BulkStatements::insertEach(const QString& table, const QStringList& keyColumns,
                                       const QList<QStringList>& keys, const QStringList& columns,
-                                      const QVariantList& values) {
+                                      const QVariantList& values, const QStringList& keyForms) {
     const qsizetype rows = keys.isEmpty() ? 0 : keys.first().size();
     for (const QStringList& k : keys)
         if (k.size() != rows) return ExecResult{false, 0, QStringLiteral("key lists of different lengths")};
     if (keys.size() != keyColumns.size() || values.size() != columns.size())
         return ExecResult{false, 0, QStringLiteral("Parameter count mismatch")};
     if (rows == 0) return ExecResult{true, 0, {}};
-    const Statement s = insertEachStatement(m_c.engine(), table, keyColumns, keys, columns, values);
+    const Statement s = insertEachStatement(m_c.engine(), table, keyColumns, keys, columns, values, keyForms);
     return requireCount(run(s.sql, s.params), rows);
 }
 

@@ -14,7 +14,8 @@ class Recordset;
 
 // Statements over many rows at once: a condition on a set of keys, and inserts of many rows per
 // statement. On the server a set of keys is one array parameter ("= ANY(?)"); on the embedded
-// file it is a run of bound values ("IN (?, …)") per statement. Table and column names are the
+// file a query reads them as one JSON array ("IN (SELECT value FROM json_each(?))"), a write takes
+// a run of bound values ("IN (?, …)") per statement. Table and column names are the
 // caller's, from the system's own lists; every value is bound.
 class BulkStatements {
 public:
@@ -30,8 +31,8 @@ public:
     ExecResult execute(const QString& sql, const QString& column, const QStringList& keys,
                        const QVariantList& before = {}, const QVariantList& after = {},
                        const std::function<void(qsizetype done)>& progress = {});
-    // The same for a query: `each` reads every statement's rows. False, with the connection's
-    // lastError(), when one fails.
+    // The same for a query, in one statement on either engine: `each` reads its rows. False, with
+    // the connection's lastError(), when it fails.
     bool query(const QString& sql, const QString& column, const QStringList& keys, const QString& tableHint,
                const std::function<void(Recordset&)>& each, const QVariantList& before = {},
                const QVariantList& after = {});
@@ -48,13 +49,14 @@ public:
     // column of `keyColumns`, all of one length), each row with the same `values` in `columns`:
     // INSERT … SELECT over the texts bound as one parameter, a JSON array of rows read by
     // json_each on the embedded file, a text array per key column on the server, unnested side
-    // by side.
+    // by side. `keyForms`, where given and not empty, is the SQL a key column's value is written
+    // through, "%1" standing for its text (e.g. a number of cents made an amount).
     static Statement insertEachStatement(Engine engine, const QString& table, const QStringList& keyColumns,
                                          const QList<QStringList>& keys, const QStringList& columns,
-                                         const QVariantList& values);
+                                         const QVariantList& values, const QStringList& keyForms = {});
     // Runs that statement; fails unless every row was written (none for empty lists).
     ExecResult insertEach(const QString& table, const QStringList& keyColumns, const QList<QStringList>& keys,
-                          const QStringList& columns, const QVariantList& values);
+                          const QStringList& columns, const QVariantList& values, const QStringList& keyForms = {});
 
     // `r` turned into a failure unless it changed exactly `expected` rows.
     static ExecResult requireCount(ExecResult r, qsizetype expected);
@@ -66,7 +68,10 @@ private:
         QVariantList values;
         qsizetype keys = 0;
     };
-    QList<Part> parts(const QString& column, const QStringList& keys) const;
+    // A query reads its keys in one statement (on the embedded file a JSON array of them read by
+    // json_each); a write goes by runs of keys there, so that its progress is heard as it goes.
+    enum class Runs { One, Many };
+    QList<Part> parts(const QString& column, const QStringList& keys, Runs runs) const;
     // One statement with its values.
     ExecResult run(const QString& sql, const QVariantList& values);
 

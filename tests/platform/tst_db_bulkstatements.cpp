@@ -2,6 +2,7 @@
 
 #include "platform/BulkStatements.h"
 #include "platform/DatabaseCreator.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 #include "support/TestSupport.h"
 
@@ -61,6 +62,12 @@ private slots:
                                                            "\"名\" TEXT, \"值\" INTEGER, \"注\" TEXT)\nGO\n"),
                                             {}, &error),
                  qPrintable(error));
+        QVERIFY2(
+            DatabaseCreator::runScript(c(),
+                                       QStringLiteral("CREATE TABLE \"批量金额表\" (\"键\" VARCHAR(40) PRIMARY KEY, "
+                                                      "\"金额\" DOUBLE PRECISION, \"名\" TEXT)\nGO\n"),
+                                       {}, &error),
+            qPrintable(error));
     }
 
     // A set of keys picks exactly its rows, whatever characters the keys hold and however many.
@@ -72,6 +79,8 @@ private slots:
         QStringList everyOther;
         for (qsizetype i = 0; i < many.size(); i += 2) everyOther << many[i];
         QTest::newRow("many keys, every other one") << many << everyOther;
+        QTest::newRow("control characters")
+            << QStringList{"tab\there", "line\nend", "A"} << QStringList{"tab\there", "line\nend"};
         QTest::newRow("no keys") << QStringList{"A", "B"} << QStringList();
     }
     void setConditionPicksExactlyItsKeys() {
@@ -181,6 +190,34 @@ private slots:
         const ExecResult none = bulk.insertEach(QStringLiteral("批量对表"), {"键"}, {QStringList()}, {"值"}, {8});
         QVERIFY(none.ok);
         QCOMPARE(none.rowsAffected, 0);
+    }
+
+    // A key column written through its form: cents made amounts land on the very real the amount
+    // binds as; a column without a form takes its text as is.
+    void insertEachWritesKeysThroughTheirForms() {
+        const QList<qint64> cents{0, 1, 10, 101, 1005, 14076, 33333, Money::kMaxCents};
+        QStringList keys, centsTexts;
+        for (const qint64 one : cents) {
+            keys << QStringLiteral("K%1").arg(one);
+            centsTexts << QString::number(one);
+        }
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"批量金额表\"")).ok);
+        const ExecResult r = BulkStatements(c()).insertEach(
+            QStringLiteral("批量金额表"), {"键", "金额", "名"}, {keys, centsTexts, centsTexts}, {}, {},
+            {QString(), QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100")});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rowsAffected, int(cents.size()));
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"键\", \"金额\", \"名\" FROM \"批量金额表\"")));
+        QCOMPARE(rs.recordCount(), int(cents.size()));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const qsizetype at = keys.indexOf(rs.text(QStringLiteral("键")));
+            QVERIFY(at >= 0);
+            const double stored = rs.real(QStringLiteral("金额"));
+            QVERIFY2(stored == Money::fromCents(cents[at]).amount(),
+                     qPrintable(QString::number(stored, 'g', 17) + QStringLiteral(" for ") + centsTexts[at]));
+            QCOMPARE(rs.text(QStringLiteral("名")), centsTexts[at]);
+        }
     }
 
     void requireCountTurnsAMismatchIntoAFailure_data() {
