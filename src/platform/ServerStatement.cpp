@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSqlDriver>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -78,15 +79,19 @@ int serverValueType(Oid oid) {
     }
 }
 
-// A real as the server writes it; invalid when it is none.
-QVariant serverReal(const char* text, int length) {
+// A real as the server writes it; none when it is no number.
+std::optional<double> serverReal(const char* text, int length) {
+    // A plain decimal the shortest way (a long list holds many); any other text as before.
+    double d = 0;
+    const auto [end, ec] = std::from_chars(text, text + length, d);
+    if (ec == std::errc() && end == text + length) return d;
     bool ok = false;
-    const double d = QByteArrayView(text, length).toDouble(&ok);
+    d = QByteArrayView(text, length).toDouble(&ok);
     if (ok) return d;
     if (qstricmp(text, "NaN") == 0) return qQNaN();
     if (qstricmp(text, "Infinity") == 0) return qInf();
     if (qstricmp(text, "-Infinity") == 0) return -qInf();
-    return {};
+    return std::nullopt;
 }
 
 // A date, time or time stamp as the server writes it (ISO date style, set by the driver), read
@@ -203,11 +208,11 @@ void addValue(RowReader& reader, int field, int type, const char* p, int n) {
             return;
         }
         case QMetaType::Double: {
-            const QVariant v = serverReal(p, n);
+            const std::optional<double> v = serverReal(p, n);
             if (date)
-                reader.addDateValue(v);
-            else if (v.isValid())
-                b.addReal(v.toDouble());
+                reader.addDateValue(v ? QVariant(*v) : QVariant());
+            else if (v)
+                b.addReal(*v);
             else
                 b.addNull(0);
             return;
@@ -235,11 +240,9 @@ void addRow(RowReader& reader, const std::vector<int>& types, std::vector<QHash<
     RecordsetBuilder& b = reader.builder();
     for (int i = 0; i < static_cast<int>(types.size()); ++i) {
         const int type = types[static_cast<size_t>(i)];
+        // A NULL stays one in a date field too, of the column's type.
         if (PQgetisnull(r, row, i)) {
-            if (reader.isDate(i))
-                reader.addValue(i, QVariant(QMetaType(type)));
-            else
-                b.addNull(type);
+            b.addNull(type);
             continue;
         }
         const char* p = PQgetvalue(r, row, i);

@@ -128,6 +128,15 @@ private slots:
                    "FROM \"会员信息表\"")
             << QVariantList() << QString()
             << k({FieldKind::Integer, FieldKind::Real, FieldKind::Text, FieldKind::Real, FieldKind::Text});
+        // A date field's NULL stays NULL whatever type the engine gives the field: a time stamp, a
+        // date, a text (the second member has no birth date).
+        QTest::newRow("date fields' NULLs of each type")
+            << QStringLiteral(
+                   "SELECT \"会员编号\", \"出生日期\", %1 AS \"入学时间\", CAST(\"出生日期\" AS VARCHAR(30)) AS "
+                   "\"毕业时间\" FROM \"会员信息表\" ORDER BY \"会员编号\"")
+                   .arg(server ? QStringLiteral("CAST(\"出生日期\" AS DATE)") : QStringLiteral("\"出生日期\""))
+            << QVariantList() << QStringLiteral("会员信息表")
+            << k({FieldKind::Text, FieldKind::DateTime, FieldKind::DateTime, FieldKind::DateTime});
         QTest::newRow("no rows")
             << QStringLiteral("SELECT \"会员编号\", \"出生日期\", \"月固定收入\" FROM \"会员信息表\" WHERE 1 = 0")
             << QVariantList() << QStringLiteral("会员信息表")
