@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "platform/Clock.h"
+#include "platform/ColumnCatalogue.h"
 #include "platform/DateText.h"
 #include "platform/SqlDialect.h"
 #include "records/AssistanceRecords.h"
@@ -35,6 +36,8 @@ Q_DECLARE_METATYPE(const RecordKindSpec*)
 namespace {
 const QString kDiscipline = QStringLiteral("违纪记录表");
 const QString kAttendance = QStringLiteral("考勤记录表");
+const QString kNumberColumn = QStringLiteral("记录编号");
+const QString kMemberColumn = QStringLiteral("会员编号");
 
 QDateTime day(int y, int m, int d) {
     return QDate(y, m, d).startOfDay();
@@ -265,6 +268,121 @@ private slots:
                             {QStringLiteral("WJ20160005")})
                      .toString(),
                  QStringLiteral("M3"));
+    }
+
+    // Single saves and batches take numbers in turn from one sequence: consecutive, none given
+    // twice, a batch's in its members' order. "single" saves under the number the window shows
+    // (read just before); "stale" under the first number shown, already taken by then.
+    void numbersFollowOnAcrossSavesAndBatches_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("yearly form") << &attendanceKind()
+                                     << QStringList{"single:M1", "batch:M3,M1,M2", "stale:M2", "batch:M2,M3",
+                                                    "single:M3"}
+                                     << QStringList{"KQ20160001/M1", "KQ20160002/M3", "KQ20160003/M1", "KQ20160004/M2",
+                                                    "KQ20160005/M2", "KQ20160006/M2", "KQ20160007/M3", "KQ20160008/M3"};
+        // The batch's own four-digit form per member, a member twice in one batch counting on.
+        QTest::newRow("per member") << &condolenceKind() << QStringList{"batch:M2,M1,M2", "batch:M1,M3"}
+                                    << QStringList{"M2WW0001/M2", "M1WW0001/M1", "M2WW0002/M2", "M1WW0002/M1",
+                                                   "M3WW0001/M3"};
+    }
+    void numbersFollowOnAcrossSavesAndBatches() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        emptyTables(c(), {spec->table});
+        for (const char* m : {"M1", "M2", "M3"})
+            QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
+        const RecordStore store(c(), *spec);
+        QStringList given, firstShown;
+        for (const QString& step : steps) {
+            const QString how = step.section(QLatin1Char(':'), 0, 0);
+            const QStringList members = step.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+            if (how == QStringLiteral("batch")) {
+                QStringList numbers;
+                const WriteResult r = store.addBatch(members, RecordValues(), &numbers);
+                QVERIFY2(r.ok, qPrintable(r.error));
+                QCOMPARE(r.rowsAffected, int(members.size()));
+                for (qsizetype i = 0; i < members.size(); ++i) given << numbers.value(i) + u'/' + members[i];
+                continue;
+            }
+            const std::optional<QString> shown = store.nextNumber(members.first(), false);
+            QVERIFY(shown);
+            if (firstShown.isEmpty()) firstShown << *shown;
+            const RecordAddResult r =
+                store.add(members.first(), how == QStringLiteral("stale") ? firstShown.first() : *shown, {});
+            QVERIFY2(r.result.ok, qPrintable(r.result.error));
+            given << r.number + u'/' + members.first();
+        }
+        QCOMPARE(given, expected);
+        // As stored: each number once, under its member.
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"记录编号\", \"会员编号\" FROM %1 ORDER BY \"记录编号\"")
+                                  .arg(SqlDialect::quote(spec->table))));
+        QStringList stored;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(kNumberColumn) + u'/' + rs.text(kMemberColumn);
+        QStringList sorted = expected;
+        sorted.sort();
+        QCOMPARE(stored, sorted);
+    }
+
+    // Every kind's batch stores each of its fields' values as the kind's column holds them (and a
+    // picked item's value column), in every member's record.
+    void batchStoresEveryField_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        for (const RecordKindSpec* spec :
+             {&attendanceKind(), &trainingKind(), &disciplineKind(), &talkKind(), &evaluationKind(), &inspectionKind(),
+              &postKind(), &politicalReviewKind(), &condolenceKind(), &rewardKind(), &assistanceKind(),
+              &familyMemberKind(), &resumeKind(), &transferKind()})
+            if (!spec->batchWindowName.isEmpty()) QTest::newRow(qPrintable(spec->table)) << spec;
+    }
+    void batchStoresEveryField() {
+        QFETCH(const RecordKindSpec*, spec);
+        emptyTables(c(), {spec->table});
+        for (const char* m : {"M1", "M2"}) QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
+        // A value of each column's kind, told apart by the column's place.
+        RecordValues values;
+        const auto sample = [&](const QString& column, int at) -> QVariant {
+            switch (ColumnCatalogue::kindOf(spec->table, column).value_or(FieldKind::Text)) {
+                case FieldKind::Integer:
+                    return 10 + at;
+                case FieldKind::Real:
+                case FieldKind::Currency:
+                    return 12.25 + at;
+                case FieldKind::DateTime:
+                    return day(2016, 3, 1 + at);
+                default:
+                    return QStringLiteral("值'%1\"").arg(at);
+            }
+        };
+        int at = 0;
+        for (const RecordField& f : spec->fields) {
+            values.insert(f.column, sample(f.column, at++));
+            if (!f.valueColumn.isEmpty()) values.insert(f.valueColumn, sample(f.valueColumn, at++));
+        }
+        QStringList numbers;
+        const WriteResult r = RecordStore(c(), *spec).addBatch({"M2", "M1"}, values, &numbers);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(numbers.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            Recordset rs;
+            QVERIFY(c().query(
+                rs, QStringLiteral("SELECT * FROM %1 WHERE \"记录编号\" = ?").arg(SqlDialect::quote(spec->table)),
+                {numbers[i]}, spec->table));
+            rs.moveFirst();
+            QVERIFY(!rs.eof());
+            QCOMPARE(rs.text(kMemberColumn), i == 0 ? QStringLiteral("M2") : QStringLiteral("M1"));
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                const QVariant stored = rs.value(it.key());
+                if (it.value().typeId() == QMetaType::QDateTime)
+                    QCOMPARE(toDateTime(stored), it.value().toDateTime());
+                else if (it.value().typeId() == QMetaType::QString)
+                    QCOMPARE(stored.toString(), it.value().toString());
+                else
+                    QCOMPARE(stored.toDouble(), it.value().toDouble());
+            }
+        }
     }
 
     // The member left the register meanwhile (another workstation initialised the database):
