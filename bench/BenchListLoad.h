@@ -113,9 +113,9 @@ inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
     return bytes >= 0 ? rows : -1;
 }
 
-// Writing statements in one transaction of their own (on the embedded file BEGIN IMMEDIATE, as
-// the program's writes begin), through the engine's C interface; the rows they changed, or -1
-// when one fails (then all rolled back).
+// Statements in one transaction of their own (on the embedded file BEGIN IMMEDIATE, as the
+// program's writes begin), through the engine's C interface, every row a query gives read; the
+// rows the writes changed, or -1 when one fails (then all rolled back).
 inline int rawWriteRun(lumetra::Connection& c, const QList<lumetra::BoundQuery>& statements) {
     int changed = 0;
     if (c.engine() == lumetra::Engine::Embedded) {
@@ -125,13 +125,17 @@ inline int rawWriteRun(lumetra::Connection& c, const QList<lumetra::BoundQuery>&
         for (const lumetra::BoundQuery& q : statements) {
             const RawParams p = rawParams(c, q.params);  // bound as is: alive until the step
             sqlite3_stmt* st = rawEmbeddedStatement(db, q.sql, p);
-            done = st && sqlite3_step(st) == SQLITE_DONE;
+            const bool query = st && sqlite3_column_count(st) > 0;
+            int step = SQLITE_ERROR;
+            if (st)
+                while ((step = sqlite3_step(st)) == SQLITE_ROW) (void)sqlite3_column_text(st, 0);
             if (st) sqlite3_finalize(st);
+            done = step == SQLITE_DONE;
             if (!done) {
                 std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
                 break;
             }
-            changed += sqlite3_changes(db);
+            if (!query) changed += sqlite3_changes(db);
         }
         if (sqlite3_exec(db, done ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK || !done) return -1;
         return changed;
@@ -150,11 +154,13 @@ inline int rawWriteRun(lumetra::Connection& c, const QList<lumetra::BoundQuery>&
         PGresult* res =
             PQexecParams(pg, lumetra::SqlDialect::numberedParameters(q.sql).toUtf8().constData(),
                          static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr, nullptr, 0);
-        done = PQresultStatus(res) == PGRES_COMMAND_OK;
-        if (done)
+        const ExecStatusType status = PQresultStatus(res);
+        done = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!done) std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+        if (status == PGRES_TUPLES_OK)
+            for (int r = 0; r < PQntuples(res); ++r) (void)PQgetvalue(res, r, 0);
+        else if (done)
             changed += std::atoi(PQcmdTuples(res));
-        else
-            std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
         PQclear(res);
         if (!done) break;
     }

@@ -178,8 +178,9 @@ bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const Summ
 
 // A batch for the first kBatch members: RecordStore::addBatch (numbers from one read, member
 // rows held, the table locked, one statement) beside its one set-based statement with numbers of
-// its own, run bare through the engine's C interface in a transaction; the rows are removed after
-// each run.
+// its own, run bare through the engine's C interface in a transaction, and beside the same with
+// the members' rows held first by one hand-written statement (on the server FOR SHARE, as the
+// program holds them); the rows are removed after each run.
 bool timeBatch(Connection& c) {
     QStringList members, numbers;
     for (int i = 1; i <= kBatch; ++i) {
@@ -194,26 +195,43 @@ bool timeBatch(Connection& c) {
                               {columns[3], QString()}};
     QVariantList columnValues;
     for (const QString& column : columns) columnValues << values.value(column);
-    const BulkStatements::Statement floor = BulkStatements::insertEachStatement(
+    const BulkStatements::Statement insert = BulkStatements::insertEachStatement(
         c.engine(), QStringLiteral("考勤记录表"), {QStringLiteral("记录编号"), QStringLiteral("会员编号")},
         {numbers, members}, columns, columnValues);
+    // The member numbers need no quoting in either form.
+    const BoundQuery hold =
+        c.engine() == Engine::Server
+            ? BoundQuery{QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" = ANY(?::text[]) "
+                                        "ORDER BY \"会员编号\" FOR SHARE"),
+                         {QStringLiteral("{%1}").arg(members.join(QLatin1Char(',')))}}
+            : BoundQuery{QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" IN (SELECT value "
+                                        "FROM json_each(?))"),
+                         {QStringLiteral("[\"%1\"]").arg(members.join(QStringLiteral("\",\"")))}};
+    const BoundQuery write{insert.sql, insert.params};
     const RecordStore store(c, attendanceKind());
-    QList<double> bare, batch;
+    QList<double> bare, held, batch;
+    // On the server the removed rows' index entries are cleared as the engine's own upkeep would
+    // clear them, so that no run reads past the last run's dead rows.
     const auto removeRun = [&c] {
         c.execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE substr(\"记录编号\", 1, 6) = 'KQ2016' AND "
                                  "\"考勤时间\" = ?"),
                   {c.bindable(QDate(2016, 3, 5).startOfDay())});
+        if (c.engine() == Engine::Server) c.execute(QStringLiteral("VACUUM \"考勤记录表\""));
     };
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        const int written = rawWriteRun(c, floor.sql, floor.params);
+        int written = rawWriteRun(c, {write});
         bare << benchMs(t);
+        removeRun();
+        t.restart();
+        if (written == kBatch) written = rawWriteRun(c, {hold, write});
+        held << benchMs(t);
+        removeRun();
         if (written != kBatch) {
             std::fprintf(stderr, "bare batch: %d rows\n", written);
             return false;
         }
-        removeRun();
         t.restart();
         const ExecResult r = store.addBatch(members, values);
         batch << benchMs(t);
@@ -223,10 +241,12 @@ bool timeBatch(Connection& c) {
         }
         removeRun();
     }
-    const double b = benchMedian(bare), s = benchMedian(batch);
+    const double b = benchMedian(bare), h = benchMedian(held), s = benchMedian(batch);
     std::printf("batch save, %d members\n", kBatch);
-    std::printf("  set-based statement, C interface (median): %8.1f ms\n", b);
-    std::printf("  RecordStore::addBatch (median):            %8.1f ms  (%.2fx the statement)\n", s, s / b);
+    std::printf("  set-based statement, C interface (median):     %8.1f ms\n", b);
+    std::printf("  members held, then it, C interface (median):   %8.1f ms  (%.2fx the statement)\n", h, h / b);
+    std::printf("  RecordStore::addBatch (median):                %8.1f ms  (%.2fx the statement, %.2fx held)\n", s,
+                s / b, s / h);
     return true;
 }
 
@@ -260,6 +280,8 @@ int run(const char* engine) {
     visits.dateColumn = QStringLiteral("慰问日期");
     visits.periodStart = QDate(2015, 3, 1);
     visits.periodEnd = QDate(2015, 5, 31);
+    // The batch save alone (the seed as always), for its figures at a larger scale.
+    if (qEnvironmentVariableIntValue("LUMETRA_BENCH_BATCH_ONLY") == 1) return timeBatch(c) ? 0 : 1;
     ListLoadTiming a0, a3, d0, r0, c0, c2, h0;
     if (!time(c, grid, attendanceSummary(), all, a0) || !time(c, grid, attendanceSummary(), both, a3) ||
         !time(c, grid, disciplineSummary(), all, d0) || !time(c, grid, rewardSummary(), all, r0) ||
