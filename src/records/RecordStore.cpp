@@ -18,6 +18,14 @@ const QString kNoNumber = QStringLiteral("record without a number");
 QString q(const QString& name) {
     return SqlDialect::quote(name);
 }
+
+// The values of `columns`, in their order.
+QVariantList valuesOf(const QStringList& columns, const RecordValues& values) {
+    QVariantList out;
+    out.reserve(columns.size());
+    for (const QString& c : columns) out << values.value(c);
+    return out;
+}
 }  // namespace
 
 bool RecordStore::read(Recordset& rs, const QString& sql, const QVariantList& params, const QString& table) const {
@@ -124,9 +132,7 @@ QString RecordStore::insertStatement(const QStringList& columns) const {
 
 QVariantList RecordStore::insertValues(const QStringList& columns, const QString& member, const QString& number,
                                        const RecordValues& values) const {
-    QVariantList params{number, member};
-    for (const QString& c : columns) params << values.value(c);
-    return params;
+    return QVariantList{number, member} + valuesOf(columns, values);
 }
 
 ExecResult RecordStore::insert(const QString& member, const QString& number, const RecordValues& values) const {
@@ -211,12 +217,10 @@ WriteResult RecordStore::addBatch(const QStringList& members, const RecordValues
         for (const QString& number : *given)
             if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
         const QStringList columns = writtenColumns(values);
-        QList<QVariantList> rows;
-        rows.reserve(members.size());
-        for (qsizetype i = 0; i < members.size(); ++i) rows << insertValues(columns, members[i], given->at(i), values);
-        // Many records per statement; every one must be written.
+        // One statement for the whole batch; every record must be written.
         const ExecResult total =
-            BulkStatements(m_connection).insertRows(m_spec.table, QStringList{kNumber, kMember} + columns, rows);
+            BulkStatements(m_connection)
+                .insertEach(m_spec.table, {kNumber, kMember}, {*given, members}, columns, valuesOf(columns, values));
         if (total && numbers) *numbers = *given;
         return total;
     });
