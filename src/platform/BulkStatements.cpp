@@ -14,16 +14,28 @@ constexpr qsizetype kKeysPerStatement = 500;
 constexpr qsizetype kValuesPerInsert = 6000;
 constexpr qsizetype kRowsPerInsert = 500;
 
+// Whether `key` goes into an array or JSON text as it is: no quote, backslash or control character.
+bool plain(const QString& key) {
+    for (const QChar ch : key)
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('\\') || ch.unicode() < 0x20) return false;
+    return true;
+}
+
 // The keys as the text of one array value of the server: every element quoted, its quotes and
 // backslashes escaped.
 QString arrayText(const QStringList& keys) {
     QString text = QStringLiteral("{");
+    text.reserve(keys.size() * 16 + 2);
     for (qsizetype i = 0; i < keys.size(); ++i) {
         if (i) text += QLatin1Char(',');
         text += QLatin1Char('"');
-        for (const QChar ch : keys[i]) {
-            if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) text += QLatin1Char('\\');
-            text += ch;
+        if (plain(keys[i])) {
+            text += keys[i];
+        } else {
+            for (const QChar ch : keys[i]) {
+                if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) text += QLatin1Char('\\');
+                text += ch;
+            }
         }
         text += QLatin1Char('"');
     }
@@ -33,6 +45,11 @@ QString arrayText(const QStringList& keys) {
 // A text as a JSON string, appended.
 void appendJsonString(QString& text, const QString& value) {
     text += QLatin1Char('"');
+    if (plain(value)) {
+        text += value;
+        text += QLatin1Char('"');
+        return;
+    }
     for (const QChar ch : value) {
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\\')) {
             text += QLatin1Char('\\');
@@ -82,6 +99,7 @@ QString marks(qsizetype n) {
 QStringList BulkStatements::distinct(const QStringList& keys) {
     QStringList out;
     QSet<QString> seen;
+    seen.reserve(keys.size());
     out.reserve(keys.size());
     for (const QString& k : keys)
         if (!seen.contains(k)) {
@@ -91,16 +109,23 @@ QStringList BulkStatements::distinct(const QStringList& keys) {
     return out;
 }
 
+BulkStatements::Statement BulkStatements::oneOf(Engine engine, const QString& column, const QStringList& keys) {
+    if (engine == Engine::Server) return {column + QStringLiteral(" = ANY(?)"), {arrayText(keys)}};
+    const Statement rows = keyRows(engine, keys);
+    return {column + QStringLiteral(" IN (SELECT value FROM %1)").arg(rows.sql), rows.params};
+}
+
+BulkStatements::Statement BulkStatements::keyRows(Engine engine, const QStringList& keys) {
+    if (engine == Engine::Server) return {QStringLiteral("unnest(?::text[]) AS k(value)"), {arrayText(keys)}};
+    return {QStringLiteral("json_each(?) AS k"), {jsonArrayText(keys)}};
+}
+
 QList<BulkStatements::Part> BulkStatements::parts(const QString& column, const QStringList& keys, Runs runs) const {
     QList<Part> out;
     if (keys.isEmpty()) return out;
-    if (m_c.engine() == Engine::Server) {
-        out << Part{column + QStringLiteral(" = ANY(?)"), {arrayText(keys)}, keys.size()};
-        return out;
-    }
-    if (runs == Runs::One) {
-        out << Part{
-            column + QStringLiteral(" IN (SELECT value FROM json_each(?))"), {jsonArrayText(keys)}, keys.size()};
+    if (m_c.engine() == Engine::Server || runs == Runs::One) {
+        const Statement one = oneOf(m_c.engine(), column, keys);
+        out << Part{one.sql, one.params, keys.size()};
         return out;
     }
     for (qsizetype at = 0; at < keys.size(); at += kKeysPerStatement) {

@@ -54,6 +54,12 @@ public:
     static Statement insertEachStatement(Engine engine, const QString& table, const QStringList& keyColumns,
                                          const QList<QStringList>& keys, const QStringList& columns,
                                          const QVariantList& values, const QStringList& keyForms = {});
+    // "`column` is one of `keys`" as one condition with one bound value on either engine: a text
+    // array on the server, a JSON array read by json_each on the embedded file.
+    static Statement oneOf(Engine engine, const QString& column, const QStringList& keys);
+    // The keys as rows of a FROM item "k" with one column "value", a key named twice twice, bound
+    // as one value in the same ways.
+    static Statement keyRows(Engine engine, const QStringList& keys);
     // Runs that statement; fails unless every row was written (none for empty lists).
     ExecResult insertEach(const QString& table, const QStringList& keyColumns, const QList<QStringList>& keys,
                           const QStringList& columns, const QVariantList& values, const QStringList& keyForms = {});

@@ -70,7 +70,8 @@ private slots:
             qPrintable(error));
     }
 
-    // A set of keys picks exactly its rows, whatever characters the keys hold and however many.
+    // A set of keys picks exactly its rows, whatever characters the keys hold and however many; as
+    // rows of their own they come back as named.
     void setConditionPicksExactlyItsKeys_data() {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("picked");
@@ -107,6 +108,18 @@ private slots:
                  qPrintable(c().lastError()));
         read.sort();
         QCOMPARE(read, expected);
+        // The keys as rows of one bound value, each as often as it is named.
+        const BulkStatements::Statement rows = BulkStatements::keyRows(c().engine(), picked + picked);
+        QCOMPARE(rows.params.size(), 1);
+        Recordset rs;
+        QVERIFY2(c().query(rs, QStringLiteral("SELECT k.value AS v FROM ") + rows.sql, rows.params),
+                 qPrintable(c().lastError()));
+        read.clear();
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) read << rs.text(QStringLiteral("v"));
+        read.sort();
+        QStringList twice = picked + picked;
+        twice.sort();
+        QCOMPARE(read, twice);
     }
 
     // A failing statement stops the run and says why; in a transaction nothing stays written.
