@@ -247,27 +247,60 @@ private slots:
         QVERIFY(!store.change(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).ok);
     }
 
-    // One transaction: a refused second member leaves nothing; otherwise consecutive numbers in
-    // the members' order.
-    void batch() {
+    // One transaction: a refused record, or one the table leaves out without an error, fails the
+    // batch and leaves nothing; then the same batch takes consecutive numbers in its members'
+    // order, each once, and the next batch number follows them.
+    void batchIsAllOrNothing_data() {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("silently");
+        const QStringList three{"M3", "M2", "M1"};
+        QTest::newRow("first refused") << three << "M3" << false;
+        QTest::newRow("middle refused") << three << "M2" << false;
+        QTest::newRow("last refused") << three << "M1" << false;
+        QTest::newRow("one left out without an error") << three << "M2" << true;
+        QStringList many;
+        for (int i = 1200; i >= 1; --i) many << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+        QTest::newRow("1,200 members, the last refused") << many << many.last() << false;
+        QTest::newRow("1,200 members, one left out") << many << many[700] << true;
+    }
+    void batchIsAllOrNothing() {
+        QFETCH(QStringList, members);
+        QFETCH(QString, failing);
+        QFETCH(bool, silently);
+        {
+            TransactionGuard tx(c());
+            for (const QString& m : members) QVERIFY(seedMember(c(), m, QStringLiteral("张三")).ok);
+            QVERIFY(tx.commit());
+        }
         const RecordStore store(c(), disciplineKind());
-        for (const char* m : {"M1", "M2", "M3"})
-            QVERIFY(seedMember(c(), QString::fromUtf8(m), QStringLiteral("张三")).ok);
         QVERIFY(seedRecord(c(), kDiscipline, QStringLiteral("WJ20160004"), QStringLiteral("M9")).ok);
         const RecordValues values{{QStringLiteral("违纪时间"), day(2016, 2, 1)},
                                   {QStringLiteral("违纪内容"), QStringLiteral("迟到")}};
-        QVERIFY(refuseWrites(c(), kDiscipline, QStringLiteral("会员编号"), QStringLiteral("M2")));
-        QVERIFY(!store.addBatch({QStringLiteral("M3"), QStringLiteral("M2"), QStringLiteral("M1")}, values).ok);
+        QString error;
+        QVERIFY2(silently ? skipInserts(c(), kDiscipline, kMemberColumn, failing, &error)
+                          : refuseWrites(c(), kDiscipline, kMemberColumn, failing, &error),
+                 qPrintable(error));
+        const WriteResult refused = store.addBatch(members, values);
         QVERIFY(allowWrites(c(), kDiscipline));
+        QVERIFY(!refused.ok);
         QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"违纪记录表\"")).toInt(), 1);
+
         QStringList numbers;
-        QVERIFY(
-            store.addBatch({QStringLiteral("M3"), QStringLiteral("M2"), QStringLiteral("M1")}, values, &numbers).ok);
-        QCOMPARE(numbers, (QStringList{"WJ20160005", "WJ20160006", "WJ20160007"}));
-        QCOMPARE(c().scalar(QStringLiteral("SELECT \"会员编号\" FROM \"违纪记录表\" WHERE \"记录编号\" = ?"),
-                            {QStringLiteral("WJ20160005")})
-                     .toString(),
-                 QStringLiteral("M3"));
+        const WriteResult r = store.addBatch(members, values, &numbers);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rowsAffected, int(members.size()));
+        QStringList expected, stored;
+        for (qsizetype i = 0; i < members.size(); ++i)
+            expected << MakeSerialNumber(QStringLiteral("WJ2016"), 4, 4 + i) + u'/' + members[i];
+        Recordset rs;
+        QVERIFY(c().query(rs, QStringLiteral("SELECT \"记录编号\", \"会员编号\" FROM \"违纪记录表\" WHERE "
+                                             "\"会员编号\" <> 'M9' ORDER BY \"记录编号\"")));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) stored << rs.text(kNumberColumn) + u'/' + rs.text(kMemberColumn);
+        QCOMPARE(stored, expected);
+        for (qsizetype i = 0; i < members.size(); ++i) QCOMPARE(numbers.value(i) + u'/' + members[i], expected[i]);
+        QCOMPARE(store.nextNumber(members.first(), true),
+                 std::optional<QString>(MakeSerialNumber(QStringLiteral("WJ2016"), 4, 4 + members.size())));
     }
 
     // Single saves and batches take numbers in turn from one sequence: consecutive, none given

@@ -50,6 +50,27 @@ bool refuseWrites(Connection& c, const QString& table, const QString& column, co
                error);
 }
 
+bool skipInserts(Connection& c, const QString& table, const QString& column, const QString& value, QString* error) {
+    // Under the names refuseWrites gives its triggers, so that allowWrites drops them.
+    const QString t = SqlDialect::quote(table);
+    const QString col = SqlDialect::quote(column);
+    if (c.engine() == Engine::Embedded)
+        return run(c,
+                   QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN NEW.%3 = %4 BEGIN SELECT RAISE(IGNORE); "
+                                  "END")
+                       .arg(SqlDialect::quote(QStringLiteral("refuse_%1_INSERT").arg(table)), t, col, literal(value)),
+                   error);
+    return run(c,
+               QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger AS $$ BEGIN IF NEW.%2 = %3 THEN RETURN "
+                              "NULL; END IF; RETURN NEW; END $$ LANGUAGE plpgsql")
+                   .arg(triggerName(table), col, literal(value)),
+               error) &&
+           run(c,
+               QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                   .arg(triggerName(table), t),
+               error);
+}
+
 bool allowWrites(Connection& c, const QString& table) {
     if (c.engine() == Engine::Embedded) {
         for (const char* event : {"INSERT", "UPDATE", "DELETE"})

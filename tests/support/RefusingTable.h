@@ -11,6 +11,10 @@ namespace lumetra::test {
 // deletion of such a row too. Dropped again by allowWrites.
 bool refuseWrites(Connection& c, const QString& table, const QString& column, const QString& value,
                   QString* error = nullptr, bool deletes = false);
+// Makes the table leave out, without an error, every insert of a row whose column holds that
+// value (the statement goes on with the other rows); dropped again by allowWrites.
+bool skipInserts(Connection& c, const QString& table, const QString& column, const QString& value,
+                 QString* error = nullptr);
 bool allowWrites(Connection& c, const QString& table);
 
 }  // namespace lumetra::test
