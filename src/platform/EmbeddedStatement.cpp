@@ -47,25 +47,28 @@ bool EmbeddedStatement::run(const QString& sql, const QVariantList& params, cons
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         for (int i = 0; i < fields; ++i) {
-            switch (sqlite3_column_type(m_stmt, i)) {
+            // The cell's value taken once; reading it through the value calls skips the statement
+            // checks that each column call makes again.
+            sqlite3_value* v = sqlite3_column_value(m_stmt, i);
+            switch (sqlite3_value_type(v)) {
                 case SQLITE_NULL:
                     b.addNull(QMetaType::QString);
                     break;
                 case SQLITE_INTEGER:
                     if (reader.isDate(i))
-                        reader.addDateValue(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, i)));
+                        reader.addDateValue(static_cast<qlonglong>(sqlite3_value_int64(v)));
                     else
-                        b.addInteger(sqlite3_column_int64(m_stmt, i));
+                        b.addInteger(sqlite3_value_int64(v));
                     break;
                 case SQLITE_FLOAT:
                     if (reader.isDate(i))
-                        reader.addDateValue(sqlite3_column_double(m_stmt, i));
+                        reader.addDateValue(sqlite3_value_double(v));
                     else
-                        b.addReal(sqlite3_column_double(m_stmt, i));
+                        b.addReal(sqlite3_value_double(v));
                     break;
                 case SQLITE_BLOB: {
-                    const char* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-                    const int n = sqlite3_column_bytes(m_stmt, i);
+                    const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+                    const int n = sqlite3_value_bytes(v);
                     if (reader.isDate(i))
                         reader.addDateValue(QByteArray(p, n));
                     else
@@ -73,8 +76,8 @@ bool EmbeddedStatement::run(const QString& sql, const QVariantList& params, cons
                     break;
                 }
                 default: {
-                    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                    const int n = sqlite3_column_bytes(m_stmt, i);
+                    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                    const int n = sqlite3_value_bytes(v);
                     if (reader.isDate(i))
                         reader.addDateText(p, n);
                     else
