@@ -48,7 +48,8 @@ bool EmbeddedStatement::run(const QString& sql, const QVariantList& params, cons
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
         for (int i = 0; i < fields; ++i) {
             // The cell's value taken once; reading it through the value calls skips the statement
-            // checks that each column call makes again.
+            // checks that each column call makes again. The value is unprotected (no mutex taken),
+            // which holds because a connection is only ever used by one thread at a time.
             sqlite3_value* v = sqlite3_column_value(m_stmt, i);
             switch (sqlite3_value_type(v)) {
                 case SQLITE_NULL:
