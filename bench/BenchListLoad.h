@@ -168,10 +168,6 @@ inline int rawWriteRun(lumetra::Connection& c, const QList<lumetra::BoundQuery>&
     return changed;
 }
 
-inline int rawWriteRun(lumetra::Connection& c, const QString& sql, const QVariantList& params) {
-    return rawWriteRun(c, QList<lumetra::BoundQuery>{{sql, params}});
-}
-
 // The rows of a statement, each as one text of its values; empty when it fails. To check that two
 // statements give the same rows, untimed.
 inline QStringList benchRowTexts(lumetra::Connection& c, const QString& sql, const QString& tableHint) {

@@ -198,15 +198,14 @@ bool timeBatch(Connection& c) {
     const BulkStatements::Statement insert = BulkStatements::insertEachStatement(
         c.engine(), QStringLiteral("考勤记录表"), {QStringLiteral("记录编号"), QStringLiteral("会员编号")},
         {numbers, members}, columns, columnValues);
-    // The member numbers need no quoting in either form.
-    const BoundQuery hold =
-        c.engine() == Engine::Server
-            ? BoundQuery{QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" = ANY(?::text[]) "
-                                        "ORDER BY \"会员编号\" FOR SHARE"),
-                         {QStringLiteral("{%1}").arg(members.join(QLatin1Char(',')))}}
-            : BoundQuery{QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" IN (SELECT value "
-                                        "FROM json_each(?))"),
-                         {QStringLiteral("[\"%1\"]").arg(members.join(QStringLiteral("\",\"")))}};
+    // The members held as the program holds them: in byte order, for share, on the server.
+    const BulkStatements::Statement named = BulkStatements::oneOf(c.engine(), QStringLiteral("\"会员编号\""), members);
+    const QString holdSql = QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE ") + named.sql;
+    const BoundQuery hold{c.engine() == Engine::Server ? holdSql + QStringLiteral(" ORDER BY ") +
+                                                             c.dialect().inByteOrder(QStringLiteral("\"会员编号\"")) +
+                                                             QStringLiteral(" FOR SHARE")
+                                                       : holdSql,
+                          named.params};
     const BoundQuery write{insert.sql, insert.params};
     const RecordStore store(c, attendanceKind());
     QList<double> bare, held, batch;

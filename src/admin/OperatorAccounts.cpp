@@ -1,6 +1,7 @@
 #include "admin/OperatorAccounts.h"
 
 #include "core/WriteUnit.h"
+#include "platform/BulkStatements.h"
 #include "platform/Cipher.h"
 #include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
@@ -145,16 +146,10 @@ ExecResult AssignManagerToMembers(Connection& connection, const QString& manager
     // A member gone meanwhile is passed over: the unit is repeated without the members it named.
     QStringList members = memberNumbers;
     for (;;) {
-        int assigned = 0;
         const WriteResult r = WriteUnit(connection).members(members, MemberHold::Change).run([&]() -> WriteResult {
-            for (const QString& number : members) {
-                const ExecResult one = connection.execute(
-                    QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE \"会员编号\" = ?"),
-                    {manager, number});
-                if (!one.ok) return one;
-                assigned += one.rowsAffected;
-            }
-            return ExecResult{true, assigned, {}};
+            return BulkStatements(connection)
+                .execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE %1"),
+                         QStringLiteral("\"会员编号\""), members, {manager});
         });
         if (r.ok || r.vanished.isEmpty()) return r;
         for (const QString& gone : r.vanished) members.removeAll(gone);

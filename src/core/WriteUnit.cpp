@@ -95,11 +95,12 @@ WriteResult WriteUnit::holdMembers() {
         return ExecResult{true, 0, {}};
     }
     if (m_members.isEmpty()) return ExecResult{true, 0, {}};
+    const QStringList wanted = BulkStatements::distinct(m_members);
     const bool server = m_c.engine() == Engine::Server;
     // The named members' rows; on the server locked as they are read, ascending by their bytes
     // (the embedded file's write lock already holds them).
     const auto held = [&]() -> BulkStatements::Statement {
-        const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), m_members);
+        const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), wanted);
         QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(kNumber), q(kMembers), named.sql);
         if (!server) return {sql, named.params};
         sql += QStringLiteral(" ORDER BY ") + m_c.dialect().inByteOrder(q(kNumber));
@@ -114,29 +115,28 @@ WriteResult WriteUnit::holdMembers() {
         return {sql + QStringLiteral(" FOR UPDATE"), named.params};
     };
     // Only a count comes back: on the server of the rows held, on the embedded file of the named
-    // numbers that have a row, each time it is named. When it falls short (also on the server for
-    // a member named twice), the rows are held and read again to name the missing (one may have
-    // come back meanwhile).
+    // numbers that have a row. When it falls short, the rows are held and read again to name the
+    // missing (one may have come back meanwhile).
     BulkStatements::Statement count;
     if (server) {
         count = held();
         count.sql = QStringLiteral("SELECT COUNT(*) FROM (%1) AS held").arg(count.sql);
     } else {
-        count = BulkStatements::keyRows(m_c.engine(), m_members);
+        count = BulkStatements::keyRows(m_c.engine(), wanted);
         count.sql =
             QStringLiteral("SELECT COUNT(*) FROM %1 JOIN %2 ON %3 = k.value").arg(count.sql, q(kMembers), q(kNumber));
     }
     Recordset rs;
     if (!m_c.query(rs, count.sql, count.params)) return ExecResult{false, 0, m_c.lastError()};
     rs.moveFirst();
-    if (!rs.eof() && rs.value(0).toLongLong() == m_members.size()) return ExecResult{true, 0, {}};
+    if (!rs.eof() && rs.value(0).toLongLong() == wanted.size()) return ExecResult{true, 0, {}};
     const BulkStatements::Statement again = held();
     QSet<QString> found;
     if (!m_c.query(rs, again.sql, again.params, kMembers)) return ExecResult{false, 0, m_c.lastError()};
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
     // Named in byte order.
     QList<std::pair<QByteArray, QString>> missing;
-    for (const QString& n : BulkStatements::distinct(m_members))
+    for (const QString& n : wanted)
         if (!found.contains(n)) missing.emplaceBack(n.toUtf8(), n);
     std::sort(missing.begin(), missing.end());
     WriteResult r;

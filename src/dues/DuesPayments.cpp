@@ -4,7 +4,6 @@
 
 #include "members/DuesPresetSet.h"
 #include "members/IdentityShown.h"
-#include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/Recordset.h"
 #include "reference/MemberNumbering.h"

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "core/WriteUnit.h"
-#include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/LoadedRow.h"
 #include "platform/Money.h"

@@ -4,7 +4,6 @@
 
 #include "core/WriteUnit.h"
 #include "members/IdentityShown.h"
-#include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/ProgramFolder.h"

@@ -3,7 +3,6 @@
 #include <QSet>
 
 #include "members/IdentityShown.h"
-#include "members/MemberTable.h"
 #include "platform/ColumnCatalogue.h"
 #include "services/TextFormat.h"
 

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
 

@@ -64,16 +64,6 @@ public:
         const QDateTime dt = toDateTime(v);
         m_builder.addValue(dt.isValid() ? QVariant(dt) : v);
     }
-    void addValue(int field, const QVariant& v) {
-        if (isDate(field) && v.typeId() == QMetaType::QString) {
-            const QByteArray u = v.toString().toUtf8();
-            addDateText(u.constData(), u.size());
-        } else if (isDate(field) && !v.isNull()) {
-            addDateValue(v);
-        } else {
-            m_builder.addValue(v);
-        }
-    }
 
     // Fields outside the catalogue take the kind of their first value, or, without rows, of
     // the type the engine gives the column.

@@ -29,12 +29,15 @@ enum ServerOid : Oid {
     Int2Oid = 21,
     Int4Oid = 23,
     RegprocOid = 24,
+    TextOid = 25,
     XidOid = 28,
     CidOid = 29,
     Float4Oid = 700,
     Float8Oid = 701,
     AbstimeOid = 702,
     ReltimeOid = 703,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
     DateOid = 1082,
     TimeOid = 1083,
     TimestampOid = 1114,
@@ -81,16 +84,10 @@ int serverValueType(Oid oid) {
 
 // A real as the server writes it; none when it is no number.
 std::optional<double> serverReal(const char* text, int length) {
-    // A plain decimal the shortest way (a long list holds many); any other text as before.
+    // Every text the server writes for a real (decimals, exponents, NaN, Infinity and -Infinity).
     double d = 0;
     const auto [end, ec] = std::from_chars(text, text + length, d);
     if (ec == std::errc() && end == text + length) return d;
-    bool ok = false;
-    d = QByteArrayView(text, length).toDouble(&ok);
-    if (ok) return d;
-    if (qstricmp(text, "NaN") == 0) return qQNaN();
-    if (qstricmp(text, "Infinity") == 0) return qInf();
-    if (qstricmp(text, "-Infinity") == 0) return -qInf();
     return std::nullopt;
 }
 
@@ -367,7 +364,7 @@ bool ServerStatement::runKeyedBytes(const QString& sql, const QVariantList& para
         }
         // In a binary result a text (text, varchar, char) is its UTF-8 bytes; other types are not.
         const Oid key = PQnfields(next) == 2 ? PQftype(next, 0) : 0;
-        if ((key != 25 && key != 1042 && key != 1043) || PQftype(next, 1) != ByteaOid) {
+        if ((key != TextOid && key != BpcharOid && key != VarcharOid) || PQftype(next, 1) != ByteaOid) {
             wrongShape = QStringLiteral("the query does not read a text key and bytes");
             continue;
         }

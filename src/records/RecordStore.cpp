@@ -2,7 +2,6 @@
 
 #include "core/DatabaseSession.h"
 #include "members/IdentityShown.h"
-#include "members/MemberTable.h"
 #include "platform/BulkStatements.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/SqlDialect.h"

@@ -1,5 +1,6 @@
 #include "statistics/ExcelImportStore.h"
 
+#include <QSet>
 #include <optional>
 
 #include "core/WriteUnit.h"
@@ -37,6 +38,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     if (forMembers)
         for (const QVariantList& row : rows.rows)
             if (const QString member = reader->memberCell(row); !member.isEmpty()) held << member;
+    held = BulkStatements::distinct(held);
     bool heldExactly = false;
     QList<ImportWrite> writes;
     ImportBatchWriter writer(m_c, spec.table, spec.fields, spec.conditionField);
@@ -122,8 +124,9 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                     members << w.member;
                 }
                 members = BulkStatements::distinct(members);
+                const QSet<QString> heldSet(held.cbegin(), held.cend());
                 for (const QString& member : members)
-                    if (!held.contains(member)) {
+                    if (!heldSet.contains(member)) {
                         named = members;
                         return ExecResult{false, 0, QStringLiteral("rows name members not held")};
                     }
