@@ -201,7 +201,9 @@ WriteResult RecordStore::change(const QString& member, const QString& number, co
 }
 
 ExecResult RecordStore::remove(const QString& member, const QString& number) const {
-    return WriteUnit(m_connection).members({member}).run([&]() -> WriteResult {
+    // A removal leaves nothing that needs its member: no member row is held, so removing a record
+    // of a member removed meanwhile finds none and is no failure.
+    return WriteUnit(m_connection).run([&]() -> WriteResult {
         return m_connection.execute(
             QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(m_spec.table), q(kMember), q(kNumber)),
             {member, number});

@@ -245,6 +245,9 @@ private slots:
         QVERIFY(store.remove(QStringLiteral("M1"), QStringLiteral("KQ20160001")).ok);
         QVERIFY(!store.record(QStringLiteral("M1"), QStringLiteral("KQ20160001"), stored));
         QVERIFY(!store.change(QStringLiteral("M1"), QStringLiteral("KQ20160001"), attendanceValues()).ok);
+        // A member removed meanwhile (another workstation's purge): removing a record finds none
+        // and is no failure.
+        QVERIFY(store.remove(QStringLiteral("M9"), QStringLiteral("KQ20160001")).ok);
     }
 
     // One transaction: a refused record, or one the table leaves out without an error, fails the
