@@ -132,6 +132,7 @@ void FamilyStatusWindow::SaveFamilyStatus() {
         prompter().information(this, QStringLiteral("信息保存失败！"));
         return;
     }
+    m_total->setText(total.value.text());
     LockFamilyStatusFields();
     changeNotifier().membersChanged({m_member});
     emit saved(m_member);

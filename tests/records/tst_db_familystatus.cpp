@@ -110,12 +110,13 @@ private slots:
     }
 
     // 家庭年总收入 is money: read by the money rules at save, refused naming the field beyond its
-    // bounds (nothing written, the edit stays), stored to the cent and shown in two decimals.
+    // bounds (nothing written, the edit stays), stored to the cent and shown in two decimals, at
+    // once after the save as when reopened.
     void totalIncomeIsMoney_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<double>("stored");
-        QTest::addColumn<QString>("shown");  // after reopening
+        QTest::addColumn<QString>("shown");  // after the save and after reopening
         QTest::newRow("whole amount") << "900" << false << 900.0 << "900.00";
         QTest::newRow("a half cent up") << "1234.565" << false << 1234.57 << "1234.57";
         QTest::newRow("the largest amount") << "999999999.99" << false << 999999999.99 << "999999999.99";
@@ -143,7 +144,8 @@ private slots:
                 prompts.messages,
                 refused ? QStringList{QStringLiteral("家庭年总收入应为0至999,999,999.99之间的金额！")} : QStringList{});
             QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled(), refused);
-            QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), typed);
+            // A refused amount stays as typed; a saved one shows as stored.
+            QCOMPARE(box(w, "编辑框_家庭年总收入")->text(), refused ? typed : shown);
         }
         const QVariantList row = {
             c().scalar(QStringLiteral("SELECT \"家庭年总收入\" FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'"))
