@@ -110,6 +110,7 @@ bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoa
             t.restart();
             grid.repaint();
             parts.paint << benchMs(t);
+            if (qEnvironmentVariableIsSet("XX_LOOP") && rows < 10000) { t.restart(); for (int k = 0; k < 300; ++k) ApplyListColumnWidths(grid); std::printf("XX widths %.2f\n", benchMs(t) / 300); std::exit(0); }
             return grid.rowCount() == rows + 1;
         },
         out);

@@ -2,6 +2,7 @@
 
 #include "app/ProgramWiring.h"
 #include "platform/DateText.h"
+#include "platform/ui/ChineseForms.h"
 #include "platform/ui/StandardTranslations.h"
 #include "services/ExcelExport.h"
 #include "shell/MainMenu.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumetra"));
     lumetra::LoadStandardTranslations();
+    lumetra::UseSimplifiedChineseForms();
     lumetra::RemoveOldExportWorkbooks();
     lumetra::HubOpenerTable hubOpeners = lumetra::makeHubOpenerTable();
     lumetra::EntryTable entries = lumetra::makeEntryTable();
