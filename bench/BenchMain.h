@@ -6,6 +6,7 @@
 
 #include "BenchSql.h"
 #include "platform/Clock.h"
+#include "platform/ui/ChineseForms.h"
 
 // The main of a database benchmark that shows windows: off screen unless a platform is set, the
 // clock at `now` when one is given, then `run` on each engine in turn.
@@ -14,6 +15,7 @@ inline int benchWidgetsMain(int argc, char** argv, const std::function<int(const
     lumetra::pinLocalTimeZone();
     benchOffscreen();
     QApplication app(argc, argv);
+    lumetra::UseSimplifiedChineseForms();  // as the program does
     if (now.isValid()) lumetra::Clock::set(now);
     return benchOnBothEngines(run);
 }

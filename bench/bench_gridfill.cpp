@@ -8,6 +8,7 @@
 
 #include "BenchScale.h"
 #include "platform/Recordset.h"
+#include "platform/ui/ChineseForms.h"
 #include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
 
@@ -52,6 +53,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseSimplifiedChineseForms();  // as the program does
 
     Recordset rs = makeRecordset();
     DataGrid grid;

@@ -15,6 +15,7 @@
 #include "finance/FinanceLedger.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
+#include "platform/ui/ChineseForms.h"
 #include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
 #include "support/FinanceSeed.h"
@@ -76,6 +77,7 @@ bool sameBalances(Connection& c, const QStringList& floorSql) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseSimplifiedChineseForms();  // as the program does
 
     test::TestProgramFolder folder;
     test::FinanceFixture finance;

@@ -22,6 +22,7 @@
 #include "platform/Connection.h"
 #include "platform/DateText.h"
 #include "platform/Recordset.h"
+#include "platform/ui/ChineseForms.h"
 #include "platform/ui/DataGrid.h"
 #include "services/GridFill.h"
 #include "support/TestSupport.h"
@@ -110,7 +111,6 @@ bool time(Connection& c, DataGrid& grid, const MemberListFilter& filter, ListLoa
             t.restart();
             grid.repaint();
             parts.paint << benchMs(t);
-            if (qEnvironmentVariableIsSet("XX_LOOP") && rows < 10000) { t.restart(); for (int k = 0; k < 300; ++k) ApplyListColumnWidths(grid); std::printf("XX widths %.2f\n", benchMs(t) / 300); std::exit(0); }
             return grid.rowCount() == rows + 1;
         },
         out);
@@ -234,5 +234,6 @@ int main(int argc, char** argv) {
     pinLocalTimeZone();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    UseSimplifiedChineseForms();  // as the program does
     return benchOnBothEngines(run);
 }
