@@ -317,9 +317,10 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
 
 bool Connection::queryBytes(const QString& sql, const QVariantList& params,
                             const std::function<void(const QString& key, const QByteArray& bytes)>& each) {
-    if (engine() == Engine::Server && isOpen())
-        if (PGconn* handle = ServerStatement::handleOf(database()))
-            return ServerStatement(handle).runKeyedBytes(sql, params, *this, each, m_lastError);
+    if (engine() == Engine::Server && isOpen()) {
+        PGconn* handle = freeServerHandle(database(), m_lastError);
+        return handle && ServerStatement(handle).runKeyedBytes(sql, params, *this, each, m_lastError);
+    }
     Recordset rs;
     if (!query(rs, sql, params)) return false;
     for (int r = 0; r < rs.recordCount(); ++r) each(rs.valueAt(r, 0).toString(), rs.valueAt(r, 1).toByteArray());
