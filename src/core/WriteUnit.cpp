@@ -49,7 +49,7 @@ WriteUnit& WriteUnit::tables(const QStringList& names) {
 }
 
 WriteUnit& WriteUnit::unchanged(const LoadedRow* loaded) {
-    if (loaded) m_checks << [this, loaded]() -> WriteResult { return loaded->verify(m_c); };
+    if (loaded) m_checks << [&c = m_c, loaded]() -> WriteResult { return loaded->verify(c); };
     return *this;
 }
 
