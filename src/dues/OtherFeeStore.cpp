@@ -147,10 +147,11 @@ WriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const Fe
 }
 
 ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number) {
-    return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
-        return requireRows(
-            c.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
-                      {number, memberNumber}));
+    // A removal leaves nothing that needs its member: no member row is held, and a fee removed
+    // meanwhile (alone or with its member) is found by none and is no failure.
+    return WriteUnit(c).run([&]() -> WriteResult {
+        return c.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+                         {number, memberNumber});
     });
 }
 

@@ -143,7 +143,9 @@ private slots:
         QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
         QCOMPARE(g.text(3, 10), QStringLiteral("50.00"));
         // The other member's number is never acted on from this list.
-        QCOMPARE(DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003")).ok, false);
+        const ExecResult otherMembers = DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003"));
+        QVERIFY(otherMembers.ok);
+        QCOMPARE(otherMembers.rowsAffected, 0);
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 3);
         QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_打印缴费历史记录"))->isEnabled());
 
@@ -210,6 +212,33 @@ private slots:
                             stored));
         QCOMPARE(stored, numbers);
         QCOMPARE(prompts.messages, QStringList());
+    }
+
+    // The chosen fee removed at another workstation, alone or with its member: 删除记录 finds
+    // nothing to remove, which is no failure, and the list shows what is stored.
+    void deleteOfAFeeGoneElsewhere_data() {
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::newRow("the fee") << QStringList{"DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = 'JF2016020002'"};
+        QTest::newRow("the member with his fees")
+            << QStringList{"DELETE FROM \"会员缴费记录表\" WHERE \"缴费会员\" = 'M001'",
+                           "DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M001'"};
+    }
+    void deleteOfAFeeGoneElsewhere() {
+        QFETCH(QStringList, elsewhere);
+        for (const char* n : {"JF2016020001", "JF2016020002"})
+            QVERIFY(addRecord(QString::fromUtf8(n), QStringLiteral("M001")));
+        OtherFeesWindow w;
+        QVERIFY(showForInput(w));
+        DataGrid& g = w.grid();
+        moveToRow(g, 2, RowMove::Click);
+        QCOMPARE(appContext().selectedFeeRecordNumber, QStringLiteral("JF2016020002"));
+        for (const QString& sql : elsewhere) QVERIFY(c().execute(sql).ok);
+        const int left = int(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员缴费记录表\" WHERE \"缴费会员\" = 'M001'")).toInt());
+        click(w, QStringLiteral("按钮_删除记录"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(g.rowCount(), 1 + left + 1);  // the title, what is left and 合计
+        QCOMPARE(appContext().selectedFeeRecordNumber, left > 0 ? QStringLiteral("JF2016020001") : QString());
     }
 
     // The store refuses a fee whose standard or amount lies outside the bounds of a money field.
