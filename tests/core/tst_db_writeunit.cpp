@@ -71,25 +71,24 @@ private slots:
             2, [this](Connection& mine) { return db.folder->open(mine); },
             [&](Connection& mine, RaceSide& side) {
                 const int me = nextSide.fetch_add(1);
+                // Read through a const view: indexing the list itself would detach it from both threads.
+                const QStringList& named = std::as_const(members).at(me);
                 for (int round = 0; round < kRounds; ++round) {
-                    const WriteResult r = WriteUnit(mine)
-                                              .members(members[me], MemberHold::Change)
-                                              .tables(tables[me])
-                                              .run([&]() -> WriteResult {
-                                                  for (const QString& m : members[me]) {
-                                                      const ExecResult w = markMember(mine, m);
-                                                      if (!w) return w;
-                                                      QThread::msleep(1);  // room for the other side to come between
-                                                  }
-                                                  for (const QString& t : tables[me]) {
-                                                      const ExecResult w =
-                                                          addRecord(mine, t, members[me].first(),
-                                                                    QStringLiteral("S%1-%2").arg(me).arg(round));
-                                                      if (!w) return w;
-                                                      QThread::msleep(1);
-                                                  }
-                                                  return ExecResult{true, 0, {}};
-                                              });
+                    const WriteResult r =
+                        WriteUnit(mine).members(named, MemberHold::Change).tables(tables[me]).run([&]() -> WriteResult {
+                            for (const QString& m : named) {
+                                const ExecResult w = markMember(mine, m);
+                                if (!w) return w;
+                                QThread::msleep(1);  // room for the other side to come between
+                            }
+                            for (const QString& t : tables[me]) {
+                                const ExecResult w =
+                                    addRecord(mine, t, named.first(), QStringLiteral("S%1-%2").arg(me).arg(round));
+                                if (!w) return w;
+                                QThread::msleep(1);
+                            }
+                            return ExecResult{true, 0, {}};
+                        });
                     if (!r) side.failures << QStringLiteral("side %1 round %2: %3").arg(me).arg(round).arg(r.error);
                 }
             });
