@@ -324,16 +324,20 @@ void ApplyListColumnWidths(DataGrid& grid) {
 namespace {
 class ColumnWidthRefit : public QObject {
 public:
-    ColumnWidthRefit(DataGrid& grid, void (*widthRule)(DataGrid&)) : QObject(&grid), m_grid(grid), m_rule(widthRule) {
-        grid.viewport()->installEventFilter(this);
+    ColumnWidthRefit(DataGrid& grid, void (*widthRule)(DataGrid&))
+        : QObject(&grid), m_grid(grid), m_viewport(grid.viewport()), m_rule(widthRule) {
+        m_viewport->installEventFilter(this);
     }
+    // The viewport still sends events (hide, activation) while the grid around it is being
+    // destroyed: only its own pointer is compared, and the grid is reached only on a resize.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_grid.viewport() && event->type() == QEvent::Resize && m_grid.colCount() > 0) m_rule(m_grid);
+        if (watched == m_viewport && event->type() == QEvent::Resize && m_grid.colCount() > 0) m_rule(m_grid);
         return false;
     }
 
 private:
     DataGrid& m_grid;
+    QObject* m_viewport;
     void (*m_rule)(DataGrid&);
 };
 }  // namespace
