@@ -133,10 +133,15 @@ int main(int argc, char** argv) {
         const int n = rawListRun(c, {plainSql, {}});
         plain << benchMs(t);
 
-        // The window's road: statement, recordset, grid with its totals row.
+        // The window's road: the rows' keys, then statement, recordset, grid with its totals row.
         t.restart();
-        const BoundQuery q = LedgerStatement(LedgerView::All, {});
+        const BoundQuery keys = LedgerEntryKeys(LedgerView::All, {});
         Recordset rs;
+        if (!c.query(rs, keys.sql, keys.params, QStringLiteral("财务信息表")) || rs.recordCount() != kEntries) {
+            std::fprintf(stderr, "keys: %s\n", qPrintable(c.lastError()));
+            return 1;
+        }
+        const BoundQuery q = LedgerStatement(LedgerView::All, {});
         if (!c.query(rs, q.sql, q.params, QStringLiteral("财务信息表"))) {
             std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));
             return 1;
@@ -157,7 +162,7 @@ int main(int argc, char** argv) {
     std::printf("view 全部, with the running balance (%d rows)\n", rows);
     std::printf("  C interface, balance over the rows shown: %8.1f ms\n", benchMedian(floors[0]));
     std::printf("  C interface, balance in a subquery:       %8.1f ms\n", benchMedian(floors[1]));
-    std::printf("  window: statement, recordset, grid fill:  %8.1f ms  (%.2fx the faster)\n", r, r / f);
+    std::printf("  window: keys, statement, recordset, grid: %8.1f ms  (%.2fx the faster)\n", r, r / f);
     std::printf("  C interface, without the balance:         %8.1f ms  (the faster %.2fx that)\n", p, f / p);
     return 0;
 }

@@ -57,8 +57,9 @@ QString runningBalanceColumn() {
         .arg(columnCents(QStringLiteral("收入")), columnCents(QStringLiteral("支出")));
 }
 
-BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
-    const QStringList columns = LedgerColumns(view);
+namespace {
+// The view's and the filter's conditions, joined by AND, with their bound values.
+BoundQuery ledgerConditions(LedgerView view, const LedgerFilter& filter) {
     QStringList where;
     switch (view) {
         case LedgerView::All:
@@ -85,15 +86,27 @@ BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
         where << QStringLiteral("%1 >= ? AND %1 < ?").arg(q(QStringLiteral("发生时间")));
         query.params << QDateTime(filter.start, QTime(0, 0)) << QDateTime(filter.end.addDays(1), QTime(0, 0));
     }
+    query.sql = where.join(QStringLiteral(" AND "));
+    return query;
+}
+}  // namespace
+
+BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
     QStringList quoted;
-    for (const QString& c : columns) quoted << q(c);
+    for (const QString& c : LedgerColumns(view)) quoted << q(c);
+    BoundQuery query = ledgerConditions(view, filter);
     // The balance is taken over the whole table; view and filter narrow the rows afterwards.
-    query.sql =
-        QStringLiteral(
-            "SELECT %1 FROM (SELECT \"ID\", \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", "
-            "\"收支摘要\", \"经手人\", \"收入\", \"支出\", %2 FROM \"财务信息表\") AS \"A\" "
-            "WHERE %3 ORDER BY \"发生时间\" NULLS FIRST, \"ID\"")
-            .arg(quoted.join(QStringLiteral(", ")), runningBalanceColumn(), where.join(QStringLiteral(" AND ")));
+    query.sql = QStringLiteral(
+                    "SELECT %1 FROM (SELECT \"ID\", \"财务编号\", \"发生时间\", \"收支类别\", \"经费类别\", "
+                    "\"收支摘要\", \"经手人\", \"收入\", \"支出\", %2 FROM \"财务信息表\") AS \"A\" "
+                    "WHERE %3 ORDER BY \"发生时间\" NULLS FIRST, \"ID\"")
+                    .arg(quoted.join(QStringLiteral(", ")), runningBalanceColumn(), query.sql);
+    return query;
+}
+
+BoundQuery LedgerEntryKeys(LedgerView view, const LedgerFilter& filter) {
+    BoundQuery query = ledgerConditions(view, filter);
+    query.sql = QStringLiteral("SELECT \"财务编号\", \"ID\" FROM \"财务信息表\" WHERE ") + query.sql;
     return query;
 }
 
@@ -109,12 +122,13 @@ QString LedgerBalanceText(Money balance) {
     return QStringLiteral("当前余额：") + balance.text();
 }
 
-ExecResult DeleteFinanceEntries(Connection& connection, const QStringList& numbers) {
+ExecResult DeleteFinanceEntries(Connection& connection, const QList<LedgerEntryKey>& entries) {
     int deleted = 0;
     const WriteResult r = WriteUnit(connection).run([&]() -> WriteResult {
-        for (const QString& number : numbers) {
+        for (const LedgerEntryKey& entry : entries) {
             const ExecResult one = requireRows(
-                connection.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ?"), {number}));
+                connection.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ? AND \"ID\" = ?"),
+                                   {entry.number, entry.id}));
             if (!one) return one;
             deleted += one.rowsAffected;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -50,8 +51,17 @@ std::optional<Money> LedgerBalance(Connection& connection);
 // "当前余额：570.50"
 QString LedgerBalanceText(Money balance);
 
-// Deletes the entries of those numbers in one transaction; each must delete its row, or
-// nothing is deleted.
-ExecResult DeleteFinanceEntries(Connection& connection, const QStringList& numbers);
+// An entry as a list showed it: its number and the row that held the number then. A number
+// removed and given again to a new entry names another row.
+struct LedgerEntryKey {
+    QString number;
+    qint64 id = 0;
+};
+// The keys of the rows LedgerStatement lists (in no order).
+BoundQuery LedgerEntryKeys(LedgerView view, const LedgerFilter& filter);
+
+// Deletes those entries in one transaction; each must delete its row (the one of its number and
+// ID), or nothing is deleted.
+ExecResult DeleteFinanceEntries(Connection& connection, const QList<LedgerEntryKey>& entries);
 
 }  // namespace lumetra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 #include "core/ApplicationContext.h"
@@ -58,6 +59,7 @@ private:
     LedgerView m_view = LedgerView::All;
     LedgerFilter m_filter;
     BoundQuery m_statement;
+    QHash<QString, LedgerEntryKey> m_listed;  // the keys of the rows listed, by 财务编号
 
     QComboBox* m_viewBox;
     QComboBox* m_searchColumn;

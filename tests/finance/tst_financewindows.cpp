@@ -296,6 +296,27 @@ private slots:
         QCOMPARE(numbers, QStringList{changed});
     }
 
+    // A ticked entry removed at another workstation, its number then given to a new entry there:
+    // the list still shows the removed one, and 删除账目 must not take the new entry with it.
+    void tickedDeleteLeavesANewEntryUnderAShownNumber() {
+        seed();
+        FinanceLedgerWindow w;
+        DataGrid& g = gridOf(w);
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002", "CW20160003"}));
+        g.setChecked(3, 0, true);
+        QVERIFY(db.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160003'")).ok);
+        QVERIFY(addLedgerRow(db, "CW20160003", "2016-03-06", 0, 80, "办公费", "打印纸", "王五"));
+        click(w, "按钮_删除账目");
+        QCOMPARE(prompts.questions.takeLast(), QStringLiteral("确定要删除当前选择的全部数据么？"));
+        QCOMPARE(ledgerRows(db), 3);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"收支摘要\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160003'"))
+                     .toString(),
+                 QStringLiteral("打印纸"));
+        // The list shows what is stored: the new entry, unticked.
+        QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002", "CW20160003"}));
+        QVERIFY(!g.isChecked(3, 0));
+    }
+
     void tickedDeleteIsWholeOrNothing() {
         seed();
         FinanceLedgerWindow w;
