@@ -200,14 +200,17 @@ WriteResult RecordStore::change(const QString& member, const QString& number, co
     return out;
 }
 
-ExecResult RecordStore::remove(const QString& member, const QString& number) const {
+WriteResult RecordStore::remove(const QString& member, const QString& number, const LoadedRow* loaded) const {
     // A removal leaves nothing that needs its member: no member row is held, so removing a record
-    // of a member removed meanwhile finds none and is no failure.
-    return WriteUnit(m_connection).run([&]() -> WriteResult {
+    // of a member removed meanwhile finds none and is no failure; nor is a record removed
+    // meanwhile. A record changed meanwhile (or another under its number) is kept.
+    WriteResult r = WriteUnit(m_connection).unchanged(loaded).run([&]() -> WriteResult {
         return m_connection.execute(
             QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(m_spec.table), q(kMember), q(kNumber)),
             {member, number});
     });
+    if (r.rowChange == RowChange::Removed) return ExecResult{true, 0, {}};
+    return r;
 }
 
 WriteResult RecordStore::addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers) const {

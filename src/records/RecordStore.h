@@ -57,8 +57,9 @@ public:
     // (the result's rowChange tells otherwise).
     WriteResult change(const QString& member, const QString& number, const RecordValues& values,
                        LoadedRow* loaded = nullptr) const;
-    // Deletes the member's record of that number; finding none is no failure.
-    ExecResult remove(const QString& member, const QString& number) const;
+    // Deletes the member's record of that number; finding none is no failure. With `loaded`, only
+    // while the stored record is the one loaded (the result's rowChange is Changed otherwise).
+    WriteResult remove(const QString& member, const QString& number, const LoadedRow* loaded = nullptr) const;
     // One record per member, in order, in one transaction, numbered by the batch form from one
     // query; nothing is written when one insert fails or one member has no row (any more).
     WriteResult addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers = nullptr) const;

@@ -241,7 +241,9 @@ void SingleRecordWindow::afterRowChange(RowChange change, const QString& number)
 void SingleRecordWindow::DeleteRecord() {
     if (!prompter().question(this, QStringLiteral("确定要删除当前选中的数据么？"))) return;
     if (!m_selected.isEmpty()) {
-        if (!m_store.remove(m_member, m_selected)) {
+        const WriteResult removed = m_store.remove(m_member, m_selected, &m_loaded);
+        if (!removed) {
+            if (removed.rowChange != RowChange::None) return afterRowChange(removed.rowChange, m_selected);
             prompter().information(this, QStringLiteral("信息保存失败！"));
             return;
         }

@@ -479,6 +479,57 @@ private slots:
         QCOMPARE(w.selectedRecordNumber(), QString());
     }
 
+    // 删除 removes the record as the window shows it: changed elsewhere, or removed there and its
+    // number given to the member's next record, it is kept and the operator is asked as for a
+    // save; removed elsewhere alone, there is nothing left to remove and no failure.
+    void deleteActsOnTheRecordShown_data() { everyKind(); }
+    void deleteActsOnTheRecordShown() {
+        QFETCH(const RecordKindSpec*, spec);
+        const RecordField& probe = probeField(*spec);
+        const QString table = SqlDialect::quote(spec->table), column = SqlDialect::quote(probe.column);
+        const auto probeOf = [&]() { return storedText(*spec, probe.column, QStringLiteral("ZZ0001")); };
+        const auto seed = [&](const QString& value) {
+            QVERIFY(
+                seedRecord(c(), spec->table, QStringLiteral("ZZ0001"), QStringLiteral("M1"), {{probe.column, value}})
+                    .ok);
+        };
+        const QString changed = QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？");
+        seed(QStringLiteral("甲"));
+        SingleRecordWindow w(*spec, c());
+        QVERIFY(showForInput(w));
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        Connection other;
+        QVERIFY(db.folder->open(other));
+        QVERIFY(
+            other.execute(QStringLiteral("UPDATE %1 SET %2 = '别处' WHERE \"记录编号\" = 'ZZ0001'").arg(table, column))
+                .ok);
+        prompts.answers = {true, true};  // delete; reload
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(prompts.questions.last(), changed);
+        QCOMPARE(probeOf(), QStringLiteral("别处"));
+        // Reloaded, the record as stored is deleted.
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        prompts.answers = {true};
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(count(spec->table), 0);
+        // Removed elsewhere, its number given to a new record of the member.
+        seed(QStringLiteral("旧"));
+        w.LoadRecords();
+        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        QVERIFY(other.execute(QStringLiteral("DELETE FROM %1").arg(table)).ok);
+        seed(QStringLiteral("新"));
+        prompts.answers = {true, false};
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(prompts.questions.last(), changed);
+        QCOMPARE(probeOf(), QStringLiteral("新"));
+        // Removed elsewhere alone: no failure.
+        QVERIFY(other.execute(QStringLiteral("DELETE FROM %1").arg(table)).ok);
+        prompts.answers = {true};
+        press(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(w.selectedRecordNumber(), QString());
+    }
+
     // The member leaves the register while a window is open (another workstation initialised
     // the database): 保存 writes nothing, says so, and keeps the input.
     void saveForAVanishedMember_data() {
