@@ -35,6 +35,18 @@ bool ReadMemberFeeRecords(Connection& c, const QString& memberNumber, Recordset&
         {memberNumber}, QStringLiteral("会员缴费记录表"));
 }
 
+bool ReadMemberFeeIds(Connection& c, const QString& memberNumber, QHash<QString, qint64>& ids) {
+    ids.clear();
+    Recordset rs;
+    if (!c.query(rs,
+                 QStringLiteral("SELECT \"缴费编号\", \"缴费记录ID\" FROM \"会员缴费记录表\" WHERE \"缴费会员\" = ?"),
+                 {memberNumber}, QStringLiteral("会员缴费记录表")))
+        return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        ids.insert(rs.text(QStringLiteral("缴费编号")), rs.value(QStringLiteral("缴费记录ID")).toLongLong());
+    return true;
+}
+
 bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& number, FeeRecord& r) {
     Recordset rs;
     if (!c.query(rs, QStringLiteral("SELECT * FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
@@ -146,12 +158,15 @@ WriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const Fe
     return out;
 }
 
-ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number) {
+ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number, qint64 listedId) {
     // A removal leaves nothing that needs its member: no member row is held, and a fee removed
-    // meanwhile (alone or with its member) is found by none and is no failure.
+    // meanwhile (alone or with its member) is found by none and is no failure; nor is another fee
+    // given its number since.
     return WriteUnit(c).run([&]() -> WriteResult {
-        return c.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
-                         {number, memberNumber});
+        return c.execute(
+            QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ? AND "
+                           "\"缴费记录ID\" = ?"),
+            {number, memberNumber, listedId});
     });
 }
 

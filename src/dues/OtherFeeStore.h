@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -46,6 +47,8 @@ FeeMember ReadFeeMember(Connection& c, const QString& memberNumber);
 
 // The member's fee records with their items' names and periods, in insertion order.
 bool ReadMemberFeeRecords(Connection& c, const QString& memberNumber, Recordset& rs);
+// The 缴费记录ID of each of the member's fees, by 缴费编号; a list reads them before its rows.
+bool ReadMemberFeeIds(Connection& c, const QString& memberNumber, QHash<QString, qint64>& ids);
 // The member's record of that number; false when the member has none of that number.
 bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& number, FeeRecord& record);
 QList<FeeItem> ReadFeeItems(Connection& c);
@@ -67,7 +70,9 @@ WriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const Fe
                             LoadedRow* loaded = nullptr);
 // A fee record as the editor loads it (by 缴费编号 and 缴费会员).
 LoadedRow FeeRecordRow();
-ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number);
+// Deletes the member's fee of that number while it is the row the list read (`listedId`, its
+// 缴费记录ID then); finding none is no failure.
+ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QString& number, qint64 listedId);
 
 // The receipt row of the member's record: 缴费编号, 缴费时间, 缴费会员 (the name), 交款人, 收费员,
 // 项目名称, 起始周期, 截止周期, 缴费金额, 缴费说明.

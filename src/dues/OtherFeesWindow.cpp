@@ -90,7 +90,11 @@ void OtherFeesWindow::LoadMemberFeeRecords() {
 }
 
 void OtherFeesWindow::loadRecords(const QString& current) {
-    if (!ReadMemberFeeRecords(*appContext().sharedConnection, appContext().currentMemberNumber, *m_records)) {
+    // The rows' IDs are read before the rows: a number removed and given again in between names
+    // its old row, so a delete of the fee shown under it removes nothing rather than the new one.
+    Connection& c = *appContext().sharedConnection;
+    const QString& member = appContext().currentMemberNumber;
+    if (!ReadMemberFeeIds(c, member, m_listedIds) || !ReadMemberFeeRecords(c, member, *m_records)) {
         m_grid->setContents({}, {});
         return;
     }
@@ -130,7 +134,8 @@ void OtherFeesWindow::DeleteFeeRecord() {
     if (!requireSelection()) return;
     if (!prompter().question(this, QStringLiteral("确定要删除当前选择的记录么？"))) return;
     ApplicationContext& ctx = appContext();
-    if (!lumetra::DeleteFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, ctx.selectedFeeRecordNumber)) {
+    if (!lumetra::DeleteFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, ctx.selectedFeeRecordNumber,
+                                  m_listedIds.value(ctx.selectedFeeRecordNumber, 0))) {
         prompter().information(this, QStringLiteral("删除失败！"));
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <memory>
 
 class QLineEdit;
@@ -32,6 +33,7 @@ private:
     void selectRow(int row);
 
     std::unique_ptr<Recordset> m_records;
+    QHash<QString, qint64> m_listedIds;  // the listed fees' 缴费记录ID, by 缴费编号
     QLineEdit* m_name;
     QLineEdit* m_phone;
     QLineEdit* m_organisation;

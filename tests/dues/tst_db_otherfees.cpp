@@ -143,7 +143,12 @@ private slots:
         QCOMPARE(g.text(3, 0), QStringLiteral("合计"));
         QCOMPARE(g.text(3, 10), QStringLiteral("50.00"));
         // The other member's number is never acted on from this list.
-        const ExecResult otherMembers = DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003"));
+        const qint64 id =
+            c().scalar(
+                   QStringLiteral("SELECT \"缴费记录ID\" FROM \"会员缴费记录表\" WHERE \"缴费编号\" = 'JF2016020003'"))
+                .toLongLong();
+        const ExecResult otherMembers =
+            DeleteFeeRecord(c(), QStringLiteral("M001"), QStringLiteral("JF2016020003"), id);
         QVERIFY(otherMembers.ok);
         QCOMPARE(otherMembers.rowsAffected, 0);
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 3);
@@ -215,16 +220,27 @@ private slots:
     }
 
     // The chosen fee removed at another workstation, alone or with its member: 删除记录 finds
-    // nothing to remove, which is no failure, and the list shows what is stored.
+    // nothing to remove, which is no failure, and the list shows what is stored. Its number given
+    // there to the member's next fee, that fee stays.
     void deleteOfAFeeGoneElsewhere_data() {
         QTest::addColumn<QStringList>("elsewhere");
-        QTest::newRow("the fee") << QStringList{"DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = 'JF2016020002'"};
+        QTest::addColumn<QStringList>("stays");
+        QTest::newRow("the fee") << QStringList{"DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = 'JF2016020002'"}
+                                 << QStringList{"JF2016020001"};
         QTest::newRow("the member with his fees")
             << QStringList{"DELETE FROM \"会员缴费记录表\" WHERE \"缴费会员\" = 'M001'",
-                           "DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M001'"};
+                           "DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'M001'"}
+            << QStringList();
+        QTest::newRow("the fee, its number then given to the member's next fee")
+            << QStringList{"DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = 'JF2016020002'",
+                           "INSERT INTO \"会员缴费记录表\" (\"缴费编号\", \"缴费会员\", \"交款人\", \"缴费项目\", "
+                           "\"缴费周期数\", \"周期缴费标准\", \"缴费金额\") VALUES ('JF2016020002', 'M001', '家属', "
+                           "'JF001', 1, 12.5, 12.5)"}
+            << QStringList{"JF2016020001", "JF2016020002"};
     }
     void deleteOfAFeeGoneElsewhere() {
         QFETCH(QStringList, elsewhere);
+        QFETCH(QStringList, stays);
         for (const char* n : {"JF2016020001", "JF2016020002"})
             QVERIFY(addRecord(QString::fromUtf8(n), QStringLiteral("M001")));
         OtherFeesWindow w;
@@ -232,13 +248,15 @@ private slots:
         DataGrid& g = w.grid();
         moveToRow(g, 2, RowMove::Click);
         QCOMPARE(appContext().selectedFeeRecordNumber, QStringLiteral("JF2016020002"));
-        for (const QString& sql : elsewhere) QVERIFY(c().execute(sql).ok);
-        const int left = int(
-            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员缴费记录表\" WHERE \"缴费会员\" = 'M001'")).toInt());
+        for (const QString& sql : elsewhere) QVERIFY2(c().execute(sql).ok, qPrintable(sql));
         click(w, QStringLiteral("按钮_删除记录"));
         QCOMPARE(prompts.messages, QStringList());
-        QCOMPARE(g.rowCount(), 1 + left + 1);  // the title, what is left and 合计
-        QCOMPARE(appContext().selectedFeeRecordNumber, left > 0 ? QStringLiteral("JF2016020001") : QString());
+        QStringList stored;
+        QVERIFY(columnTexts(c(), QStringLiteral("SELECT \"缴费编号\" FROM \"会员缴费记录表\" ORDER BY \"缴费编号\""),
+                            stored));
+        QCOMPARE(stored, stays);
+        QCOMPARE(g.rowCount(), 1 + int(stays.size()) + 1);  // the title, what is left and 合计
+        QCOMPARE(appContext().selectedFeeRecordNumber, stays.isEmpty() ? QString() : QStringLiteral("JF2016020001"));
     }
 
     // The store refuses a fee whose standard or amount lies outside the bounds of a money field.
