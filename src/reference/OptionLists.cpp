@@ -76,8 +76,8 @@ ExecResult RenameNamedOption(Connection& connection, const NamedOptionList& list
 }
 
 ExecResult DeleteNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
-    return requireRows(
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)), {name}));
+    // A name removed meanwhile at another workstation leaves nothing to remove: no failure.
+    return connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)), {name});
 }
 
 const CodedOptionList& memberCategoryOptions() {
@@ -239,10 +239,9 @@ ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, 
 }
 
 ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code) {
-    return requireRows(
-        connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)),
-                           {code}),
-        RowsChanged::AtLeastOne);
+    // A code removed meanwhile at another workstation leaves nothing to remove: no failure.
+    return connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)),
+                              {code});
 }
 
 }  // namespace lumetra

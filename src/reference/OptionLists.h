@@ -33,7 +33,7 @@ const NamedOptionList& inspectionCategoryOptions();
 // The names in the table's own row order.
 bool ReadNamedOptions(Connection& connection, const NamedOptionList& list, QStringList& names);
 ExecResult AddNamedOption(Connection& connection, const NamedOptionList& list, const QString& name);
-// Renames / deletes the first row that holds `name`.
+// Renames / deletes the first row that holds `name` (a delete finding none is no failure).
 ExecResult RenameNamedOption(Connection& connection, const NamedOptionList& list, const QString& name,
                              const QString& newName);
 ExecResult DeleteNamedOption(Connection& connection, const NamedOptionList& list, const QString& name);
@@ -85,7 +85,7 @@ struct CodedOption {
 };
 // Inserts the row (add) or updates the row of that code; a success changed exactly one row.
 ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option);
-// Deletes the rows of that code; a success deleted at least one.
+// Deletes the rows of that code; finding none is no failure.
 ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code);
 
 }  // namespace lumetra

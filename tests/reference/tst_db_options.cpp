@@ -198,8 +198,9 @@ private slots:
         QCOMPARE(prompts.questions, QStringList());
         prompts.messages.clear();
         QVERIFY(db.connection->execute(QStringLiteral("DELETE FROM %1").arg(SqlDialect::quote(l.table))).ok);
-        click(w, QStringLiteral("按钮_删除"));  // gone behind the window
-        QCOMPARE(prompts.messages, QStringList{QStringLiteral("删除失败！")});
+        click(w, QStringLiteral("按钮_删除"));  // gone behind the window: nothing left to remove
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(gridRows(w), QStringList());
     }
 
     // The row highlighted after opening, after a save, or after a click, right-click or arrow
@@ -440,6 +441,13 @@ private slots:
         QCOMPARE(prompts.questions, (QStringList(2, QStringLiteral("确定要删除当前选中的信息么？"))));
         QCOMPARE(column(l.table, col), (QStringList{"丁", "丙"}));
         QCOMPARE(listItems(w), (QStringList{"丁", "丙"}));
+        // Removed behind the window: nothing left to remove, and the list shows what is stored.
+        chooseListItem(w, QStringLiteral("丙"));
+        QVERIFY(db.connection
+                    ->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = '丙'").arg(SqlDialect::quote(l.table), col))
+                    .ok);
+        click(w, QStringLiteral("按钮_删除"));
+        QCOMPARE(listItems(w), QStringList{"丁"});
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("请填写好需要保存的内容！")});
     }
 
