@@ -14,6 +14,7 @@
 #include "BenchScale.h"
 #include "finance/FinanceLedger.h"
 #include "platform/Connection.h"
+#include "platform/LoadedRow.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ChineseForms.h"
 #include "platform/ui/DataGrid.h"
@@ -136,11 +137,12 @@ int main(int argc, char** argv) {
         // The window's road: the rows' keys, then statement, recordset, grid with its totals row.
         t.restart();
         const BoundQuery keys = LedgerEntryKeys(LedgerView::All, {});
-        Recordset rs;
-        if (!c.query(rs, keys.sql, keys.params, QStringLiteral("财务信息表")) || rs.recordCount() != kEntries) {
+        QHash<QString, qint64> ids;
+        if (!ReadListedIds(c, keys.sql, keys.params, QStringLiteral("财务信息表"), ids) || ids.size() != kEntries) {
             std::fprintf(stderr, "keys: %s\n", qPrintable(c.lastError()));
             return 1;
         }
+        Recordset rs;
         const BoundQuery q = LedgerStatement(LedgerView::All, {});
         if (!c.query(rs, q.sql, q.params, QStringLiteral("财务信息表"))) {
             std::fprintf(stderr, "%s\n", qPrintable(c.lastError()));

@@ -36,15 +36,9 @@ bool ReadMemberFeeRecords(Connection& c, const QString& memberNumber, Recordset&
 }
 
 bool ReadMemberFeeIds(Connection& c, const QString& memberNumber, QHash<QString, qint64>& ids) {
-    ids.clear();
-    Recordset rs;
-    if (!c.query(rs,
-                 QStringLiteral("SELECT \"缴费编号\", \"缴费记录ID\" FROM \"会员缴费记录表\" WHERE \"缴费会员\" = ?"),
-                 {memberNumber}, QStringLiteral("会员缴费记录表")))
-        return false;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        ids.insert(rs.text(QStringLiteral("缴费编号")), rs.value(QStringLiteral("缴费记录ID")).toLongLong());
-    return true;
+    return ReadListedIds(
+        c, QStringLiteral("SELECT \"缴费编号\", \"缴费记录ID\" FROM \"会员缴费记录表\" WHERE \"缴费会员\" = ?"),
+        {memberNumber}, kFeeTable, ids);
 }
 
 bool ReadFeeRecord(Connection& c, const QString& memberNumber, const QString& number, FeeRecord& r) {

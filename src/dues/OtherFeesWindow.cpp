@@ -90,8 +90,7 @@ void OtherFeesWindow::LoadMemberFeeRecords() {
 }
 
 void OtherFeesWindow::loadRecords(const QString& current) {
-    // The rows' IDs are read before the rows: a number removed and given again in between names
-    // its old row, so a delete of the fee shown under it removes nothing rather than the new one.
+    // The rows' IDs first, then the rows (ReadListedIds says why).
     Connection& c = *appContext().sharedConnection;
     const QString& member = appContext().currentMemberNumber;
     if (!ReadMemberFeeIds(c, member, m_listedIds) || !ReadMemberFeeRecords(c, member, *m_records)) {

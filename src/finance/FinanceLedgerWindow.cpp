@@ -15,6 +15,7 @@
 #include "finance/FinanceMonthlyReportWindow.h"
 #include "finance/FinanceStatisticsWindow.h"
 #include "finance/FundCategoryOptions.h"
+#include "platform/LoadedRow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
@@ -182,16 +183,10 @@ void FinanceLedgerWindow::LedgerBaseQuery() {
 bool FinanceLedgerWindow::LedgerApplyFilter() {
     m_filter.column = m_searchColumn->currentText();
     m_statement = LedgerStatement(m_view, m_filter);
-    // The rows' keys are read before the rows: a number removed and given again in between names
-    // its old row, so a delete of the row shown under it removes nothing rather than the new one.
-    m_listed.clear();
+    // The rows' IDs first, then the rows (ReadListedIds says why).
     const BoundQuery keys = LedgerEntryKeys(m_view, m_filter);
+    bool read = ReadListedIds(m_connection, keys.sql, keys.params, QStringLiteral("财务信息表"), m_listedIds);
     Recordset rs;
-    bool read = m_connection.query(rs, keys.sql, keys.params, QStringLiteral("财务信息表"));
-    for (rs.moveFirst(); read && !rs.eof(); rs.moveNext()) {
-        const QString number = rs.text(QStringLiteral("财务编号"));
-        m_listed.insert(number, {number, rs.value(QStringLiteral("ID")).toLongLong()});
-    }
     read = m_connection.query(rs, m_statement.sql, m_statement.params, QStringLiteral("财务信息表")) && read;
     rs.moveFirst();
     FillGridFromRecordset(*m_grid, appContext().ledgerTotalColumns, rs, true);
@@ -269,7 +264,8 @@ void FinanceLedgerWindow::DeleteTickedEntries() {
     if (!prompter().question(this, QStringLiteral("确定要删除当前选择的全部数据么？"))) return;
     // A number the keys did not list names no row (ID 0 is never given).
     QList<LedgerEntryKey> entries;
-    for (const QString& number : ctx.tickedFinanceNumbers) entries << m_listed.value(number, {number, 0});
+    for (const QString& number : ctx.tickedFinanceNumbers)
+        entries << LedgerEntryKey{number, m_listedIds.value(number, 0)};
     if (!DeleteFinanceEntries(m_connection, entries)) prompter().information(this, QStringLiteral("信息保存失败！"));
     RefreshLedger();
 }

@@ -59,7 +59,7 @@ private:
     LedgerView m_view = LedgerView::All;
     LedgerFilter m_filter;
     BoundQuery m_statement;
-    QHash<QString, LedgerEntryKey> m_listed;  // the keys of the rows listed, by 财务编号
+    QHash<QString, qint64> m_listedIds;  // the listed rows' ID, by 财务编号
 
     QComboBox* m_viewBox;
     QComboBox* m_searchColumn;

@@ -80,4 +80,13 @@ ExecResult LoadedRow::readAfterWrite(Connection& c, const LoadedRow* loaded, con
     return {false, 0, c.lastError().isEmpty() ? QStringLiteral("row written is not found") : c.lastError()};
 }
 
+bool ReadListedIds(Connection& c, const QString& sql, const QVariantList& params, const QString& table,
+                   QHash<QString, qint64>& ids) {
+    ids.clear();
+    Recordset rs;
+    if (!c.query(rs, sql, params, table)) return false;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) ids.insert(rs.value(0).toString(), rs.value(1).toLongLong());
+    return true;
+}
+
 }  // namespace lumetra

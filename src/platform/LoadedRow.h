@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,5 +49,12 @@ private:
     QVariantList m_values;
     bool m_loaded = false;
 };
+
+// The IDs a list's rows have as it reads them, by their number, for a delete that must name the
+// row shown: `sql` gives the number and the ID as its first two columns. Read before the list's
+// rows, a number removed and given again in between names its old row, so such a delete removes
+// nothing rather than the new one.
+bool ReadListedIds(Connection& c, const QString& sql, const QVariantList& params, const QString& table,
+                   QHash<QString, qint64>& ids);
 
 }  // namespace lumetra

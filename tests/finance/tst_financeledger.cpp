@@ -175,17 +175,13 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(addLedgerRow(db(), QStringLiteral("CW2016000%1").arg(i), "2016-03-01", i, 0));
         // The keys as the list reads them.
-        Recordset rs;
         const BoundQuery keys = LedgerEntryKeys(LedgerView::All, {});
-        QVERIFY(db().query(rs, keys.sql, keys.params));
-        QHash<QString, LedgerEntryKey> listed;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-            listed.insert(rs.text(QStringLiteral("财务编号")),
-                          {rs.text(QStringLiteral("财务编号")), rs.value(QStringLiteral("ID")).toLongLong()});
+        QHash<QString, qint64> listed;
+        QVERIFY(ReadListedIds(db(), keys.sql, keys.params, QStringLiteral("财务信息表"), listed));
         QCOMPARE(listed.size(), 3);
         const auto entries = [&listed](const QStringList& numbers) {
             QList<LedgerEntryKey> out;
-            for (const QString& n : numbers) out << listed.value(n, LedgerEntryKey{n, -1});
+            for (const QString& n : numbers) out << LedgerEntryKey{n, listed.value(n, -1)};
             return out;
         };
         // The second delete is refused: the first is undone with it.
@@ -196,7 +192,9 @@ private slots:
         // A number that is gone fails too, and so does a number now on another row.
         QVERIFY(allowWrites(db(), QStringLiteral("财务信息表")));
         QVERIFY(!DeleteFinanceEntries(db(), entries({"CW20160001", "CW20169999"})).ok);
-        QVERIFY(!DeleteFinanceEntries(db(), {listed["CW20160001"], {"CW20160003", listed["CW20160002"].id}}).ok);
+        QVERIFY(
+            !DeleteFinanceEntries(db(), {{"CW20160001", listed["CW20160001"]}, {"CW20160003", listed["CW20160002"]}})
+                 .ok);
         QCOMPARE(rowCount(db()), 3);
         const ExecResult r = DeleteFinanceEntries(db(), entries({"CW20160001", "CW20160003"}));
         QVERIFY(r.ok);
