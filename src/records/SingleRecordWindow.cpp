@@ -224,7 +224,7 @@ void SingleRecordWindow::SaveRecord() {
     tellSavedNumber(this, QString(), shown, saved);
 }
 
-void SingleRecordWindow::afterRowChange(RowChange change, const QString& number) {
+void SingleRecordWindow::afterRowChange(RowChange change, QString number) {
     // The typing stays unless the operator asks for the stored record.
     const bool reload = askReloadAfterRowChange(this, change);
     if (change == RowChange::Removed) {

@@ -52,8 +52,9 @@ private:
     // The clicked row's record is gone (deleted at another workstation): nothing stays selected
     // or shown, the operator is told and the list is read again.
     void recordVanished();
-    // After a save refused because another workstation changed or deleted the record.
-    void afterRowChange(RowChange change, const QString& number);
+    // After a save or delete refused because another workstation changed or deleted the record
+    // (`number` by value: the reload clears what the window had chosen).
+    void afterRowChange(RowChange change, QString number);
 
     const RecordKindSpec& m_spec;
     Connection& m_connection;

@@ -507,8 +507,8 @@ private slots:
         press(w, QStringLiteral("按钮_删除"));
         QCOMPARE(prompts.questions.last(), changed);
         QCOMPARE(probeOf(), QStringLiteral("别处"));
-        // Reloaded, the record as stored is deleted.
-        moveToRow(w.historyGrid(), 1, RowMove::Click);
+        // Reloaded: the boxes show the record as stored, and 删除 now removes it.
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_") + probe.control), QStringLiteral("别处"));
         prompts.answers = {true};
         press(w, QStringLiteral("按钮_删除"));
         QCOMPARE(count(spec->table), 0);
