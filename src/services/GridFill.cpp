@@ -194,7 +194,7 @@ int totalsFloor(const DataGrid& grid, int col) {
     const int last = grid.rowCount() - 1;
     if (last < 1 || grid.text(last, col) != kTotalsText) return 0;
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    return grid.fontMetrics().horizontalAdvance(kTotalsText) + 2 * margin + 1;
+    return grid.cellFont().advance(kTotalsText) + 2 * margin + 1;
 }
 
 int sharedFloor(const DataGrid& grid, int col) {
@@ -215,7 +215,7 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
     const int n = grid.colCount();
     const int rows = std::min(grid.rowCount() - 1, kWidthSampleRows);
     if (n <= 0 || rows < 1) return;
-    const QFontMetrics fm = grid.fontMetrics();
+    const CellFont& fonts = grid.cellFont();
     const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
     const int cellExtra = 2 * margin + (grid.showGrid() ? 1 : 0) + 1;
     QList<int> width(n), need(n);
@@ -233,7 +233,7 @@ void widenCutColumns(DataGrid& grid, const std::function<bool(int col)>& shared)
             const QString t = grid.text(r, c);
             if (t.isEmpty()) continue;
             auto advance = advances.constFind(t);
-            if (advance == advances.constEnd()) advance = advances.insert(t, fm.horizontalAdvance(t));
+            if (advance == advances.constEnd()) advance = advances.insert(t, fonts.advance(t));
             content = std::max(content, *advance + cellExtra);
         }
         need[c] = std::max(std::min(content, std::max(width[c], kWidestCut)), sharedFloor(grid, c));

@@ -274,17 +274,47 @@ private slots:
         QCOMPARE(g.grid.value(1, col), stored);
     }
 
+    // Which texts a grid draws without shaping: those of scripts that look the same either way.
+    void textsDrawnWithoutShaping_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("unshaped");
+        QTest::newRow("a name") << QStringLiteral("欧阳娜娜") << true;
+        QTest::newRow("a member number") << QStringLiteral("HY2026120001") << true;
+        QTest::newRow("a date and time") << QStringLiteral("2026-12-24 08:30:00") << true;
+        QTest::newRow("money") << QStringLiteral("-1,234.50") << true;
+        QTest::newRow("Latin with accents") << QStringLiteral("José Müller-Łukasz") << true;
+        QTest::newRow("CJK punctuation and kana") << QStringLiteral("“工会”、ヤマダ・タロウ。") << true;
+        QTest::newRow("full-width forms") << QStringLiteral("（１２３）") << true;
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("Uyghur") << QStringLiteral("ئابدۇرېھىم") << false;
+        QTest::newRow("Tibetan") << QStringLiteral("བཀྲ་ཤིས") << false;
+        QTest::newRow("a combining accent") << QStringLiteral("Jose\u0301") << false;
+        QTest::newRow("an ideograph beyond the basic plane") << QStringLiteral("𠮷野") << false;
+        QTest::newRow("a zero-width joiner") << QStringLiteral("a\u200Db") << false;
+        QTest::newRow("a direction mark") << QStringLiteral("\u200F123") << false;
+    }
+    void textsDrawnWithoutShaping() {
+        QFETCH(QString, text);
+        QFETCH(bool, unshaped);
+        QCOMPARE(DrawsWithoutShaping(text), unshaped);
+    }
+
     // The grid draws its text cells as a table with the style's own item drawing does, pixel for
     // pixel: texts that fit, texts cut to their column, texts of two lines, coloured text and
-    // rows, empty cells and the cursor cell.
+    // rows, empty cells and the cursor cell. Names, numbers and dates are drawn without shaping
+    // (Latin then has no kerning or ligatures), a name in Uyghur script shaped, its letters joined.
     void cellsDrawnAsTheStyleDrawsThem() {
+        const QString uyghur = QStringLiteral("ئابدۇرېھىم");
         const QStringList titles = {"编号", "姓名", "单位", "金额"};
         const QList<QList<QVariant>> rows = {
             {"HY000001", "张三", "总工会机关工会一分会的很长的名字", 12.5},
             {"HY000002", "O'Brien WWWWWWWW", QStringLiteral("第一行\n第二行"), QString()},
             {"HY000003", "", "教育工会", -3.25},
             {"HY000004", "李四", "Wide text that is cut", 1e6},
+            {"HY000005", uyghur, "AVAV To office", 7},
         };
+        QFont unshaped;
+        unshaped.setStyleStrategy(QFont::PreferNoShaping);
         const QList<int> widths = {90, 60, 120, 70};
         DataGrid grid;
         grid.setContents(titles, rows);
@@ -299,6 +329,7 @@ private slots:
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < titles.size(); ++c) {
                 auto* item = new QStandardItem(grid.text(r + 1, c));
+                if (item->text() != uyghur) item->setFont(unshaped);
                 item->setBackground(grid.rowColor(r + 1));
                 if (grid.textColor(r + 1, c).isValid()) item->setForeground(grid.textColor(r + 1, c));
                 model.setItem(r, c, item);

@@ -399,7 +399,8 @@ private slots:
     // Texts the rule's widths would cut get their content's width, from the width the other
     // columns leave free; columns whose texts fit keep at least their content: a grid with room
     // to spare stays within its viewport, a grid without scrolls rather than cut a text. Every
-    // data row's text is shown whole, also where a wider text comes below repeated narrower ones.
+    // data row's text is shown whole (in the font the grid draws it in), also where a wider text
+    // comes below repeated narrower ones.
     void cutColumnsTakeFreeWidth_data() {
         QTest::addColumn<bool>("byTitle");
         QTest::addColumn<int>("width");
@@ -429,6 +430,12 @@ private slots:
             << true << 600 << QStringList{"会员编号", "工作单位", "备注"}
             << QList<QVariantList>{{"HY0001", narrow, narrow}, {"HY0002", narrow, narrow}, {"HY0003", wide, narrow}}
             << false;
+        // Latin that kerning would narrow and a name in a script drawn shaped: measured as drawn.
+        QTest::newRow("titles: texts of both drawing fonts")
+            << true << 900 << QStringList{"会员编号", "姓名", "工作单位"}
+            << QList<QVariantList>{{"HY0001", "AVAVAVAVAVAV To WAVE office", "x"},
+                                   {"HY0002", QStringLiteral("ئابدۇرېھىم ئابدۇرېھىم"), "x"}}
+            << false;
     }
     void cutColumnsTakeFreeWidth() {
         QFETCH(bool, byTitle);
@@ -453,7 +460,8 @@ private slots:
         for (int c = 0; c < grid.colCount(); ++c) {
             sum += grid.columnWidth(c);
             for (int r = 1; r < grid.rowCount(); ++r) {
-                const int text = grid.fontMetrics().horizontalAdvance(grid.text(r, c));
+                const QString t = grid.text(r, c);
+                const int text = QFontMetrics(grid.cellFont().forText(t)).horizontalAdvance(t);
                 QVERIFY2(
                     grid.columnWidth(c) - 2 * margin - 1 >= text,
                     qPrintable(QStringLiteral("%1, row %2: %3").arg(grid.text(0, c)).arg(r).arg(grid.columnWidth(c))));

@@ -287,6 +287,14 @@ class CheckCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (const auto* grid = qobject_cast<const DataGrid*>(parent())) {
+            option->font = grid->cellFont().forText(option->text);
+            option->fontMetrics = QFontMetrics(option->font);
+        }
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QVariant state = index.data(Qt::CheckStateRole);
         if (!state.isValid()) {
@@ -381,7 +389,7 @@ private:
 
 }  // namespace
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DataGridModel(this)) {
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new DataGridModel(this)), m_cellFont(font()) {
     setModel(m_model);
     setItemDelegate(new CheckCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -551,6 +559,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) m_cellFont = CellFont(font());
+    QTableView::changeEvent(event);
 }
 
 void DataGrid::toggleByOperator(const QModelIndex& at) {

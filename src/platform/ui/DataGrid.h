@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "platform/ui/CellFont.h"
+
 namespace lumetra {
 
 class DataGridModel;
@@ -79,6 +81,9 @@ public:
     // Gives data rows 1..n the two colours in turn, row 1 the first.
     void setAlternateRowColors(const QColor& odd, const QColor& even);
 
+    // The fonts the cells' texts are drawn in, by text; what measures a cell's text takes them.
+    const CellFont& cellFont() const { return m_cellFont; }
+
 signals:
     // The operator moved the cursor onto a cell (a click or a key), or clicked the cursor cell.
     void cursorMoved(int row, int col);
@@ -97,6 +102,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Space toggles the tick box under the cursor.
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void toggleByOperator(const QModelIndex& at);
@@ -108,6 +114,7 @@ private:
     bool m_pressedCurrent = false;  // the press was on the cursor cell
     bool m_silent = false;
     int m_reportedRow = 0;
+    CellFont m_cellFont;
 };
 
 }  // namespace lumetra
