@@ -302,10 +302,9 @@ int run(const char* engine) {
             c, kRuns, [&] { return BuildEvaluationSummaryQuery(c, all).query; }, {},
             [&](Recordset& rs, int rows) {
                 // The window's road: the fields renamed to the items, then the grid with 合计.
-                Recordset named = rs;
-                NamePositionalFields(named, pivot.fieldNames);
-                named.moveFirst();
-                FillGridFromRecordset(grid, pivot.totals, named, false);
+                NamePositionalFields(rs, pivot.fieldNames);
+                rs.moveFirst();
+                FillGridFromRecordset(grid, pivot.totals, rs, false);
                 return grid.rowCount() == rows + 2 && grid.text(0, 3) == QStringLiteral("考评项目1");
             },
             e0))

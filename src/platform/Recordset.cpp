@@ -141,6 +141,14 @@ struct Recordset::Data {
         c.extra = static_cast<quint32>(length);
         c.tag = tag;
     }
+    // A copy of every cell, text and shared value.
+    std::shared_ptr<Data> copy() const;
+    // Each name to its first field.
+    void indexNames() {
+        index.clear();
+        for (int i = 0; i < names.size(); ++i)
+            if (!index.contains(names[i])) index.insert(names[i], i);
+    }
     // The last block and chunk cut to what they hold.
     void trim() {
         if (!blocks.empty()) {
@@ -311,8 +319,7 @@ void RecordsetBuilder::finish(Recordset& rs, QStringList names, QList<FieldKind>
     data->trim();
     data->names = std::move(names);
     data->kinds = std::move(kinds);
-    for (int i = 0; i < data->names.size(); ++i)
-        if (!data->index.contains(data->names[i])) data->index.insert(data->names[i], i);
+    data->indexNames();
     rs.m_data = std::move(data);
     rs.m_open = true;
     rs.m_pos = rs.recordCount() > 0 ? 0 : -1;
@@ -387,10 +394,13 @@ QList<QList<QVariant>> Recordset::rows() const {
     return out;
 }
 
-void Recordset::convertFields(const QList<int>& fields, FieldKind kind,
-                              const std::function<QVariant(const QVariant&)>& convert) {
-    if (!m_data || fields.isEmpty()) return;
-    const Data& from = *m_data;
+namespace {
+// The rows as the caller may change them: its own when no copy shares them, else a copy.
+std::shared_ptr<Recordset::Data> ownData(std::shared_ptr<const Recordset::Data>& shared);
+}  // namespace
+
+std::shared_ptr<Recordset::Data> Recordset::Data::copy() const {
+    const Data& from = *this;
     auto d = std::make_shared<Data>();
     d->names = from.names;
     d->kinds = from.kinds;
@@ -415,6 +425,28 @@ void Recordset::convertFields(const QList<int>& fields, FieldKind kind,
         std::copy_n(c.data.get(), c.size, copy.data.get());
         d->chunks.push_back(std::move(copy));
     }
+    return d;
+}
+
+namespace {
+std::shared_ptr<Recordset::Data> ownData(std::shared_ptr<const Recordset::Data>& shared) {
+    if (shared.use_count() == 1) return std::const_pointer_cast<Recordset::Data>(shared);
+    return shared->copy();
+}
+}  // namespace
+
+void Recordset::renameFields(const QStringList& names) {
+    if (!m_data) return;
+    std::shared_ptr<Data> d = ownData(m_data);
+    for (qsizetype i = 0; i < std::min(names.size(), d->names.size()); ++i) d->names[i] = names[i];
+    d->indexNames();
+    m_data = std::move(d);
+}
+
+void Recordset::convertFields(const QList<int>& fields, FieldKind kind,
+                              const std::function<QVariant(const QVariant&)>& convert) {
+    if (!m_data || fields.isEmpty()) return;
+    std::shared_ptr<Data> d = ownData(m_data);
     for (const int field : fields) {
         if (field < 0 || field >= d->stride) continue;
         if (field < d->kinds.size()) d->kinds[field] = kind;

@@ -62,6 +62,9 @@ public:
     bool isNullAt(int row, int field) const;
     // Every row as values (a copy).
     QList<QList<QVariant>> rows() const;
+    // Gives the fields the names, in order (fields beyond them keep theirs); the rows stay as
+    // they are. Copies made before keep the names they had.
+    void renameFields(const QStringList& names);
     // Gives `fields` the kind `kind` and each of their values that is not NULL the value
     // `convert` makes of it, once per distinct shared value (a date read once is converted
     // once). Copies made before keep the rows they had.

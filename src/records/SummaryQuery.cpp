@@ -134,12 +134,7 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
 }
 
 void NamePositionalFields(Recordset& rows, const QStringList& names) {
-    QList<FieldKind> kinds;
-    for (int i = 0; i < rows.fieldCount(); ++i) kinds << rows.fieldKind(i);
-    QStringList named = names;
-    while (named.size() < kinds.size()) named << rows.fieldName(static_cast<int>(named.size()));
-    named.resize(kinds.size());
-    rows.reset(named, kinds, rows.rows());
+    rows.renameFields(names);
 }
 
 bool QueryPositionalSummary(Connection& connection, const PositionalSummary& summary, Recordset& rows) {

@@ -328,6 +328,31 @@ private slots:
         QCOMPARE(converted, 3);
     }
 
+    // A summary's positional fields renamed: the rows read under the new names, a field beyond
+    // the names keeps its own, and a copy made before keeps the old ones.
+    void renamedFieldsKeepTheRowsAndEarlierCopies() {
+        Recordset rs;
+        QVERIFY2(c().query(rs,
+                           QStringLiteral("SELECT \"会员编号\" AS f1, \"姓名\" AS f2, \"出生日期\" AS f3 "
+                                          "FROM \"会员信息表\" ORDER BY \"会员编号\""),
+                           {}, QStringLiteral("会员信息表")),
+                 qPrintable(c().lastError()));
+        const Recordset before = rs;
+        rs.renameFields({QStringLiteral("编号"), QStringLiteral("考评项目1")});
+        rs.moveFirst();
+        QCOMPARE(rs.fieldNames(), (QStringList{"编号", "考评项目1", "f3"}));
+        QCOMPARE(rs.text(QStringLiteral("考评项目1")), QStringLiteral("张三"));
+        QCOMPARE(rs.fieldIndex(QStringLiteral("f2")), -1);
+        QCOMPARE(rs.fieldKind(2), before.fieldKind(2));
+        QCOMPARE(rs.recordCount(), before.recordCount());
+        QCOMPARE(rs.rows(), before.rows());
+        QCOMPARE(before.fieldNames(), (QStringList{"f1", "f2", "f3"}));
+        // Renamed again with no copy beside it.
+        rs.renameFields({QStringLiteral("f1"), QStringLiteral("f1")});
+        QCOMPARE(rs.fieldIndex(QStringLiteral("f1")), 0);
+        QCOMPARE(rs.fieldIndex(QStringLiteral("考评项目1")), -1);
+    }
+
     // The read runs in the connection's own session: it sees its open transaction's rows.
     void readsInTheConnectionsSession() {
         const QString count = QStringLiteral("SELECT count(*) FROM \"会员信息表\" WHERE \"会员编号\" LIKE ?");
