@@ -1,6 +1,7 @@
 #include "dues/DuesPayments.h"
 
 #include <QHash>
+#include <optional>
 
 #include "members/DuesPresetSet.h"
 #include "members/IdentityShown.h"
@@ -182,8 +183,26 @@ bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<
     return true;
 }
 
+namespace {
+// Whether the member's payment is stored, its row held until the transaction ends (on the server
+// locked; the embedded file's write lock holds it already). A payment removed elsewhere is not,
+// also when its number has since gone to another member's payment.
+std::optional<bool> paymentStored(Connection& c, const QString& memberNumber, const QString& paymentNumber) {
+    QString sql = QStringLiteral("SELECT 1 FROM \"收费登记表\" WHERE \"人员编号\" = ? AND \"总账编号\" = ?");
+    if (c.engine() == Engine::Server) sql += QStringLiteral(" FOR UPDATE");
+    Recordset rs;
+    if (!c.query(rs, sql, {memberNumber, paymentNumber})) return std::nullopt;
+    return rs.recordCount() > 0;
+}
+}  // namespace
+
 ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QString& paymentNumber) {
-    return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
+    // A removal leaves nothing that needs its member, so no member row is held: a payment removed
+    // meanwhile, with its member or alone, is found missing, which is no failure.
+    return WriteUnit(c).run([&]() -> WriteResult {
+        const std::optional<bool> stored = paymentStored(c, memberNumber, paymentNumber);
+        if (!stored) return ExecResult{false, 0, c.lastError()};
+        if (!*stored) return ExecResult{true, 0, {}};
         ExecResult r = c.execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = ?"), {paymentNumber});
         if (!r) return r;
         return requireRows(
@@ -195,6 +214,10 @@ ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QStri
 ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, const QString& paymentNumber,
                                 const QStringList& detailNumbers) {
     return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
+        // Months of a payment removed meanwhile are gone with it: nothing to remove.
+        const std::optional<bool> stored = paymentStored(c, memberNumber, paymentNumber);
+        if (!stored) return ExecResult{false, 0, c.lastError()};
+        if (!*stored) return ExecResult{true, 0, {}};
         QList<QVariantList> rows;
         for (const QString& d : detailNumbers) rows << QVariantList{d, paymentNumber};
         ExecResult r = c.executeEach(

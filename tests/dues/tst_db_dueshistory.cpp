@@ -309,6 +309,44 @@ private slots:
         QCOMPARE(w.detailGrid().text(1, 2), QStringLiteral("ZZ202604MX01"));
     }
 
+    // Both deletions of a payment another workstation removed meanwhile find nothing to remove,
+    // which is no failure, and the window shows what is stored; when the payment's number went
+    // since to another member's payment, that payment stays whole.
+    void deletionsOfAPaymentGoneElsewhere_data() {
+        QTest::addColumn<bool>("months");
+        QTest::addColumn<bool>("numberGivenAgain");
+        QTest::newRow("the payment, removed") << false << false;
+        QTest::newRow("the payment, its number given again") << false << true;
+        QTest::newRow("ticked months, removed") << true << false;
+        QTest::newRow("ticked months, their numbers given again") << true << true;
+    }
+    void deletionsOfAPaymentGoneElsewhere() {
+        QFETCH(bool, months);
+        QFETCH(bool, numberGivenAgain);
+        DuesHistoryWindow w;
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ201601"));
+        if (months) tickMonths(w, {QStringLiteral("2016年5月")});
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = 'ZZ201601'")).ok);
+        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'")).ok);
+        if (numberGivenAgain)
+            QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ201601"), QStringLiteral("M002"),
+                                    QDateTime(QDate(2017, 1, 3), QTime(10, 0)), yearMonths(2017, 1, 12), 20));
+        if (months)
+            click(w, QStringLiteral("按钮_删除所选明细"));
+        else
+            w.DeletePayment();
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(items(w.paymentList()),
+                 (QStringList{"ZZ201699(2015年4月-2015年6月)", "ZZ2016100(2015年1月-2015年3月)"}));
+        QCOMPARE(count(QStringLiteral("收费登记表")), numberGivenAgain ? 4 : 3);
+        QCOMPARE(count(QStringLiteral("收费明细表")), 3 + 3 + 12 + (numberGivenAgain ? 12 : 0));
+        if (numberGivenAgain)
+            QCOMPARE(
+                c().scalar(QStringLiteral("SELECT \"缴费月数\" FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'"))
+                    .toInt(),
+                12);
+    }
+
     // A payment over two years and a time of day late in the year are shown whole: the list and
     // the box are as wide as their texts.
     void longTextsAreShownWhole() {
