@@ -14,7 +14,6 @@
 #include "BenchScale.h"
 #include "finance/FinanceLedger.h"
 #include "platform/Connection.h"
-#include "platform/LoadedRow.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ChineseForms.h"
 #include "platform/ui/DataGrid.h"
@@ -136,9 +135,8 @@ int main(int argc, char** argv) {
 
         // The window's road: the rows' keys, then statement, recordset, grid with its totals row.
         t.restart();
-        const BoundQuery keys = LedgerEntryKeys(LedgerView::All, {});
         QHash<QString, qint64> ids;
-        if (!ReadListedIds(c, keys.sql, keys.params, QStringLiteral("财务信息表"), ids) || ids.size() != kEntries) {
+        if (!ReadLedgerEntryIds(c, LedgerView::All, {}, ids) || ids.size() != kEntries) {
             std::fprintf(stderr, "keys: %s\n", qPrintable(c.lastError()));
             return 1;
         }

@@ -302,7 +302,7 @@ int run(const char* engine) {
             c, kRuns, [&] { return BuildEvaluationSummaryQuery(c, all).query; }, {},
             [&](Recordset& rs, int rows) {
                 // The window's road: the fields renamed to the items, then the grid with 合计.
-                NamePositionalFields(rs, pivot.fieldNames);
+                rs.renameFields(pivot.fieldNames);
                 rs.moveFirst();
                 FillGridFromRecordset(grid, pivot.totals, rs, false);
                 return grid.rowCount() == rows + 2 && grid.text(0, 3) == QStringLiteral("考评项目1");

@@ -184,15 +184,18 @@ bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<
 }
 
 namespace {
-// Whether the member's payment is stored, its row held until the transaction ends (on the server
-// locked; the embedded file's write lock holds it already). A payment removed elsewhere is not,
-// also when its number has since gone to another member's payment.
-std::optional<bool> paymentStored(Connection& c, const QString& memberNumber, const QString& paymentNumber) {
+// Holds the member's payment row until the transaction ends (on the server locked; the embedded
+// file's write lock holds it already). Nothing when it is stored; otherwise what a removal ends
+// with: the failed read, or no failure for a payment removed elsewhere (also when its number has
+// since gone to another member's payment).
+std::optional<WriteResult> unlessPaymentStored(Connection& c, const QString& memberNumber,
+                                               const QString& paymentNumber) {
     QString sql = QStringLiteral("SELECT 1 FROM \"收费登记表\" WHERE \"人员编号\" = ? AND \"总账编号\" = ?");
     if (c.engine() == Engine::Server) sql += QStringLiteral(" FOR UPDATE");
     Recordset rs;
-    if (!c.query(rs, sql, {memberNumber, paymentNumber})) return std::nullopt;
-    return rs.recordCount() > 0;
+    if (!c.query(rs, sql, {memberNumber, paymentNumber})) return ExecResult{false, 0, c.lastError()};
+    if (rs.recordCount() == 0) return ExecResult{true, 0, {}};
+    return std::nullopt;
 }
 }  // namespace
 
@@ -200,9 +203,7 @@ ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QStri
     // A removal leaves nothing that needs its member, so no member row is held: a payment removed
     // meanwhile, with its member or alone, is found missing, which is no failure.
     return WriteUnit(c).run([&]() -> WriteResult {
-        const std::optional<bool> stored = paymentStored(c, memberNumber, paymentNumber);
-        if (!stored) return ExecResult{false, 0, c.lastError()};
-        if (!*stored) return ExecResult{true, 0, {}};
+        if (std::optional<WriteResult> ended = unlessPaymentStored(c, memberNumber, paymentNumber)) return *ended;
         ExecResult r = c.execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = ?"), {paymentNumber});
         if (!r) return r;
         return requireRows(
@@ -215,9 +216,7 @@ ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, cons
                                 const QStringList& detailNumbers) {
     return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
         // Months of a payment removed meanwhile are gone with it: nothing to remove.
-        const std::optional<bool> stored = paymentStored(c, memberNumber, paymentNumber);
-        if (!stored) return ExecResult{false, 0, c.lastError()};
-        if (!*stored) return ExecResult{true, 0, {}};
+        if (std::optional<WriteResult> ended = unlessPaymentStored(c, memberNumber, paymentNumber)) return *ended;
         QList<QVariantList> rows;
         for (const QString& d : detailNumbers) rows << QVariantList{d, paymentNumber};
         ExecResult r = c.executeEach(

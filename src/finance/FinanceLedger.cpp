@@ -1,6 +1,7 @@
 #include "finance/FinanceLedger.h"
 
 #include "core/WriteUnit.h"
+#include "platform/LoadedRow.h"
 #include "platform/NumberText.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
@@ -104,10 +105,12 @@ BoundQuery LedgerStatement(LedgerView view, const LedgerFilter& filter) {
     return query;
 }
 
-BoundQuery LedgerEntryKeys(LedgerView view, const LedgerFilter& filter) {
-    BoundQuery query = ledgerConditions(view, filter);
-    query.sql = QStringLiteral("SELECT \"财务编号\", \"ID\" FROM \"财务信息表\" WHERE ") + query.sql;
-    return query;
+bool ReadLedgerEntryIds(Connection& connection, LedgerView view, const LedgerFilter& filter,
+                        QHash<QString, qint64>& ids) {
+    const BoundQuery where = ledgerConditions(view, filter);
+    return ReadListedIds(connection,
+                         QStringLiteral("SELECT \"财务编号\", \"ID\" FROM \"财务信息表\" WHERE ") + where.sql,
+                         where.params, QStringLiteral("财务信息表"), ids);
 }
 
 std::optional<Money> LedgerBalance(Connection& connection) {

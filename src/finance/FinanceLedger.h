@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,8 +58,9 @@ struct LedgerEntryKey {
     QString number;
     qint64 id = 0;
 };
-// The keys of the rows LedgerStatement lists (in no order).
-BoundQuery LedgerEntryKeys(LedgerView view, const LedgerFilter& filter);
+// The ID of each row LedgerStatement lists, by 财务编号; a list reads them before its rows.
+bool ReadLedgerEntryIds(Connection& connection, LedgerView view, const LedgerFilter& filter,
+                        QHash<QString, qint64>& ids);
 
 // Deletes those entries in one transaction; each must delete its row (the one of its number and
 // ID), or nothing is deleted.

@@ -15,7 +15,6 @@
 #include "finance/FinanceMonthlyReportWindow.h"
 #include "finance/FinanceStatisticsWindow.h"
 #include "finance/FundCategoryOptions.h"
-#include "platform/LoadedRow.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/DataGrid.h"
@@ -184,8 +183,7 @@ bool FinanceLedgerWindow::LedgerApplyFilter() {
     m_filter.column = m_searchColumn->currentText();
     m_statement = LedgerStatement(m_view, m_filter);
     // The rows' IDs first, then the rows (ReadListedIds says why).
-    const BoundQuery keys = LedgerEntryKeys(m_view, m_filter);
-    bool read = ReadListedIds(m_connection, keys.sql, keys.params, QStringLiteral("财务信息表"), m_listedIds);
+    bool read = ReadLedgerEntryIds(m_connection, m_view, m_filter, m_listedIds);
     Recordset rs;
     read = m_connection.query(rs, m_statement.sql, m_statement.params, QStringLiteral("财务信息表")) && read;
     rs.moveFirst();

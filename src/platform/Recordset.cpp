@@ -394,11 +394,6 @@ QList<QList<QVariant>> Recordset::rows() const {
     return out;
 }
 
-namespace {
-// The rows as the caller may change them: its own when no copy shares them, else a copy.
-std::shared_ptr<Recordset::Data> ownData(std::shared_ptr<const Recordset::Data>& shared);
-}  // namespace
-
 std::shared_ptr<Recordset::Data> Recordset::Data::copy() const {
     const Data& from = *this;
     auto d = std::make_shared<Data>();
@@ -429,7 +424,8 @@ std::shared_ptr<Recordset::Data> Recordset::Data::copy() const {
 }
 
 namespace {
-std::shared_ptr<Recordset::Data> ownData(std::shared_ptr<const Recordset::Data>& shared) {
+// The rows as the caller may change them: its own when no copy shares them, else a copy.
+std::shared_ptr<Recordset::Data> ownData(const std::shared_ptr<const Recordset::Data>& shared) {
     if (shared.use_count() == 1) return std::const_pointer_cast<Recordset::Data>(shared);
     return shared->copy();
 }

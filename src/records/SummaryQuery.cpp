@@ -133,13 +133,9 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
     return out;
 }
 
-void NamePositionalFields(Recordset& rows, const QStringList& names) {
-    rows.renameFields(names);
-}
-
 bool QueryPositionalSummary(Connection& connection, const PositionalSummary& summary, Recordset& rows) {
     if (!connection.query(rows, summary.query.sql, summary.query.params)) return false;
-    NamePositionalFields(rows, summary.fieldNames);
+    rows.renameFields(summary.fieldNames);
     return true;
 }
 

@@ -91,9 +91,6 @@ struct PositionalSummary {
     QStringList totals;
 };
 
-// Gives the rows of a positional statement the summary's field names (fields beyond them keep
-// their own).
-void NamePositionalFields(Recordset& rows, const QStringList& names);
 // Runs a positional statement; its rows come back under the summary's field names.
 bool QueryPositionalSummary(Connection& connection, const PositionalSummary& summary, Recordset& rows);
 

@@ -175,9 +175,8 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             QVERIFY(addLedgerRow(db(), QStringLiteral("CW2016000%1").arg(i), "2016-03-01", i, 0));
         // The keys as the list reads them.
-        const BoundQuery keys = LedgerEntryKeys(LedgerView::All, {});
         QHash<QString, qint64> listed;
-        QVERIFY(ReadListedIds(db(), keys.sql, keys.params, QStringLiteral("财务信息表"), listed));
+        QVERIFY(ReadLedgerEntryIds(db(), LedgerView::All, {}, listed));
         QCOMPARE(listed.size(), 3);
         const auto entries = [&listed](const QStringList& numbers) {
             QList<LedgerEntryKey> out;

@@ -285,14 +285,12 @@ namespace {
 // Tick boxes drawn in the middle of their cell, without text.
 class CheckCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CheckCellDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(*grid) {}
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (const auto* grid = qobject_cast<const DataGrid*>(parent())) {
-            option->font = grid->cellFont().forText(option->text);
-            option->fontMetrics = QFontMetrics(option->font);
-        }
+        option->font = m_grid.cellFont().forText(option->text);
+        option->fontMetrics = QFontMetrics(option->font);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -385,6 +383,8 @@ private:
         painter->restore();
         return true;
     }
+
+    const DataGrid& m_grid;  // whose cell fonts the texts are drawn in
 };
 
 }  // namespace
