@@ -103,6 +103,11 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     m_total = duesBox(QStringLiteral("编辑框_合计金额"), header, true);
     m_collector = duesBox(QStringLiteral("编辑框_收款人"), header, true);
     m_remark = duesBox(QStringLiteral("编辑框_备注"), header, true);
+    // Months and amounts whole beside the buttons, which take the row's width first.
+    for (QLineEdit* month : {m_startMonth, m_endMonth})
+        month->setMinimumWidth(boxWidthFor(*month, QStringLiteral("8888年12月")));
+    for (QLineEdit* amount : {m_monthly, m_total})
+        amount->setMinimumWidth(boxWidthFor(*amount, QStringLiteral("888888.88")));
     auto* deleteDetails = duesButton(QStringLiteral("按钮_删除所选明细"), QStringLiteral("删除所选明细"), header);
     auto* reprint = duesButton(QStringLiteral("按钮_打印会费收据"), QStringLiteral("打印当前记录收据"), header);
     auto* headerGrid = new QGridLayout(header);

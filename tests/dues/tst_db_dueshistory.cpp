@@ -366,6 +366,13 @@ private slots:
         QCOMPARE(occurred->text(), QStringLiteral("2026年12月24日23时58分48秒"));
         QVERIFY2(occurred->contentsRect().width() - 4 >= occurred->fontMetrics().horizontalAdvance(occurred->text()),
                  qPrintable(QString::number(occurred->width())));
+        // So are the header's months and amounts beside the buttons.
+        for (const char* name : {"编辑框_起始年月", "编辑框_截止年月", "编辑框_月缴金额", "编辑框_合计金额"}) {
+            auto* box = w.findChild<QLineEdit*>(QString::fromUtf8(name));
+            QVERIFY2(!box->text().isEmpty() &&
+                         box->contentsRect().width() - 4 >= box->fontMetrics().horizontalAdvance(box->text()),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(name, box->text()).arg(box->width())));
+        }
     }
 
     void memberWithoutPayments() {
