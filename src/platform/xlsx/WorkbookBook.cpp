@@ -58,6 +58,29 @@ std::shared_ptr<const SheetCells> WorkbookBook::sheetCells(int sheet, QString& e
     return kept;
 }
 
+void WorkbookBook::addStyleFormat(const QString& code) {
+    auto it = m_formatIndex.constFind(code);
+    if (it == m_formatIndex.cend()) {
+        it = m_formatIndex.insert(code, int(m_formatCodes.size()));
+        m_formatCodes << code;
+    }
+    m_styleFormats.push_back(*it);
+}
+
+int WorkbookBook::SheetFormats::of(int style) {
+    const int format =
+        style >= 0 && size_t(style) < m_book.m_styleFormats.size() ? m_book.m_styleFormats[size_t(style)] : 0;
+    if (format == 0) return 0;
+    if (m_placed.empty()) m_placed.assign(size_t(m_book.m_formatCodes.size()), -1);
+    int& placed = m_placed[size_t(format)];
+    if (placed < 0) {
+        if (m_out.formats.size() >= kMaxSheetFormats) return -1;
+        placed = int(m_out.formats.size());
+        m_out.formats << m_book.m_formatCodes[format];
+    }
+    return placed;
+}
+
 void finishCells(SheetCells& s) {
     const auto before = [](const CompactCell& a, const CompactCell& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
@@ -127,6 +150,43 @@ bool isBuiltInDateFormat(int id) {
     return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
 }
 
+QString builtInFormatCode(int id) {
+    static const QHash<int, QString> codes{
+        {0, QStringLiteral("General")},
+        {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},
+        {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},
+        {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},
+        {11, QStringLiteral("0.00E+00")},
+        {12, QStringLiteral("# ?/?")},
+        {13, QStringLiteral("# ?"
+                            "?/?"
+                            "?")},
+        {14, QStringLiteral("mm-dd-yy")},
+        {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},
+        {17, QStringLiteral("mmm-yy")},
+        {18, QStringLiteral("h:mm AM/PM")},
+        {19, QStringLiteral("h:mm:ss AM/PM")},
+        {20, QStringLiteral("h:mm")},
+        {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")},
+        {37, QStringLiteral("#,##0 ;(#,##0)")},
+        {38, QStringLiteral("#,##0 ;[Red](#,##0)")},
+        {39, QStringLiteral("#,##0.00;(#,##0.00)")},
+        {40, QStringLiteral("#,##0.00;[Red](#,##0.00)")},
+        {45, QStringLiteral("mm:ss")},
+        {46, QStringLiteral("[h]:mm:ss")},
+        {47, QStringLiteral("mmss.0")},
+        {48, QStringLiteral("##0.0E+0")},
+        {49, QStringLiteral("@")},
+    };
+    const auto it = codes.find(id);
+    return it != codes.end() ? *it : QStringLiteral("内置格式 %1").arg(id);
+}
+
 QString notWorkbookText(const QString& path) {
     return QStringLiteral("%1 不是 EXCEL 工作簿。").arg(path);
 }
@@ -180,17 +240,14 @@ QString errorValueText(const QString& sheet, int row, int column, int code) {
     QString value = QStringLiteral("#错误");
     for (const ErrorValue& e : kErrorValues)
         if (e.code == code) value = QString::fromLatin1(e.text);
-    return QStringLiteral(
-               "工作表“%1”第 %2 行 %3 列（单元格 %3%2）是错误值 "
-               "%4，无法导入。请先在电子表格程序中更正该单元格，再重新导入。")
-        .arg(sheet, QString::number(row), WorkbookReader::columnLetters(column), value);
+    return WorkbookReader::cellName(sheet, row, column) +
+           QStringLiteral("是错误值 %1，无法导入。请先在电子表格程序中更正该单元格，再重新导入。").arg(value);
 }
 
 QString noFormulaResultText(const QString& sheet, int row, int column) {
-    return QStringLiteral(
-               "工作表“%1”第 %2 行 %3 列（单元格 %3%2）是公式，文件中没有保存它的计算结果，无法导入。"
-               "请先用电子表格程序打开该文件并保存，再重新导入。")
-        .arg(sheet, QString::number(row), WorkbookReader::columnLetters(column));
+    return WorkbookReader::cellName(sheet, row, column) +
+           QStringLiteral(
+               "是公式，文件中没有保存它的计算结果，无法导入。请先用电子表格程序打开该文件并保存，再重新导入。");
 }
 
 }  // namespace lumetra::workbook

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -32,6 +33,8 @@ constexpr qint64 kMaxRangeValues = 20'000'000;
 // XML elements nest at most this deep in any part; no spreadsheet program writes more than a few
 // levels, and a parser spends memory on each level it holds open.
 constexpr int kMaxDepth = 64;
+// Number formats one sheet's cells may use, as many as CompactCell::format can name.
+constexpr int kMaxSheetFormats = 1 << 12;
 
 enum class CellKind : std::uint8_t {
     Text,      // a text of the book's TextStore
@@ -44,7 +47,8 @@ enum class CellKind : std::uint8_t {
 
 // One cell present in a sheet, 0-based row and column: 16 bytes.
 struct CompactCell {
-    std::uint32_t row = 0;
+    std::uint32_t row : 20 = 0;     // a sheet has 1,048,576 rows
+    std::uint32_t format : 12 = 0;  // a Number cell's number format: its place in SheetCells::formats
     std::uint16_t column = 0;
     CellKind kind = CellKind::Number;
     double number = 0;  // the text's index for a Text cell
@@ -77,7 +81,8 @@ private:
 // The cells present in a sheet, sorted by row and then column.
 struct SheetCells {
     std::vector<CompactCell> cells;
-    int lastRow = -1;  // -1: an empty sheet
+    QStringList formats{QStringLiteral("General")};  // the number formats of its number cells, each once
+    int lastRow = -1;                                // -1: an empty sheet
     int lastColumn = -1;
     bool date1904 = false;
 };
@@ -97,9 +102,28 @@ public:
 protected:
     // Reads the cells of a sheet into `out`, unsorted; false with the reason.
     virtual bool readCells(int sheet, SheetCells& out, QString& error) = 0;
+    // Records the number format of the next cell style (in the order the file lists them).
+    void addStyleFormat(const QString& code);
+
+    // The number formats of one sheet's cells as it is read: each kept once in its SheetCells.
+    class SheetFormats {
+    public:
+        SheetFormats(const WorkbookBook& book, SheetCells& out) : m_book(book), m_out(out) {}
+        // The sheet's place of the number format of cell style `style` (General for a style the
+        // file does not list); -1 when the sheet would hold more than kMaxSheetFormats formats.
+        int of(int style);
+
+    private:
+        const WorkbookBook& m_book;
+        SheetCells& m_out;
+        std::vector<int> m_placed;  // by the book's format: its place in the sheet, or -1
+    };
 
 private:
     std::shared_ptr<TextStore> m_textStore = std::make_shared<TextStore>();
+    QStringList m_formatCodes{QStringLiteral("General")};  // each number format of the book once
+    QHash<QString, int> m_formatIndex;                     // by code: its place in m_formatCodes
+    std::vector<int> m_styleFormats;                       // each cell style's place in m_formatCodes
 
 protected:
     TextStore& m_texts = *m_textStore;
@@ -114,6 +138,9 @@ QVariant cellValue(const CompactCell& c, const TextStore& texts, bool date1904);
 // Whether an Excel number format shows a date or time.
 bool isDateFormatCode(QString code);
 bool isBuiltInDateFormat(int id);
+// The code of a built-in number format, which files name by its id alone ("0.00" for 2); for an
+// id whose code depends on the program's language (currencies, CJK dates), a text naming it.
+QString builtInFormatCode(int id);
 
 QString notWorkbookText(const QString& path);
 QString damagedText(const QString& path);

@@ -52,6 +52,11 @@ QString WorkbookReader::columnLetters(int number) {
     return s;
 }
 
+QString WorkbookReader::cellName(const QString& sheet, int row, int column) {
+    return QStringLiteral("工作表“%1”第 %2 行 %3 列（单元格 %3%2）")
+        .arg(sheet, QString::number(row), columnLetters(column));
+}
+
 // Days and seconds are added apart, so that the zone's offset in the origin's year (local mean
 // time in 1899) does not shift the result.
 QDateTime WorkbookReader::serialDateTime(double serial, bool date1904) {

@@ -55,6 +55,9 @@ public:
     // Column letters as a number ("A" = 1, "AA" = 27); 0 for an empty or non-letter text.
     static int columnNumber(const QString& letters);
     static QString columnLetters(int number);
+    // A cell as the reader's refusals name it: "工作表“会员”第 2 行 C 列（单元格 C2）", row and
+    // column counted from 1.
+    static QString cellName(const QString& sheet, int row, int column);
     // An Excel serial day number as a wall-clock date and time, and back. In the 1900 system
     // serials below 61 count the 29 February 1900 that never was (1 = 1900-01-01); serials
     // below 1 are times of day on 1899-12-30.

@@ -14,8 +14,9 @@ struct WorkbookRows::Data {
     std::vector<std::pair<quint32, quint32>> spans;  // the rows read, in sheet order
     int firstColumn = 0;
     int width = 0;
-    QList<QVariantList> given;     // the rows given as lists, after those read
-    std::vector<qsizetype> order;  // the stored row of each row; empty: as stored
+    QList<QVariantList> given;        // the rows given as lists, after those read
+    QList<QStringList> givenFormats;  // the number formats given with them, where given
+    std::vector<qsizetype> order;     // the stored row of each row; empty: as stored
 };
 
 WorkbookRows::WorkbookRows() : d(std::make_shared<Data>()) {}
@@ -55,16 +56,32 @@ QVariantList WorkbookRows::at(qsizetype row) const {
     return values;
 }
 
-QVariant WorkbookRows::value(qsizetype row, int column) const {
-    const qsizetype s = stored(row);
-    if (s >= qsizetype(d->spans.size())) return d->given[s - qsizetype(d->spans.size())].value(column);
-    if (column < 0 || column >= d->width) return {};
+const CompactCell* WorkbookRows::cellAt(qsizetype s, int column) const {
+    if (column < 0 || column >= d->width) return nullptr;
     const auto [begin, end] = d->spans[size_t(s)];
     const auto first = d->sheet->cells.begin() + begin, last = d->sheet->cells.begin() + end;
     const auto it = std::lower_bound(first, last, column + d->firstColumn,
                                      [](const CompactCell& c, int col) { return int(c.column) < col; });
-    return it != last && int(it->column) == column + d->firstColumn ? cellValue(*it, *d->texts, d->sheet->date1904)
-                                                                    : QVariant();
+    return it != last && int(it->column) == column + d->firstColumn ? &*it : nullptr;
+}
+
+QVariant WorkbookRows::value(qsizetype row, int column) const {
+    const qsizetype s = stored(row);
+    if (s >= qsizetype(d->spans.size())) return d->given[s - qsizetype(d->spans.size())].value(column);
+    const CompactCell* c = cellAt(s, column);
+    return c ? cellValue(*c, *d->texts, d->sheet->date1904) : QVariant();
+}
+
+QString WorkbookRows::numberFormat(qsizetype row, int column) const {
+    const QString general = d->sheet ? d->sheet->formats.first() : QStringLiteral("General");
+    const qsizetype s = stored(row);
+    if (s >= qsizetype(d->spans.size())) {
+        const qsizetype g = s - qsizetype(d->spans.size());
+        const QString given = g < d->givenFormats.size() ? d->givenFormats[g].value(column) : QString();
+        return given.isEmpty() || d->given[g].value(column).typeId() != QMetaType::Double ? general : given;
+    }
+    const CompactCell* c = cellAt(s, column);
+    return c && c->kind == CellKind::Number ? d->sheet->formats[c->format] : general;
 }
 
 WorkbookRows::Data& WorkbookRows::changed() {
@@ -73,8 +90,16 @@ WorkbookRows::Data& WorkbookRows::changed() {
 }
 
 void WorkbookRows::append(const QVariantList& row) {
+    append(row, {});
+}
+
+void WorkbookRows::append(const QVariantList& row, const QStringList& numberFormats) {
     Data& data = changed();
     if (!data.order.empty()) data.order.push_back(size());
+    if (!numberFormats.isEmpty()) {
+        while (data.givenFormats.size() < data.given.size()) data.givenFormats << QStringList();
+        data.givenFormats << numberFormats;
+    }
     data.given << row;
 }
 

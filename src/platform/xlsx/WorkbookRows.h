@@ -10,6 +10,7 @@
 namespace lumetra {
 
 namespace workbook {
+struct CompactCell;
 struct SheetCells;
 class TextStore;
 }  // namespace workbook
@@ -40,7 +41,14 @@ public:
     // One value of a row, without building the row; invalid past the row's end.
     QVariant value(qsizetype row, int column) const;
 
+    // The number format of a number cell, its code as the workbook holds it ("General",
+    // "0000", "\"HY\"00000"; see shownNumberText); "General" for any other cell, and for a cell of a
+    // row given as a list unless the list came with its formats.
+    QString numberFormat(qsizetype row, int column) const;
+
     void append(const QVariantList& row);
+    // A row given with the number format of each of its cells (an empty code: General).
+    void append(const QVariantList& row, const QStringList& numberFormats);
     WorkbookRows& operator<<(const QVariantList& row) {
         append(row);
         return *this;
@@ -70,6 +78,8 @@ public:
 private:
     struct Data;
     qsizetype stored(qsizetype row) const;
+    // The sheet's cell of a stored row read from the sheet in the range's column; null when none.
+    const workbook::CompactCell* cellAt(qsizetype stored, int column) const;
     Data& changed();
     std::shared_ptr<Data> d;
 };

@@ -268,11 +268,13 @@ XlsBook::Read XlsBook::readGlobals(Records& in) {
                 QString code;
                 if (!p.text(code, false)) return Read::Damaged;
                 m_dateFormats.emplace_back(u16(d), isDateFormatCode(code));
+                m_formatById.insert(u16(d), code);
                 break;
             }
             case kXf:
                 if (in.size < 4) return Read::Damaged;
                 m_xfFormats.push_back(u16(d + 2));
+                addStyleFormat(m_formatById.value(u16(d + 2), builtInFormatCode(u16(d + 2))));
                 break;
             case kBoundSheet: {
                 if (in.size < 8) return Read::Damaged;
@@ -331,13 +333,18 @@ bool XlsBook::readCells(int sheet, SheetCells& out, QString& error) {
 
 XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {
     if (!in.next() || in.type != kBof) return Read::Damaged;
-    const auto add = [&](int row, int column, CellKind kind, double number) {
+    SheetFormats formats(*this, out);
+    bool tooManyFormats = false;
+    const auto add = [&](int row, int column, CellKind kind, double number, int format = 0) {
         if (qint64(out.cells.size()) >= kMaxCells) return false;
-        out.cells.push_back({std::uint32_t(row), std::uint16_t(column), kind, number});
+        out.cells.push_back({std::uint32_t(row), std::uint32_t(format), std::uint16_t(column), kind, number});
         return true;
     };
     const auto addNumber = [&](int row, int column, int xf, double value) {
-        return add(row, column, isDateFormat(xf) ? CellKind::Date : CellKind::Number, value);
+        if (isDateFormat(xf)) return add(row, column, CellKind::Date, value);
+        const int format = formats.of(xf);
+        tooManyFormats = tooManyFormats || format < 0;
+        return add(row, column, CellKind::Number, value, qMax(format, 0));
     };
     const auto addText = [&](int row, int column, const QString& text) {
         if (text.isEmpty()) return Read::Ok;
@@ -427,6 +434,7 @@ XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {
             default:
                 break;
         }
+        if (tooManyFormats) return Read::Damaged;
         if (!ok) return Read::TooManyCells;
         if (r != Read::Ok) return r;
     }

@@ -306,8 +306,9 @@ XlsxBook::Read XlsxBook::readStyles(const QString& part) {
                 inCellFormats = true;
             } else if (inCellFormats && is(xml.name(), "xf")) {
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
-                m_dateStyles.push_back(codes.contains(id) ? isDateFormatCode(codes.value(id))
-                                                          : isBuiltInDateFormat(id));
+                const auto code = codes.constFind(id);
+                m_dateStyles.push_back(code != codes.cend() ? isDateFormatCode(*code) : isBuiltInDateFormat(id));
+                addStyleFormat(code != codes.cend() ? *code : builtInFormatCode(id));
             }
         }
     });
@@ -324,6 +325,7 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
     struct Sheet {
         XlsxBook& book;
         SheetCells& out;
+        SheetFormats formats{book, out};
         XML_Parser parser = nullptr;
         Read result = Read::Ok;
         int row = -1;
@@ -390,7 +392,7 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
             if (c > 16383 || r > 1048575) return fail(Read::Damaged);
             row = r;
             column = c;
-            cell = CompactCell{std::uint32_t(r), std::uint16_t(c), CellKind::Number, 0};
+            cell = CompactCell{std::uint32_t(r), 0, std::uint16_t(c), CellKind::Number, 0};
             inCell = true;
             hasValue = hasFormula = inInline = false;
             phonetic = 0;
@@ -477,6 +479,9 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
                         if (wholeNumber(v, d)) {
                             cell.kind = isDateStyle() ? CellKind::Date : CellKind::Number;
                             cell.number = d;
+                            const int format = formats.of(style);
+                            if (format < 0) return fail(Read::Damaged);
+                            cell.format = std::uint32_t(format);
                         } else if (!inlineText.empty()) {
                             if (!addText(inlineText)) return;
                         } else {
