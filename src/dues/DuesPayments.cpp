@@ -217,10 +217,12 @@ ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, cons
     return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
         // Months of a payment removed meanwhile are gone with it: nothing to remove.
         if (std::optional<WriteResult> ended = unlessPaymentStored(c, memberNumber, paymentNumber)) return *ended;
+        // A month removed meanwhile is already gone: the others go all the same.
         QList<QVariantList> rows;
         for (const QString& d : detailNumbers) rows << QVariantList{d, paymentNumber};
-        ExecResult r = c.executeEach(
-            QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = ? AND \"总账编号\" = ?"), rows);
+        ExecResult r =
+            c.executeEach(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"明细编号\" = ? AND \"总账编号\" = ?"),
+                          rows, RowsChanged::Any);
         if (!r) return r;
         const QString limit = c.dialect().limitClause(1);
         const QString months = QStringLiteral("FROM \"收费明细表\" WHERE \"总账编号\" = ?");

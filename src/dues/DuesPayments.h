@@ -90,7 +90,8 @@ bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<
 ExecResult DeletePayment(Connection& connection, const QString& memberNumber, const QString& paymentNumber);
 
 // Deletes those months of the payment and recomputes its header from the months left (total on
-// cents, count, first and last month by detail number), together.
+// cents, count, first and last month by detail number), together. A month (or the payment)
+// another workstation removed meanwhile is no failure: there is nothing left of it to remove.
 ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNumber, const QString& paymentNumber,
                                 const QStringList& detailNumbers);
 

@@ -120,7 +120,13 @@ void OtherFeeEditorWindow::LoadFeeRecord() {
     const ApplicationContext& ctx = appContext();
     FeeRecord r;
     // Remembered first: a change between the two reads makes the save refuse, not overwrite it.
-    m_loaded.load(*ctx.sharedConnection, {ctx.selectedFeeRecordNumber, ctx.currentMemberNumber});
+    bool readFailed = false;
+    m_loaded.load(*ctx.sharedConnection, {ctx.selectedFeeRecordNumber, ctx.currentMemberNumber}, &readFailed);
+    m_unread = readFailed;
+    if (m_unread) {
+        tellRowUnread(this, ctx.sharedConnection->lastError());
+        return;
+    }
     if (!ReadFeeRecord(*ctx.sharedConnection, ctx.currentMemberNumber, ctx.selectedFeeRecordNumber, r)) return;
     m_number->setText(ctx.selectedFeeRecordNumber);
     m_paidAt->showStored(r.paidAt);
@@ -193,6 +199,11 @@ void OtherFeeEditorWindow::SaveFeeRecord() {
 }
 
 void OtherFeeEditorWindow::UnlockFeeEditor() {
+    if (m_unread) {
+        LockFeeEditor();
+        m_modify->setEnabled(false);
+        return;
+    }
     setLockedLook(*m_area, false);
     m_new->setEnabled(false);
     m_modify->setEnabled(false);

@@ -31,7 +31,8 @@ private:
     void showAmount();
 
     bool m_addMode = true;
-    LoadedRow m_loaded;  // the record as loaded or last saved here
+    bool m_unread = false;  // the stored record could not be read: shown only, never saved
+    LoadedRow m_loaded;     // the record as loaded or last saved here
     QWidget* m_area;
     QLineEdit* m_number;
     DateField* m_paidAt;

@@ -136,6 +136,7 @@ void FinanceEntryEditorWindow::StartNewFinanceEntry() {
 }
 
 void FinanceEntryEditorWindow::StartFinanceEntryEdit() {
+    if (m_unread) return;
     m_new->setEnabled(false);
     m_modify->setEnabled(false);
     EnableFinanceEntryFields();
@@ -148,7 +149,16 @@ void FinanceEntryEditorWindow::LoadFinanceEntry() {
 void FinanceEntryEditorWindow::loadEntry(const QString& number) {
     FinanceEntry entry;
     // Remembered first: a change between the two reads makes the save refuse, not overwrite it.
-    m_loaded.load(*appContext().financeConnection, {number});
+    bool readFailed = false;
+    m_loaded.load(*appContext().financeConnection, {number}, &readFailed);
+    m_unread = readFailed;
+    if (m_unread) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_number, m_date, m_kind, m_category, m_summary, m_handler,
+                                                          m_amount, m_save, m_modify})
+            w->setEnabled(false);
+        tellRowUnread(this, appContext().financeConnection->lastError());
+        return;
+    }
     m_saved = store().load(number, entry);
     m_number->setText(number);
     if (entry.date.isValid())

@@ -36,8 +36,9 @@ private:
     // Shows the stored entry of that number and remembers its row for the save's check.
     void loadEntry(const QString& number);
 
-    bool m_newEntries;     // opened for new entries
-    bool m_saved = false;  // the entry shown is in the table
+    bool m_newEntries;      // opened for new entries
+    bool m_saved = false;   // the entry shown is in the table
+    bool m_unread = false;  // the stored entry could not be read: shown only, never saved
     LoadedRow m_loaded = FinanceEntryStore::loadedRow();
     QLineEdit* m_number;
     DateField* m_date;

@@ -126,18 +126,13 @@ QString LedgerBalanceText(Money balance) {
 }
 
 ExecResult DeleteFinanceEntries(Connection& connection, const QList<LedgerEntryKey>& entries) {
-    int deleted = 0;
-    const WriteResult r = WriteUnit(connection).run([&]() -> WriteResult {
-        for (const LedgerEntryKey& entry : entries) {
-            const ExecResult one = requireRows(
-                connection.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ? AND \"ID\" = ?"),
-                                   {entry.number, entry.id}));
-            if (!one) return one;
-            deleted += one.rowsAffected;
-        }
-        return ExecResult{true, deleted, {}};
+    // An entry removed meanwhile, or its number now on another row, leaves nothing to remove.
+    QList<QVariantList> rows;
+    for (const LedgerEntryKey& entry : entries) rows << QVariantList{entry.number, entry.id};
+    return WriteUnit(connection).run([&]() -> WriteResult {
+        return connection.executeEach(
+            QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ? AND \"ID\" = ?"), rows, RowsChanged::Any);
     });
-    return r;
 }
 
 }  // namespace lumetra

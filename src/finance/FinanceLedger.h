@@ -62,8 +62,9 @@ struct LedgerEntryKey {
 bool ReadLedgerEntryIds(Connection& connection, LedgerView view, const LedgerFilter& filter,
                         QHash<QString, qint64>& ids);
 
-// Deletes those entries in one transaction; each must delete its row (the one of its number and
-// ID), or nothing is deleted.
+// Deletes those entries, as listed (the row of each number and ID), in one transaction: an entry
+// another workstation removed meanwhile is no failure, and nor is one whose number is on another
+// row now (that row stays); a refused delete undoes them all. rowsAffected: the rows removed.
 ExecResult DeleteFinanceEntries(Connection& connection, const QList<LedgerEntryKey>& entries);
 
 }  // namespace lumetra

@@ -405,6 +405,7 @@ void MemberEditorWindow::EnterAddMode() {
 }
 
 void MemberEditorWindow::EnterEditMode() {
+    if (m_unread) return;
     if (Connection* c = appContext().sharedConnection) ReconnectDatabase(*c);
     m_saveAsUpdate = true;
     UnlockMemberFields();
@@ -420,7 +421,15 @@ void MemberEditorWindow::loadMember(const QString& number) {
     if (!ctx.sharedConnection) return;
     // The row remembered first: a change between the two reads makes the save refuse rather
     // than write over it.
-    m_loaded.load(*ctx.sharedConnection, {number});
+    bool readFailed = false;
+    m_loaded.load(*ctx.sharedConnection, {number}, &readFailed);
+    m_unread = readFailed;
+    if (m_unread) {
+        LockMemberFields();
+        m_modify->setEnabled(false);
+        tellRowUnread(this, ctx.sharedConnection->lastError());
+        return;
+    }
     const std::optional<MemberRecord> member = MemberTable(*ctx.sharedConnection).read(number);
     if (!member) return;
     for (const EditorField& f : memberEditorFields()) {

@@ -63,6 +63,7 @@ private:
     void loadMember(const QString& number);
 
     bool m_saveAsUpdate = false;
+    bool m_unread = false;  // the stored member could not be read: shown only, never saved
     TransferValues m_loadedTransfer;
     LoadedRow m_loaded = lumetra::SaveMember::loadedRow();
     QLineEdit* m_number = nullptr;

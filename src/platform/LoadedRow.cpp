@@ -39,29 +39,31 @@ bool LoadedRow::load(Connection& c, const QVariantList& key, bool* readFailed) {
     std::optional<QVariantList> values;
     const bool read = this->read(c, key, false, values);
     if (readFailed) *readFailed = !read;
-    if (!read || !values) return false;
     m_key = key;
-    m_values = *values;
-    m_loaded = true;
-    return true;
+    m_state = !read ? State::Unread : values ? State::Loaded : State::Absent;
+    if (values) m_values = *values;
+    return isLoaded();
 }
 
 QVariant LoadedRow::value(const QString& column) const {
     const qsizetype i = ColumnCatalogue::columns(m_table).indexOf(column);
-    return m_loaded && i >= 0 ? m_values.value(i) : QVariant();
+    return isLoaded() && i >= 0 ? m_values.value(i) : QVariant();
 }
 
 void LoadedRow::clear() {
     m_key.clear();
     m_values.clear();
-    m_loaded = false;
+    m_state = State::Cleared;
 }
 
 ExecResult LoadedRow::verify(Connection& c) const {
-    if (!m_loaded) return {true, 0, {}};
+    if (m_state == State::Cleared) return {false, 0, QStringLiteral("no stored row was loaded")};
+    if (m_state == State::Unread) return {false, 0, QStringLiteral("the row was not read when loaded")};
     std::optional<QVariantList> now;
     if (!read(c, m_key, true, now)) return {false, 0, c.lastError()};
     if (!now) return {false, 0, QStringLiteral("row removed since it was loaded"), RowChange::Removed};
+    if (m_state == State::Absent)
+        return {false, 0, QStringLiteral("row stored since it was found missing"), RowChange::Changed};
     bool same = now->size() == m_values.size();
     for (qsizetype i = 0; same && i < now->size(); ++i) same = sameValue(now->at(i), m_values.at(i));
     if (!same) return {false, 0, QStringLiteral("row changed since it was loaded"), RowChange::Changed};

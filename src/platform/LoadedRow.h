@@ -20,18 +20,20 @@ public:
     LoadedRow(QString table, QStringList keyColumns) : m_table(std::move(table)), m_keyColumns(std::move(keyColumns)) {}
 
     // Reads the row of these key values; false when the read fails (`readFailed`) or finds no
-    // row, and then nothing is loaded.
+    // row, and then nothing is loaded (but the key is kept: a later verify() of it refuses).
     bool load(Connection& c, const QVariantList& key, bool* readFailed = nullptr);
+    // Nothing loaded: the window shows no stored row (a new one).
     void clear();
-    bool isLoaded() const { return m_loaded; }
+    bool isLoaded() const { return m_state == State::Loaded; }
     const QVariantList& key() const { return m_key; }
     // A column's value as loaded; invalid when nothing is loaded or the table has no such column.
     QVariant value(const QString& column) const;
 
-    // Inside the save's transaction, before its write: reads the row again (on the server held
-    // for update until the transaction ends) and succeeds only when it is still the row loaded.
-    // Otherwise the result's rowChange says whether it was changed or removed. Nothing loaded
-    // (a new row) passes.
+    // Inside the write's transaction, before the write of a stored row: reads the row again (on
+    // the server held for update until the transaction ends) and succeeds only when it is still
+    // the row loaded. Otherwise the result's rowChange says whether it was changed or removed. A
+    // row whose load found nothing counts as removed, or as changed when it is stored now; one
+    // whose load failed, or nothing loaded at all, fails: a write never goes over a row unread.
     ExecResult verify(Connection& c) const;
     // Inside a write's transaction, after the write, for a window that remembers its row in
     // `loaded`: `stored` becomes the row of `key` as it is now (kept once the write commits).
@@ -47,7 +49,10 @@ private:
     QStringList m_keyColumns;
     QVariantList m_key;
     QVariantList m_values;
-    bool m_loaded = false;
+    // Cleared: nothing asked for; Loaded: m_values hold the row; Absent: the load found no row;
+    // Unread: the load failed.
+    enum class State { Cleared, Loaded, Absent, Unread };
+    State m_state = State::Cleared;
 };
 
 // The IDs a list's rows have as it reads them, by their number, for a delete that must name the

@@ -5,17 +5,27 @@
 
 namespace lumetra {
 
-bool FamilyStatusStore::load(const QString& member, FamilyStatus& status) const {
+LoadedRow FamilyStatusStore::loadedRow() {
+    return LoadedRow(QStringLiteral("会员信息表"), {QStringLiteral("会员编号")});
+}
+
+bool FamilyStatusStore::load(const QString& member, FamilyStatus& status, LoadedRow* loaded, bool* readFailed) const {
     status = {};
+    bool failed = false;
+    if (readFailed) *readFailed = false;
+    if (loaded) loaded->load(m_connection, {member}, &failed);
     Recordset rs;
-    if (!m_connection.query(
+    if (failed ||
+        !m_connection.query(
             rs,
             QStringLiteral("SELECT \"姓名\", %1 AS \"当前身份\", \"经济状况\", \"家庭年总收入\", \"家庭人口数\", "
                            "\"家庭年人均收入\", \"致困原因\", \"家庭状况说明\" FROM \"会员信息表\" "
                            "WHERE \"会员编号\" = ?")
                 .arg(identityShownSql(QStringLiteral("\"会员信息表\".\"当前身份\""))),
-            {member}, QStringLiteral("会员信息表")))
+            {member}, QStringLiteral("会员信息表"))) {
+        if (readFailed) *readFailed = true;
         return false;
+    }
     rs.moveFirst();
     if (rs.eof()) return false;
     status.name = rs.text(QStringLiteral("姓名"));
@@ -29,12 +39,22 @@ bool FamilyStatusStore::load(const QString& member, FamilyStatus& status) const 
     return true;
 }
 
-ExecResult FamilyStatusStore::save(const QString& member, const FamilyStatus& status) const {
-    return requireRows(m_connection.execute(
-        QStringLiteral("UPDATE \"会员信息表\" SET \"经济状况\" = ?, \"家庭年总收入\" = ?, \"家庭人口数\" = ?, "
-                       "\"家庭年人均收入\" = ?, \"致困原因\" = ?, \"家庭状况说明\" = ? WHERE \"会员编号\" = ?"),
-        {status.condition, status.totalIncome.bound(), status.persons, status.perCapitaIncome, status.cause,
-         status.description, member}));
+WriteResult FamilyStatusStore::save(const QString& member, const FamilyStatus& status, LoadedRow& loaded) const {
+    LoadedRow stored;
+    WriteResult r =
+        WriteUnit(m_connection).members({member}, MemberHold::Change).unchanged(&loaded).run([&]() -> WriteResult {
+            ExecResult w = requireRows(
+                m_connection.execute(QStringLiteral("UPDATE \"会员信息表\" SET \"经济状况\" = ?, \"家庭年总收入\" = ?, "
+                                                    "\"家庭人口数\" = ?, \"家庭年人均收入\" = ?, \"致困原因\" = ?, "
+                                                    "\"家庭状况说明\" = ? WHERE \"会员编号\" = ?"),
+                                     {status.condition, status.totalIncome.bound(), status.persons,
+                                      status.perCapitaIncome, status.cause, status.description, member}));
+            if (w) w = LoadedRow::readAfterWrite(m_connection, &loaded, {member}, stored);
+            return w;
+        });
+    if (!r.vanished.isEmpty()) r.rowChange = RowChange::Removed;
+    if (r) loaded = stored;
+    return r;
 }
 
 }  // namespace lumetra

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include "core/WriteUnit.h"
 #include "platform/Connection.h"
+#include "platform/LoadedRow.h"
 #include "platform/Money.h"
 
 namespace lumetra {
@@ -23,11 +25,20 @@ struct FamilyStatus {
 class FamilyStatusStore {
 public:
     explicit FamilyStatusStore(Connection& connection) : m_connection(connection) {}
+    Connection& connection() const { return m_connection; }
 
-    // False when the query fails or finds no such member; empty columns read as 0 and "".
-    bool load(const QString& member, FamilyStatus& status) const;
-    // Writes the six columns of the member's row: exactly one row.
-    ExecResult save(const QString& member, const FamilyStatus& status) const;
+    // The member's row as a window loads it, for a save over it to compare.
+    static LoadedRow loadedRow();
+
+    // False when a read fails (`readFailed`) or finds no such member; empty columns read as 0
+    // and "". `loaded` (may be null) gets the member's whole row first, so that a change between
+    // the two reads makes the save refuse.
+    bool load(const QString& member, FamilyStatus& status, LoadedRow* loaded = nullptr,
+              bool* readFailed = nullptr) const;
+    // Writes the six columns of the member's row, held, while it is still stored as `loaded`
+    // (the result's rowChange tells otherwise; a member gone counts as removed); `loaded` then
+    // holds the row as written.
+    WriteResult save(const QString& member, const FamilyStatus& status, LoadedRow& loaded) const;
 
 private:
     Connection& m_connection;

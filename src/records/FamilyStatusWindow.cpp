@@ -17,6 +17,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "records/PerCapitaIncome.h"
 #include "records/RecordHeaderBox.h"
 #include "services/TextFormat.h"
@@ -88,7 +89,7 @@ bool FamilyStatusWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void FamilyStatusWindow::LoadFamilyStatus() {
     FamilyStatus s;
-    m_store.load(m_member, s);
+    m_store.load(m_member, s, &m_loaded, &m_unread);
     m_number->setText(m_member);
     m_name->setText(s.name);
     m_identity->setText(s.identity);
@@ -98,16 +99,18 @@ void FamilyStatusWindow::LoadFamilyStatus() {
     m_perCapita->setText(NumberText(s.perCapitaIncome));
     m_cause->setText(s.cause);
     m_description->setText(s.description);
+    if (m_unread) tellRowUnread(this, m_store.connection().lastError());
 }
 
 void FamilyStatusWindow::setEditing(bool editing) {
     for (QLineEdit* box : {m_condition, m_total, m_persons, m_perCapita, m_cause, m_description})
         box->setEnabled(editing);
-    m_modify->setEnabled(!editing);
+    m_modify->setEnabled(!editing && !m_unread);
     m_save->setEnabled(editing);
 }
 
 void FamilyStatusWindow::UnlockFamilyStatusFields() {
+    if (m_unread) return;
     setEditing(true);
 }
 
@@ -121,14 +124,29 @@ void FamilyStatusWindow::SaveFamilyStatus() {
         prompter().information(this, total.refusal);
         return;
     }
+    const std::optional<qint64> persons = ReadPersonCount(m_persons->text());
+    if (!persons) {
+        prompter().information(this, QStringLiteral("家庭人口数应为0或正整数！"));
+        m_persons->setFocus();
+        return;
+    }
     FamilyStatus s;
     s.condition = m_condition->text();
     s.totalIncome = total.value;
-    s.persons = static_cast<qint64>(PlainNumber(m_persons->text().trimmed()));
+    s.persons = *persons;
     s.perCapitaIncome = PlainNumber(m_perCapita->text().trimmed());
     s.cause = m_cause->text();
     s.description = m_description->text();
-    if (!m_store.save(m_member, s)) {
+    const WriteResult r = m_store.save(m_member, s, m_loaded);
+    if (r.rowChange != RowChange::None) {
+        // The typing stays unless the operator asks for the member as stored now.
+        if (askReloadAfterRowChange(this, r.rowChange)) {
+            LoadFamilyStatus();
+            LockFamilyStatusFields();
+        }
+        return;
+    }
+    if (!r) {
         prompter().information(this, QStringLiteral("信息保存失败！"));
         return;
     }

@@ -32,6 +32,8 @@ private:
 
     FamilyStatusStore m_store;
     QString m_member;
+    LoadedRow m_loaded = FamilyStatusStore::loadedRow();  // the member's row as shown
+    bool m_unread = false;                                // the member's row could not be read: shown only, never saved
     QLineEdit* m_number;
     QLineEdit* m_name;
     QLineEdit* m_identity;

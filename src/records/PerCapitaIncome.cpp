@@ -14,4 +14,13 @@ QString ComputePerCapitaIncome(const QString& total, const QString& persons) {
     return NumberText(income->amount() / count);
 }
 
+std::optional<qint64> ReadPersonCount(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return 0;
+    bool whole = false;
+    const qint64 count = text.toLongLong(&whole);
+    if (!whole || count < 0 || text.startsWith(QLatin1Char('+'))) return std::nullopt;
+    return count;
+}
+
 }  // namespace lumetra

@@ -243,7 +243,14 @@ void SingleRecordWindow::DeleteRecord() {
     if (!m_selected.isEmpty()) {
         const WriteResult removed = m_store.remove(m_member, m_selected, &m_loaded);
         if (!removed) {
-            if (removed.rowChange != RowChange::None) return afterRowChange(removed.rowChange, m_selected);
+            if (removed.rowChange == RowChange::Changed) {
+                // Kept as stored there; the boxes show it again when the operator asks.
+                if (!askReloadAfterDeleteRefused(this)) return;
+                const QString number = m_selected;
+                LoadRecords();
+                selectRecordRow(number);
+                return;
+            }
             prompter().information(this, QStringLiteral("信息保存失败！"));
             return;
         }

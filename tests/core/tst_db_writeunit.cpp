@@ -219,6 +219,38 @@ private slots:
                 .toString();
         QCOMPARE(remark, r.ok ? QStringLiteral("x") : QString());
     }
+
+    // A row the window did not load is never written over unchecked: nothing loaded or a failed
+    // load refuses; a load that found no row is a row removed, or changed once it is stored.
+    void aRowNotLoadedIsNeverWrittenOver_data() {
+        QTest::addColumn<QString>("table");   // one without columns in the catalogue cannot be read
+        QTest::addColumn<QString>("member");  // empty: nothing loaded
+        QTest::addColumn<bool>("storedMeanwhile");
+        QTest::addColumn<int>("rowChange");
+        QTest::newRow("nothing loaded") << kMembers << QString() << false << int(RowChange::None);
+        QTest::newRow("load failed") << QStringLiteral("无此表") << QStringLiteral("M2") << false
+                                     << int(RowChange::None);
+        QTest::newRow("found no row") << kMembers << QStringLiteral("M9") << false << int(RowChange::Removed);
+        QTest::newRow("stored since found missing")
+            << kMembers << QStringLiteral("M9") << true << int(RowChange::Changed);
+    }
+    void aRowNotLoadedIsNeverWrittenOver() {
+        QFETCH(QString, table);
+        QFETCH(QString, member);
+        QFETCH(bool, storedMeanwhile);
+        QFETCH(int, rowChange);
+        LoadedRow loaded(table, {QStringLiteral("会员编号")});
+        if (!member.isEmpty()) QVERIFY(!loaded.load(c(), {member}));
+        if (storedMeanwhile) QVERIFY(seedMember(c(), member, QStringLiteral("王五")).ok);
+        bool wrote = false;
+        const WriteResult r = WriteUnit(c()).unchanged(&loaded).run([&]() -> WriteResult {
+            wrote = true;
+            return markMember(c(), QStringLiteral("M2"));
+        });
+        QVERIFY(!r.ok);
+        QVERIFY(!wrote);
+        QCOMPARE(int(r.rowChange), rowChange);
+    }
 };
 
 QTEST_MAIN(WriteUnitTest)

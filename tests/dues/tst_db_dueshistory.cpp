@@ -7,6 +7,7 @@
 
 #include "core/ApplicationContext.h"
 #include "dues/DuesHistoryWindow.h"
+#include "dues/DuesPayments.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
@@ -345,6 +346,28 @@ private slots:
                 c().scalar(QStringLiteral("SELECT \"缴费月数\" FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'"))
                     .toInt(),
                 12);
+    }
+
+    // Ticked months of which another workstation removed some meanwhile: the ones still stored go,
+    // those gone are no failure, and the window shows the payment as stored.
+    void tickedMonthsRemovedElsewhere() {
+        DuesHistoryWindow w;
+        tickMonths(w, {QStringLiteral("2016年5月"), QStringLiteral("2016年6月"), QStringLiteral("2016年7月")});
+        Connection other;
+        QVERIFY(session.db.folder->open(other));
+        QVERIFY(DeletePaymentDetails(other, QStringLiteral("M001"), QStringLiteral("ZZ201601"),
+                                     {QStringLiteral("ZZ201601MX05"), QStringLiteral("ZZ201601MX07")}));
+        click(w, QStringLiteral("按钮_删除所选明细"));
+        QCOMPARE(prompts.messages, QStringList());
+        QCOMPARE(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"收费明细表\" WHERE \"总账编号\" = 'ZZ201601'")).toInt(),
+            9);
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"缴费月数\" FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'"))
+                     .toInt(),
+                 9);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("9"));
+        QCOMPARE(w.detailGrid().rowCount(), 1 + 9 + 1);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_合计金额")), QStringLiteral("105.57"));
     }
 
     // A payment over two years and a time of day late in the year are shown whole: the list and

@@ -361,6 +361,23 @@ private slots:
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 4);
     }
 
+    // The stored fee cannot be read when the editor opens: it says why and can only be read.
+    void unreadFeeIsNeverSaved() {
+        QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
+        appContext().selectedFeeRecordNumber = QStringLiteral("JF2016020001");
+        QVERIFY(c().execute(QStringLiteral("ALTER TABLE \"会员缴费记录表\" RENAME TO \"会员缴费记录表_\"")).ok);
+        openEditor(0, [this](OtherFeeEditorWindow& w) {
+            QVERIFY(c().execute(QStringLiteral("ALTER TABLE \"会员缴费记录表_\" RENAME TO \"会员缴费记录表\"")).ok);
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY2(prompts.messages.first().startsWith(QStringLiteral("该数据读取失败，本窗口只能查看，不能保存。")),
+                     qPrintable(prompts.messages.first()));
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_修改"))->isEnabled());
+            w.UnlockFeeEditor();
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+        });
+    }
+
     void modifyThroughTheEditor() {
         QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001"), QStringLiteral("JF002")));
         QVERIFY(c().execute(QStringLiteral("UPDATE \"会员缴费记录表\" SET \"缴费金额\" = 99")).ok);

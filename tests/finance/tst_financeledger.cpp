@@ -188,14 +188,14 @@ private slots:
                              QStringLiteral("CW20160002"), nullptr, true));
         QVERIFY(!DeleteFinanceEntries(db(), entries({"CW20160001", "CW20160002"})).ok);
         QCOMPARE(rowCount(db()), 3);
-        // A number that is gone fails too, and so does a number now on another row.
+        // A number that is gone removes nothing, nor a number now on another row (that row
+        // stays); the entries still stored as listed go.
         QVERIFY(allowWrites(db(), QStringLiteral("财务信息表")));
-        QVERIFY(!DeleteFinanceEntries(db(), entries({"CW20160001", "CW20169999"})).ok);
-        QVERIFY(
-            !DeleteFinanceEntries(db(), {{"CW20160001", listed["CW20160001"]}, {"CW20160003", listed["CW20160002"]}})
-                 .ok);
+        ExecResult r = DeleteFinanceEntries(db(), {{"CW20169999", 1}, {"CW20160003", listed["CW20160002"]}});
+        QVERIFY(r.ok);
+        QCOMPARE(r.rowsAffected, 0);
         QCOMPARE(rowCount(db()), 3);
-        const ExecResult r = DeleteFinanceEntries(db(), entries({"CW20160001", "CW20160003"}));
+        r = DeleteFinanceEntries(db(), entries({"CW20160001", "CW20169999", "CW20160003"}));
         QVERIFY(r.ok);
         QCOMPARE(r.rowsAffected, 2);
         QCOMPARE(rowCount(db()), 1);

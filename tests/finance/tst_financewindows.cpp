@@ -296,25 +296,37 @@ private slots:
         QCOMPARE(numbers, QStringList{changed});
     }
 
-    // A ticked entry removed at another workstation, its number then given to a new entry there:
-    // the list still shows the removed one, and 删除账目 must not take the new entry with it.
-    void tickedDeleteLeavesANewEntryUnderAShownNumber() {
+    // Ticked entries of which another workstation removed one (its number then given, or not, to
+    // a new entry there): the list still shows the removed one; 删除账目 removes the ticked entries
+    // still stored as listed, never the new entry, says nothing, and the list shows what is stored.
+    void tickedDeleteRemovesWhatIsStoredAsListed_data() {
+        QTest::addColumn<bool>("numberGivenAgain");
+        QTest::newRow("removed") << false;
+        QTest::newRow("removed, its number given again") << true;
+    }
+    void tickedDeleteRemovesWhatIsStoredAsListed() {
+        QFETCH(bool, numberGivenAgain);
         seed();
         FinanceLedgerWindow w;
         DataGrid& g = gridOf(w);
         QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002", "CW20160003"}));
+        g.setChecked(1, 0, true);
         g.setChecked(3, 0, true);
         QVERIFY(db.execute(QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160003'")).ok);
-        QVERIFY(addLedgerRow(db, "CW20160003", "2016-03-06", 0, 80, "办公费", "打印纸", "王五"));
+        if (numberGivenAgain) QVERIFY(addLedgerRow(db, "CW20160003", "2016-03-06", 0, 80, "办公费", "打印纸", "王五"));
         click(w, "按钮_删除账目");
         QCOMPARE(prompts.questions.takeLast(), QStringLiteral("确定要删除当前选择的全部数据么？"));
-        QCOMPARE(ledgerRows(db), 3);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT \"收支摘要\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160003'"))
-                     .toString(),
-                 QStringLiteral("打印纸"));
-        // The list shows what is stored: the new entry, unticked.
-        QCOMPARE(listedNumbers(g), (QStringList{"CW20160001", "CW20160002", "CW20160003"}));
-        QVERIFY(!g.isChecked(3, 0));
+        QCOMPARE(prompts.messages, QStringList());
+        const QStringList left = numberGivenAgain ? QStringList{"CW20160002", "CW20160003"} : QStringList{"CW20160002"};
+        QCOMPARE(ledgerRows(db), int(left.size()));
+        if (numberGivenAgain)
+            QCOMPARE(
+                db.scalar(QStringLiteral("SELECT \"收支摘要\" FROM \"财务信息表\" WHERE \"财务编号\" = 'CW20160003'"))
+                    .toString(),
+                QStringLiteral("打印纸"));
+        // The list shows what is stored, unticked.
+        QCOMPARE(listedNumbers(g), left);
+        for (int r = 1; r <= int(left.size()); ++r) QVERIFY(!g.isChecked(r, 0));
     }
 
     void tickedDeleteIsWholeOrNothing() {
@@ -564,6 +576,31 @@ private slots:
         QCOMPARE(reported, stored);
         QCOMPARE(stored.size(), 80);
         QCOMPARE(stored.last(), QStringLiteral("CW20160080"));
+    }
+
+    // The stored entry cannot be read when the editor opens: it says why and can only be read.
+    void unreadEntryIsNeverSaved() {
+        seed();
+        FinanceLedgerWindow w;
+        QVERIFY(showForInput(w));
+        moveToRow(gridOf(w), 2, RowMove::Click);
+        QVERIFY(db.execute(QStringLiteral("ALTER TABLE \"财务信息表\" RENAME TO \"财务信息表_\"")).ok);
+        bool shown = false;
+        ModalScript script;
+        script.add("FinanceEntryEditorWindow", [&](QDialog& e) {
+            shown = true;
+            QVERIFY(db.execute(QStringLiteral("ALTER TABLE \"财务信息表_\" RENAME TO \"财务信息表\"")).ok);
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY2(prompts.messages.first().startsWith(QStringLiteral("该数据读取失败，本窗口只能查看，不能保存。")),
+                     qPrintable(prompts.messages.first()));
+            QVERIFY(!e.findChild<QPushButton*>("按钮_保存")->isEnabled());
+            QVERIFY(!e.findChild<QPushButton*>("按钮_修改")->isEnabled());
+            click(e, "按钮_修改");
+            QVERIFY(!e.findChild<QPushButton*>("按钮_保存")->isEnabled());
+        });
+        click(w, "按钮_账目修改");
+        QVERIFY(shown);
+        QCOMPARE(ledgerRows(db), 3);
     }
 
     void modifyMovesTheAmountAndAVanishedEntryFails() {

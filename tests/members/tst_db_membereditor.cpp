@@ -566,6 +566,27 @@ private slots:
         QCOMPARE(stored(number, column).toString(), theirValue);
     }
 
+    // The stored member cannot be read when the editor opens: it says why and can only be read,
+    // so no save goes over a row it never compared.
+    void unreadMemberIsNeverSaved() {
+        const QString number = addMember(typedMember());
+        appContext().memberEditorMode = 0;
+        appContext().currentMemberNumber = number;
+        QVERIFY(connection->execute(QStringLiteral("ALTER TABLE \"会员信息表\" RENAME TO \"会员信息表_\"")).ok);
+        {
+            MemberEditorWindow w;
+            QVERIFY(connection->execute(QStringLiteral("ALTER TABLE \"会员信息表_\" RENAME TO \"会员信息表\"")).ok);
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY2(prompts.messages.first().startsWith(QStringLiteral("该数据读取失败，本窗口只能查看，不能保存。")),
+                     qPrintable(prompts.messages.first()));
+            QVERIFY(!enabled(w, QStringLiteral("按钮_保存")));
+            QVERIFY(!enabled(w, QStringLiteral("按钮_修改")));
+            w.EnterEditMode();
+            QVERIFY(!enabled(w, QStringLiteral("按钮_保存")));
+        }
+        QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("备注一行"));
+    }
+
     void numberTakenInsideTheSave() {
         // A member stored under the number between taking it and the insert: the insert fails whole.
         SaveMember save(*connection);

@@ -1,5 +1,6 @@
 // The family status window on the test engine: what it shows, the per-capita income when a box
-// loses the focus, a value typed over it, the total income as money, and a save that finds no row.
+// loses the focus, a value typed over it, the total income as money, the persons as a whole
+// number, a row changed or removed elsewhere, and a row that cannot be read.
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
+#include "members/MemberTable.h"
 #include "platform/ui/Prompter.h"
 #include "records/FamilyStatusWindow.h"
 #include "support/ModalScript.h"
@@ -157,16 +159,107 @@ private slots:
         QCOMPARE(box(reopened, "编辑框_家庭年总收入")->text(), shown);
     }
 
-    // The member's row is gone when saving: told, and the edit stays.
-    void failedSaveTold() {
+    // Another workstation saved the member meanwhile (the member editor's 经济状况, a 致困原因):
+    // 保存 writes nothing over it and the typing stays; asked again and answered yes, the stored
+    // row is in the boxes and the next save writes. Removed there: told, nothing written.
+    void changedElsewhereIsKept() {
         FamilyStatusWindow w(c());
         click(w, QStringLiteral("按钮_修改"));
-        setText(w, QStringLiteral("编辑框_致困原因"), QStringLiteral("疾病"));
-        QVERIFY(c().execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
+        setText(w, QStringLiteral("编辑框_经济状况"), QStringLiteral("本机"));
+        setText(w, QStringLiteral("编辑框_家庭状况说明"), QStringLiteral("本机说明"));
+        Connection other;
+        QVERIFY(db.folder->open(other));
+        QVERIFY(MemberTable(other).setColumns({QStringLiteral("M1")},
+                                              {{QStringLiteral("经济状况"), QStringLiteral("困难")},
+                                               {QStringLiteral("致困原因"), QStringLiteral("疾病")}}));
+        const auto stored = [&](const char* column) {
+            return c()
+                .scalar(QStringLiteral("SELECT \"%1\" FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")
+                            .arg(QString::fromUtf8(column)))
+                .toString();
+        };
+        prompts.answers = {false};
         click(w, QStringLiteral("按钮_保存"));
-        QCOMPARE(prompts.messages, QStringList{QStringLiteral("信息保存失败！")});
+        const QString changed = QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？");
+        QCOMPARE(prompts.questions, QStringList{changed});
+        QCOMPARE(stored("经济状况"), QStringLiteral("困难"));
+        QCOMPARE(stored("致困原因"), QStringLiteral("疾病"));
+        QCOMPARE(stored("家庭状况说明"), QString());
+        QCOMPARE(box(w, "编辑框_经济状况")->text(), QStringLiteral("本机"));
         QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+        // Answered yes: the stored row shown; changed again, the save writes and keeps theirs.
+        prompts.answers = {true};
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.questions, (QStringList{changed, changed}));
+        QCOMPARE(box(w, "编辑框_经济状况")->text(), QStringLiteral("困难"));
         QCOMPARE(box(w, "编辑框_致困原因")->text(), QStringLiteral("疾病"));
+        click(w, QStringLiteral("按钮_修改"));
+        setText(w, QStringLiteral("编辑框_家庭状况说明"), QStringLiteral("本机说明"));
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{});
+        QCOMPARE(stored("家庭状况说明"), QStringLiteral("本机说明"));
+        QCOMPARE(stored("经济状况"), QStringLiteral("困难"));
+        QCOMPARE(stored("致困原因"), QStringLiteral("疾病"));
+        // Removed there: told so, the edit stays.
+        click(w, QStringLiteral("按钮_修改"));
+        setText(w, QStringLiteral("编辑框_致困原因"), QStringLiteral("再改"));
+        QVERIFY(other.execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
+        click(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("该数据已在其他工作站被删除，本次修改未保存！")});
+        QVERIFY(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+        QCOMPARE(box(w, "编辑框_致困原因")->text(), QStringLiteral("再改"));
+    }
+
+    // 家庭人口数 is a whole number from 0 (an empty box is 0); anything else refuses the save
+    // naming the box, nothing written, the edit kept.
+    void personsAreWhole_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qlonglong>("stored");  // -1: refused
+        QTest::newRow("whole") << " 4 " << 4LL;
+        QTest::newRow("empty") << "" << 0LL;
+        QTest::newRow("a fraction") << "2.5" << -1LL;
+        QTest::newRow("letters") << "三口" << -1LL;
+        QTest::newRow("negative") << "-1" << -1LL;
+    }
+    void personsAreWhole() {
+        QFETCH(QString, typed);
+        QFETCH(qlonglong, stored);
+        QVERIFY(
+            c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"家庭人口数\" = 7 WHERE \"会员编号\" = 'M1'")).ok);
+        FamilyStatusWindow w(c());
+        click(w, QStringLiteral("按钮_修改"));
+        setText(w, QStringLiteral("编辑框_家庭人口数"), typed);
+        setText(w, QStringLiteral("编辑框_致困原因"), QStringLiteral("疾病"));
+        click(w, QStringLiteral("按钮_保存"));
+        const bool refused = stored < 0;
+        QCOMPARE(prompts.messages, refused ? QStringList{QStringLiteral("家庭人口数应为0或正整数！")} : QStringList{});
+        QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled(), refused);
+        QCOMPARE(box(w, "编辑框_家庭人口数")->text(), typed);
+        const QVariantList row = {
+            c().scalar(QStringLiteral("SELECT \"家庭人口数\" FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'"))
+                .toLongLong(),
+            c().scalar(
+                   QStringLiteral("SELECT COALESCE(\"致困原因\", '') FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'"))
+                .toString()};
+        QCOMPARE(row, (QVariantList{refused ? 7LL : stored, refused ? QString() : QStringLiteral("疾病")}));
+    }
+
+    // The member's row cannot be read when the window opens: it says why and can only be read.
+    void unreadRowIsNeverSaved() {
+        QVERIFY(c().execute(QStringLiteral("ALTER TABLE \"会员信息表\" RENAME TO \"会员信息表_\"")).ok);
+        {
+            FamilyStatusWindow w(c());
+            QVERIFY(c().execute(QStringLiteral("ALTER TABLE \"会员信息表_\" RENAME TO \"会员信息表\"")).ok);
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY2(prompts.messages.first().startsWith(QStringLiteral("该数据读取失败，本窗口只能查看，不能保存。")),
+                     qPrintable(prompts.messages.first()));
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_修改"))->isEnabled());
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+            w.UnlockFamilyStatusFields();
+            QVERIFY(!w.findChild<QPushButton*>(QStringLiteral("按钮_保存"))->isEnabled());
+        }
+        QCOMPARE(c().scalar(QStringLiteral("SELECT \"姓名\" FROM \"会员信息表\" WHERE \"会员编号\" = 'M1'")).toString(),
+                 QStringLiteral("张三"));
     }
 };
 

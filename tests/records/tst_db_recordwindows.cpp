@@ -480,8 +480,9 @@ private slots:
     }
 
     // 删除 removes the record as the window shows it: changed elsewhere, or removed there and its
-    // number given to the member's next record, it is kept and the operator is asked as for a
-    // save; removed elsewhere alone, there is nothing left to remove and no failure.
+    // number given to the member's next record, it is kept and the operator is asked a delete's
+    // own question (never a save's); removed elsewhere alone, there is nothing left to remove and
+    // no failure.
     void deleteActsOnTheRecordShown_data() { everyKind(); }
     void deleteActsOnTheRecordShown() {
         QFETCH(const RecordKindSpec*, spec);
@@ -493,7 +494,7 @@ private slots:
                 seedRecord(c(), spec->table, QStringLiteral("ZZ0001"), QStringLiteral("M1"), {{probe.column, value}})
                     .ok);
         };
-        const QString changed = QStringLiteral("该数据已在其他工作站被修改，本次修改未保存。是否重新载入该数据？");
+        const QString changed = QStringLiteral("该数据已在其他工作站被修改，未删除。是否重新载入该数据？");
         seed(QStringLiteral("甲"));
         SingleRecordWindow w(*spec, c());
         QVERIFY(showForInput(w));
