@@ -286,6 +286,70 @@ private slots:
         QCOMPARE(names->rows.value(1), QVariantList({QStringLiteral("0100"), QStringLiteral("李四")}));
     }
 
+    // A value the file holds but that cannot be read refuses the read of a range that holds it,
+    // naming the cell and what is wrong; it is never an empty cell. Other ranges read.
+    void damagedCellsRefuseTheRead_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QByteArray>("row10");  // cells put into a row 10 of the sheet; empty: .xls
+        QTest::addColumn<QString>("error");
+        QTest::newRow("shared-string index past the table")
+            << "workbook.xlsx" << QByteArray(R"(<c r="A10" t="s"><v>999</v></c>)")
+            << "第 10 行 A 列（单元格 A10）已损坏（它引用的文字不在文件的共享文字表中）";
+        QTest::newRow("shared-string index that is no number")
+            << "workbook.xlsx" << QByteArray(R"(<c r="A10" t="s"><v>x</v></c>)")
+            << "第 10 行 A 列（单元格 A10）已损坏（它引用的文字不在文件的共享文字表中）";
+        QTest::newRow("shared-string cell, no shared strings")
+            << "openpyxl.xlsx" << QByteArray(R"(<c r="B10" t="s"><v>0</v></c>)")
+            << "第 10 行 B 列（单元格 B10）已损坏（它引用共享文字，而文件中没有共享文字表）";
+        QTest::newRow("number with a decimal comma") << "workbook.xlsx" << QByteArray(R"(<c r="D10"><v>12,5</v></c>)")
+                                                     << "第 10 行 D 列（单元格 D10）已损坏（它保存的数字无法读取）";
+        QTest::newRow("number that is not finite")
+            << "openpyxl.xlsx" << QByteArray(R"(<c r="D10" t="n"><v>inf</v></c>)")
+            << "第 10 行 D 列（单元格 D10）已损坏（它保存的数字无法读取）";
+        QTest::newRow("date cell that is no date")
+            << "workbook.xlsx" << QByteArray(R"(<c r="C10" t="d"><v>2016-13-45</v></c>)")
+            << "第 10 行 C 列（单元格 C10）已损坏（它保存的日期无法读取）";
+        QTest::newRow("truth value that is neither")
+            << "openpyxl.xlsx" << QByteArray(R"(<c r="E10" t="b"><v>2</v></c>)")
+            << "第 10 行 E 列（单元格 E10）已损坏（它保存的逻辑值无法读取）";
+        QTest::newRow("xls string index past the table")
+            << "workbook.xls" << QByteArray()
+            << "第 2 行 B 列（单元格 B2）已损坏（它引用的文字不在文件的共享文字表中）";
+    }
+    void damagedCellsRefuseTheRead() {
+        QFETCH(QString, base);
+        QFETCH(QByteArray, row10);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("坏单元格.") + QFileInfo(base).suffix());
+        if (row10.isEmpty()) {
+            // The LABELSST record of B2 (row 1, column 1) pointing past the shared strings.
+            QFile in(fixture(base));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray bytes = in.readAll();
+            const qsizetype at = bytes.indexOf(QByteArray("\xFD\x00\x0A\x00\x01\x00\x01\x00", 8));
+            QVERIFY(at > 0);
+            bytes.replace(at + 10, 4, QByteArray("\xFF\xFF\xFF\x00", 4));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        } else {
+            QVERIFY(repack(
+                fixture(base), path,
+                {{QStringLiteral("xl/worksheets/sheet1.xml"), "<row r=\"10\">" + row10 + "</row>", "</sheetData>"}}));
+        }
+        WorkbookReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        QVERIFY(!reader.readRange(QStringLiteral("会员")).has_value());
+        QCOMPARE(reader.errorText(), QStringLiteral("工作表“会员”") + error +
+                                         QStringLiteral("，无法导入。请先用电子表格程序打开该文件，更正该单元格并保存，"
+                                                        "再重新导入。"));
+        // The cells around it read.
+        const auto above = reader.readRange(QStringLiteral("会员"), {1, 1, 1, 3});
+        QVERIFY2(above.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(above->rows.value(0).value(0), QVariant(QStringLiteral("0012")));
+    }
+
     // Office's escapes are decoded: the carriage return of a multi-line cell, and a literal
     // "_x0041_" kept by its escaped "_".
     void escapesAreDecoded() {

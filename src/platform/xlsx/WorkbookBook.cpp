@@ -119,6 +119,7 @@ QVariant cellValue(const CompactCell& c, const TextStore& texts, bool date1904) 
             return c.number != 0;
         case CellKind::NoResult:
         case CellKind::Error:
+        case CellKind::Damaged:
             break;
     }
     return {};
@@ -242,6 +243,30 @@ QString errorValueText(const QString& sheet, int row, int column, int code) {
         if (e.code == code) value = QString::fromLatin1(e.text);
     return WorkbookReader::cellName(sheet, row, column) +
            QStringLiteral("是错误值 %1，无法导入。请先在电子表格程序中更正该单元格，再重新导入。").arg(value);
+}
+
+QString damagedCellText(const QString& sheet, int row, int column, CellDamage damage) {
+    QString what;
+    switch (damage) {
+        case CellDamage::SharedPastTable:
+            what = QStringLiteral("它引用的文字不在文件的共享文字表中");
+            break;
+        case CellDamage::NoSharedStrings:
+            what = QStringLiteral("它引用共享文字，而文件中没有共享文字表");
+            break;
+        case CellDamage::Number:
+            what = QStringLiteral("它保存的数字无法读取");
+            break;
+        case CellDamage::Date:
+            what = QStringLiteral("它保存的日期无法读取");
+            break;
+        case CellDamage::Bool:
+            what = QStringLiteral("它保存的逻辑值无法读取");
+            break;
+    }
+    return WorkbookReader::cellName(sheet, row, column) +
+           QStringLiteral("已损坏（%1），无法导入。请先用电子表格程序打开该文件，更正该单元格并保存，再重新导入。")
+               .arg(what);
 }
 
 QString noFormulaResultText(const QString& sheet, int row, int column) {

@@ -43,6 +43,16 @@ enum class CellKind : std::uint8_t {
     Bool,      // a truth value (number 0 or 1)
     NoResult,  // a formula whose result the file does not hold
     Error,     // an error value (#DIV/0!, #N/A, ...): its code, as .xls files write it
+    Damaged,   // a value the file holds but that cannot be read: its CellDamage
+};
+
+// What is wrong with a Damaged cell.
+enum class CellDamage : int {
+    SharedPastTable = 1,  // a shared-string index past the file's table
+    NoSharedStrings,      // a shared-string cell in a file without the table
+    Number,               // a number that does not parse (or is not finite)
+    Date,                 // a date (t="d") that does not parse
+    Bool,                 // a truth value that is neither 0 nor 1
 };
 
 // One cell present in a sheet, 0-based row and column: 16 bytes.
@@ -154,6 +164,7 @@ QString tooDeepText(const QString& path);
 // Row and column counted from 1.
 QString noFormulaResultText(const QString& sheet, int row, int column);
 QString errorValueText(const QString& sheet, int row, int column, int code);
+QString damagedCellText(const QString& sheet, int row, int column, CellDamage damage);
 // The code of an error value's text ("#DIV/0!" 7, "#N/A" 42, as .xls files write them); 255 for
 // a text no spreadsheet writes.
 int errorValueCode(std::string_view text);

@@ -164,13 +164,16 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
             std::upper_bound(begin, all.end(), lastRow, [](int row, const CompactCell& c) { return row < int(c.row); });
         WorkbookTable table;
         table.date1904 = cells->date1904;
-        // Values the file does not hold, and error values, are never handed out as empty cells.
+        // Values the file does not hold, error values and damaged cells are never handed out as
+        // empty cells.
         const auto refused = [&](const CompactCell& c) {
             if (c.kind == CellKind::NoResult)
                 m_error = noFormulaResultText(names[index], int(c.row) + 1, int(c.column) + 1);
             else if (c.kind == CellKind::Error)
                 m_error = errorValueText(names[index], int(c.row) + 1, int(c.column) + 1, int(c.number));
-            return c.kind == CellKind::NoResult || c.kind == CellKind::Error;
+            else if (c.kind == CellKind::Damaged)
+                m_error = damagedCellText(names[index], int(c.row) + 1, int(c.column) + 1, CellDamage(int(c.number)));
+            return c.kind == CellKind::NoResult || c.kind == CellKind::Error || c.kind == CellKind::Damaged;
         };
         QVariantList titleCells(width);
         auto it = begin;

@@ -8,6 +8,7 @@
 #include <gsf/gsf-utils.h>
 
 #include <QFile>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -303,6 +304,7 @@ XlsBook::Read XlsBook::readGlobals(Records& in) {
                     if (m_texts.add(text) < 0) return Read::TooManyTexts;
                 }
                 m_sharedCount = m_texts.size();
+                m_hasSharedStrings = true;
                 break;
             }
             default:
@@ -341,6 +343,7 @@ XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {
         return true;
     };
     const auto addNumber = [&](int row, int column, int xf, double value) {
+        if (!std::isfinite(value)) return add(row, column, CellKind::Damaged, double(int(CellDamage::Number)));
         if (isDateFormat(xf)) return add(row, column, CellKind::Date, value);
         const int format = formats.of(xf);
         tooManyFormats = tooManyFormats || format < 0;
@@ -390,7 +393,11 @@ XlsBook::Read XlsBook::readSheet(Records& in, SheetCells& out) {
             case kLabelSst: {
                 if (size < 10) return Read::Damaged;
                 const quint32 index = u32(d + 6);
-                if (index < m_sharedCount && m_texts.length(index) > 0)
+                if (!m_hasSharedStrings)
+                    ok = add(row, column, CellKind::Damaged, double(int(CellDamage::NoSharedStrings)));
+                else if (index >= m_sharedCount)
+                    ok = add(row, column, CellKind::Damaged, double(int(CellDamage::SharedPastTable)));
+                else if (m_texts.length(index) > 0)
                     ok = add(row, column, CellKind::Text, double(index));
                 break;
             }

@@ -43,6 +43,7 @@ private:
     std::vector<std::pair<int, bool>> m_dateFormats;  // number formats of the file: date or not
     QHash<int, QString> m_formatById;                 // the codes of the file's number formats
     qint64 m_sharedCount = 0;
+    bool m_hasSharedStrings = false;
     bool m_date1904 = false;
     // Whether a spreadsheet program computed the formulas: it then leaves its recalculation
     // engine's id in the file. Writers that compute nothing (xlwt) leave none, and a

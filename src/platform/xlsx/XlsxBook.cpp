@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -287,6 +288,7 @@ XlsxBook::Read XlsxBook::readSharedStrings(const QString& part) {
     } strings{*this};
     const Read r = expatPart(part, strings);
     m_sharedCount = m_texts.size();
+    m_hasSharedStrings = true;
     return r;
 }
 
@@ -429,6 +431,11 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
             cell.number = double(index);
             return true;
         }
+        // A value the file holds but that cannot be read: refused when read, never an empty cell.
+        void damaged(CellDamage what) {
+            cell.kind = CellKind::Damaged;
+            cell.number = double(int(what));
+        }
         bool isDateStyle() const {
             return style >= 0 && size_t(style) < book.m_dateStyles.size() && book.m_dateStyles[size_t(style)];
         }
@@ -447,10 +454,17 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
                         break;
                     case CellType::Shared: {
                         qint64 index = -1;
-                        present = wholeNumber(v, index) && index >= 0 && index < book.m_sharedCount &&
-                                  book.m_texts.length(index) > 0;
-                        cell.kind = CellKind::Text;
-                        cell.number = double(index);
+                        if (v.empty()) {
+                            present = false;
+                        } else if (!book.m_hasSharedStrings) {
+                            damaged(CellDamage::NoSharedStrings);
+                        } else if (!wholeNumber(v, index) || index < 0 || index >= book.m_sharedCount) {
+                            damaged(CellDamage::SharedPastTable);
+                        } else {
+                            present = book.m_texts.length(index) > 0;
+                            cell.kind = CellKind::Text;
+                            cell.number = double(index);
+                        }
                         break;
                     }
                     case CellType::Text:
@@ -458,16 +472,18 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
                         if (present && !addText(value)) return;
                         break;
                     case CellType::Bool:
-                        present = hasValue && !v.empty();
+                        present = !v.empty();
                         cell.kind = CellKind::Bool;
-                        cell.number = v == "1" ? 1 : 0;
+                        cell.number = v == "1" || v == "true" ? 1 : 0;
+                        if (present && cell.number == 0 && v != "0" && v != "false") damaged(CellDamage::Bool);
                         break;
                     case CellType::IsoDate: {
                         const QDateTime dt =
                             QDateTime::fromString(QString::fromLatin1(v.data(), qsizetype(v.size())), Qt::ISODate);
-                        present = dt.isValid();
+                        present = !v.empty();
                         cell.kind = CellKind::Date;
                         cell.number = WorkbookReader::dateTimeSerial(QDateTime(dt.date(), dt.time()), book.m_date1904);
+                        if (present && !dt.isValid()) damaged(CellDamage::Date);
                         break;
                     }
                     case CellType::Error:
@@ -476,11 +492,15 @@ XlsxBook::Read XlsxBook::readSheet(const QString& part, SheetCells& out) {
                         break;
                     case CellType::Number: {
                         double d = 0;
-                        if (wholeNumber(v, d)) {
-                            cell.kind = isDateStyle() ? CellKind::Date : CellKind::Number;
+                        if (!v.empty() && (!wholeNumber(v, d) || !std::isfinite(d))) {
+                            damaged(CellDamage::Number);
+                        } else if (!v.empty() && isDateStyle()) {
+                            cell.kind = CellKind::Date;
                             cell.number = d;
+                        } else if (!v.empty()) {
                             const int format = formats.of(style);
                             if (format < 0) return fail(Read::Damaged);
+                            cell.number = d;
                             cell.format = std::uint32_t(format);
                         } else if (!inlineText.empty()) {
                             if (!addText(inlineText)) return;

@@ -45,6 +45,7 @@ private:
     QStringList m_names;
     QStringList m_sheetParts;
     qint64 m_sharedCount = 0;  // shared strings are the first texts of the store
+    bool m_hasSharedStrings = false;
     std::vector<bool> m_dateStyles;
     bool m_date1904 = false;
 };
