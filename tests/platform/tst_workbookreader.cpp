@@ -666,6 +666,44 @@ private slots:
 #endif
     }
 
+    // One shared text of 4,000,000 letters shown by 1,000 cells: the book holds it once, and the
+    // range is refused at the cell where the texts its cells hand out pass their cap (the 37
+    // characters of the fixture's own cells, then 4,000,000 a row from row 10), within 400 MB.
+    void oneLongSharedTextInManyCells() {
+        const QString base = fixture("workbook.xlsx");
+        ZipPackage zip;
+        QCOMPARE(zip.open(base), ZipPackage::Status::Ok);
+        const auto sst = zip.read(QStringLiteral("xl/sharedStrings.xml"), 1 << 20);
+        QVERIFY(sst.has_value());
+        const QByteArray index = QByteArray::number(sst->count("<si>"));
+        QByteArray rows;
+        for (int r = 10; r < 1010; ++r) {
+            const QByteArray row = QByteArray::number(r);
+            rows += "<row r=\"" + row + "\"><c r=\"A" + row + "\" t=\"s\"><v>" + index + "</v></c></row>";
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("长文字.xlsx"));
+        QVERIFY(repack(
+            base, path,
+            {{QStringLiteral("xl/sharedStrings.xml"), "<si><t>" + QByteArray(4'000'000, 'a') + "</t></si>", "</sst>"},
+             {QStringLiteral("xl/worksheets/sheet1.xml"), rows, "</sheetData>"}}));
+        QVERIFY(QFileInfo(path).size() < 64 * 1024);
+        const OwnProcessRead read = readInOwnProcess(path, QStringLiteral("会员"));
+        QCOMPARE(read.outcome,
+                 QStringLiteral("工作表“会员”第 22 行 A 列（单元格 A22）处，读取范围内单元格的文字累计超过 "
+                                "50331648 个字符，无法读取。请把工作表分成几个较小的文件，再分别导入。"));
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory and freed-block quarantine swell the peak
+        QVERIFY2(read.peakKiB > 0 && read.peakKiB < 400 * 1024, qPrintable(QString::number(read.peakKiB)));
+#endif
+        qInfo("peak of the read: %ld KiB, file %lld bytes", read.peakKiB, QFileInfo(path).size());
+        // The rows above the long texts read.
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto above = reader.readRange(QStringLiteral("会员"), {1, 1, 5, 9});
+        QVERIFY2(above.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(above->rows.size(), 3);
+    }
+
     void badFilesGiveClearErrors_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("fixtureFile");

@@ -245,6 +245,13 @@ QString errorValueText(const QString& sheet, int row, int column, int code) {
            QStringLiteral("是错误值 %1，无法导入。请先在电子表格程序中更正该单元格，再重新导入。").arg(value);
 }
 
+QString tooManyRangeCharactersText(const QString& sheet, int row, int column) {
+    return WorkbookReader::cellName(sheet, row, column) +
+           QStringLiteral(
+               "处，读取范围内单元格的文字累计超过 %1 个字符，无法读取。请把工作表分成几个较小的文件，再分别导入。")
+               .arg(kMaxTextCharacters);
+}
+
 QString damagedCellText(const QString& sheet, int row, int column, CellDamage damage) {
     QString what;
     switch (damage) {

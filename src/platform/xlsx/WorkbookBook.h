@@ -22,7 +22,9 @@ namespace lumetra::workbook {
 // (parts are streamed, so this bounds time, not memory), and a sheet holds at most kMaxCells
 // cells; a workbook at most kMaxTexts texts of kMaxTextCharacters characters in all. A read at
 // every cap at once holds 160 MB of cells, 80 MB of text entries, 96 MB of characters and 12 bytes
-// a row handed out (at most 12 MB): within 400 MB with the program itself. A member list of
+// a row handed out (at most 12 MB): within 400 MB with the program itself. The texts the cells of
+// one range hand out are capped at kMaxTextCharacters too (a shared text counted for each cell
+// that shows it), so that what a reader of the rows makes of them stays bounded. A member list of
 // 300,000 rows of 30 columns, each cell its own text, stays within the caps.
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr qint64 kMaxPartBytes = 2048LL * 1024 * 1024;
@@ -164,6 +166,8 @@ QString tooDeepText(const QString& path);
 // Row and column counted from 1.
 QString noFormulaResultText(const QString& sheet, int row, int column);
 QString errorValueText(const QString& sheet, int row, int column, int code);
+// The cell at which the texts a range hands out pass kMaxTextCharacters.
+QString tooManyRangeCharactersText(const QString& sheet, int row, int column);
 QString damagedCellText(const QString& sheet, int row, int column, CellDamage damage);
 // The code of an error value's text ("#DIV/0!" 7, "#N/A" 42, as .xls files write them); 255 for
 // a text no spreadsheet writes.

@@ -165,8 +165,15 @@ std::optional<WorkbookTable> WorkbookReader::readRange(const QString& sheet, con
         WorkbookTable table;
         table.date1904 = cells->date1904;
         // Values the file does not hold, error values and damaged cells are never handed out as
-        // empty cells.
+        // empty cells. A text is held once however many cells show it, but each cell hands out
+        // its own: the characters handed out are capped as the book's own.
+        const TextStore& texts = *m_impl->texts();
+        qint64 characters = 0;
         const auto refused = [&](const CompactCell& c) {
+            if (c.kind == CellKind::Text && (characters += texts.length(qint64(c.number))) > kMaxTextCharacters) {
+                m_error = tooManyRangeCharactersText(names[index], int(c.row) + 1, int(c.column) + 1);
+                return true;
+            }
             if (c.kind == CellKind::NoResult)
                 m_error = noFormulaResultText(names[index], int(c.row) + 1, int(c.column) + 1);
             else if (c.kind == CellKind::Error)
