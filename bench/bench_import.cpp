@@ -9,7 +9,9 @@
 // by bench/make-import-workbooks.py, a read of each .xlsx in it with its peak resident memory beside
 // its unpacked XML and the compact form of its cells (goal for 160,000 x 30: peak under 3x the
 // compact form plus 64 MB, read under 3 s). LUMETRA_BENCH_READ_ONLY=1 leaves out the database runs.
+#include <libpq-fe.h>
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +31,9 @@
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
+#include "platform/EmbeddedStatement.h"
+#include "platform/ServerStatement.h"
+#include "platform/SqlDialect.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/XlsxWriter.h"
 #include "platform/xlsx/ZipPackage.h"
@@ -96,43 +101,6 @@ bool writeWorkbook(const QString& path, int rows = kRows, bool unpaired = false)
 
 bool emptyMembers(Connection& c) {
     return c.execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok;
-}
-
-// The same values converted as the run converts them, inserted by one prepared statement per row.
-bool bareLoop(Connection& c, const WorkbookTable& table, double& ms) {
-    std::vector<ImportColumnConverter> columns;
-    for (int i = 0; i < kFields.size(); ++i)
-        columns.emplace_back(kTitles[i], importKindOf(QStringLiteral("会员信息表"), kFields[i]));
-    QList<QVariantList> rows;
-    for (int r = 0; r < table.rows.size(); ++r) {
-        QVariantList values;
-        for (int i = 0; i < kFields.size(); ++i) {
-            ImportValue v;
-            QString error;
-            if (i == 0)
-                v.bound = QStringLiteral("B%1").arg(r, 6, 10, QLatin1Char('0'));
-            else if (!columns[size_t(i)].convert(table.rows[r][i], ImportUse::Insert, v, error))
-                return false;
-            values << v.bound;
-        }
-        rows << values;
-    }
-    QStringList quoted, marks;
-    for (const QString& f : kFields) {
-        quoted << QLatin1Char('"') + f + QLatin1Char('"');
-        marks << QStringLiteral("?");
-    }
-    QElapsedTimer t;
-    t.start();
-    TransactionGuard tx(c);
-    const ExecResult r = c.executeEach(
-        QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')), rows);
-    if (!r || !tx.commit()) {
-        std::fprintf(stderr, "bare loop: %s\n", qPrintable(r.error));
-        return false;
-    }
-    ms = t.nsecsElapsed() / 1e6;
-    return true;
 }
 
 // Resident memory of the process, now and at its peak since the last reset (Linux).
@@ -236,13 +204,144 @@ int readerFigures(const QString& workbook) {
     return 0;
 }
 
-// The peak memory of a whole import of 160,000 members x 30 columns (20 paired), the read and
-// then the run, beside the read's own; both above the process's memory before the read.
-int importPeak(const char* engine, Connection& c, const ImportRunSpec& spec) {
-    const int rows = benchScaled(160000);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
-    if (!writeWorkbook(path, rows, true) || !emptyMembers(c)) return 1;
+// The converted rows of a run inserted bare through the engine's C interface, set-based: `per`
+// rows a statement, one statement prepared once and run for each group, in one transaction.
+bool bareSetInsert(Connection& c, const QList<QVariantList>& rows, const QStringList& fields, double& ms) {
+    const int per = qBound(1, 400 / int(fields.size()), 100);
+    QStringList quoted;
+    for (const QString& f : fields) quoted << SqlDialect::quote(f);
+    const QString group = QStringLiteral("(") + QStringList(fields.size(), QStringLiteral("?")).join(',') + ')';
+    const auto statement = [&](int n) {
+        return QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES ").arg(quoted.join(',')) +
+               QStringList(n, group).join(',');
+    };
+    // Every value as the engine takes it, made before the timer.
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(rows.size() * fields.size()));
+    std::vector<char> isNull;
+    for (const QVariantList& row : rows)
+        for (const QVariant& v : row) {
+            const QVariant b = c.bindable(v);
+            isNull.push_back(b.isNull());
+            texts.push_back(b.toString().toUtf8());
+        }
+    QElapsedTimer t;
+    t.start();
+    TransactionGuard tx(c);
+    const qsizetype m = fields.size();
+    bool ok = tx.active();
+    if (c.engine() == Engine::Server) {
+        PGconn* pg = ServerStatement::handleOf(c.database());
+        for (const int n : {per, int(rows.size() % per)}) {
+            if (n == 0 || !ok) continue;
+            const QByteArray name = "bare" + QByteArray::number(n);
+            PGresult* prepared =
+                PQprepare(pg, name.constData(), SqlDialect::numberedParameters(statement(n)).toUtf8().constData(),
+                          int(n * m), nullptr);
+            ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            PQclear(prepared);
+        }
+        std::vector<const char*> values(size_t(per * m));
+        for (qsizetype r = 0; ok && r < rows.size(); r += per) {
+            const int n = int(qMin<qsizetype>(per, rows.size() - r));
+            for (qsizetype k = 0; k < n * m; ++k) {
+                const size_t i = size_t(r * m + k);
+                values[size_t(k)] = isNull[i] ? nullptr : texts[i].constData();
+            }
+            const QByteArray name = "bare" + QByteArray::number(n);
+            PGresult* res = PQexecPrepared(pg, name.constData(), int(n * m), values.data(), nullptr, nullptr, 0);
+            ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+            if (!ok) std::fprintf(stderr, "bare: %s\n", PQresultErrorMessage(res));
+            PQclear(res);
+        }
+    } else {
+        sqlite3* db = EmbeddedStatement::handleOf(c.database());
+        sqlite3_stmt* full = nullptr;
+        sqlite3_stmt* rest = nullptr;
+        const QByteArray fullText = statement(per).toUtf8();
+        ok = ok && sqlite3_prepare_v2(db, fullText.constData(), -1, &full, nullptr) == SQLITE_OK;
+        for (qsizetype r = 0; ok && r < rows.size(); r += per) {
+            const int n = int(qMin<qsizetype>(per, rows.size() - r));
+            sqlite3_stmt* st = full;
+            if (n < per) {
+                const QByteArray restText = statement(n).toUtf8();
+                ok = sqlite3_prepare_v2(db, restText.constData(), -1, &rest, nullptr) == SQLITE_OK;
+                st = rest;
+            }
+            for (qsizetype k = 0; ok && k < n * m; ++k) {
+                const size_t i = size_t(r * m + k);
+                ok = (isNull[i] ? sqlite3_bind_null(st, int(k + 1))
+                                : sqlite3_bind_text(st, int(k + 1), texts[i].constData(), int(texts[i].size()),
+                                                    SQLITE_STATIC)) == SQLITE_OK;
+            }
+            ok = ok && sqlite3_step(st) == SQLITE_DONE;
+            if (!ok) std::fprintf(stderr, "bare: %s\n", sqlite3_errmsg(db));
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(full);
+        sqlite3_finalize(rest);
+    }
+    ok = ok && tx.commit();
+    ms = t.nsecsElapsed() / 1e6;
+    return ok;
+}
+
+// The rows the run writes, converted as it converts them (the member numbers its numbering
+// gives).
+bool convertedRows(const WorkbookTable& table, const ImportRunSpec& spec, QList<QVariantList>& rows) {
+    std::vector<ImportColumnConverter> columns;
+    for (int i = 0; i < spec.fields.size(); ++i)
+        columns.emplace_back(spec.titles[i], importKindOf(spec.table, spec.fields[i]), table.date1904);
+    QList<int> at;
+    for (const QString& t : spec.titles) at << int(table.titles.indexOf(t));
+    rows.reserve(table.rows.size());
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QVariantList cells = table.rows[r];
+        QVariantList values;
+        values.reserve(spec.fields.size());
+        for (int i = 0; i < spec.fields.size(); ++i) {
+            ImportValue v;
+            QString error;
+            if (i == 0)
+                v.bound = QStringLiteral("GH%1%2").arg(2026).arg(r + 1, 5, 10, QLatin1Char('0'));
+            else if (!columns[size_t(i)].convert(cells.value(at[i]), ImportUse::Insert, v, error)) {
+                std::fprintf(stderr, "convert: %s\n", qPrintable(error));
+                return false;
+            }
+            values << v.bound;
+        }
+        rows << values;
+    }
+    return true;
+}
+
+// The same values converted as the run converts them, inserted by one prepared statement per row.
+bool bareLoop(Connection& c, const WorkbookTable& table, const ImportRunSpec& spec, double& ms) {
+    QList<QVariantList> rows;
+    if (!convertedRows(table, spec, rows)) return false;
+    QStringList quoted, marks;
+    for (const QString& f : spec.fields) {
+        quoted << SqlDialect::quote(f);
+        marks << QStringLiteral("?");
+    }
+    QElapsedTimer t;
+    t.start();
+    TransactionGuard tx(c);
+    const ExecResult r = c.executeEach(
+        QStringLiteral("INSERT INTO \"会员信息表\" (%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')), rows);
+    if (!r || !tx.commit()) {
+        std::fprintf(stderr, "bare loop: %s\n", qPrintable(r.error));
+        return false;
+    }
+    ms = t.nsecsElapsed() / 1e6;
+    return true;
+}
+
+// A whole import of 160,000 members x 30 columns (20 paired): the read, then the run, with the
+// peak memory of the read and of read and run together, both above the process's memory before
+// the read; then the run's rows inserted bare, set-based, through the C interface.
+int importPeak(const char* engine, Connection& c, const QString& path, const QString& form, const ImportRunSpec& spec) {
+    if (!emptyMembers(c)) return 1;
     malloc_trim(0);
     const qint64 before = statusKiB("VmRSS:");
     resetPeak();
@@ -250,7 +349,7 @@ int importPeak(const char* engine, Connection& c, const ImportRunSpec& spec) {
     t.start();
     WorkbookReader reader;
     std::optional<WorkbookTable> table;
-    if (reader.open(path)) table = reader.readRange(QStringLiteral("sheet1"));
+    if (reader.open(path)) table = reader.readRange(reader.sheetNames().value(0));
     if (!table) {
         std::fprintf(stderr, "read: %s\n", qPrintable(reader.errorText()));
         return 1;
@@ -261,16 +360,39 @@ int importPeak(const char* engine, Connection& c, const ImportRunSpec& spec) {
     const ImportRunResult r = ExcelImportStore(c).run(spec, *table);
     const double runMs = t.nsecsElapsed() / 1e6;
     const qint64 whole = statusKiB("VmHWM:") - before;
-    if (r.outcome != ImportRunResult::Outcome::Done || r.inserted != rows) {
+    if (r.outcome != ImportRunResult::Outcome::Done || r.inserted != table->rows.size()) {
         std::fprintf(stderr, "run: %s\n", qPrintable(r.message));
         return 1;
     }
-    std::printf("bench_import, %s: whole import of %d rows x %d columns (%d paired)\n", engine, rows,
-                int(kTitles.size() + kUnpaired.size()), int(kFields.size()));
+    QList<QVariantList> rows;
+    double bare = 0;
+    if (!convertedRows(*table, spec, rows) || !emptyMembers(c) || !bareSetInsert(c, rows, spec.fields, bare)) return 1;
+    std::printf("bench_import, %s: whole import of %lld rows x %lld columns (%d paired), %s\n", engine,
+                qlonglong(table->rows.size()), qlonglong(table->titles.size()), int(spec.fields.size()),
+                qPrintable(form));
     std::printf("  read %8.0f ms, peak %6.0f MB above the %.0f MB before it\n", readMs, read / 1024.0, before / 1024.0);
     std::printf("  run  %8.0f ms, peak of read and run %6.0f MB (%.2fx the read's; goal 1.5x)\n", runMs, whole / 1024.0,
                 double(whole) / double(qMax<qint64>(read, 1)));
+    std::printf("  bare set-based insert of its rows %8.0f ms (run / bare: %.2f; goal 1.5)\n", bare, runMs / bare);
     return 0;
+}
+
+// The whole import of each workbook bench/make-import-workbooks.py wrote into LUMETRA_BENCH_WORKBOOKS
+// (openpyxl's form, and LibreOffice's where soffice made it); without it, of one the project's
+// writer makes.
+int importPeaks(const char* engine, Connection& c, ImportRunSpec spec) {
+    const QString folder = qEnvironmentVariable("LUMETRA_BENCH_WORKBOOKS");
+    if (folder.isEmpty()) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+        if (!writeWorkbook(path, benchScaled(160000), true)) return 1;
+        return importPeak(engine, c, path, QStringLiteral("the project's writer"), spec);
+    }
+    spec.titles = spec.fields;  // the script's titles are the field names
+    int rc = 0;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("members-*.xlsx")}, QDir::Files, QDir::Name))
+        rc |= importPeak(engine, c, QDir(folder).filePath(name), name, spec);
+    return rc;
 }
 
 int run(const char* engine, const QString& workbook) {
@@ -315,7 +437,7 @@ int run(const char* engine, const QString& workbook) {
             return 1;
         }
         double bare = 0;
-        if (!emptyMembers(c) || !bareLoop(c, *table, bare)) return 1;
+        if (!emptyMembers(c) || !bareLoop(c, *table, spec, bare)) return 1;
         bares << bare;
     }
     const double run = benchMedian(runs), bare = benchMedian(bares);
@@ -324,7 +446,7 @@ int run(const char* engine, const QString& workbook) {
     std::printf("  workbook read                     %8.0f ms\n", benchMedian(reads));
     std::printf("  append run (convert, number, write) %6.0f ms\n", run);
     std::printf("  bare prepared insert per row      %8.0f ms (run / bare: %.2f)\n", bare, run / bare);
-    return importPeak(engine, c, spec);
+    return importPeaks(engine, c, spec);
 }
 
 }  // namespace

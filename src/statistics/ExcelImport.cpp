@@ -45,9 +45,12 @@ QDateTime serialDate(double serial, bool date1904) {
     return WorkbookReader::serialDateTime(serial, date1904);
 }
 
-// Whether a text holds any digit (full-width ones included).
-bool hasDigit(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+// Whether a text holds a number in any script: digits (full-width ones included), other
+// numerals (Ⅻ, ①) and the Chinese numerals, plain and financial.
+bool hasNumber(const QString& text) {
+    static const QString chinese =
+        QStringLiteral("〇零一二三四五六七八九十百千万亿两兩萬億壹贰貳叁參肆伍陆陸柒捌玖拾佰仟");
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isNumber() || chinese.contains(c); });
 }
 
 // A number's text with its full-width digits, point and signs in their ASCII forms.
@@ -67,14 +70,37 @@ QString narrowNumber(const QString& text) {
     return s;
 }
 
+// A date cell's text in the program's own form: "2016-3-5", "2016-3-5 14:30:00", or "8:24:00"
+// for a time of day alone (the day before the first serial day).
 QString dateText(const QDateTime& dt) {
-    return FormatDateText(dt, dt.time() == QTime(0, 0));
+    const QTime time = dt.time();
+    const QString clock = QStringLiteral("%1:%2:%3")
+                              .arg(time.hour())
+                              .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                              .arg(time.second(), 2, 10, QLatin1Char('0'));
+    if (dt.date() == emptyDate().date() && time != QTime(0, 0)) return clock;
+    const QString day = FormatDateText(dt, true);
+    return time == QTime(0, 0) ? day : day + QLatin1Char(' ') + clock;
+}
+
+bool isImportBlank(QChar c) {
+    const char16_t u = c.unicode();
+    return c.isSpace() || (u >= u'\u200B' && u <= u'\u200D') || u == u'\uFEFF';
 }
 
 const QString kInsertEmptyDate = QStringLiteral("1900-1-1 0:0:0");
 const QString kUpdateEmptyDate = QStringLiteral("1899-12-30");
 
 }  // namespace
+
+QString removeImportBlanks(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), isImportBlank)) return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!isImportBlank(c)) out += c;
+    return out;
+}
 
 QString CheckImportRange(const ImportRangeInput& in) {
     if (in.workbook.isEmpty()) return QStringLiteral("请选择要导入的 EXCEL文档！");
@@ -236,25 +262,25 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, boo
     };
     QString reason;
     if (!importCellText(cell, value.text, reason)) return refuse(reason);
+    const bool textCell = cell.typeId() == QMetaType::QString;
     // A date is read from the text as it stands: without its blanks "2016-3-5 8:05" would lose its time.
     QVariant dateSource;
-    if (dateTitle || kind == FieldKind::DateTime)
-        dateSource = cell.typeId() == QMetaType::QString ? QVariant(value.text) : cell;
+    if (dateTitle || kind == FieldKind::DateTime) dateSource = textCell ? QVariant(value.text) : cell;
     QDateTime sourceDate;  // dateSource as a date, when it is known already
-    if (use == ImportUse::Insert) value.text.remove(QLatin1Char(' '));
+    // The blank rule of new rows holds for the workbook's texts, not for a text made here from a
+    // number or a date ("2016-3-5 14:30:00" keeps its blank).
+    if (use == ImportUse::Insert && textCell) value.text = removeImportBlanks(value.text);
+    const QString early = QStringLiteral("“%1”早于1900年，不是有效的日期");
     if (dateTitle) {
         const QDateTime dt = importCellDate(dateSource, date1904);
+        if (dt.isValid() && dt.date().year() < 1900) return refuse(early.arg(value.text));
         bool formatted = false;
         if (use == ImportUse::Insert) {
-            // Only a text without any digit stands for no date; another that is none is refused.
-            if (!dt.isValid() && hasDigit(value.text))
+            // Only a text without any number stands for no date; another that is none is refused.
+            if (!dt.isValid() && hasNumber(value.text))
                 return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
             value.text = dt.isValid() ? FormatDateText(dt, false) : kInsertEmptyDate;
             formatted = dt.isValid();
-            if (value.text.startsWith(QStringLiteral("100"))) {
-                value.text = kInsertEmptyDate;
-                formatted = false;
-            }
         } else if (value.text.isEmpty()) {
             value.text = kUpdateEmptyDate;
         } else if (!dt.isValid()) {
@@ -266,8 +292,8 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, boo
         dateSource = value.text;
         if (formatted && readsBackAsItself(dt)) sourceDate = dt;
     }
-    // The zero rule of new rows: a text without any digit (an empty one too) stores 0.
-    if (use == ImportUse::Insert && isNumericKind(kind) && !hasDigit(value.text)) value.text = QStringLiteral("0");
+    // The zero rule of new rows: a text without any number in any script (an empty one too) stores 0.
+    if (use == ImportUse::Insert && isNumericKind(kind) && !hasNumber(value.text)) value.text = QStringLiteral("0");
 
     switch (kind) {
         case FieldKind::Integer:
@@ -304,6 +330,8 @@ bool convertCell(const QVariant& cell, const QString& title, bool dateTitle, boo
             }
             const QDateTime dt = sourceDate.isValid() ? sourceDate : importCellDate(dateSource, date1904);
             if (!dt.isValid()) return refuse(QStringLiteral("“%1”不是有效的日期").arg(value.text));
+            // Under a date title the cell's year was checked above; 1899-12-30 is the empty date written for it.
+            if (!dateTitle && dt.date().year() < 1900) return refuse(early.arg(value.text));
             value.bound = dt;
             return true;
         }

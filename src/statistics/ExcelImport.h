@@ -55,9 +55,14 @@ struct ImportValue {
     QVariant bound;
 };
 
+// The text without its blanks: every Unicode white space (U+3000 and U+00A0 among them) and the
+// zero-width characters U+200B to U+200D and U+FEFF. The one blank rule of new rows' texts and of
+// condition values on both sides.
+QString removeImportBlanks(const QString& text);
+
 // The text of a cell as an import reads it: a number as its decimal text without exponent,
-// a date as "2016-3-5" (with the time of day when it has one). False with `error` for a number of
-// sixteen or more integral digits, which the workbook has already rounded.
+// a date as "2016-3-5", "2016-3-5 14:30:00" with its time of day, "8:24:00" for a time alone. False with `error` for a
+// number of sixteen or more integral digits, which the workbook has already rounded.
 bool importCellText(const QVariant& cell, QString& text, QString& error);
 // A cell as a date: a date cell, a number as a serial day of the workbook's date system, or a
 // text in the stored form, "2016-3-5 0:0:0", "2016/3/5", "95-11-29" or "2016年3月5日". Invalid
@@ -69,8 +74,9 @@ FieldKind importKindOf(const QString& table, const QString& field);
 // The value of a workbook cell under `title` for `field` of `table`; false with `error`
 // ("“<title>”列的值…") when the row cannot be written. Money is read as a money box reads it,
 // also with ¥ or 元; a number text may have full-width digits; the zero rule of new rows (and
-// the empty date of a date title) holds only for a text without any digit: another text that
-// is no number, amount or date refuses the row.
+// the empty date of a date title) holds only for a text without any number in any script (a
+// Chinese numeral is one): another text that is no number, amount or date refuses the row, as
+// does a date before 1900.
 bool importValue(const QVariant& cell, const QString& title, const QString& table, const QString& field, ImportUse use,
                  ImportValue& value, QString& error);
 // The same for a target column of that kind, serial days counted in the workbook's system.

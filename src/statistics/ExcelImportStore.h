@@ -28,18 +28,17 @@ struct ImportRunResult {
     enum class Outcome { Done, Refused, Failed, Cancelled };
     Outcome outcome = Outcome::Refused;
     QString message;  // why nothing was written; empty when done
-    QStringList log;  // one line per inserted row or updated field, in row order
+    QStringList log;  // one line per inserted row or updated field, in row order (the last ones)
     int inserted = 0;
     int updated = 0;
-    QStringList memberNumbers;  // 会员编号 of the rows written
+    QStringList memberNumbers;  // 会员编号 of the rows written; empty when over a thousand (any members)
 };
 
 // Runs an import in named steps (ImportRowReader reads and checks the rows, ImportConditions
 // resolves their conditions, ImportNumbering numbers the new ones, ImportBatchWriter writes them
-// in batches and logs them): every row is converted and numbered before the first write, then
-// all rows are written in one transaction, or none (a row that cannot be converted, a refusal
-// of the engine, a cancel). `progress` (rows written, rows) is called after each batch; false
-// cancels.
+// and logs them), a step of rows at a time, all in one transaction: every row is written, or
+// none (a row that cannot be converted, a refusal of the engine, a cancel). `progress` (rows
+// written, rows) is called after each step; false cancels.
 class ExcelImportStore {
 public:
     explicit ExcelImportStore(Connection& connection) : m_c(connection) {}

@@ -213,6 +213,8 @@ ExcelImportWindow::ExcelImportWindow(Kind kind, QWidget* parent) : QDialog(paren
     m_log = new QPlainTextEdit(QStringLiteral("执行状态输出"), this);
     m_log->setObjectName(QStringLiteral("编辑框_状态输出"));
     m_log->setReadOnly(true);
+    // The log keeps growing over the runs of one opening, its oldest lines dropped past this.
+    m_log->setMaximumBlockCount(10000);
     auto* notes = new QPlainTextEdit(QString::fromUtf8(update ? kUpdateNotes : kAppendNotes), this);
     notes->setObjectName(QStringLiteral("编辑框_说明"));
     notes->setReadOnly(true);

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "statistics/ImportRowReader.h"
 
@@ -21,17 +20,24 @@ public:
 
     // Whether an update sets any field (keys are never written).
     bool updatesFields() const { return !m_updated.isEmpty(); }
-    // Writes from the first, new rows `batch` to a statement; `progress` (writes done, writes)
-    // is called after each report's worth, and false from it sets `cancelled` and stops. -1 when
-    // all were written; else the index of the write that failed (or of the first of its
-    // statement) with the engine's `error`.
-    int write(const QList<ImportWrite>& writes, int batch, const std::function<bool(int, int)>& progress,
-              QString& error, bool& cancelled);
-    // The log of the first `upTo` writes: a statement line for a new row, a line per field for an
-    // update; the last of them failed when `lastFailed`.
-    QStringList logLines(const QList<ImportWrite>& writes, int upTo, bool lastFailed) const;
+    // Writes from the first, new rows `perStatement` to a statement. -1 when all were written;
+    // else the index of the write that failed (or of the first of its statement) with the
+    // engine's `error`.
+    int write(const QList<ImportWrite>& writes, int perStatement, QString& error);
 
-    static constexpr int kRowsPerStep = 200;  // rows between two progress reports (and cancel checks)
+    // How the run's log lines end: the writes stored, or undone with the run (the last write,
+    // the one refused, then says so).
+    enum class Ending { Written, Undone };
+    // Adds the log of the first `upTo` writes to the run's: a statement line for a new row, a
+    // line per field for an update. The last kLogKept lines are kept.
+    void log(const QList<ImportWrite>& writes, int upTo);
+    // The run's log lines, ended as `ending` says; after an undone run the first line names
+    // `refusedSheetRow`, and lines before the kept ones are counted.
+    QStringList logLines(Ending ending, int refusedSheetRow = 0) const;
+    void clearLog();
+
+    static constexpr int kRowsPerStep = 200;  // rows a run converts and writes at a time
+    static constexpr int kLogKept = 2000;
 
 private:
     Connection& m_c;
@@ -41,6 +47,13 @@ private:
     QString m_rowMarks;  // "(?,?,…)"
     QList<int> m_updated;
     QString m_update;
+    struct LogLine {
+        QString text;  // without its ending
+        bool update = false;
+    };
+    QList<LogLine> m_log;
+    qsizetype m_logDropped = 0;
+    qsizetype m_lastWriteLines = 0;  // the lines of the last write logged
 };
 
 }  // namespace lumetra

@@ -42,6 +42,12 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
             refusal = QStringLiteral("%1中没有字段“%2”，请重新读入接收字段！").arg(spec.table, f);
             return std::nullopt;
         }
+    for (int i = 0; i < m; ++i)
+        if (spec.fields.indexOf(spec.fields[i]) < i) {
+            refusal = QStringLiteral("字段“%1”被选择了两次，每个字段只能接收一列，请重新选择拟接收字段！")
+                          .arg(spec.fields[i]);
+            return std::nullopt;
+        }
     for (const QString& f : spec.fields)
         if (ColumnCatalogue::isEngineNumbered(spec.table, f)) {
             refusal = QStringLiteral("%1由数据库自动编号，不能导入！").arg(f);
@@ -113,8 +119,7 @@ bool ImportRowReader::conditionValue(const QVariantList& row, int sheetRow, bool
         refusal = importSheetRowText(sheetRow) + QStringLiteral("“%1”列的值").arg(m_conditionTitle) + error;
         return false;
     }
-    stored = shown;
-    stored.remove(QLatin1Char(' '));
+    stored = removeImportBlanks(shown);
     // An empty cell, or blanks alone, is no value to look for.
     if (integer || stored.isEmpty()) return true;
     ImportValue v;
@@ -129,7 +134,15 @@ bool ImportRowReader::conditionValue(const QVariantList& row, int sheetRow, bool
 QString ImportRowReader::memberCell(const QVariantList& row) const {
     QString member, error;
     importCellText(cellAt(row, m_memberColumn), member, error);
-    return member.trimmed();
+    return removeImportBlanks(member);
+}
+
+QString ImportRowReader::sheetMember(const QVariantList& row) const {
+    const int pair = pairOf(kMemberNumber);
+    if (pair < 0) return memberCell(row);
+    QString member, error;
+    importCellText(cellAt(row, m_columns[pair]), member, error);
+    return removeImportBlanks(member);
 }
 
 bool ImportRowReader::checkKey(const ImportWrite& w, QString& refusal) const {

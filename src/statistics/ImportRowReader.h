@@ -36,7 +36,7 @@ class ImportRowReader {
 public:
     // The reader for a run's settings and the workbook's titles; nothing, with the refusal, when they
     // names a table, field or column that is not there, a column the engine numbers (会员ID), or
-    // numbers per member without a 会员编号 column.
+    // numbers per member without a 会员编号 column, or a field paired twice.
     static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal,
                                                bool date1904 = false);
 
@@ -44,12 +44,14 @@ public:
     // numbering step fills it); false with the refusal naming `w.sheetRow`.
     bool read(const QVariantList& row, bool numbered, ImportWrite& w, QString& refusal);
     // The row's condition value as the sheet shows it (`shown`) and in the form a new row would
-    // store it (`stored`: blanks removed, the field's own form; compared as whole numbers, the
+    // store it (`stored`: without its blanks, the field's own form; compared as whole numbers, the
     // text without blanks); false with the refusal naming the sheet row.
     bool conditionValue(const QVariantList& row, int sheetRow, bool integer, QString& shown, QString& stored,
                         QString& refusal);
-    // The row's 会员编号 cell, blanks trimmed, for numbers made per member.
+    // The row's 会员编号 cell (the column of that title), without its blanks, for numbers made per member.
     QString memberCell(const QVariantList& row) const;
+    // The 会员编号 the row gives: the cell of the column paired with 会员编号, else memberCell.
+    QString sheetMember(const QVariantList& row) const;
     // A new row needs its key: false with the refusal when the first value is empty.
     bool checkKey(const ImportWrite& w, QString& refusal) const;
     // The place of a field among the pairs, -1 when it is not paired.

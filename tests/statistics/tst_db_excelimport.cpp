@@ -241,6 +241,69 @@ private slots:
         QVERIFY(textOf(w, QStringLiteral("编辑框_状态输出")).endsWith(prompts->messages.first() + QLatin1Char('\n')));
     }
 
+    // A cell is stored as the sheet shows it or refused naming its row and column, by the append
+    // and by the update alike: money in Chinese numerals and dates before 1900 refuse, a text with
+    // no number at all is a money column's 0 on append, and a date-time or time cell under a text
+    // column keeps the program's own form with its blank.
+    void cellsStoredAsShownOrRefused_data() {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("title");  // of the sheet's column, and the target field
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("result");  // the stored text, or "!" and the message
+        const auto at = [](int y, int m, int d, int h, int min) { return QDateTime(QDate(y, m, d), QTime(h, min)); };
+        for (const bool update : {false, true}) {
+            const QString use = update ? QStringLiteral("update: ") : QStringLiteral("append: ");
+            QTest::newRow(qPrintable(use + "Chinese numerals")) << update << "月固定收入" << QVariant("五百元")
+                                                                << "!EXCEL第2行“月固定收入”列的值“五百元”不是0至999,"
+                                                                   "999,999.99之间的金额！";
+            QTest::newRow(qPrintable(use + "financial numerals"))
+                << update << "月固定收入" << QVariant("壹佰元")
+                << "!EXCEL第2行“月固定收入”列的值“壹佰元”不是0至999,999,999.99之间的金额！";
+            QTest::newRow(qPrintable(use + "a year below 1900"))
+                << update << "出生日期" << QVariant("1005-3-4")
+                << "!EXCEL第2行“出生日期”列的值“1005-3-4”早于1900年，不是有效的日期！";
+            QTest::newRow(qPrintable(use + "the day before 1900"))
+                << update << "出生日期" << QVariant("1899-12-31")
+                << "!EXCEL第2行“出生日期”列的值“1899-12-31”早于1900年，不是有效的日期！";
+            QTest::newRow(qPrintable(use + "a date-time cell in a text column"))
+                << update << "备注" << QVariant(at(2016, 3, 5, 14, 30)) << "2016-3-5 14:30:00";
+            // The writer counts 1899-12-31 as the day before the first serial day (Excel's 1900-01-00).
+            QTest::newRow(qPrintable(use + "a time cell in a text column"))
+                << update << "备注" << QVariant(at(1899, 12, 31, 8, 24)) << "8:24:00";
+        }
+        QTest::newRow("append: no number at all is 0") << false << "月固定收入" << QVariant("abc") << "0";
+    }
+    void cellsStoredAsShownOrRefused() {
+        QFETCH(bool, update);
+        QFETCH(QString, title);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, result);
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        if (update)
+            exec(
+                QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"备注\", \"月固定收入\") VALUES ('K1', "
+                               "'旧', 7)"));
+        const QString file = path(QStringLiteral("cells.xlsx"));
+        writeSheet(file, {{"会员编号", title}, {"K1", cell}});
+        std::unique_ptr<ExcelImportWindow> w;
+        if (update)
+            w = std::make_unique<ExcelUpdateImportWindow>();
+        else
+            w = std::make_unique<ExcelAppendImportWindow>();
+        prepare(*w, file, 2, {"会员编号", title}, {"会员编号", title});
+        setCombo(*w, QStringLiteral("组合框_是否自动编号"), QStringLiteral("否"));
+        click(*w, QStringLiteral("按钮_执行导入"));
+        const QString stored = QStringLiteral("SELECT %1 FROM \"会员信息表\"").arg(SqlDialect::quote(title));
+        if (result.startsWith(QLatin1Char('!'))) {
+            QCOMPARE(prompts->messages, QStringList({result.mid(1)}));
+            QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"备注\", \"月固定收入\" FROM \"会员信息表\"")),
+                     update ? QStringList({"K1|旧|7"}) : QStringList());
+            return;
+        }
+        QCOMPARE(prompts->messages, QStringList());
+        QCOMPARE(column(stored), QStringList({result}));
+    }
+
     // A workbook whose formulas were never computed refuses the run, naming the cell; the
     // values LibreOffice computed and stored arrive as they are.
     void formulaCellsImportTheirStoredResults_data() {
@@ -582,8 +645,8 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT count(*) FROM \"家庭成员表\"")), QStringList({"0"}));
     }
 
-    // Yearly numbers go on from the table's highest of this year; an integer condition that is no
-    // number finds no row; the row found keeps its member.
+    // Yearly numbers go on from the table's highest of this year; an empty integer condition
+    // finds no row; the row found keeps its member.
     void yearlyNumbersAndIntegerConditions() {
         seedMembers({"M1", "M3", "M4"});
         exec(QStringLiteral("DELETE FROM \"考勤记录表\""));
@@ -602,7 +665,7 @@ private slots:
         WorkbookTable rows;
         rows.titles = spec.titles;
         rows.rows = {{QString("KQ20160007"), QString("M2"), 2.0, QString("更新")},
-                     {QString(), QString("M3"), QString("abc"), QString("新")},
+                     {QString(), QString("M3"), QVariant(), QString("新")},
                      {QString(), QString("M4"), 5.0, QString("新")}};
         rows.rowNumbers = {2, 3, 4};
         const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
@@ -642,9 +705,14 @@ private slots:
         const int sheetRow = refused < 100 ? refused + 2 : refused + 3;
         QCOMPARE(result.message,
                  QStringLiteral("EXCEL第%1行写入失败，全部导入已撤销：会员编号 GH0005 已存在").arg(sheetRow));
-        QCOMPARE(result.log.size(), refused + 1);
-        QVERIFY(result.log.last().endsWith(QStringLiteral("插入失败")));
-        QVERIFY(result.log.first().endsWith(QStringLiteral("插入成功")));
+        // Nothing is stored: the first line names the refused row, and no line claims a write.
+        QCOMPARE(result.log.size(), refused + 2);
+        QCOMPARE(result.log.first(),
+                 QStringLiteral("EXCEL第%1行写入失败，全部导入已撤销，以下各行均未写入：").arg(sheetRow));
+        QVERIFY(result.log.last().endsWith(QStringLiteral("  结果：插入失败")));
+        QVERIFY2(result.log.last().contains(QStringLiteral("'GH0005'")), qPrintable(result.log.last()));
+        for (int i = 1; i <= refused; ++i)
+            QVERIFY2(result.log[i].endsWith(QStringLiteral("  结果：未写入（导入已撤销）")), qPrintable(result.log[i]));
         QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
     }
 
@@ -693,15 +761,17 @@ private slots:
         QVERIFY(tx.active());
         ImportBatchWriter writer(*db.connection, QStringLiteral("会员信息表"), {"会员编号", "姓名"}, QString());
         QString error;
-        bool cancelled = true;
-        QCOMPARE(writer.write(writes, batch, {}, error, cancelled), failed);
-        QVERIFY(!cancelled);
+        QCOMPARE(writer.write(writes, batch, error), failed);
         QVERIFY(!error.isEmpty());
-        const QStringList log = writer.logLines(writes, failed + 1, true);
-        QCOMPARE(log.size(), failed + 1);
-        QCOMPARE(log.first(),
-                 QStringLiteral("语句：INSERT INTO 会员信息表(会员编号,姓名) VALUES('A1','某')  结果：插入成功"));
+        writer.log(writes, failed + 1);
+        const QStringList log = writer.logLines(ImportBatchWriter::Ending::Undone, 5);
+        QCOMPARE(log.size(), failed + 2);
+        QCOMPARE(log.first(), QStringLiteral("EXCEL第5行写入失败，全部导入已撤销，以下各行均未写入："));
+        QCOMPARE(log[1], QStringLiteral("语句：INSERT INTO 会员信息表(会员编号,姓名) VALUES('A1','某')  "
+                                        "结果：未写入（导入已撤销）"));
         QVERIFY(log.last().endsWith(QStringLiteral("插入失败")));
+        QCOMPARE(writer.logLines(ImportBatchWriter::Ending::Written)[0],
+                 QStringLiteral("语句：INSERT INTO 会员信息表(会员编号,姓名) VALUES('A1','某')  结果：插入成功"));
     }
 
     // A condition value finds the stored row by what the sheet shows: whole numbers by their exact
@@ -754,6 +824,129 @@ private slots:
         const ImportRunResult r = ExcelImportStore(*db.connection).run(spec, rows);
         QCOMPARE(r.message, QString());
         QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"姓名\", COALESCE(\"身份证号\", '') FROM "
+                                       "\"会员信息表\" ORDER BY \"会员编号\"")),
+                 after);
+    }
+
+    // An insert-or-update run through the window: one condition value is one person. Blanks of
+    // every kind on either side compare as none, whole numbers compare by their digits or refuse,
+    // and a value given twice for two people refuses the run naming both rows; nothing is written
+    // then.
+    void updateFindsTheOnePerson_data() {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("numbering");
+        QTest::addColumn<QList<QStringList>>("sheet");  // 会员编号, 姓名, 身份证号, 联系电话
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("after");  // 会员编号|姓名|身份证号|联系电话; empty: as seeded
+        const QStringList seeded{"GH0001|张三|11010519491231002X|13800000001", "GH0002|John Smith|2|13800000002",
+                                 "GH0003|李 四|3|", "GH0004|李四|4|"};
+        const auto with = [&seeded](int i, const QString& row) {
+            QStringList out = seeded;
+            if (i < out.size())
+                out[i] = row;
+            else
+                out << row;
+            return out;
+        };
+        const QString x = QStringLiteral("11010519491231002X");
+        QTest::newRow("a full-width blank in the sheet")
+            << "身份证号"
+            << "文本型"
+            << "是" << QList<QStringList>{{"x", "新名", QStringLiteral("\u3000") + x, "1"}} << ""
+            << with(0, "GH0001|新名|" + x + "|1");
+        QTest::newRow("a no-break space in the sheet")
+            << "身份证号"
+            << "文本型"
+            << "是" << QList<QStringList>{{"x", "新名", x + QStringLiteral("\u00A0"), "1"}} << ""
+            << with(0, "GH0001|新名|" + x + "|1");
+        QTest::newRow("a zero-width space in the sheet")
+            << "身份证号"
+            << "文本型"
+            << "是" << QList<QStringList>{{"x", "新名", x.left(9) + QStringLiteral("\u200B") + x.mid(9), "1"}} << ""
+            << with(0, "GH0001|新名|" + x + "|1");
+        QTest::newRow("a blank inside the stored value")
+            << "姓名"
+            << "文本型"
+            << "是" << QList<QStringList>{{"x", QStringLiteral("John\u3000Smith"), "9", "1"}} << ""
+            << with(1, "GH0002|John Smith|9|1");
+        QTest::newRow("two stored values of one blank-free form")
+            << "姓名"
+            << "文本型"
+            << "是" << QList<QStringList>{{"x", "李四", "9", "1"}}
+            << "EXCEL第2行“姓名”列的值“李四”在会员信息表中对应 2 行，无法确定要更新哪一行，导入未执行！" << seeded;
+        QTest::newRow("whole numbers: blanks and a leading zero")
+            << "联系电话"
+            << "整数型"
+            << "是" << QList<QStringList>{{"x", "新名", "9", QStringLiteral("\u3000013800000002")}} << ""
+            << with(1, "GH0002|新名|9|13800000002");
+        QTest::newRow("whole numbers: an ID ending in X in the sheet")
+            << "联系电话"
+            << "整数型"
+            << "是" << QList<QStringList>{{"x", "新名", "9", "1380000000X"}}
+            << "EXCEL第2行“联系电话”列的值“1380000000X”不是整数，不能按整数型比较，请将字段类型选为文本型后重新导入！"
+            << seeded;
+        QTest::newRow("whole numbers: an ID ending in X stored")
+            << "身份证号"
+            << "整数型"
+            << "是" << QList<QStringList>{{"x", "新名", "2", "1"}}
+            << "会员信息表中“身份证号”的值“11010519491231002X”（会员编号 GH0001）不是整数，不能按整数型比较，"
+               "请将字段类型选为文本型！"
+            << seeded;
+        QTest::newRow("one new value twice, numbered")
+            << "身份证号"
+            << "文本型"
+            << "是" << QList<QStringList>{{"x", "甲一", "5", "1"}, {"x", "乙二", "5", "2"}}
+            << "EXCEL第2行和第3行的“身份证号”列的值同为“5”，自动编号时同一个值只能对应一个人，导入未执行！" << seeded;
+        QTest::newRow("one new value twice, two member numbers")
+            << "身份证号"
+            << "文本型"
+            << "否" << QList<QStringList>{{"K021", "甲一", "5", "1"}, {"K022", "乙二", " 5", "2"}}
+            << "EXCEL第2行和第3行的“身份证号”列的值同为“ 5”，会员编号却不同（“K021”与“K022”），导入未执行！" << seeded;
+        QTest::newRow("one stored value twice, two member numbers")
+            << "身份证号"
+            << "文本型"
+            << "否" << QList<QStringList>{{"GH0002", "甲一", "2", "1"}, {"GH0009", "乙二", "2", "2"}}
+            << "EXCEL第2行和第3行的“身份证号”列的值同为“2”，会员编号却不同（“GH0002”与“GH0009”），导入未执行！"
+            << seeded;
+        QTest::newRow("one value twice for one member number")
+            << "身份证号"
+            << "文本型"
+            << "否" << QList<QStringList>{{"K021", "甲一", "5", "1"}, {"K021", "乙二", "5", "2"}} << ""
+            << with(4, "K021|乙二|5|2");
+        QTest::newRow("a member number twice for two people")
+            << "身份证号"
+            << "文本型"
+            << "否" << QList<QStringList>{{"K021", "甲一", "5", "1"}, {"K021", "乙二", "6", "2"}}
+            << "EXCEL第3行的会员编号“K021”与第2行重复，导入未执行！" << seeded;
+    }
+    void updateFindsTheOnePerson() {
+        QFETCH(QString, condition);
+        QFETCH(QString, type);
+        QFETCH(QString, numbering);
+        QFETCH(QList<QStringList>, sheet);
+        QFETCH(QString, message);
+        QFETCH(QStringList, after);
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        exec(QStringLiteral(
+            "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"身份证号\", \"联系电话\") VALUES "
+            "('GH0001', '张三', '11010519491231002X', '13800000001'), ('GH0002', 'John Smith', '2', '13800000002'), "
+            "('GH0003', '李 四', '3', ''), ('GH0004', '李四', '4', NULL)"));
+        const QStringList pairs{"会员编号", "姓名", "身份证号", "联系电话"};
+        Sheet cells{{"会员编号", "姓名", "身份证号", "联系电话"}};
+        for (const QStringList& row : sheet) cells << QVariantList(row.cbegin(), row.cend());
+        const QString file = path(QStringLiteral("update.xlsx"));
+        writeSheet(file, cells);
+        ExcelUpdateImportWindow w;
+        prepare(w, file, int(cells.size()), pairs, pairs);
+        setCombo(w, QStringLiteral("组合框_接收条件列"), condition);
+        setCombo(w, QStringLiteral("组合框_条件供值列"), condition);
+        setCombo(w, QStringLiteral("组合框_字段类型"), type);
+        setCombo(w, QStringLiteral("组合框_是否自动编号"), numbering);
+        setCombo(w, QStringLiteral("组合框_排序列"), QStringLiteral("联系电话"));
+        click(w, QStringLiteral("按钮_执行导入"));
+        QCOMPARE(prompts->messages, message.isEmpty() ? QStringList() : QStringList({message}));
+        QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"姓名\", \"身份证号\", COALESCE(\"联系电话\", '') FROM "
                                        "\"会员信息表\" ORDER BY \"会员编号\"")),
                  after);
     }
@@ -811,7 +1004,7 @@ private slots:
         seedMembers();
         appContext().importExcludedFields.clear();  // as the main menu and the statistics hub open it
         const QString file = path(QStringLiteral("identity.xlsx"));
-        writeSheet(file, {{"会员编号", "姓名", "会员ID"}, {"x", "甲", 11.0}, {"x", "乙", 12.0}});
+        writeSheet(file, {{"会员编号", "姓名", "会员ID"}, {"x", "甲", 11.0}, {"y", "乙", 12.0}});
         for (const bool update : {false, true}) {
             std::unique_ptr<ExcelImportWindow> w;
             if (update)

@@ -123,6 +123,9 @@ private slots:
                                                << "身份证号" << ins << "123456789012345" << QVariant("123456789012345");
         QTest::newRow("spaces go on insert") << QVariant(" 张 三 ") << "姓名"
                                              << "姓名" << ins << "张三" << QVariant("张三");
+        QTest::newRow("blanks of every kind go on insert")
+            << QVariant(QStringLiteral("\u3000张\u00A0三\u200B\uFEFF\t")) << "姓名"
+            << "姓名" << ins << "张三" << QVariant("张三");
         QTest::newRow("spaces stay on update") << QVariant(" 张 三 ") << "姓名"
                                                << "姓名" << upd << " 张 三 " << QVariant(" 张 三 ");
         QTest::newRow("42.0 is 42") << QVariant(42.0) << "人口"
@@ -161,6 +164,12 @@ private slots:
         QTest::newRow("no digit in an amount fails on update")
             << QVariant("abc") << "收入"
             << "月固定收入" << upd << "!“abc”不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("Chinese numerals in an amount fail on insert")
+            << QVariant("五百元") << "收入"
+            << "月固定收入" << ins << "!“五百元”不是0至999,999,999.99之间的金额" << none;
+        QTest::newRow("financial numerals in a number fail on insert")
+            << QVariant("叁") << "人口"
+            << "家庭人口数" << ins << "!不是有效的数字" << none;
         QTest::newRow("digits and letters in an amount fail") << QVariant("12abc") << "收入"
                                                               << "月固定收入" << ins << "!“12abc”不是0至" << none;
         QTest::newRow("half a cent past the largest, as a number")
@@ -187,9 +196,16 @@ private slots:
         QTest::newRow("date cell, time of day to the second")
             << QVariant(QDateTime(QDate(2016, 3, 5), QTime(14, 7, 9, 500))) << "出生时间"
             << "出生日期" << ins << "2016-3-5 14:7:9" << QVariant(at(2016, 3, 5, 14, 7, 9));
-        QTest::newRow("date cell in a year beginning with 100")
-            << QVariant(at(1005, 3, 5)) << "出生时间"
-            << "出生日期" << ins << "1900-1-1 0:0:0" << QVariant(at(1900, 1, 1));
+        QTest::newRow("date cell before 1900 fails") << QVariant(at(1005, 3, 5)) << "出生时间"
+                                                     << "出生日期" << ins << "!“1005-3-5”早于1900年" << none;
+        QTest::newRow("date cell before 1900 fails on update, plain title")
+            << QVariant(at(1899, 12, 31)) << "生日"
+            << "出生日期" << upd << "!早于1900年" << none;
+        QTest::newRow("a date-time cell into a text field keeps its blank")
+            << QVariant(at(2016, 3, 5, 14, 30)) << "备注"
+            << "备注" << ins << "2016-3-5 14:30:00" << QVariant("2016-3-5 14:30:00");
+        QTest::newRow("a time cell into a text field") << QVariant(at(1899, 12, 30, 8, 24)) << "备注"
+                                                       << "备注" << ins << "8:24:00" << QVariant("8:24:00");
         QTest::newRow("y-m-d text") << QVariant("2016-03-05") << "出生时间"
                                     << "出生日期" << ins << "2016-3-5 0:0:0" << QVariant(at(2016, 3, 5));
         QTest::newRow("y/m/d text") << QVariant("2016/3/5") << "出生时间"
@@ -205,6 +221,8 @@ private slots:
                                               << "入会时间" << ins << "1900-1-1 0:0:0" << QVariant(at(1900, 1, 1));
         QTest::newRow("no date on insert") << QVariant("明天") << "入会时间"
                                            << "入会时间" << ins << "1900-1-1 0:0:0" << QVariant(at(1900, 1, 1));
+        QTest::newRow("a date in Chinese numerals fails on insert") << QVariant("二〇一六年三月") << "入会时间"
+                                                                    << "入会时间" << ins << "!不是有效的日期" << none;
         QTest::newRow("two-digit year of the last century")
             << QVariant("95-11-29") << "出生时间"
             << "出生日期" << ins << "1995-11-29 0:0:0" << QVariant(at(1995, 11, 29));
@@ -311,6 +329,9 @@ private slots:
         QTest::newRow("no member column for per-member numbers")
             << "家庭成员表" << QStringList{"记录编号", "姓名"} << QStringList{"号", "姓名"}
             << "家庭成员表的记录编号由会员编号生成，EXCEL数据中必须有【会员编号】列！";
+        QTest::newRow("a field paired twice")
+            << "家庭成员表" << QStringList{"记录编号", "姓名", "姓名"} << QStringList{"号", "会员编号", "姓名"}
+            << "字段“姓名”被选择了两次，每个字段只能接收一列，请重新选择拟接收字段！";
         QTest::newRow("not a member table") << "收费明细表" << QStringList{"明细编号"} << QStringList{"号"}
                                             << "目标表名不正确，请从列表中选择要导入的数据表！";
     }
@@ -374,11 +395,21 @@ private slots:
         QCOMPARE(text.find(text.key(QString())).rows, 0);  // an empty text is no key
         text.add(QString(""), QStringLiteral("GH5"));
         QCOMPARE(text.find(QString("")).rows, 0);
+        // Blanks of any kind on either side compare as none.
+        text.add(QStringLiteral("John Smith"), QStringLiteral("GH6"));
+        QCOMPARE(text.find(text.key(QStringLiteral("John\u00A0Smith\u200B"))).member, QStringLiteral("GH6"));
+        QCOMPARE(text.find(text.key(QStringLiteral("\u3000李四"))).where, QVariant(QStringLiteral("李四")));
 
         ImportConditions whole(QStringLiteral("考勤记录表"), QStringLiteral("次数"), true);
         whole.add(qint64(12), QStringLiteral("M1"));
         QCOMPARE(whole.find(whole.key(QStringLiteral("12.0"))).rows, 1);
         QCOMPARE(whole.find(whole.key(QStringLiteral("abc"))).rows, 0);
+        // Digits, whatever their width, blanks and leading zeros; anything else is no whole number.
+        QCOMPARE(whole.key(QStringLiteral(" ０１２ ")), QStringLiteral("12"));
+        QCOMPARE(whole.key(QStringLiteral("-0")), QStringLiteral("0"));
+        for (const char* no : {"12.5", "11010519491231002X", "-", ".0", "1e3"})
+            QCOMPARE(whole.key(QString::fromUtf8(no)), QString());
+        QVERIFY(!whole.add(QStringLiteral("11010519491231002X"), QStringLiteral("M9")));
         // Exact digits: two 18-digit numbers that share one double stay apart.
         whole.add(QStringLiteral("110105194912310036"), QStringLiteral("M2"));
         QCOMPARE(whole.find(whole.key(QStringLiteral("110105194912310039"))).rows, 0);
