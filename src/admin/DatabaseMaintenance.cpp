@@ -238,14 +238,17 @@ ExecResult EmptySystemTables(Connection& connection) {
     // Every member row at once, then every table: a save that holds a member's row ends before,
     // and one that begins later finds its member gone.
     int emptied = 0;
-    return WriteUnit(connection).allMembers().tables(initialisedTables()).run([&]() -> WriteResult {
-        for (const QString& table : initialisedTables()) {
-            const ExecResult r = connection.execute(QStringLiteral("DELETE FROM ") + SqlDialect::quote(table));
-            if (!r) return r;
-            emptied += r.rowsAffected;
-        }
-        return ExecResult{true, emptied, {}};
-    });
+    return WriteUnit(connection)
+        .allMembers()
+        .tables(initialisedTables())
+        .run([&](const WriteUnit::Held&) -> WriteResult {
+            for (const QString& table : initialisedTables()) {
+                const ExecResult r = connection.execute(QStringLiteral("DELETE FROM ") + SqlDialect::quote(table));
+                if (!r) return r;
+                emptied += r.rowsAffected;
+            }
+            return ExecResult{true, emptied, {}};
+        });
 }
 
 }  // namespace lumetra

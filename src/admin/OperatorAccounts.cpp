@@ -57,19 +57,20 @@ QString ProposeOperatorNumber(Connection& connection, Recordset& rs) {
 }
 
 ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password) {
-    return requireRows(connection.execute(
-        QStringLiteral(
-            "INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", \"所属部门\", "
-            "\"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
-        {account.number, account.name, PasswordHash::hash(password), account.position, account.department,
-         account.rights}));
+    const QString hashed = PasswordHash::hash(password);
+    return WriteUnit(connection).run([&](const WriteUnit::Held&) -> WriteResult {
+        return requireRows(connection.execute(
+            QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", "
+                           "\"所属部门\", \"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
+            {account.number, account.name, hashed, account.position, account.department, account.rights}));
+    });
 }
 
 ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,
                           const QString& password) {
     const QString hashed = password.isEmpty() ? QString() : PasswordHash::hash(password);
     // The members he manages may follow a new name: every member row, before anything else.
-    return WriteUnit(connection).allMembers().run([&]() -> WriteResult {
+    return WriteUnit(connection).allMembers().run([&](const WriteUnit::Held&) -> WriteResult {
         const QVariant before = connection.scalar(
             QStringLiteral("SELECT \"用户名称\" FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number});
         ExecResult r;
@@ -97,8 +98,10 @@ ExecResult UpdateOperator(Connection& connection, const QString& number, const O
 }
 
 ExecResult DeleteOperator(Connection& connection, const QString& number) {
-    return requireRows(
-        connection.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number}));
+    return WriteUnit(connection).run([&](const WriteUnit::Held&) -> WriteResult {
+        return requireRows(
+            connection.execute(QStringLiteral("DELETE FROM \"用户权限信息表\" WHERE \"用户编号\" = ?"), {number}));
+    });
 }
 
 namespace {
@@ -118,9 +121,12 @@ bool ReadPasswordHash(Connection& connection, Recordset& rs, const QString& user
 }
 
 ExecResult WritePassword(Connection& connection, const QString& userName, const QString& password) {
-    return requireRows(connection.execute(
-        QStringLiteral("UPDATE %1 SET \"用户密码\" = ? WHERE \"用户名称\" = ?").arg(passwordTable(userName)),
-        {PasswordHash::hash(password), userName}));
+    const QString hashed = PasswordHash::hash(password);
+    return WriteUnit(connection).run([&](const WriteUnit::Held&) -> WriteResult {
+        return requireRows(connection.execute(
+            QStringLiteral("UPDATE %1 SET \"用户密码\" = ? WHERE \"用户名称\" = ?").arg(passwordTable(userName)),
+            {hashed, userName}));
+    });
 }
 
 bool ReadRightsCatalogue(Connection& connection, Recordset& rs, QStringList& names) {
@@ -146,11 +152,12 @@ ExecResult AssignManagerToMembers(Connection& connection, const QString& manager
     // A member gone meanwhile is passed over: the unit is repeated without the members it named.
     QStringList members = memberNumbers;
     for (;;) {
-        const WriteResult r = WriteUnit(connection).members(members, MemberHold::Change).run([&]() -> WriteResult {
-            return BulkStatements(connection)
-                .execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE %1"),
-                         QStringLiteral("\"会员编号\""), members, {manager});
-        });
+        const WriteResult r =
+            WriteUnit(connection).members(members, MemberHold::Change).run([&](const WriteUnit::Held&) -> WriteResult {
+                return BulkStatements(connection)
+                    .execute(QStringLiteral("UPDATE \"会员信息表\" SET \"管理人\" = ? WHERE %1"),
+                             QStringLiteral("\"会员编号\""), members, {manager});
+            });
         if (r.ok || r.vanished.isEmpty()) return r;
         for (const QString& gone : r.vanished) members.removeAll(gone);
     }

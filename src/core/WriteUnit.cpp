@@ -162,14 +162,14 @@ WriteResult WriteUnit::lockTables() {
     return ExecResult{true, 0, {}};
 }
 
-WriteResult WriteUnit::run(const std::function<WriteResult()>& write) {
+WriteResult WriteUnit::run(const std::function<WriteResult(const Held&)>& write) {
     TransactionGuard tx(m_c);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
     WriteResult r = holdMembers();
     if (r) r = lockTables();
     for (const auto& step : m_checks)
         if (r) r = step();
-    if (r) r = write();
+    if (r) r = write(Held());
     if (r && !tx.commit()) r = ExecResult{false, 0, m_c.lastError()};
     return r;
 }

@@ -38,8 +38,24 @@ enum class MemberHold { Keep, Change, Remove };
 // Since every write takes its holds in the same order, two writes wait for each other and never
 // in a circle. The connection is never reopened inside the unit: a dropped connection fails it,
 // and trying again repeats the whole unit.
+//
+// Only a unit writes: the write run() calls is given the unit's Held, and every statement that
+// changes a row lies in a body that takes one (the write itself, or a routine it hands its Held
+// to); tst_layering refuses any other, but for the whole-database work (creation, upgrade,
+// backup and restore) that keeps its own transaction.
 class WriteUnit {
 public:
+    // Proof that the code holding it runs inside a unit, after its holds and checks.
+    class Held {
+    public:
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+    private:
+        friend class WriteUnit;
+        Held() = default;
+    };
+
     explicit WriteUnit(Connection& connection) : m_c(connection) {}
 
     // The members whose rows the write names (a member named twice is held once, the strongest).
@@ -57,7 +73,7 @@ public:
     // the unit, nothing written.
     WriteUnit& check(std::function<WriteResult()> step);
 
-    WriteResult run(const std::function<WriteResult()>& write);
+    WriteResult run(const std::function<WriteResult(const Held&)>& write);
 
     // The order in which the tables are locked; a table not listed comes after them, by name.
     static const QStringList& lockOrder();

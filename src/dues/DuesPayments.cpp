@@ -74,49 +74,54 @@ PaymentSaveResult SaveDuesPayment(Connection& c, const DuesPaymentInput& p, cons
     QStringList paid;
     // The header table's lock keeps the months check, the number and the inserts together.
     const WriteResult written =
-        WriteUnit(c).members({p.memberNumber}).tables({QStringLiteral("收费登记表")}).run([&]() -> WriteResult {
-            if (!paidMonths(c, p.memberNumber, months, paid)) return failed(c.lastError());
-            if (!paid.isEmpty()) {
-                result.outcome = PaymentSaveOutcome::Duplicate;
-                return failed(QStringLiteral("month paid"));
-            }
-            NumberSequence numbers = PaymentNumbers(c, savingYear);
-            const std::optional<QString> taken = numbers.take();
-            if (!taken) return failed(numbers.error());
-            const QString& number = *taken;
-            const QVariant owed = p.memberMonthlyDues.bound();
-            ExecResult r = requireRows(c.execute(
-                QStringLiteral("INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
-                               "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(), p.monthCount,
-                 p.monthly.bound(), p.total.bound(), p.collector, p.remark}));
-            if (!r) return r;
-            QList<QVariantList> rows;
-            rows.reserve(months.size());
-            for (int j = 0; j < months.size(); ++j) {
-                const QString& m = months.at(j);
-                rows << QVariantList{PaymentDetailNumber(number, j + 1),
-                                     number,
-                                     p.memberNumber,
-                                     p.occurredAt,
-                                     p.memberName,
-                                     YearTextOfMonth(m),
-                                     HalfYearText(m),
-                                     QuarterText(m),
-                                     m,
-                                     owed,
-                                     p.monthly.bound(),
-                                     p.collector};
-            }
-            r = c.executeEach(
-                QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
-                               "\"姓名\", \"年度\", \"半年\", \"季度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", "
-                               "\"收款人\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                rows);
-            if (r) result.number = number;
-            return r;
-        });
+        WriteUnit(c)
+            .members({p.memberNumber})
+            .tables({QStringLiteral("收费登记表")})
+            .run([&](const WriteUnit::Held&) -> WriteResult {
+                if (!paidMonths(c, p.memberNumber, months, paid)) return failed(c.lastError());
+                if (!paid.isEmpty()) {
+                    result.outcome = PaymentSaveOutcome::Duplicate;
+                    return failed(QStringLiteral("month paid"));
+                }
+                NumberSequence numbers = PaymentNumbers(c, savingYear);
+                const std::optional<QString> taken = numbers.take();
+                if (!taken) return failed(numbers.error());
+                const QString& number = *taken;
+                const QVariant owed = p.memberMonthlyDues.bound();
+                ExecResult r = requireRows(
+                    c.execute(QStringLiteral(
+                                  "INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"发生时间\", \"起始年月\", "
+                                  "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\", \"备注\") "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {number, p.memberNumber, p.occurredAt, p.period.startText(), p.period.endText(),
+                               p.monthCount, p.monthly.bound(), p.total.bound(), p.collector, p.remark}));
+                if (!r) return r;
+                QList<QVariantList> rows;
+                rows.reserve(months.size());
+                for (int j = 0; j < months.size(); ++j) {
+                    const QString& m = months.at(j);
+                    rows << QVariantList{PaymentDetailNumber(number, j + 1),
+                                         number,
+                                         p.memberNumber,
+                                         p.occurredAt,
+                                         p.memberName,
+                                         YearTextOfMonth(m),
+                                         HalfYearText(m),
+                                         QuarterText(m),
+                                         m,
+                                         owed,
+                                         p.monthly.bound(),
+                                         p.collector};
+                }
+                r = c.executeEach(
+                    QStringLiteral(
+                        "INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", \"发生时间\", "
+                        "\"姓名\", \"年度\", \"半年\", \"季度\", \"缴费年月\", \"应缴金额\", \"实缴金额\", "
+                        "\"收款人\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    rows);
+                if (r) result.number = number;
+                return r;
+            });
     if (written) {
         result.outcome = PaymentSaveOutcome::Saved;
         return result;
@@ -202,7 +207,7 @@ std::optional<WriteResult> unlessPaymentStored(Connection& c, const QString& mem
 ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QString& paymentNumber) {
     // A removal leaves nothing that needs its member, so no member row is held: a payment removed
     // meanwhile, with its member or alone, is found missing, which is no failure.
-    return WriteUnit(c).run([&]() -> WriteResult {
+    return WriteUnit(c).run([&](const WriteUnit::Held&) -> WriteResult {
         if (std::optional<WriteResult> ended = unlessPaymentStored(c, memberNumber, paymentNumber)) return *ended;
         ExecResult r = c.execute(QStringLiteral("DELETE FROM \"收费明细表\" WHERE \"总账编号\" = ?"), {paymentNumber});
         if (!r) return r;
@@ -214,7 +219,7 @@ ExecResult DeletePayment(Connection& c, const QString& memberNumber, const QStri
 
 ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, const QString& paymentNumber,
                                 const QStringList& detailNumbers) {
-    return WriteUnit(c).members({memberNumber}).run([&]() -> WriteResult {
+    return WriteUnit(c).members({memberNumber}).run([&](const WriteUnit::Held&) -> WriteResult {
         // Months of a payment removed meanwhile are gone with it: nothing to remove.
         if (std::optional<WriteResult> ended = unlessPaymentStored(c, memberNumber, paymentNumber)) return *ended;
         // A month removed meanwhile is already gone: the others go all the same.
@@ -245,7 +250,7 @@ WriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, cons
     // The table is held as well: two runs of one operator at once then replace each other's set
     // rather than both insert.
     const QString table = QStringLiteral("会费预交信息表");
-    return WriteUnit(c).members(memberNumbers).tables({table}).run([&]() -> WriteResult {
+    return WriteUnit(c).members(memberNumbers).tables({table}).run([&](const WriteUnit::Held&) -> WriteResult {
         ExecResult r = c.execute(
             QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()), {operatorName});
         if (!r) return r;

@@ -115,21 +115,22 @@ LoadedRow FeeRecordRow() {
 WriteResult InsertFeeRecord(Connection& c, const QString& memberNumber, FeeRecord& r, LoadedRow* loaded) {
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
     LoadedRow stored;
-    const WriteResult out = WriteUnit(c).members({memberNumber}).tables({kFeeTable}).run([&]() -> WriteResult {
-        std::optional<NumberSequence> numbers = FeeNumbers(c, Clock::today());
-        if (!numbers) return ExecResult{false, 0, c.lastError()};
-        const std::optional<QString> number = numbers->take(r.number);
-        if (!number) return ExecResult{false, 0, numbers->error()};
-        const ExecResult w = requireRows(c.execute(
-            QStringLiteral(
-                "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
-                "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
-                "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            recordValues(r) + QVariantList{*number, memberNumber}));
-        if (!w) return w;
-        r.number = *number;
-        return LoadedRow::readAfterWrite(c, loaded, {*number, memberNumber}, stored);
-    });
+    const WriteResult out =
+        WriteUnit(c).members({memberNumber}).tables({kFeeTable}).run([&](const WriteUnit::Held&) -> WriteResult {
+            std::optional<NumberSequence> numbers = FeeNumbers(c, Clock::today());
+            if (!numbers) return ExecResult{false, 0, c.lastError()};
+            const std::optional<QString> number = numbers->take(r.number);
+            if (!number) return ExecResult{false, 0, numbers->error()};
+            const ExecResult w = requireRows(c.execute(
+                QStringLiteral(
+                    "INSERT INTO \"会员缴费记录表\" (\"缴费时间\", \"交款人\", \"收费员\", \"缴费项目\", \"起始周期\", "
+                    "\"截止周期\", \"缴费周期数\", \"周期缴费标准\", \"缴费金额\", \"缴费说明\", \"缴费编号\", "
+                    "\"缴费会员\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                recordValues(r) + QVariantList{*number, memberNumber}));
+            if (!w) return w;
+            r.number = *number;
+            return LoadedRow::readAfterWrite(c, loaded, {*number, memberNumber}, stored);
+        });
     if (out && loaded) *loaded = stored;
     return out;
 }
@@ -138,16 +139,17 @@ WriteResult UpdateFeeRecord(Connection& c, const QString& memberNumber, const Fe
     if (!amountsInBounds(r)) return ExecResult{false, 0, moneyBoundsError()};
     LoadedRow stored;
     // Another workstation's change since the editor loaded the record is not undone.
-    const WriteResult out = WriteUnit(c).members({memberNumber}).unchanged(loaded).run([&]() -> WriteResult {
-        const ExecResult w = requireRows(c.execute(
-            QStringLiteral(
-                "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
-                "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
-                "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
-            recordValues(r) + QVariantList{r.number, memberNumber}));
-        if (!w) return w;
-        return LoadedRow::readAfterWrite(c, loaded, {r.number, memberNumber}, stored);
-    });
+    const WriteResult out =
+        WriteUnit(c).members({memberNumber}).unchanged(loaded).run([&](const WriteUnit::Held&) -> WriteResult {
+            const ExecResult w = requireRows(c.execute(
+                QStringLiteral(
+                    "UPDATE \"会员缴费记录表\" SET \"缴费时间\" = ?, \"交款人\" = ?, \"收费员\" = ?, \"缴费项目\" = ?, "
+                    "\"起始周期\" = ?, \"截止周期\" = ?, \"缴费周期数\" = ?, \"周期缴费标准\" = ?, \"缴费金额\" = ?, "
+                    "\"缴费说明\" = ? WHERE \"缴费编号\" = ? AND \"缴费会员\" = ?"),
+                recordValues(r) + QVariantList{r.number, memberNumber}));
+            if (!w) return w;
+            return LoadedRow::readAfterWrite(c, loaded, {r.number, memberNumber}, stored);
+        });
     if (out && loaded) *loaded = stored;
     return out;
 }
@@ -156,7 +158,7 @@ ExecResult DeleteFeeRecord(Connection& c, const QString& memberNumber, const QSt
     // A removal leaves nothing that needs its member: no member row is held, and a fee removed
     // meanwhile (alone or with its member) is found by none and is no failure; nor is another fee
     // given its number since.
-    return WriteUnit(c).run([&]() -> WriteResult {
+    return WriteUnit(c).run([&](const WriteUnit::Held&) -> WriteResult {
         return c.execute(
             QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = ? AND \"缴费会员\" = ? AND "
                            "\"缴费记录ID\" = ?"),

@@ -70,7 +70,7 @@ ExecResult FinanceEntryStore::insert(FinanceEntry& entry, LoadedRow* loaded) con
     if (!entry.amount.inBounds()) return {false, 0, moneyBoundsError()};
     LoadedRow stored;
     QString number;
-    const WriteResult r = WriteUnit(m_c).tables({kTable}).run([&]() -> WriteResult {
+    const WriteResult r = WriteUnit(m_c).tables({kTable}).run([&](const WriteUnit::Held&) -> WriteResult {
         NumberSequence free = numbers(Clock::today().year());
         const std::optional<QString> taken = free.take(entry.number);
         if (!taken) return ExecResult{false, 0, free.error()};
@@ -92,7 +92,7 @@ ExecResult FinanceEntryStore::update(const FinanceEntry& entry, LoadedRow* loade
     if (!entry.amount.inBounds()) return {false, 0, moneyBoundsError()};
     LoadedRow stored;
     // Another workstation's change since the editor loaded the entry is not undone.
-    const WriteResult r = WriteUnit(m_c).unchanged(loaded).run([&]() -> WriteResult {
+    const WriteResult r = WriteUnit(m_c).unchanged(loaded).run([&](const WriteUnit::Held&) -> WriteResult {
         const ExecResult w = requireRows(m_c.execute(
             QStringLiteral(
                 "UPDATE \"财务信息表\" SET \"发生时间\" = ?, \"收支类别\" = ?, \"经费类别\" = ?, \"收支摘要\" = ?, "

@@ -129,7 +129,7 @@ ExecResult DeleteFinanceEntries(Connection& connection, const QList<LedgerEntryK
     // An entry removed meanwhile, or its number now on another row, leaves nothing to remove.
     QList<QVariantList> rows;
     for (const LedgerEntryKey& entry : entries) rows << QVariantList{entry.number, entry.id};
-    return WriteUnit(connection).run([&]() -> WriteResult {
+    return WriteUnit(connection).run([&](const WriteUnit::Held&) -> WriteResult {
         return connection.executeEach(
             QStringLiteral("DELETE FROM \"财务信息表\" WHERE \"财务编号\" = ? AND \"ID\" = ?"), rows, RowsChanged::Any);
     });

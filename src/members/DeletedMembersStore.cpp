@@ -93,39 +93,41 @@ ExecResult DeletedMembersStore::purge(const QStringList& memberNumbers, const QS
     QStringList attachments;
     // The members' rows are held first, as every write holds them: a save for one of them that
     // holds its row ends before, and one that begins later finds the member gone.
-    const WriteResult written = WriteUnit(m_c).members(members, MemberHold::Remove).run([&]() -> WriteResult {
-        // Only members still in the bin: one restored elsewhere meanwhile fails the purge.
-        const ExecResult gone =
-            BulkStatements::requireCount(bulk.execute(QStringLiteral("DELETE FROM %1 WHERE %3 AND %2 = '已删除'")
-                                                          .arg(q(kMembers), q(kDeleted), QStringLiteral("%1")),
-                                                      q(kNumber), members),
-                                         members.size());
-        if (!gone) return failed(kMembers + QStringLiteral(": ") + gone.error);
-        total.rowsAffected += gone.rowsAffected;
-        // The attachments named by the posts about to go.
-        if (!bulk.query(
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(kAttachment), q(kPosts), QStringLiteral("%1")),
-                q(kNumber), members, kPosts, [&attachments](Recordset& rs) {
-                    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-                        if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
-                }))
-            return failed(m_c.lastError());
-        for (const QString& table : purgedTables()) {
-            const ExecResult r = bulk.execute(remove.arg(q(table), QStringLiteral("%1")), q(kNumber), members);
-            if (!r) return failed(table + QStringLiteral(": ") + r.error);
-            total.rowsAffected += r.rowsAffected;
-        }
-        // A number logged before (a member imported under it again) keeps one row, the latest.
-        const ExecResult unlogged = bulk.execute(remove.arg(q(kPurgeLog), QStringLiteral("%1")), q(kNumber), members);
-        if (!unlogged) return failed(kPurgeLog + QStringLiteral(": ") + unlogged.error);
-        QList<QVariantList> logged;
-        logged.reserve(members.size());
-        for (const QString& number : members) logged << QVariantList{number, at, operatorName};
-        const ExecResult log =
-            bulk.insertRows(kPurgeLog, {kNumber, QStringLiteral("删除时间"), QStringLiteral("操作员")}, logged);
-        if (!log) return failed(kPurgeLog + QStringLiteral(": ") + log.error);
-        return ExecResult{true, 0, {}};
-    });
+    const WriteResult written =
+        WriteUnit(m_c).members(members, MemberHold::Remove).run([&](const WriteUnit::Held&) -> WriteResult {
+            // Only members still in the bin: one restored elsewhere meanwhile fails the purge.
+            const ExecResult gone =
+                BulkStatements::requireCount(bulk.execute(QStringLiteral("DELETE FROM %1 WHERE %3 AND %2 = '已删除'")
+                                                              .arg(q(kMembers), q(kDeleted), QStringLiteral("%1")),
+                                                          q(kNumber), members),
+                                             members.size());
+            if (!gone) return failed(kMembers + QStringLiteral(": ") + gone.error);
+            total.rowsAffected += gone.rowsAffected;
+            // The attachments named by the posts about to go.
+            if (!bulk.query(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(kAttachment), q(kPosts), QStringLiteral("%1")),
+                    q(kNumber), members, kPosts, [&attachments](Recordset& rs) {
+                        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                            if (!rs.text(kAttachment).isEmpty()) attachments << rs.text(kAttachment);
+                    }))
+                return failed(m_c.lastError());
+            for (const QString& table : purgedTables()) {
+                const ExecResult r = bulk.execute(remove.arg(q(table), QStringLiteral("%1")), q(kNumber), members);
+                if (!r) return failed(table + QStringLiteral(": ") + r.error);
+                total.rowsAffected += r.rowsAffected;
+            }
+            // A number logged before (a member imported under it again) keeps one row, the latest.
+            const ExecResult unlogged =
+                bulk.execute(remove.arg(q(kPurgeLog), QStringLiteral("%1")), q(kNumber), members);
+            if (!unlogged) return failed(kPurgeLog + QStringLiteral(": ") + unlogged.error);
+            QList<QVariantList> logged;
+            logged.reserve(members.size());
+            for (const QString& number : members) logged << QVariantList{number, at, operatorName};
+            const ExecResult log =
+                bulk.insertRows(kPurgeLog, {kNumber, QStringLiteral("删除时间"), QStringLiteral("操作员")}, logged);
+            if (!log) return failed(kPurgeLog + QStringLiteral(": ") + log.error);
+            return ExecResult{true, 0, {}};
+        });
     if (!written) return written;
     total.ok = true;
     removeAttachments(attachments);

@@ -137,20 +137,21 @@ MemberSaveResult SaveMember::insert(const MemberForm& form, const QString& prefi
     QString number;
     LoadedRow stored;
     QString error;
-    const WriteResult written = WriteUnit(m_c).tables({QStringLiteral("会员信息表")}).run([&]() -> WriteResult {
-        NumberSequence numbers = MemberNumbers(m_c, prefix, datePart, digits);
-        const std::optional<QString> taken = numbers.take();
-        if (!taken) return ExecResult{false, 0, numbers.error()};
-        number = *taken;
-        if (afterNumberTaken) afterNumberTaken(number);
-        values.insert(QStringLiteral("会员编号"), number);
-        values.insert(QStringLiteral("登记时间"), QDateTime(Clock::today(), QTime(0, 0)));
-        values.insert(QStringLiteral("在册状态"), QStringLiteral("在册"));
-        values.insert(QStringLiteral("管理人"), operatorName);
-        values.insert(QStringLiteral("删除状态"), QString());
-        if (!MemberTable(m_c).insert(values, &error)) return ExecResult{false, 0, error};
-        return LoadedRow::readAfterWrite(m_c, loaded, {number}, stored);
-    });
+    const WriteResult written =
+        WriteUnit(m_c).tables({QStringLiteral("会员信息表")}).run([&](const WriteUnit::Held& held) -> WriteResult {
+            NumberSequence numbers = MemberNumbers(m_c, prefix, datePart, digits);
+            const std::optional<QString> taken = numbers.take();
+            if (!taken) return ExecResult{false, 0, numbers.error()};
+            number = *taken;
+            if (afterNumberTaken) afterNumberTaken(number);
+            values.insert(QStringLiteral("会员编号"), number);
+            values.insert(QStringLiteral("登记时间"), QDateTime(Clock::today(), QTime(0, 0)));
+            values.insert(QStringLiteral("在册状态"), QStringLiteral("在册"));
+            values.insert(QStringLiteral("管理人"), operatorName);
+            values.insert(QStringLiteral("删除状态"), QString());
+            if (!MemberTable(m_c).insert(held, values, &error)) return ExecResult{false, 0, error};
+            return LoadedRow::readAfterWrite(m_c, loaded, {number}, stored);
+        });
     if (!error.isEmpty()) return failed(error, values);
     if (!written) return failed(written.error);
     if (loaded) *loaded = stored;
@@ -171,31 +172,34 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
     QString error;
     // Another workstation's change since the editor loaded the member is not undone.
     const WriteResult written =
-        WriteUnit(m_c).members({memberNumber}, MemberHold::Change).unchanged(loaded).run([&]() -> WriteResult {
-            if (!MemberTable(m_c).update(memberNumber, values, &error)) return ExecResult{false, 0, error};
-            if (saved.destination != loadedTransfer.destination || !sameDate(loadedTransfer.date, saved.date)) {
-                const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
-                const QString number = SqlDialect::quote(QStringLiteral("会员编号"));
-                const QString record = SqlDialect::quote(QStringLiteral("记录编号"));
-                Recordset rs;
-                if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(record, table, number),
-                               {memberNumber}, QStringLiteral("会员转出记录表")))
-                    return ExecResult{false, 0, m_c.lastError()};
-                QStringList records;
-                for (rs.moveFirst(); !rs.eof(); rs.moveNext()) records << rs.text(QStringLiteral("记录编号"));
-                const QString latest = latestRecordNumber(records);
-                if (!latest.isEmpty()) {
-                    const ExecResult w = requireRows(
-                        m_c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ?")
-                                        .arg(table, SqlDialect::quote(kTransferDate),
-                                             SqlDialect::quote(QStringLiteral("接收组织名称")), number, record),
-                                    {saved.date, saved.destination, memberNumber, latest}),
-                        RowsChanged::AtLeastOne);
-                    if (!w) return w;
+        WriteUnit(m_c)
+            .members({memberNumber}, MemberHold::Change)
+            .unchanged(loaded)
+            .run([&](const WriteUnit::Held& held) -> WriteResult {
+                if (!MemberTable(m_c).update(held, memberNumber, values, &error)) return ExecResult{false, 0, error};
+                if (saved.destination != loadedTransfer.destination || !sameDate(loadedTransfer.date, saved.date)) {
+                    const QString table = SqlDialect::quote(QStringLiteral("会员转出记录表"));
+                    const QString number = SqlDialect::quote(QStringLiteral("会员编号"));
+                    const QString record = SqlDialect::quote(QStringLiteral("记录编号"));
+                    Recordset rs;
+                    if (!m_c.query(rs, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(record, table, number),
+                                   {memberNumber}, QStringLiteral("会员转出记录表")))
+                        return ExecResult{false, 0, m_c.lastError()};
+                    QStringList records;
+                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) records << rs.text(QStringLiteral("记录编号"));
+                    const QString latest = latestRecordNumber(records);
+                    if (!latest.isEmpty()) {
+                        const ExecResult w = requireRows(
+                            m_c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ? AND %5 = ?")
+                                            .arg(table, SqlDialect::quote(kTransferDate),
+                                                 SqlDialect::quote(QStringLiteral("接收组织名称")), number, record),
+                                        {saved.date, saved.destination, memberNumber, latest}),
+                            RowsChanged::AtLeastOne);
+                        if (!w) return w;
+                    }
                 }
-            }
-            return LoadedRow::readAfterWrite(m_c, loaded, {memberNumber}, stored);
-        });
+                return LoadedRow::readAfterWrite(m_c, loaded, {memberNumber}, stored);
+            });
     if (!error.isEmpty()) return failed(error, values);
     if (!written) {
         MemberSaveResult r = failed(written.error);

@@ -106,6 +106,16 @@ QString assignmentList(const QHash<QString, QVariant>& values, QVariantList& bou
 }  // namespace
 
 bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error) {
+    QString why;
+    const WriteResult r = WriteUnit(m_c).run([&](const WriteUnit::Held& held) -> WriteResult {
+        const bool inserted = insert(held, values, &why);
+        return ExecResult{inserted, inserted ? 1 : 0, why};
+    });
+    if (!r) setError(error, r.error);
+    return r.ok;
+}
+
+bool MemberTable::insert(const WriteUnit::Held&, const QHash<QString, QVariant>& values, QString* error) {
     if (values.value(kNumber).toString().isEmpty()) {
         setError(error, QStringLiteral("会员编号 is empty"));
         return false;
@@ -130,7 +140,8 @@ bool MemberTable::insert(const QHash<QString, QVariant>& values, QString* error)
     return checked.ok;
 }
 
-bool MemberTable::update(const QString& memberNumber, const QHash<QString, QVariant>& values, QString* error) {
+bool MemberTable::update(const WriteUnit::Held&, const QString& memberNumber, const QHash<QString, QVariant>& values,
+                         QString* error) {
     if (values.isEmpty() || !writableColumns(values, kNumber, error)) return false;
     QVariantList bound;
     const QString assignments = assignmentList(values, bound);
@@ -145,18 +156,19 @@ bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& as
                              QString* error, const std::function<void(int, int)>& progress) {
     const QStringList members = BulkStatements::distinct(memberNumbers);
     const int total = int(members.size());
-    const WriteResult r = WriteUnit(m_c).members(members, MemberHold::Change).run([&]() -> WriteResult {
-        // One statement for the whole set (per run of members on the embedded file); every
-        // member's row must be among the rows written.
-        return BulkStatements::requireCount(
-            BulkStatements(m_c).execute(
-                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
-                q(kNumber), members, values, {},
-                [&](qsizetype done) {
-                    if (progress) progress(int(done), total);
-                }),
-            members.size());
-    });
+    const WriteResult r =
+        WriteUnit(m_c).members(members, MemberHold::Change).run([&](const WriteUnit::Held&) -> WriteResult {
+            // One statement for the whole set (per run of members on the embedded file); every
+            // member's row must be among the rows written.
+            return BulkStatements::requireCount(
+                BulkStatements(m_c).execute(
+                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
+                    q(kNumber), members, values, {},
+                    [&](qsizetype done) {
+                        if (progress) progress(int(done), total);
+                    }),
+                members.size());
+        });
     if (!r) setError(error, r.error);
     return r.ok;
 }
@@ -199,43 +211,44 @@ RestoreOutcome MemberTable::restoreToRegister(const QStringList& memberNumbers,
     const QString state = q(stateName);
     const QStringList members = BulkStatements::distinct(memberNumbers);
     BulkStatements bulk(m_c);
-    const WriteResult written = WriteUnit(m_c).members(members, MemberHold::Change).run([&]() -> WriteResult {
-        QHash<QString, QString> stateOf;
-        if (!bulk.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
-                            .arg(q(kNumber), state, q(kTable), QStringLiteral("%1")),
-                        q(kNumber), members, kTable, [&](Recordset& rs) {
-                            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-                                stateOf.insert(rs.text(kNumber), rs.text(stateName));
-                        }))
-            return ExecResult{false, 0, m_c.lastError()};
-        // The members by the state they were in, each state with the right it asks and what it empties.
-        QStringList states;
-        QHash<QString, QStringList> byState;
-        for (const QString& number : members) {
-            const QString was = stateOf.value(number);
-            if (!byState.contains(was)) states << was;
-            byState[was] << number;
-        }
-        for (const QString& was : states) {
-            const QString right = restoreStep(was).right;
-            if (!right.isEmpty() && !holds(right)) {
-                out.result = RestoreOutcome::Refused;
-                out.missingRight = right;
-                return ExecResult{false, 0, {}};
+    const WriteResult written =
+        WriteUnit(m_c).members(members, MemberHold::Change).run([&](const WriteUnit::Held&) -> WriteResult {
+            QHash<QString, QString> stateOf;
+            if (!bulk.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4")
+                                .arg(q(kNumber), state, q(kTable), QStringLiteral("%1")),
+                            q(kNumber), members, kTable, [&](Recordset& rs) {
+                                for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                                    stateOf.insert(rs.text(kNumber), rs.text(stateName));
+                            }))
+                return ExecResult{false, 0, m_c.lastError()};
+            // The members by the state they were in, each state with the right it asks and what it empties.
+            QStringList states;
+            QHash<QString, QStringList> byState;
+            for (const QString& number : members) {
+                const QString was = stateOf.value(number);
+                if (!byState.contains(was)) states << was;
+                byState[was] << number;
             }
-        }
-        for (const QString& was : states) {
-            const QString assignments = state + QStringLiteral(" = ?") + restoreStep(was).emptied;
-            const QStringList group = byState.value(was);
-            const ExecResult r = BulkStatements::requireCount(
-                bulk.execute(
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
-                    q(kNumber), group, {QStringLiteral("在册")}),
-                group.size());
-            if (!r.ok) return ExecResult{false, 0, group.first() + QStringLiteral(": ") + r.error};
-        }
-        return ExecResult{true, 0, {}};
-    });
+            for (const QString& was : states) {
+                const QString right = restoreStep(was).right;
+                if (!right.isEmpty() && !holds(right)) {
+                    out.result = RestoreOutcome::Refused;
+                    out.missingRight = right;
+                    return ExecResult{false, 0, {}};
+                }
+            }
+            for (const QString& was : states) {
+                const QString assignments = state + QStringLiteral(" = ?") + restoreStep(was).emptied;
+                const QStringList group = byState.value(was);
+                const ExecResult r = BulkStatements::requireCount(
+                    bulk.execute(
+                        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
+                        q(kNumber), group, {QStringLiteral("在册")}),
+                    group.size());
+                if (!r.ok) return ExecResult{false, 0, group.first() + QStringLiteral(": ") + r.error};
+            }
+            return ExecResult{true, 0, {}};
+        });
     if (out.result == RestoreOutcome::Refused) return out;
     if (!written) {
         out.error =

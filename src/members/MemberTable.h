@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/WriteUnit.h"
 #include "platform/Connection.h"
 
 namespace lumetra {
@@ -48,13 +49,17 @@ public:
     // 身份名称 of an identity code of 会员身份选项表; empty for an unknown code.
     QString identityName(const QString& identityCode) const;
 
-    // Inserts one row from column -> value. Refused (false, nothing written) when a name is no
-    // column of the table, names 会员ID (the engine numbers rows) or 会员编号 is empty.
+    // Inserts one row from column -> value, inside the caller's write unit. Refused (false,
+    // nothing written) when a name is no column of the table, names 会员ID (the engine numbers
+    // rows) or 会员编号 is empty.
+    bool insert(const WriteUnit::Held& held, const QHash<QString, QVariant>& values, QString* error = nullptr);
+    // The same as a write unit of its own.
     bool insert(const QHash<QString, QVariant>& values, QString* error = nullptr);
-    // Sets the given columns of the member's row; succeeds only when exactly that one row was
-    // written. Refused like insert for a name that is no column, and for 会员ID and 会员编号.
-    // Runs in the caller's transaction, if any.
-    bool update(const QString& memberNumber, const QHash<QString, QVariant>& values, QString* error = nullptr);
+    // Sets the given columns of the member's row, inside the caller's write unit; succeeds only
+    // when exactly that one row was written. Refused like insert for a name that is no column,
+    // and for 会员ID and 会员编号.
+    bool update(const WriteUnit::Held& held, const QString& memberNumber, const QHash<QString, QVariant>& values,
+                QString* error = nullptr);
 
     // Sets the same columns of every member's row, in one transaction: each row must be written
     // (one row each), otherwise nothing changes. Refused like update for a name that is no

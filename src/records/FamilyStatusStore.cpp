@@ -41,17 +41,19 @@ bool FamilyStatusStore::load(const QString& member, FamilyStatus& status, Loaded
 
 WriteResult FamilyStatusStore::save(const QString& member, const FamilyStatus& status, LoadedRow& loaded) const {
     LoadedRow stored;
-    WriteResult r =
-        WriteUnit(m_connection).members({member}, MemberHold::Change).unchanged(&loaded).run([&]() -> WriteResult {
-            ExecResult w = requireRows(
-                m_connection.execute(QStringLiteral("UPDATE \"会员信息表\" SET \"经济状况\" = ?, \"家庭年总收入\" = ?, "
-                                                    "\"家庭人口数\" = ?, \"家庭年人均收入\" = ?, \"致困原因\" = ?, "
-                                                    "\"家庭状况说明\" = ? WHERE \"会员编号\" = ?"),
-                                     {status.condition, status.totalIncome.bound(), status.persons,
-                                      status.perCapitaIncome, status.cause, status.description, member}));
-            if (w) w = LoadedRow::readAfterWrite(m_connection, &loaded, {member}, stored);
-            return w;
-        });
+    WriteResult r = WriteUnit(m_connection)
+                        .members({member}, MemberHold::Change)
+                        .unchanged(&loaded)
+                        .run([&](const WriteUnit::Held&) -> WriteResult {
+                            ExecResult w = requireRows(m_connection.execute(
+                                QStringLiteral("UPDATE \"会员信息表\" SET \"经济状况\" = ?, \"家庭年总收入\" = ?, "
+                                               "\"家庭人口数\" = ?, \"家庭年人均收入\" = ?, \"致困原因\" = ?, "
+                                               "\"家庭状况说明\" = ? WHERE \"会员编号\" = ?"),
+                                {status.condition, status.totalIncome.bound(), status.persons, status.perCapitaIncome,
+                                 status.cause, status.description, member}));
+                            if (w) w = LoadedRow::readAfterWrite(m_connection, &loaded, {member}, stored);
+                            return w;
+                        });
     if (!r.vanished.isEmpty()) r.rowChange = RowChange::Removed;
     if (r) loaded = stored;
     return r;

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 
+#include "core/WriteUnit.h"
 #include "platform/Connection.h"
 #include "platform/FieldKind.h"
 #include "services/GridFill.h"
@@ -116,7 +117,9 @@ struct RecordKindSpec {
     // Runs inside the single save's transaction after the record was written (added or changed),
     // with the values written; a failure rolls the record back too. The member's row is held
     // for update throughout, so the hook may write it.
-    std::function<ExecResult(Connection& connection, const QString& member, const RecordValues& values)> afterSave;
+    std::function<ExecResult(Connection& connection, const WriteUnit::Held& held, const QString& member,
+                             const RecordValues& values)>
+        afterSave;
 
     const RecordField* field(const QString& column) const;
     // The kind of a field's column in the catalogue (text when the catalogue lacks it).

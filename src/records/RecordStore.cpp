@@ -134,7 +134,8 @@ QVariantList RecordStore::insertValues(const QStringList& columns, const QString
     return QVariantList{number, member} + valuesOf(columns, values);
 }
 
-ExecResult RecordStore::insert(const QString& member, const QString& number, const RecordValues& values) const {
+ExecResult RecordStore::insert(const WriteUnit::Held&, const QString& member, const QString& number,
+                               const RecordValues& values) const {
     const QStringList columns = writtenColumns(values);
     return requireRows(m_connection.execute(insertStatement(columns), insertValues(columns, member, number, values)));
 }
@@ -159,19 +160,21 @@ RecordAddResult RecordStore::add(const QString& member, const QString& number, c
         return out;
     }
     // The table's write lock keeps the number check and the insert together.
-    out.result =
-        WriteUnit(m_connection).members({member}, memberHold()).tables({m_spec.table}).run([&]() -> WriteResult {
-            // Another workstation may have taken the number shown: then the next free one.
-            NumberSequence numbers =
-                RecordNumberer(m_connection, m_spec.table).sequence(m_spec.singleNumbering, member);
-            const std::optional<QString> free = numbers.take(number);
-            if (!free) return ExecResult{false, 0, numbers.error()};
-            out.number = *free;
-            ExecResult r = insert(member, out.number, values);
-            if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
-            if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, out.number}, stored);
-            return r;
-        });
+    out.result = WriteUnit(m_connection)
+                     .members({member}, memberHold())
+                     .tables({m_spec.table})
+                     .run([&](const WriteUnit::Held& held) -> WriteResult {
+                         // Another workstation may have taken the number shown: then the next free one.
+                         NumberSequence numbers =
+                             RecordNumberer(m_connection, m_spec.table).sequence(m_spec.singleNumbering, member);
+                         const std::optional<QString> free = numbers.take(number);
+                         if (!free) return ExecResult{false, 0, numbers.error()};
+                         out.number = *free;
+                         ExecResult r = insert(held, member, out.number, values);
+                         if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, held, member, values);
+                         if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, out.number}, stored);
+                         return r;
+                     });
     if (out.result && loaded) *loaded = stored;
     return out;
 }
@@ -189,13 +192,16 @@ WriteResult RecordStore::change(const QString& member, const QString& number, co
                             .arg(q(m_spec.table), sets.join(QStringLiteral(", ")), q(kNumber), q(kMember));
     LoadedRow stored;
     // Another workstation's change since the window loaded the record is not undone.
-    const WriteResult out =
-        WriteUnit(m_connection).members({member}, memberHold()).unchanged(loaded).run([&]() -> WriteResult {
-            ExecResult r = requireRows(m_connection.execute(sql, params));
-            if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, member, values);
-            if (r) r = LoadedRow::readAfterWrite(m_connection, loaded, {member, number}, stored);
-            return r;
-        });
+    const WriteResult out = WriteUnit(m_connection)
+                                .members({member}, memberHold())
+                                .unchanged(loaded)
+                                .run([&](const WriteUnit::Held& held) -> WriteResult {
+                                    ExecResult r = requireRows(m_connection.execute(sql, params));
+                                    if (r && m_spec.afterSave) r = m_spec.afterSave(m_connection, held, member, values);
+                                    if (r)
+                                        r = LoadedRow::readAfterWrite(m_connection, loaded, {member, number}, stored);
+                                    return r;
+                                });
     if (out && loaded) *loaded = stored;
     return out;
 }
@@ -204,7 +210,7 @@ WriteResult RecordStore::remove(const QString& member, const QString& number, co
     // A removal leaves nothing that needs its member: no member row is held, so removing a record
     // of a member removed meanwhile finds none and is no failure; nor is a record removed
     // meanwhile. A record changed meanwhile (or another under its number) is kept.
-    WriteResult r = WriteUnit(m_connection).unchanged(loaded).run([&]() -> WriteResult {
+    WriteResult r = WriteUnit(m_connection).unchanged(loaded).run([&](const WriteUnit::Held&) -> WriteResult {
         return m_connection.execute(
             QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ?").arg(q(m_spec.table), q(kMember), q(kNumber)),
             {member, number});
@@ -214,20 +220,23 @@ WriteResult RecordStore::remove(const QString& member, const QString& number, co
 }
 
 WriteResult RecordStore::addBatch(const QStringList& members, const RecordValues& values, QStringList* numbers) const {
-    return WriteUnit(m_connection).members(members).tables({m_spec.table}).run([&]() -> WriteResult {
-        const RecordNumberer numberer(m_connection, m_spec.table);
-        const std::optional<QStringList> given = numberer.nextForMembers(m_spec.batchNumbering, members);
-        if (!given) return ExecResult{false, 0, numberer.error()};
-        for (const QString& number : *given)
-            if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
-        const QStringList columns = writtenColumns(values);
-        // One statement for the whole batch; every record must be written.
-        const ExecResult total =
-            BulkStatements(m_connection)
-                .insertEach(m_spec.table, {kNumber, kMember}, {*given, members}, columns, valuesOf(columns, values));
-        if (total && numbers) *numbers = *given;
-        return total;
-    });
+    return WriteUnit(m_connection)
+        .members(members)
+        .tables({m_spec.table})
+        .run([&](const WriteUnit::Held&) -> WriteResult {
+            const RecordNumberer numberer(m_connection, m_spec.table);
+            const std::optional<QStringList> given = numberer.nextForMembers(m_spec.batchNumbering, members);
+            if (!given) return ExecResult{false, 0, numberer.error()};
+            for (const QString& number : *given)
+                if (number.trimmed().isEmpty()) return ExecResult{false, 0, kNoNumber};
+            const QStringList columns = writtenColumns(values);
+            // One statement for the whole batch; every record must be written.
+            const ExecResult total = BulkStatements(m_connection)
+                                         .insertEach(m_spec.table, {kNumber, kMember}, {*given, members}, columns,
+                                                     valuesOf(columns, values));
+            if (total && numbers) *numbers = *given;
+            return total;
+        });
 }
 
 }  // namespace lumetra

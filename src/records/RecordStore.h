@@ -74,7 +74,8 @@ private:
     QString insertStatement(const QStringList& columns) const;
     QVariantList insertValues(const QStringList& columns, const QString& member, const QString& number,
                               const RecordValues& values) const;
-    ExecResult insert(const QString& member, const QString& number, const RecordValues& values) const;
+    ExecResult insert(const WriteUnit::Held& held, const QString& member, const QString& number,
+                      const RecordValues& values) const;
 
     Connection& m_connection;
     const RecordKindSpec& m_spec;

@@ -38,9 +38,10 @@ const RecordKindSpec& transferKind() {
         s.deleteEnabledWhileEditing = true;
         s.showFirstRecord = true;
         s.nothingToModifyMessage = QStringLiteral("当前没有数据可修改，请点新增添加新数据！");
-        s.afterSave = [](Connection& connection, const QString& member, const RecordValues& values) {
+        s.afterSave = [](Connection& connection, const WriteUnit::Held& held, const QString& member,
+                         const RecordValues& values) {
             return TransferStore(connection)
-                .markMemberTransferred(member, values.value(QStringLiteral("转出时间")),
+                .markMemberTransferred(held, member, values.value(QStringLiteral("转出时间")),
                                        values.value(QStringLiteral("接收组织名称")).toString());
         };
         // The letter prints in every state.

@@ -14,7 +14,7 @@ const QString kOrganisations = QStringLiteral("组织机构信息表");
 const QString kPayments = QStringLiteral("收费登记表");
 }  // namespace
 
-ExecResult TransferStore::markMemberTransferred(const QString& member, const QVariant& date,
+ExecResult TransferStore::markMemberTransferred(const WriteUnit::Held&, const QString& member, const QVariant& date,
                                                 const QString& destination) const {
     return requireRows(m_connection.execute(
         QStringLiteral("UPDATE \"会员信息表\" SET \"转出时间\" = ?, \"去向工会\" = ?, \"在册状态\" = ? "

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/WriteUnit.h"
 #include "platform/Connection.h"
 
 namespace lumetra {
@@ -40,7 +41,8 @@ public:
     explicit TransferStore(Connection& connection) : m_connection(connection) {}
 
     // Marks the member as transferred out (在册状态 "转出", 转出时间, 去向工会): exactly one row.
-    ExecResult markMemberTransferred(const QString& member, const QVariant& date, const QString& destination) const;
+    ExecResult markMemberTransferred(const WriteUnit::Held& held, const QString& member, const QVariant& date,
+                                     const QString& destination) const;
     // False when a query fails.
     bool letter(const QString& member, const QString& number, TransferLetterData& data) const;
 

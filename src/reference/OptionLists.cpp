@@ -1,5 +1,6 @@
 #include "reference/OptionLists.h"
 
+#include "core/WriteUnit.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
 #include "services/TextFormat.h"
@@ -63,21 +64,31 @@ bool ReadNamedOptions(Connection& connection, const NamedOptionList& list, QStri
     return true;
 }
 
+namespace {
+// One statement of an option list, a write unit of its own.
+ExecResult writeOptions(Connection& c, const QString& sql, const QVariantList& values, RowsChanged rows) {
+    return WriteUnit(c).run(
+        [&](const WriteUnit::Held&) -> WriteResult { return requireRows(c.execute(sql, values), rows); });
+}
+}  // namespace
+
 ExecResult AddNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
-    return requireRows(connection.execute(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(q(list.table), q(list.column)), {name}));
+    return writeOptions(connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(q(list.table), q(list.column)),
+                        {name}, RowsChanged::ExactlyOne);
 }
 
 ExecResult RenameNamedOption(Connection& connection, const NamedOptionList& list, const QString& name,
                              const QString& newName) {
-    return requireRows(connection.execute(
+    return writeOptions(
+        connection,
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3").arg(q(list.table), q(list.column), firstRowOf(list)),
-        {newName, name}));
+        {newName, name}, RowsChanged::ExactlyOne);
 }
 
 ExecResult DeleteNamedOption(Connection& connection, const NamedOptionList& list, const QString& name) {
     // A name removed meanwhile at another workstation leaves nothing to remove: no failure.
-    return connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)), {name});
+    return writeOptions(connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(q(list.table), firstRowOf(list)),
+                        {name}, RowsChanged::Any);
 }
 
 const CodedOptionList& memberCategoryOptions() {
@@ -235,13 +246,14 @@ ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, 
                   .arg(q(list.table), sets.join(QStringLiteral(", ")), q(list.codeColumn));
         values << option.code;
     }
-    return requireRows(connection.execute(sql, values));
+    return writeOptions(connection, sql, values, RowsChanged::ExactlyOne);
 }
 
 ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code) {
     // A code removed meanwhile at another workstation leaves nothing to remove: no failure.
-    return connection.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)),
-                              {code});
+    return writeOptions(connection,
+                        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(list.table), q(list.codeColumn)), {code},
+                        RowsChanged::Any);
 }
 
 }  // namespace lumetra

@@ -58,7 +58,7 @@ QList<QPair<int, int>> branchBelow(const QList<Organisation>& rows, int node) {
 }
 
 // One statement: every path of `changes` (old, new) in the column becomes its new text.
-ExecResult rewritePaths(Connection& c, const QString& table, const QString& column,
+ExecResult rewritePaths(Connection& c, const WriteUnit::Held&, const QString& table, const QString& column,
                         const QList<QPair<QString, QString>>& changes) {
     const QString col = SqlDialect::quote(column);
     QString cases;
@@ -111,7 +111,7 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
     WriteUnit unit(connection);
     // Members' paths rewritten: every member row, before the table, as every write holds them.
     if (edit.renameMemberPaths) unit.allMembers();
-    const WriteResult written = unit.tables({kTableName}).run([&]() -> WriteResult {
+    const WriteResult written = unit.tables({kTableName}).run([&](const WriteUnit::Held& held) -> WriteResult {
         QList<Organisation> rows;
         Recordset rs;
         if (!ReadOrganisations(connection, rs, rows)) {
@@ -254,9 +254,9 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
 
         if (!changes.isEmpty()) {
             ExecResult r =
-                rewritePaths(connection, QStringLiteral("用户权限信息表"), QStringLiteral("所属部门"), changes);
+                rewritePaths(connection, held, QStringLiteral("用户权限信息表"), QStringLiteral("所属部门"), changes);
             if (r.ok && edit.renameMemberPaths)
-                r = rewritePaths(connection, QStringLiteral("会员信息表"), QStringLiteral("所属工会"), changes);
+                r = rewritePaths(connection, held, QStringLiteral("会员信息表"), QStringLiteral("所属工会"), changes);
             if (!r.ok) {
                 out.error = r.error;
                 return WriteResult{};
@@ -276,20 +276,22 @@ OrganisationSaveOutcome SaveOrganisationNode(Connection& connection, const Organ
 
 OrganisationDeleteResult DeleteOrganisation(Connection& connection, int id) {
     OrganisationDeleteResult result = OrganisationDeleteResult::Failed;
-    const WriteResult written = WriteUnit(connection).tables({kTableName}).run([&]() -> WriteResult {
-        const QVariant children = connection.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"父ID\" = ? AND \"本ID\" <> ?").arg(kTable), {id, id});
-        if (!children.isValid()) return WriteResult{};
-        if (children.toInt() > 0) {
-            result = OrganisationDeleteResult::HasChildren;
-            return WriteResult{};
-        }
-        const ExecResult r = requireRows(connection.execute(
-            QStringLiteral("DELETE FROM %1 WHERE \"ID\" = (SELECT MIN(\"ID\") FROM %1 WHERE \"本ID\" = ?)").arg(kTable),
-            {id}));
-        if (r) result = OrganisationDeleteResult::Deleted;
-        return r;
-    });
+    const WriteResult written =
+        WriteUnit(connection).tables({kTableName}).run([&](const WriteUnit::Held&) -> WriteResult {
+            const QVariant children = connection.scalar(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"父ID\" = ? AND \"本ID\" <> ?").arg(kTable), {id, id});
+            if (!children.isValid()) return WriteResult{};
+            if (children.toInt() > 0) {
+                result = OrganisationDeleteResult::HasChildren;
+                return WriteResult{};
+            }
+            const ExecResult r = requireRows(connection.execute(
+                QStringLiteral("DELETE FROM %1 WHERE \"ID\" = (SELECT MIN(\"ID\") FROM %1 WHERE \"本ID\" = ?)")
+                    .arg(kTable),
+                {id}));
+            if (r) result = OrganisationDeleteResult::Deleted;
+            return r;
+        });
     // Deleted only once committed.
     if (!written && result == OrganisationDeleteResult::Deleted) return OrganisationDeleteResult::Failed;
     return result;

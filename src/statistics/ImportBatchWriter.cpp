@@ -25,7 +25,8 @@ ImportBatchWriter::ImportBatchWriter(Connection& connection, const QString& tabl
                    .arg(SqlDialect::quote(table), sets.join(QStringLiteral(", ")), SqlDialect::quote(conditionField));
 }
 
-int ImportBatchWriter::write(const QList<ImportWrite>& writes, int perStatement, QString& error) {
+int ImportBatchWriter::write(const WriteUnit::Held&, const QList<ImportWrite>& writes, int perStatement,
+                             QString& error) {
     const auto m = qsizetype(m_fields.size());
     int i = 0;
     while (i < writes.size()) {

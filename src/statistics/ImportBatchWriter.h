@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/WriteUnit.h"
 #include "statistics/ImportRowReader.h"
 
 namespace lumetra {
 
 class Connection;
 
-// The writing step of an import run, inside the caller's transaction: new rows several to a
+// The writing step of an import run, inside the caller's write unit: new rows several to a
 // statement, each update by its condition value with every paired field but the keys and the
 // condition field (keys find rows, they are not changed); and the run's log lines.
 class ImportBatchWriter {
@@ -23,7 +24,7 @@ public:
     // Writes from the first, new rows `perStatement` to a statement. -1 when all were written;
     // else the index of the write that failed (or of the first of its statement) with the
     // engine's `error`.
-    int write(const QList<ImportWrite>& writes, int perStatement, QString& error);
+    int write(const WriteUnit::Held& held, const QList<ImportWrite>& writes, int perStatement, QString& error);
 
     // How the run's log lines end: the writes stored, or undone with the run (the last write,
     // the one refused, then says so).

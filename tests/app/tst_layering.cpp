@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+#include <algorithm>
 
 // The source tree keeps its layers: a folder includes only the folders below it, window files
-// hold no SQL, store files and the widget-free libraries include no widget.
+// hold no SQL, store files and the widget-free libraries include no widget, and nothing writes
+// outside a write unit but the whole-database work.
 namespace {
 
 // The folders each folder of src/ may include besides itself. Only app/ sees everything; no
@@ -147,6 +149,51 @@ QList<int> sqlLines(const QString& code) {
     return lines;
 }
 
+// The files that write outside a write unit: the connection and its bulk statements (the unit's
+// writes run through them), the unit itself, and the whole-database work that keeps its own
+// transaction (creation, schema upgrade, backup and restore).
+bool writesOnItsOwn(const QString& relativePath) {
+    static const QSet<QString> files{
+        "platform/Connection.cpp",      "platform/BulkStatements.cpp", "core/WriteUnit.cpp",
+        "platform/DatabaseCreator.cpp", "platform/SchemaVersion.cpp",  "admin/DatabaseMaintenance.cpp",
+        "admin/RestoredRows.cpp",       "admin/ServerBackup.cpp",      "admin/BackupInspection.cpp",
+    };
+    return files.contains(relativePath);
+}
+
+// Offsets of the writing calls (a statement run, a table locked, a transaction begun) that lie
+// outside every body given the unit's hold: a function or lambda that takes a WriteUnit::Held,
+// which only WriteUnit::run hands out.
+QList<qsizetype> writesOutsideAUnit(const QString& code) {
+    static const QRegularExpression writing(QStringLiteral(
+        "(?:\\.|->)\\s*(?:execute|executeEach|copyRows|insertEach|lockTable|beginTransaction|beginLockedTransaction)"
+        "\\s*\\(|\\bTransactionGuard\\s+\\w+\\s*[({]"));
+    static const QRegularExpression held(QStringLiteral("\\bWriteUnit::Held\\b"));
+    QList<std::pair<qsizetype, qsizetype>> bodies;
+    for (auto it = held.globalMatch(code); it.hasNext();) {
+        // The body after the parameter list that names the hold (a declaration has none).
+        const qsizetype close = code.indexOf(QLatin1Char(')'), it.next().capturedEnd());
+        if (close < 0) continue;
+        qsizetype open = close;
+        while (open < code.size() && code[open] != QLatin1Char('{') && code[open] != QLatin1Char(';')) ++open;
+        if (open >= code.size() || code[open] != QLatin1Char('{')) continue;
+        int depth = 0;
+        qsizetype end = open;
+        for (; end < code.size(); ++end) {
+            if (code[end] == QLatin1Char('{')) ++depth;
+            if (code[end] == QLatin1Char('}') && --depth == 0) break;
+        }
+        bodies << std::pair{open, end};
+    }
+    QList<qsizetype> out;
+    for (auto it = writing.globalMatch(code); it.hasNext();) {
+        const qsizetype at = it.next().capturedStart();
+        if (std::none_of(bodies.cbegin(), bodies.cend(), [at](const auto& b) { return at > b.first && at < b.second; }))
+            out << at;
+    }
+    return out;
+}
+
 // Every breach under a src/ tree, one "path:line: rule: detail" per line of text.
 QStringList breaches(const QString& srcRoot) {
     QStringList found;
@@ -194,6 +241,9 @@ QStringList breaches(const QString& srcRoot) {
                                          : QStringLiteral(": widget in a store: ")) +
                              target;
         }
+        if (path.endsWith(QLatin1String(".cpp")) && !writesOnItsOwn(path))
+            for (qsizetype at : writesOutsideAUnit(code))
+                found << where(at) + QStringLiteral(": write outside a write unit");
         if (isWindowFile(base))
             for (int line : sqlLines(code))
                 found << path + QLatin1Char(':') + QString::number(line) + QStringLiteral(": SQL in a window file");
@@ -226,6 +276,11 @@ private slots:
             "members/PaymentStore.h:5: widget in a store: platform/ui/DataGrid.h",
             "platform/Clock.h:2: widget in a widget-free library: QDialog",
             "platform/Clock.h:5: upward or sideways include: members/MemberTable.h",
+            "records/NoteStore.cpp:20: write outside a write unit",
+            "records/NoteStore.cpp:23: write outside a write unit",
+            "records/NoteStore.cpp:24: write outside a write unit",
+            "records/NoteStore.cpp:26: write outside a write unit",
+            "records/NoteStore.cpp:28: write outside a write unit",
             "visitors/Guest.cpp:0: folder not in the layering table: visitors",
         };
         const QStringList found = breaches(QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/layering/src"));

@@ -75,20 +75,23 @@ private slots:
                 const QStringList& named = std::as_const(members).at(me);
                 for (int round = 0; round < kRounds; ++round) {
                     const WriteResult r =
-                        WriteUnit(mine).members(named, MemberHold::Change).tables(tables[me]).run([&]() -> WriteResult {
-                            for (const QString& m : named) {
-                                const ExecResult w = markMember(mine, m);
-                                if (!w) return w;
-                                QThread::msleep(1);  // room for the other side to come between
-                            }
-                            for (const QString& t : tables[me]) {
-                                const ExecResult w =
-                                    addRecord(mine, t, named.first(), QStringLiteral("S%1-%2").arg(me).arg(round));
-                                if (!w) return w;
-                                QThread::msleep(1);
-                            }
-                            return ExecResult{true, 0, {}};
-                        });
+                        WriteUnit(mine)
+                            .members(named, MemberHold::Change)
+                            .tables(tables[me])
+                            .run([&](const WriteUnit::Held&) -> WriteResult {
+                                for (const QString& m : named) {
+                                    const ExecResult w = markMember(mine, m);
+                                    if (!w) return w;
+                                    QThread::msleep(1);  // room for the other side to come between
+                                }
+                                for (const QString& t : tables[me]) {
+                                    const ExecResult w =
+                                        addRecord(mine, t, named.first(), QStringLiteral("S%1-%2").arg(me).arg(round));
+                                    if (!w) return w;
+                                    QThread::msleep(1);
+                                }
+                                return ExecResult{true, 0, {}};
+                            });
                     if (!r) side.failures << QStringLiteral("side %1 round %2: %3").arg(me).arg(round).arg(r.error);
                 }
             });
@@ -120,10 +123,14 @@ private slots:
         QFETCH(QStringList, vanished);
         for (const MemberHold hold : {MemberHold::Keep, MemberHold::Change, MemberHold::Remove}) {
             bool wrote = false;
-            const WriteResult r = WriteUnit(c()).members(named, hold).tables({kAttendance}).run([&]() -> WriteResult {
-                wrote = true;
-                return addRecord(c(), kAttendance, QStringLiteral("M1"), QStringLiteral("K1"));
-            });
+            const WriteResult r =
+                WriteUnit(c())
+                    .members(named, hold)
+                    .tables({kAttendance})
+                    .run([&](const WriteUnit::Held&) -> WriteResult {
+                        wrote = true;
+                        return addRecord(c(), kAttendance, QStringLiteral("M1"), QStringLiteral("K1"));
+                    });
             QVERIFY(!r.ok);
             QVERIFY(!wrote);
             QCOMPARE(r.vanished, vanished);
@@ -132,7 +139,7 @@ private slots:
         QCOMPARE(count(c(), kAttendance), 0);
         QCOMPARE(count(c(), kMembers), 3);
         // The held members stay writable at once: the failed unit left no transaction behind.
-        QVERIFY(WriteUnit(c()).members({"M1"}, MemberHold::Change).run([&]() -> WriteResult {
+        QVERIFY(WriteUnit(c()).members({"M1"}, MemberHold::Change).run([&](const WriteUnit::Held&) -> WriteResult {
             return markMember(c(), QStringLiteral("M1"));
         }));
     }
@@ -169,7 +176,7 @@ private slots:
                 .check([&]() -> WriteResult {
                     return ExecResult{!checkFails, 0, QStringLiteral("checked")};
                 })
-                .run([&]() -> WriteResult {
+                .run([&](const WriteUnit::Held&) -> WriteResult {
                     wrote = true;
                     const ExecResult w = addRecord(c(), kAttendance, QStringLiteral("M1"), QStringLiteral("K1"));
                     if (!w) return w;
@@ -207,7 +214,7 @@ private slots:
         QVERIFY(db.folder->open(other));
         if (!meanwhile.isEmpty()) QVERIFY(other.execute(meanwhile).ok);
         bool wrote = false;
-        const WriteResult r = WriteUnit(c()).unchanged(&loaded).run([&]() -> WriteResult {
+        const WriteResult r = WriteUnit(c()).unchanged(&loaded).run([&](const WriteUnit::Held&) -> WriteResult {
             wrote = true;
             return markMember(c(), QStringLiteral("M2"));
         });
@@ -243,7 +250,7 @@ private slots:
         if (!member.isEmpty()) QVERIFY(!loaded.load(c(), {member}));
         if (storedMeanwhile) QVERIFY(seedMember(c(), member, QStringLiteral("王五")).ok);
         bool wrote = false;
-        const WriteResult r = WriteUnit(c()).unchanged(&loaded).run([&]() -> WriteResult {
+        const WriteResult r = WriteUnit(c()).unchanged(&loaded).run([&](const WriteUnit::Held&) -> WriteResult {
             wrote = true;
             return markMember(c(), QStringLiteral("M2"));
         });

@@ -208,7 +208,12 @@ private slots:
         };
         const double before = value(QStringLiteral("HY01"));
         QString error;
-        QCOMPARE(t.update(QStringLiteral("HY01"), {{column, amount}}, &error), stored);
+        bool updated = false;
+        WriteUnit(*db.connection).run([&](const WriteUnit::Held& held) -> WriteResult {
+            updated = t.update(held, QStringLiteral("HY01"), {{column, amount}}, &error);
+            return ExecResult{updated, 1, {}};
+        });
+        QCOMPARE(updated, stored);
         QCOMPARE(t.setColumns({QStringLiteral("HY02")}, {{column, amount}}, {}, &error), stored);
         QCOMPARE(error.isEmpty(), stored);
         for (const QString& n : {QStringLiteral("HY01"), QStringLiteral("HY02")})
@@ -326,16 +331,19 @@ private slots:
         QVERIFY(c.execute(QStringLiteral("DELETE FROM \"会员信息表\"")).ok);
         MemberTable t(c);
         QStringList all;
-        {
-            TransactionGuard tx(c);
-            for (int i = 0; i < 1200; ++i) {
-                all << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
-                QHash<QString, QVariant> v = member(all.last(), QStringLiteral("亡故"));
-                v.insert(QStringLiteral("删除状态"), QStringLiteral("已删除"));
-                QVERIFY(t.insert(v));
-            }
-            QVERIFY(tx.commit());
-        }
+        // One unit for the 1200 rows.
+        QVERIFY(WriteUnit(c)
+                    .run([&](const WriteUnit::Held& held) -> WriteResult {
+                        for (int i = 0; i < 1200; ++i) {
+                            all << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+                            QHash<QString, QVariant> v = member(all.last(), QStringLiteral("亡故"));
+                            v.insert(QStringLiteral("删除状态"), QStringLiteral("已删除"));
+                            QString error;
+                            if (!t.insert(held, v, &error)) return ExecResult{false, 0, error};
+                        }
+                        return ExecResult{true, 0, {}};
+                    })
+                    .ok);
         QStringList ticked = all;
         if (lastVanished) ticked << QStringLiteral("M9999");
         // A number ticked twice is one member.

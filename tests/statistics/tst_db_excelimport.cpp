@@ -757,11 +757,15 @@ private slots:
             w.values = QVariantList{QString::fromUtf8(number), QStringLiteral("某")};
             writes << w;
         }
-        TransactionGuard tx(*db.connection);
-        QVERIFY(tx.active());
         ImportBatchWriter writer(*db.connection, QStringLiteral("会员信息表"), {"会员编号", "姓名"}, QString());
         QString error;
-        QCOMPARE(writer.write(writes, batch, error), failed);
+        int stopped = -2;
+        // Undone at the end: the unit fails whatever was written.
+        WriteUnit(*db.connection).run([&](const WriteUnit::Held& held) -> WriteResult {
+            stopped = writer.write(held, writes, batch, error);
+            return ExecResult{false, 0, QStringLiteral("undone")};
+        });
+        QCOMPARE(stopped, failed);
         QVERIFY(!error.isEmpty());
         writer.log(writes, failed + 1);
         const QStringList log = writer.logLines(ImportBatchWriter::Ending::Undone, 5);
