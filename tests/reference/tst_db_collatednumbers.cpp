@@ -72,12 +72,46 @@ class CollatedNumbersTest : public QObject {
         return DatabaseCreator::runScript(c, QString::fromUtf8(script.readAll()), {}, &error);
     }
 
-    // The highest sequence of the stem among every number the table holds, read whole.
-    static qint64 highestStored(Connection& c, const QString& table, const QString& stem, int width) {
-        QStringList numbers;
-        if (!columnTexts(c, QStringLiteral("SELECT \"记录编号\" FROM %1").arg(SqlDialect::quote(table)), numbers))
-            return -1;
-        return HighestSequence(numbers, stem, width);
+    // The numbers each kind gives on the fresh database: three single saves for the first member,
+    // then two batch saves for the other two (a yearly form numbers on where the single form
+    // stopped when they share letters; a form without letters is the year alone).
+    static const QHash<QString, QPair<QStringList, QStringList>>& expectedNumbers() {
+        static const QHash<QString, QPair<QStringList, QStringList>> numbers{
+            {QStringLiteral("帮扶记录表"),
+             {{"HY2016030001BF001", "HY2016030001BF002", "HY2016030001BF003"},
+              {"BF20160001", "BF20160002", "BF20160003", "BF20160004"}}},
+            {QStringLiteral("考勤记录表"),
+             {{"KQ20160001", "KQ20160002", "KQ20160003"}, {"KQ20160004", "KQ20160005", "KQ20160006", "KQ20160007"}}},
+            {QStringLiteral("会员慰问记录表"),
+             {{"HY2016030001WW001", "HY2016030001WW002", "HY2016030001WW003"},
+              {"HY2016030002WW0001", "HY2016030003WW0001", "HY2016030002WW0002", "HY2016030003WW0002"}}},
+            {QStringLiteral("违纪记录表"),
+             {{"HY2016030001WJ001", "HY2016030001WJ002", "HY2016030001WJ003"},
+              {"WJ20160001", "WJ20160002", "WJ20160003", "WJ20160004"}}},
+            {QStringLiteral("会员考评记录表"),
+             {{"KP20160001", "KP20160002", "KP20160003"}, {"KP20160004", "KP20160005", "KP20160006", "KP20160007"}}},
+            {QStringLiteral("家庭成员表"),
+             {{"HY2016030001CY01", "HY2016030001CY02", "HY2016030001CY03"},
+              {"20160001", "20160002", "20160003", "20160004"}}},
+            {QStringLiteral("会员考察记录表"),
+             {{"KC20160001", "KC20160002", "KC20160003"}, {"KC20160004", "KC20160005", "KC20160006", "KC20160007"}}},
+            {QStringLiteral("会员政审对象信息表"),
+             {{"ZS20160001", "ZS20160002", "ZS20160003"}, {"20160001", "20160002", "20160003", "20160004"}}},
+            {QStringLiteral("会员任职记录表"),
+             {{"ZW20160001", "ZW20160002", "ZW20160003"}, {"20160001", "20160002", "20160003", "20160004"}}},
+            {QStringLiteral("会员简历表"),
+             {{"HY2016030001JL01", "HY2016030001JL02", "HY2016030001JL03"},
+              {"20160001", "20160002", "20160003", "20160004"}}},
+            {QStringLiteral("会员奖惩记录表"),
+             {{"JC20160001", "JC20160002", "JC20160003"}, {"JC20160004", "JC20160005", "JC20160006", "JC20160007"}}},
+            {QStringLiteral("被谈话记录表"),
+             {{"TH20160001", "TH20160002", "TH20160003"}, {"TH20160004", "TH20160005", "TH20160006", "TH20160007"}}},
+            {QStringLiteral("培训记录表"),
+             {{"PX20160001", "PX20160002", "PX20160003"}, {"PX20160004", "PX20160005", "PX20160006", "PX20160007"}}},
+            {QStringLiteral("会员转出记录表"),
+             {{"ZC20160001", "ZC20160002", "ZC20160003"}, {"20160001", "20160002", "20160003", "20160004"}}},
+        };
+        return numbers;
     }
 
 private slots:
@@ -106,12 +140,8 @@ private slots:
         QFETCH(QString, locale);
         Connection c;
         QString error;
-        if (!makeDatabase(locale, c, error)) {
-            // The libc locales exist only where the machine has them installed.
-            if (locale.startsWith(QLatin1String("LOCALE ")) && error.contains(QLatin1String("invalid locale name")))
-                QSKIP("the machine has no such locale");
-            QFAIL(qPrintable(error));
-        }
+        // The libc locales are made by scripts/packages; a machine without them fails here.
+        QVERIFY2(makeDatabase(locale, c, error), qPrintable(error));
         if (testEngine() == Engine::Server)
             // The database's own collation puts ':' before the digits: a text range would be empty.
             QCOMPARE(c.scalar(QStringLiteral("SELECT 'HY2016030001' < 'HY201603:'")).toBool(), false);
@@ -132,40 +162,27 @@ private slots:
         for (const RecordKindSpec* spec : kinds()) {
             const RecordStore store(c, *spec);
             const RecordNumberer numberer(c, spec->table);
+            QVERIFY2(expectedNumbers().contains(spec->table), qPrintable(spec->table));
+            const auto& [single, batch] = expectedNumbers().value(spec->table);
             // The single form: each save shows the next number and stores it.
-            const RecordNumbering& single = spec->singleNumbering;
-            const QString singleStem = RecordNumberStem(single, members[0], Clock::today());
-            qint64 last = highestStored(c, spec->table, singleStem, single.width);
-            QStringList given, expected;
+            QStringList given;
             for (int i = 0; i < 3; ++i) {
                 const std::optional<QString> shown = store.nextNumber(members[0], false);
                 QVERIFY2(shown, qPrintable(spec->table + numberer.error()));
                 const RecordAddResult r = store.add(members[0], *shown, {});
                 QVERIFY2(r.result.ok, qPrintable(spec->table + r.result.error));
                 given << r.number;
-                expected << MakeSerialNumber(singleStem, single.width, last++);
             }
-            QCOMPARE(given, expected);
+            QCOMPARE(given, single);
             // The batch form, twice for the same members.
-            const RecordNumbering& batch = spec->batchNumbering;
-            QHash<QString, qint64> lastOf;
-            for (int m = 1; m < 3; ++m) {
-                const QString stem = RecordNumberStem(batch, members[m], Clock::today());
-                lastOf.insert(stem, highestStored(c, spec->table, stem, batch.width));
-            }
             given.clear();
-            expected.clear();
             for (int round = 0; round < 2; ++round) {
                 QStringList numbers;
                 const WriteResult r = store.addBatch(members.mid(1), {}, &numbers);
                 QVERIFY2(r.ok, qPrintable(spec->table + r.error));
                 given << numbers;
-                for (int m = 1; m < 3; ++m) {
-                    const QString stem = RecordNumberStem(batch, members[m], Clock::today());
-                    expected << MakeSerialNumber(stem, batch.width, lastOf[stem]++);
-                }
             }
-            QCOMPARE(given, expected);
+            QCOMPARE(given, batch);
         }
 
         // An import numbers on from the table's highest, each row once.
@@ -179,22 +196,20 @@ private slots:
         int width = 0;
         QVERIFY(importRecordNumbering(spec.table, perMember, letters, width));
         QVERIFY(!perMember);
-        const QString stem = letters + QStringLiteral("2016");
-        qint64 last = highestStored(c, spec.table, stem, width);
-        QVERIFY(last > 0);
+        QCOMPARE(letters + QString::number(width), QStringLiteral("KQ4"));
         WorkbookTable rows;
         rows.titles = spec.titles;
         rows.rows = {{QString(), members[0], 1.0}, {QString(), members[1], 2.0}, {QString(), members[2], 3.0}};
         rows.rowNumbers = {2, 3, 4};
         const ImportRunResult imported = ExcelImportStore(c).run(spec, rows);
         QCOMPARE(imported.message, QString());
-        QStringList stored, expected;
+        QStringList stored;
         QVERIFY(columnTexts(c,
                             QStringLiteral("SELECT \"记录编号\" FROM \"考勤记录表\" WHERE \"次数\" IS NOT NULL "
                                            "ORDER BY \"次数\""),
                             stored));
-        for (int i = 0; i < 3; ++i) expected << MakeSerialNumber(stem, width, last++);
-        QCOMPARE(stored, expected);
+        // After the attendance kind's seven above.
+        QCOMPARE(stored, (QStringList{"KQ20160008", "KQ20160009", "KQ20160010"}));
         c.close();
         dropSiblingDatabase(kSuffix);
     }
@@ -208,7 +223,7 @@ private slots:
         QVERIFY(seedMember(c, QStringLiteral("DR1"), QStringLiteral("断线")).ok);
         RecordKindSpec spec = attendanceKind();
         bool reopened = true;
-        spec.afterSave = [&reopened](Connection& mine, const QString&, const RecordValues&) {
+        spec.afterSave = [&reopened](Connection& mine, const WriteUnit::Held&, const QString&, const RecordValues&) {
             if (testEngine() == Engine::Server) {
                 Connection other;
                 other.open(engineTarget());
