@@ -232,13 +232,17 @@ bool bareSetInsert(Connection& c, const QList<QVariantList>& rows, const QString
     bool ok = tx.active();
     if (c.engine() == Engine::Server) {
         PGconn* pg = ServerStatement::handleOf(c.database());
+        // Names of this call's own: a session keeps its prepared statements.
+        static int calls = 0;
+        const QByteArray prefix = "bare" + QByteArray::number(++calls) + '_';
         for (const int n : {per, int(rows.size() % per)}) {
             if (n == 0 || !ok) continue;
-            const QByteArray name = "bare" + QByteArray::number(n);
+            const QByteArray name = prefix + QByteArray::number(n);
             PGresult* prepared =
                 PQprepare(pg, name.constData(), SqlDialect::numberedParameters(statement(n)).toUtf8().constData(),
                           int(n * m), nullptr);
             ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            if (!ok) std::fprintf(stderr, "bare: %s\n", PQresultErrorMessage(prepared));
             PQclear(prepared);
         }
         std::vector<const char*> values(size_t(per * m));
@@ -248,7 +252,7 @@ bool bareSetInsert(Connection& c, const QList<QVariantList>& rows, const QString
                 const size_t i = size_t(r * m + k);
                 values[size_t(k)] = isNull[i] ? nullptr : texts[i].constData();
             }
-            const QByteArray name = "bare" + QByteArray::number(n);
+            const QByteArray name = prefix + QByteArray::number(n);
             PGresult* res = PQexecPrepared(pg, name.constData(), int(n * m), values.data(), nullptr, nullptr, 0);
             ok = PQresultStatus(res) == PGRES_COMMAND_OK;
             if (!ok) std::fprintf(stderr, "bare: %s\n", PQresultErrorMessage(res));

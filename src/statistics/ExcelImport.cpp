@@ -26,10 +26,6 @@ int rowNumber(const QString& text) {
     return ok ? n : 0;
 }
 
-bool isDateTitle(const QString& title) {
-    return title.contains(QStringLiteral("日期")) || title.contains(QStringLiteral("时间"));
-}
-
 bool isNumericKind(FieldKind kind) {
     return kind == FieldKind::Integer || kind == FieldKind::Real || kind == FieldKind::Currency;
 }
@@ -92,6 +88,10 @@ const QString kInsertEmptyDate = QStringLiteral("1900-1-1 0:0:0");
 const QString kUpdateEmptyDate = QStringLiteral("1899-12-30");
 
 }  // namespace
+
+bool isImportDateTitle(const QString& title) {
+    return title.contains(QStringLiteral("日期")) || title.contains(QStringLiteral("时间"));
+}
 
 QString removeImportBlanks(const QString& text) {
     if (std::none_of(text.begin(), text.end(), isImportBlank)) return text;
@@ -363,13 +363,13 @@ bool importValue(const QVariant& cell, const QString& title, const QString& tabl
 
 bool importValue(const QVariant& cell, const QString& title, FieldKind kind, ImportUse use, ImportValue& value,
                  QString& error, bool date1904) {
-    return convertCell(cell, title, isDateTitle(title), date1904, kind, use, value, error);
+    return convertCell(cell, title, isImportDateTitle(title), date1904, kind, use, value, error);
 }
 
 ImportColumnConverter::ImportColumnConverter(const QString& title, FieldKind kind, bool date1904)
     : m_title(title),
       m_kind(kind),
-      m_dateTitle(isDateTitle(title)),
+      m_dateTitle(isImportDateTitle(title)),
       m_date1904(date1904),
       m_cached(m_dateTitle || kind == FieldKind::DateTime || isNumericKind(kind)) {}
 

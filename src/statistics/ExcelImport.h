@@ -55,6 +55,9 @@ struct ImportValue {
     QVariant bound;
 };
 
+// Whether a workbook column's title makes its cells dates (it holds 日期 or 时间).
+bool isImportDateTitle(const QString& title);
+
 // The text without its blanks: every Unicode white space (U+3000 and U+00A0 among them) and the
 // zero-width characters U+200B to U+200D and U+FEFF. The one blank rule of new rows' texts and of
 // condition values on both sides.

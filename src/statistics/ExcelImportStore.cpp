@@ -41,8 +41,12 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     const bool forMembers = spec.table != QStringLiteral("会员信息表");
     QStringList held;
     if (forMembers)
-        for (const QVariantList& row : rows.rows)
-            if (const QString member = reader->memberCell(row); !member.isEmpty()) held << member;
+        for (qsizetype r = 0; r < rows.rows.size(); ++r) {
+            QVariantList row;
+            // A row refused here is refused, named, inside the unit.
+            if (reader->rowAsShown(rows, r, row, refusal))
+                if (const QString member = reader->memberCell(row); !member.isEmpty()) held << member;
+        }
     held = BulkStatements::distinct(held);
     bool heldExactly = false;
     ImportBatchWriter writer(m_c, spec.table, spec.fields, spec.conditionField);
@@ -91,7 +95,8 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                 for (int r = 0; r < n;) {
                     writes.clear();
                     for (const int stepEnd = qMin(n, r + ImportBatchWriter::kRowsPerStep); r < stepEnd; ++r) {
-                        const QVariantList row = rows.rows[r];
+                        QVariantList row;
+                        if (!reader->rowAsShown(rows, r, row, refusal)) return end(Outcome::Refused, refusal);
                         ImportWrite w;
                         w.sheetRow = rows.rowNumbers.value(r, r + 1);
                         if (spec.insertOrUpdate) {
@@ -228,8 +233,8 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
             }
             // The first row naming a member who is gone.
             for (int r = 0; r < n; ++r) {
-                const QVariantList row = rows.rows[r];
-                const QString member = reader->sheetMember(row);
+                QVariantList row;
+                const QString member = reader->rowAsShown(rows, r, row, refusal) ? reader->sheetMember(row) : QString();
                 if (unit.vanished.contains(member))
                     return stop(Outcome::Refused,
                                 importSheetRowText(rows.rowNumbers.value(r, r + 1)) +

@@ -12,6 +12,8 @@ class Connection;
 
 // What one import run writes: workbook column titles[i] feeds target field fields[i].
 struct ImportRunSpec {
+    QString sheet;        // as the refusals name it
+    int firstColumn = 1;  // the sheet column of the range's first (A = 1)
     QString table;
     QStringList fields;
     QStringList titles;

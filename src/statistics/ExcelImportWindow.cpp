@@ -377,6 +377,8 @@ void ExcelImportWindow::runImport(bool autoNumber, bool memberNumbers) {
     WorkbookTable rows;
     if (!readRunRows(rows)) return;
     ImportRunSpec spec;
+    spec.sheet = m_sheet->text();
+    spec.firstColumn = importRange(rangeInput(), false).firstColumn;
     spec.table = targetTable();
     spec.fields = chosenFields();
     spec.titles = chosenColumns();

@@ -1,8 +1,11 @@
 #include "statistics/ImportRowReader.h"
 
+#include <cmath>
+
 #include "core/ApplicationContext.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Recordset.h"
+#include "platform/xlsx/ShownNumber.h"
 #include "statistics/ExcelImportStore.h"
 #include "statistics/ImportNumbering.h"
 
@@ -86,7 +89,36 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
         }
     }
     r.m_keyFirst = isImportKeyField(spec.fields[0]);
+    r.m_sheet = spec.sheet;
+    r.m_firstColumn = spec.firstColumn;
+    const auto shown = [&r](int column, FieldKind kind, const QString& title) {
+        if (column >= 0 && kind == FieldKind::Text && !isImportDateTitle(title) && !r.m_shownColumns.contains(column))
+            r.m_shownColumns << column;
+    };
+    for (int i = 0; i < m; ++i) shown(r.m_columns[i], importKindOf(spec.table, spec.fields[i]), spec.titles[i]);
+    if (spec.insertOrUpdate)
+        shown(r.m_conditionColumn, importKindOf(spec.table, spec.conditionField), spec.conditionTitle);
+    shown(r.m_memberColumn, FieldKind::Text, kMemberNumber);
     return r;
+}
+
+bool ImportRowReader::rowAsShown(const WorkbookTable& table, qsizetype r, QVariantList& row, QString& refusal) const {
+    row = table.rows.at(r);
+    for (const int c : m_shownColumns) {
+        if (c >= row.size() || row[c].typeId() != QMetaType::Double) continue;
+        const double v = row[c].toDouble();
+        // A number the workbook has already rounded is refused as such when it is converted.
+        if (std::fabs(v) >= 1e15) continue;
+        const QString format = table.rows.numberFormat(r, c);
+        const std::optional<QString> text = shownNumberText(v, format);
+        if (!text) {
+            refusal =
+                numberFormatRefusedText(m_sheet, table.rowNumbers.value(r, int(r) + 1), m_firstColumn + c, format);
+            return false;
+        }
+        row[c] = *text;
+    }
+    return true;
 }
 
 bool ImportRowReader::read(const QVariantList& row, bool numbered, ImportWrite& w, QString& refusal) {

@@ -40,6 +40,11 @@ public:
     static std::optional<ImportRowReader> make(const ImportRunSpec& spec, const QStringList& titles, QString& refusal,
                                                bool date1904 = false);
 
+    // Row `r` of the table with each number cell that becomes a text (in a column paired with a
+    // text field, the condition column of a text field, the 会员编号 column) as the sheet shows it
+    // under its number format (0012 under 0000); false with the refusal naming the sheet, the
+    // cell and the format when that text is not known.
+    bool rowAsShown(const WorkbookTable& table, qsizetype r, QVariantList& row, QString& refusal) const;
     // The row's cells as `w.update` says (the first value left empty when `numbered`: the
     // numbering step fills it); false with the refusal naming `w.sheetRow`.
     bool read(const QVariantList& row, bool numbered, ImportWrite& w, QString& refusal);
@@ -61,7 +66,10 @@ private:
     ImportRowReader() = default;
     QStringList m_fields;
     QStringList m_titles;
-    QList<int> m_columns;  // the workbook column of each pair
+    QList<int> m_columns;       // the workbook column of each pair
+    QList<int> m_shownColumns;  // the columns whose number cells become texts
+    QString m_sheet;
+    int m_firstColumn = 1;
     // Each target column's kind looked up once; its converter reads each distinct date or number once.
     std::vector<ImportColumnConverter> m_converters;
     int m_memberColumn = -1;

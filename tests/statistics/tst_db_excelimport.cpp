@@ -12,6 +12,7 @@
 #include "platform/SqlDialect.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/xlsx/ShownNumber.h"
 #include "platform/xlsx/XlsxWriter.h"
 #include "statistics/ExcelAppendImportWindow.h"
 #include "statistics/ExcelImportStore.h"
@@ -338,6 +339,49 @@ private slots:
             message.isEmpty()
                 ? QStringList({"0012|张三部|2000.5", "0100|" + QString("长").repeated(300) + "|2001.5", "GH0005||"})
                 : QStringList({"GH0005||"}));
+    }
+
+    // A number cell under a text field is stored as the sheet shows it under its number format,
+    // and an update finds the member by that text; a format whose text is not known refuses the
+    // run naming the sheet, the cell and the format. Workbooks of openpyxl and LibreOffice.
+    void numbersStoredAsTheSheetShowsThem_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QString>("sheet");
+        for (const char* file :
+             {"import-formats-openpyxl.xlsx", "import-formats-libreoffice.xlsx", "import-formats-libreoffice.xls"})
+            for (const bool update : {false, true})
+                for (const char* sheet : {"会员", "拒绝"})
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1, %2, %3")
+                            .arg(QString::fromUtf8(file), update ? "update" : "append", QString::fromUtf8(sheet))))
+                        << QString::fromUtf8(file) << update << QString::fromUtf8(sheet);
+    }
+    void numbersStoredAsTheSheetShowsThem() {
+        QFETCH(QString, file);
+        QFETCH(bool, update);
+        QFETCH(QString, sheet);
+        exec(QStringLiteral("DELETE FROM \"会员信息表\""));
+        if (update) exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('0012', '旧名')"));
+        const QStringList before = column(QStringLiteral("SELECT \"会员编号\", \"姓名\" FROM \"会员信息表\""));
+        std::unique_ptr<ExcelImportWindow> w;
+        if (update)
+            w = std::make_unique<ExcelUpdateImportWindow>();
+        else
+            w = std::make_unique<ExcelAppendImportWindow>();
+        const QStringList pairs{"会员编号", "姓名", "邮政编码", "会员证号"};
+        prepare(*w, QStringLiteral(LUMETRA_SOURCE_DIR "/tests/data/") + file, 3, pairs, pairs, sheet);
+        setCombo(*w, QStringLiteral("组合框_是否自动编号"), QStringLiteral("否"));
+        click(*w, QStringLiteral("按钮_执行导入"));
+        const QString members = QStringLiteral(
+            "SELECT \"会员编号\", \"姓名\", \"邮政编码\", \"会员证号\" FROM \"会员信息表\" ORDER BY \"会员编号\"");
+        if (sheet == QStringLiteral("拒绝")) {
+            QCOMPARE(prompts->messages, QStringList({numberFormatRefusedText(sheet, 2, 3, QStringLiteral("# ?/?"))}));
+            QCOMPARE(column(QStringLiteral("SELECT \"会员编号\", \"姓名\" FROM \"会员信息表\"")), before);
+            return;
+        }
+        QCOMPARE(prompts->messages, QStringList());
+        QCOMPARE(column(members), QStringList({"0012|张三|021000|HY00007", "0100|李四|100|HY00100"}));
     }
 
     // A plain serial under a date title in a workbook of the 1904 date system is read in it.
