@@ -148,7 +148,7 @@ void MemberStatisticsChartWindow::ComputeAttributeStatistics() {
     qint64 largest = 0;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const qint64 count = rs.value(1).toLongLong();
-        items << qMakePair(Recordset::valueText(rs.value(0)), double(count));
+        items << qMakePair(chartGroupLabel(Recordset::valueText(rs.value(0))), double(count));
         largest = qMax(largest, count);
     }
     rs.close();
@@ -160,6 +160,7 @@ void MemberStatisticsChartWindow::ComputeAttributeStatistics() {
     settings.seriesName = grouping;
     settings.axisMaximum = m_axisMaximum;
     settings.divisions = 10;
+    settings.wholeSteps = true;
     const QString mode = m_chartMode->currentText();
     if (mode == QStringLiteral("柱状图")) {
         settings.title = grouping + QStringLiteral("柱状图");

@@ -17,6 +17,7 @@
 
 #include "platform/ChartAxis.h"
 #include "platform/ui/ChartPanel.h"
+#include "support/ChartText.h"
 
 using namespace lumetra;
 
@@ -148,6 +149,8 @@ private slots:
 
     void barsCarryTheirValuesAndColours() {
         ChartPanel panel;
+        panel.resize(800, 500);
+        panel.show();
         panel.setRandomSource(counting());
         panel.showChart(ChartKind::Bar, {"柱状图", "万元", "", "支出", 20, 10}, kItems);
         auto* series = onlySeries<QStackedBarSeries>(panel, ChartKind::Bar);
@@ -174,6 +177,54 @@ private slots:
         QCOMPARE(axis->max(), 20.0);
         QCOMPARE(axis->tickCount(), 11);
         QCOMPARE(axis->titleText(), QStringLiteral("万元"));
+    }
+
+    // The value axis: every step's label is drawn (the chart leaves out a label that would touch
+    // its neighbour), and an axis of counts steps by whole numbers, also where the rule's ten
+    // divisions would halve a person.
+    void valueAxisLabelsAllDrawn_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<bool>("counts");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QList<double>>("labels");
+        const auto steps = [](double step, double to) {
+            QList<double> v;
+            for (double x = 0; x <= to + 1e-9; x += step) v << x;
+            return v;
+        };
+        QTest::newRow("bar of counts to 5")
+            << int(ChartKind::Bar) << qint64(5) << true << QSize(800, 500) << steps(1, 5);
+        QTest::newRow("line of counts to 5")
+            << int(ChartKind::Line) << qint64(5) << true << QSize(800, 500) << steps(1, 5);
+        QTest::newRow("counts to 6") << int(ChartKind::Bar) << qint64(6) << true << QSize(800, 500) << steps(1, 6);
+        QTest::newRow("counts to 40") << int(ChartKind::Bar) << qint64(40) << true << QSize(800, 500) << steps(4, 40);
+        QTest::newRow("counts to 110, a low chart")
+            << int(ChartKind::Bar) << qint64(110) << true << QSize(800, 260) << steps(22, 110);
+        QTest::newRow("money to 20") << int(ChartKind::Bar) << qint64(20) << false << QSize(800, 500) << steps(2, 20);
+        QTest::newRow("money to 20, a low chart")
+            << int(ChartKind::Bar) << qint64(20) << false << QSize(800, 260) << steps(4, 20);
+        QTest::newRow("money to 16000, a low line chart")
+            << int(ChartKind::Line) << qint64(16000) << false << QSize(800, 300) << steps(3200, 16000);
+    }
+    void valueAxisLabelsAllDrawn() {
+        QFETCH(int, kind);
+        QFETCH(qint64, maximum);
+        QFETCH(bool, counts);
+        QFETCH(QSize, size);
+        QFETCH(QList<double>, labels);
+        ChartPanel panel;
+        panel.resize(size);
+        panel.show();
+        ChartSettings settings{"柱状图", counts ? "人" : "元", "", "人数", maximum, 10};
+        settings.wholeSteps = counts;
+        panel.showChart(static_cast<ChartKind>(kind), settings, {{"汉族", 1}, {"回族", double(maximum)}});
+        QCoreApplication::processEvents();
+        const QList<double> drawn = test::drawnChartNumbers(*panel.view(static_cast<ChartKind>(kind)));
+        QCOMPARE(drawn, labels);
+        // The unit beside them is drawn whole, however narrow the labels.
+        const QStringList texts = test::drawnChartTexts(*panel.view(static_cast<ChartKind>(kind)));
+        QVERIFY2(texts.contains(settings.unitText), qPrintable(texts.join(u'|')));
     }
 
     void pieAndLineItems() {
@@ -265,10 +316,7 @@ private slots:
         QCOMPARE(axis->labelsAngle(), angle);
         QCOMPARE(axis->categories().value(count - 1), items.last().first);
         // Every label is drawn whole, upright or flat, under the axis and in the legend alike.
-        QStringList drawn;
-        for (const QGraphicsItem* item : panel.view(static_cast<ChartKind>(kind))->scene()->items())
-            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
-                if (text->isVisible()) drawn << text->toPlainText();
+        const QStringList drawn = test::drawnChartTexts(*panel.view(static_cast<ChartKind>(kind)));
         const QString all = drawn.join(QLatin1Char('|'));
         QVERIFY2(!all.contains(QStringLiteral("…")) && !all.contains(QStringLiteral("...")), qPrintable(all));
         for (const auto& item : items) QVERIFY2(drawn.contains(item.first), qPrintable(all));

@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "statistics/MemberStatisticsChartWindow.h"
+#include "support/ChartText.h"
 #include "support/ModalScript.h"
 #include "support/SharedSession.h"
 #include "support/TestSupport.h"
@@ -174,6 +175,68 @@ private slots:
         tree->setCurrentItem(found.first());
         QCOMPARE(appContext().organisationFilter, QStringLiteral("总工会机关分会"));
         QCOMPARE(counts(w), (QMap<QString, int>{{"汉族", 1}, {"回族", 1}}));
+    }
+
+    // An axis of counts up to five steps by whole persons and draws every label, in the bar and
+    // the line chart.
+    void countAxisStepsByWholePersons_data() {
+        QTest::addColumn<int>("largest");
+        QTest::addColumn<int>("axis");
+        for (int n = 0; n <= 5; ++n)
+            QTest::newRow(qPrintable(QStringLiteral("largest count %1").arg(n))) << n << (n < 5 ? 5 : 6);
+    }
+    void countAxisStepsByWholePersons() {
+        QFETCH(int, largest);
+        QFETCH(int, axis);
+        QList<Member> members;
+        for (int i = 0; i < largest; ++i) members.append({QStringLiteral("M%1").arg(i), "总工会", "汉族", {}});
+        seed(members);
+        MemberStatisticsChartWindow w;
+        w.resize(1100, 640);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& mode : {QStringLiteral("柱状图"), QStringLiteral("曲线图")}) {
+            choose(w, QStringLiteral("组合框_统计图模式"), mode);
+            QCoreApplication::processEvents();
+            const ChartKind kind = mode == QStringLiteral("柱状图") ? ChartKind::Bar : ChartKind::Line;
+            QList<double> whole;
+            for (int n = 0; n <= axis; ++n) whole << n;
+            QCOMPARE(w.axisMaximum(), qint64(axis));
+            QCOMPARE(drawnChartNumbers(*w.chartPanel().view(kind)), whole);
+        }
+    }
+
+    // A member whose 民族 is left empty (no value or an empty text) is counted under "未填写" in
+    // every chart, its slice, bar, point and legend entry named.
+    void emptyValueIsNamed_data() {
+        QTest::addColumn<QVariant>("nation");
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("an empty text") << QVariant(QString(""));
+    }
+    void emptyValueIsNamed() {
+        QFETCH(QVariant, nation);
+        seed({{"M1", "总工会", "汉族", {}}, {"M2", "总工会", "汉族", {}}});
+        exec(QStringLiteral("UPDATE \"会员信息表\" SET \"民族\" = ? WHERE \"会员编号\" = 'M2'"), {nation});
+        MemberStatisticsChartWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const ChartPanel& charts = w.chartPanel();
+        const auto labels = [&](ChartKind kind) {
+            QStringList out;
+            for (const ChartItem& i : charts.items(kind)) out << i.label;
+            out.sort();
+            return out;
+        };
+        QCOMPARE(labels(ChartKind::Pie), (QStringList{"未填写:合计为：", "汉族:合计为："}));
+        QVERIFY2(drawnChartTexts(*charts.view(ChartKind::Pie)).join(u'|').contains(QStringLiteral("未填写:合计为：")),
+                 qPrintable(drawnChartTexts(*charts.view(ChartKind::Pie)).join(u'|')));
+        for (const QString& mode : {QStringLiteral("柱状图"), QStringLiteral("曲线图")}) {
+            choose(w, QStringLiteral("组合框_统计图模式"), mode);
+            QCoreApplication::processEvents();
+            const ChartKind kind = mode == QStringLiteral("柱状图") ? ChartKind::Bar : ChartKind::Line;
+            QCOMPARE(labels(kind), (QStringList{"未填写", "汉族"}));
+            QVERIFY(drawnChartTexts(*charts.view(kind)).contains(QStringLiteral("未填写")));
+        }
     }
 };
 

@@ -51,6 +51,10 @@ const QList<QColor>& chartPalette() {
     return colours;
 }
 
+QString chartGroupLabel(const QString& group) {
+    return group.trimmed().isEmpty() ? QStringLiteral("未填写") : group;
+}
+
 QString chartKindTitle(ChartKind kind) {
     switch (kind) {
         case ChartKind::Bar:
@@ -69,14 +73,36 @@ int index(ChartKind kind) {
     return static_cast<int>(kind);
 }
 
+// The number of steps of a value axis, at most `most`: each a whole number for counts, else a
+// whole share of the chart's own divisions so the steps stay round.
+int axisSteps(const ChartSettings& s, int most) {
+    const qint64 maximum = s.axisMaximum > 0 ? s.axisMaximum : 1;
+    for (int d = qMin(most, qMax(1, s.divisions)); d > 1; --d)
+        if (s.wholeSteps ? maximum % d == 0 : s.divisions % d == 0) return d;
+    return 1;
+}
+
 QValueAxis* valueAxis(const ChartSettings& s) {
     auto* axis = new QValueAxis;
     // A range of nothing cannot be drawn; the axis then spans one unit.
     axis->setRange(0, s.axisMaximum > 0 ? double(s.axisMaximum) : 1.0);
-    axis->setTickCount(qMax(1, s.divisions) + 1);
-    axis->setLabelFormat(QStringLiteral("%g"));
+    axis->setTickCount(axisSteps(s, s.divisions) + 1);
+    // The chart cuts the unit beside labels narrower than "...": two fixed blanks before each
+    // label keep a single digit wide enough for the unit to stand whole.
+    axis->setLabelFormat(QStringLiteral("&nbsp;&nbsp;%g"));
     axis->setTitleText(s.unitText);
     return axis;
+}
+
+// The axis takes as many of its steps as the plot's height gives room to label: the chart leaves
+// out a label that would touch the one below it, so an axis of more steps shows gaps.
+void fitValueSteps(QChart* chart, QValueAxis* axis, const ChartSettings& s) {
+    const qreal height = chart->plotArea().height();
+    if (height <= 0) return;
+    // A label takes its line and the room the chart keeps around its text.
+    const qreal label = QFontMetricsF(axis->labelsFont()).height() + 6;
+    const int steps = axisSteps(s, qMax(1, int(height / label)));
+    if (axis->tickCount() != steps + 1) axis->setTickCount(steps + 1);
 }
 
 // A chart gives a legend beside it at most this share of its width.
@@ -225,7 +251,10 @@ QChart* ChartPanel::buildChart(ChartKind kind, const Shown& shown) const {
     QValueAxis* yAxis = valueAxis(s);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
-    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart, xAxis] { fitCategoryLabels(chart, xAxis); });
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart, xAxis, yAxis, s] {
+        fitCategoryLabels(chart, xAxis);
+        fitValueSteps(chart, yAxis, s);
+    });
     chart->legend()->setAlignment(Qt::AlignTop);
 
     if (kind == ChartKind::Bar) {

@@ -25,7 +25,9 @@ enum class ChartKind { Bar, Pie, Line };
 QString chartKindTitle(ChartKind kind);
 
 // What a chart shows besides its items. The value axis (bar and line) runs from 0 to
-// axisMaximum in `divisions` steps; pies ignore the axis settings.
+// axisMaximum in at most `divisions` steps: fewer where the plot is too low for every step's
+// label (every label is drawn), the steps then a whole part of the maximum (whole numbers with
+// wholeSteps, else a tenth, fifth or half); pies ignore the axis settings.
 struct ChartSettings {
     QString title;
     QString unitText;     // the unit of the values ("元", "万元", "人")
@@ -33,7 +35,12 @@ struct ChartSettings {
     QString seriesName;   // the one data series (bar and line)
     qint64 axisMaximum = 0;
     int divisions = 10;
+    // The values are counts (of people): the axis steps by whole numbers.
+    bool wholeSteps = false;
 };
+
+// What a chart names an item whose group is empty (an attribute left unfilled).
+QString chartGroupLabel(const QString& group);
 
 struct ChartItem {
     QString label;

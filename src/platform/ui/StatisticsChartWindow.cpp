@@ -127,7 +127,8 @@ void StatisticsChartWindow::drawMoneyChart(const QStringList& groups, const QLis
     if (kind == ChartKind::Line) settings.axisCaption = chart.lineCaption;
     QList<QPair<QString, double>> items;
     for (qsizetype i = 0; i < groups.size() && i < amounts.size(); ++i) {
-        const QString label = kind == ChartKind::Pie ? groups.at(i) + chart.pieSuffix : groups.at(i);
+        const QString group = chartGroupLabel(groups.at(i));
+        const QString label = kind == ChartKind::Pie ? group + chart.pieSuffix : group;
         items.append({label, chart.plotted ? chart.plotted(amounts.at(i)) : amounts.at(i).amount()});
     }
     m_charts->showChart(kind, settings, items);
