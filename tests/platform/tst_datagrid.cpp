@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "platform/ui/DataGrid.h"
+#include "support/Glyphs.h"
 
 using namespace lumetra;
 using Kind = DataGrid::CellKind;
@@ -297,6 +298,22 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, unshaped);
         QCOMPARE(DrawsWithoutShaping(text), unshaped);
+    }
+
+    // A name in each script written without Han characters draws every character with a glyph in
+    // the font the grid's cell takes for it (a box when no installed font has the script).
+    void minorityScriptNamesHaveTheirGlyphs_data() {
+        QTest::addColumn<QString>("name");
+        for (const test::ScriptName& n : test::minorityScriptNames()) QTest::newRow(n.script) << n.name;
+    }
+    void minorityScriptNamesHaveTheirGlyphs() {
+        QFETCH(QString, name);
+        DataGrid grid;
+        grid.setContents({QStringLiteral("姓名")}, {{name}});
+        const QString shown = grid.text(1, 0);
+        QCOMPARE(shown, name);
+        const QStringList missing = test::charactersWithoutGlyph(shown, grid.cellFont().forText(shown));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 
     // The grid draws its text cells as a table with the style's own item drawing does, pixel for

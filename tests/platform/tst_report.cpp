@@ -15,6 +15,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
 #include "platform/ui/ReportPreview.h"
+#include "support/Glyphs.h"
 #include "support/PdfText.h"
 
 using namespace lumetra;
@@ -397,6 +398,21 @@ private slots:
 
     // CJK and Latin runs of one box share its baseline wherever the page is painted: straight on
     // an image, and recorded first and replayed (as the print preview shows pages).
+    // A print draws a name in each script written without Han characters with a glyph for every
+    // character, in the font of its boxes and of its grid's cells.
+    void minorityScriptNamesHaveTheirGlyphs_data() {
+        QTest::addColumn<QString>("name");
+        for (const test::ScriptName& n : test::minorityScriptNames()) QTest::newRow(n.script) << n.name;
+    }
+    void minorityScriptNamesHaveTheirGlyphs() {
+        QFETCH(QString, name);
+        for (const bool bold : {false, true}) {
+            const QStringList missing =
+                test::charactersWithoutGlyph(name, reportFont(QStringLiteral("宋体"), 10, bold));
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        }
+    }
+
     void mixedScriptsShareOneBaseline() {
         writeTemplate(QStringLiteral("mixed.grf"), kMixedTextTemplate);
         Report r;
