@@ -118,11 +118,13 @@ DuesHistoryWindow::DuesHistoryWindow(QWidget* parent) : QDialog(parent), m_detai
     place(headerGrid, 1, 1, QStringLiteral("月缴金额"), m_monthly);
     place(headerGrid, 1, 2, QStringLiteral("合计金额"), m_total);
     place(headerGrid, 2, 0, QStringLiteral("收款人"), m_collector);
-    place(headerGrid, 2, 1, QStringLiteral("备注说明"), m_remark);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(deleteDetails);
     buttons->addWidget(reprint);
-    headerGrid->addLayout(buttons, 2, 4, 1, 2);
+    headerGrid->addLayout(buttons, 2, 2, 1, 4, Qt::AlignRight);
+    // The remark is free text: it takes a row of its own, as wide as the header.
+    headerGrid->addWidget(new QLabel(QStringLiteral("备注说明"), header), 3, 0);
+    headerGrid->addWidget(m_remark, 3, 1, 1, 5);
 
     QGroupBox* details = duesGroup(QStringLiteral("分组框5"), QStringLiteral("缴费明细列表"), right);
     m_grid = new DataGrid(details);
@@ -218,6 +220,9 @@ void DuesHistoryWindow::ShowPaymentHeader() {
     m_total->setText(moneyTextOrEmpty(rs, QStringLiteral("合计金额")));
     m_collector->setText(found ? rs.text(QStringLiteral("收款人")) : QString());
     m_remark->setText(found ? rs.text(QStringLiteral("备注")) : QString());
+    // Read from its start (setText leaves the end in view), the whole of it on the pointer.
+    m_remark->setCursorPosition(0);
+    m_remark->setToolTip(m_remark->text());
 }
 
 void DuesHistoryWindow::LoadPaymentDetails() {

@@ -377,6 +377,10 @@ private slots:
         QStringList months = yearMonths(2025, 1, 12) + yearMonths(2026, 1, 12);
         QVERIFY(seedDuesPayment(c(), QStringLiteral("ZZ202612"), QStringLiteral("M001"),
                                 QDateTime(QDate(2026, 12, 24), QTime(23, 58, 48)), months, 10));
+        const QString remark = QStringLiteral("补缴2025年一月至2026年十二月会费（长期病假期间）");
+        QVERIFY(c().execute(QStringLiteral("UPDATE \"收费登记表\" SET \"备注\" = ? WHERE \"总账编号\" = 'ZZ202612'"),
+                            {remark})
+                    .ok);
         DuesHistoryWindow w;
         QVERIFY(showForInput(w));
         QListWidget& list = w.paymentList();
@@ -389,13 +393,15 @@ private slots:
         QCOMPARE(occurred->text(), QStringLiteral("2026年12月24日23时58分48秒"));
         QVERIFY2(occurred->contentsRect().width() - 4 >= occurred->fontMetrics().horizontalAdvance(occurred->text()),
                  qPrintable(QString::number(occurred->width())));
-        // So are the header's months and amounts beside the buttons.
-        for (const char* name : {"编辑框_起始年月", "编辑框_截止年月", "编辑框_月缴金额", "编辑框_合计金额"}) {
+        // So are the header's months and amounts beside the buttons, and the remark.
+        for (const char* name :
+             {"编辑框_起始年月", "编辑框_截止年月", "编辑框_月缴金额", "编辑框_合计金额", "编辑框_备注"}) {
             auto* box = w.findChild<QLineEdit*>(QString::fromUtf8(name));
             QVERIFY2(!box->text().isEmpty() &&
                          box->contentsRect().width() - 4 >= box->fontMetrics().horizontalAdvance(box->text()),
                      qPrintable(QStringLiteral("%1 %2: %3").arg(name, box->text()).arg(box->width())));
         }
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), remark);
     }
 
     void memberWithoutPayments() {
