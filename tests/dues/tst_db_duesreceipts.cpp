@@ -59,6 +59,23 @@ class DuesReceiptsTest : public QObject {
         return t.remove(QRegularExpression(QStringLiteral("\\s")));
     }
 
+    // The distance in millimetres from just inside a box's left or right rule (0.15 mm wide) to
+    // the first ink of its text, over the box's middle, on a page drawn at that resolution; the
+    // box's width when nothing is inked.
+    static double gapToInk(const QImage& page, int dpi, const QRectF& box, Qt::Edge from) {
+        const double pxPerMm = dpi / 25.4;
+        const bool left = from == Qt::LeftEdge;
+        const int rule = qRound((left ? box.left() + 0.15 : box.right() - 0.15) * pxPerMm);
+        double gap = box.width();
+        for (double y = box.center().y() - 1; y <= box.center().y() + 1; y += 0.1)
+            for (int x = rule; left ? x < box.right() * pxPerMm : x > box.left() * pxPerMm; x += left ? 1 : -1)
+                if (qGray(page.pixel(x, qRound(y * pxPerMm))) < 128) {
+                    gap = qMin(gap, left ? x / pxPerMm - box.left() : box.right() - x / pxPerMm);
+                    break;
+                }
+        return gap;
+    }
+
 private slots:
     void initTestCase() {
         QString error;
@@ -220,20 +237,35 @@ private slots:
         QVERIFY(amount);
         const QString pdf = out.filePath(QStringLiteral("amount.pdf"));
         QVERIFY(ReportOutput::writePdf(r, pdf));
-        constexpr int dpi = 600;
-        const double pxPerMm = dpi / 25.4;
-        const QImage page = pdfPageImage(pdf, dpi);
+        const QImage page = pdfPageImage(pdf, 600);
         QVERIFY(!page.isNull());
-        // From just inside the rule (0.15 mm wide) leftwards to the first ink, over the cell's middle.
-        double gap = amount->rect.width();
-        const int rule = qRound((amount->rect.right() - 0.15) * pxPerMm);
-        for (double y = amount->rect.center().y() - 1; y <= amount->rect.center().y() + 1; y += 0.1)
-            for (int x = rule; x > amount->rect.left() * pxPerMm; --x)
-                if (qGray(page.pixel(x, qRound(y * pxPerMm))) < 128) {
-                    gap = qMin(gap, amount->rect.right() - x / pxPerMm);
-                    break;
-                }
+        const double gap = gapToInk(page, 600, amount->rect, Qt::RightEdge);
         QVERIFY2(gap >= 1.0 && gap < amount->rect.width(), qPrintable(QString::number(gap)));
+    }
+
+    // The A4 receipt's values keep off the rule at their left as a grid's cells do: the first ink
+    // of each stands at least the cell padding (1 mm, less the glyph's own bearing) inside it.
+    void a4ValuesKeepOffTheirRules() {
+        Report r;
+        QVERIFY(r.load(ReceiptTemplateName(3)));
+        FillA4DuesReceipt(r, QStringLiteral("2016年1月至2016年3月会费"), QStringLiteral("2016年5月15日"),
+                          QStringLiteral("张三"), QStringLiteral("甲"), QStringLiteral("ZZ201601"),
+                          Money::fromCents(123450));
+        const ReportPages pages = r.layout();
+        QCOMPARE(pages.pages.size(), 1);
+        const QString pdf = out.filePath(QStringLiteral("a4.pdf"));
+        QVERIFY(ReportOutput::writePdf(r, pdf));
+        const QImage page = pdfPageImage(pdf, 300);
+        QVERIFY(!page.isNull());
+        int values = 0;
+        for (const ReportItem& item : pages.pages.first().items) {
+            if (!item.border || item.text.isEmpty() || item.source.startsWith(QStringLiteral("标签_"))) continue;
+            ++values;
+            const double gap = gapToInk(page, 300, item.rect, Qt::LeftEdge);
+            QVERIFY2(gap >= 0.9 && gap < item.rect.width(),
+                     qPrintable(QStringLiteral("%1: %2 mm").arg(item.source).arg(gap)));
+        }
+        QCOMPARE(values, 12);  // 交款人, 交款事由, 费用大写 and 费用小写 of the three copies
     }
 
     void stampsPerFlag_data() {

@@ -241,7 +241,8 @@ ReportBox parseBox(const Line& line, Attributes& a, const ReportTemplate& t, con
     if (box.grow) box.wrap = true;
     if (box.kind == ReportBoxKind::Text && !box.grow) {
         box.shrink = a.flag(QStringLiteral("shrink"), false);
-        box.padding = a.number(QStringLiteral("padding"), 0);
+        // A text inside rules keeps off them as a grid's cell does; a free text sits on its rect.
+        box.padding = a.number(QStringLiteral("padding"), box.border ? ReportGrid().padding : 0);
     }
     box.text = a.text(QStringLiteral("text"), QString());
     if (box.kind == ReportBoxKind::Picture) box.field = a.text(QStringLiteral("field"), QString());
