@@ -304,6 +304,8 @@ QWidget* MemberEditorWindow::buildControl(const EditorField& f, QWidget* parent)
     } else if (f.column == QStringLiteral("会费计算比例")) {
         hint = new QLabel(QStringLiteral("%（直接填小数）"), parent);
     }
+    // A box's picker locks with it: it would write into a locked box.
+    if (beside && f.locked) m_lockedSet << beside;
     if (!beside && !hint) return box;
     auto* holder = new QWidget(parent);
     auto* row = new QHBoxLayout(holder);

@@ -108,7 +108,8 @@ OrganisationEditorWindow::OrganisationEditorWindow(QWidget* parent) : QDialog(pa
 }
 
 void OrganisationEditorWindow::setUnlocked(bool unlocked) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_parent, m_choose, m_name, m_person, m_phone, m_save})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_parent, m_choose, m_id, m_name, m_person, m_phone, m_fax,
+                                                      m_postcode, m_address, m_save})
         w->setEnabled(unlocked);
     m_new->setEnabled(!unlocked);
     m_modify->setEnabled(!unlocked);

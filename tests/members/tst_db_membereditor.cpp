@@ -268,8 +268,15 @@ private slots:
             click(w, QStringLiteral("按钮_保存"));
             QVERIFY(prompts.messages.isEmpty());
             QVERIFY(!enabled(w, QStringLiteral("按钮_保存")) && enabled(w, QStringLiteral("按钮_修改")));
-            QVERIFY(!enabled(w, QStringLiteral("编辑框_姓名")));
-            QVERIFY(enabled(w, QStringLiteral("编辑框_服务卡号1")) && enabled(w, QStringLiteral("日期框_转入时间")));
+            // Every box locks, with the pickers that write into them; 在册状态 and the transfer
+            // dates' calendars stay usable.
+            QStringList open;
+            for (QLineEdit* box : w.findChildren<QLineEdit*>())
+                if (box->objectName().startsWith(QStringLiteral("编辑框_")) && box->isEnabled())
+                    open << box->objectName();
+            QVERIFY2(open.isEmpty(), qPrintable(open.join(u' ')));
+            QVERIFY(!enabled(w, QStringLiteral("按钮_选择会员类别")));
+            QVERIFY(enabled(w, QStringLiteral("组合框_在册状态")) && enabled(w, QStringLiteral("日期框_转入时间")));
             QVERIFY(!enabled(w, QStringLiteral("日期框_入会时间")));
         }
         QCOMPARE(memberCount(), int(std::size(kMembers)) + 1);

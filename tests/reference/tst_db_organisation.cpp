@@ -425,6 +425,10 @@ private slots:
             click(d, QStringLiteral("按钮_选择"));
             click(d, QStringLiteral("按钮_保存"));
             QVERIFY(!d.findChild<QWidget*>(QStringLiteral("按钮_保存"))->isEnabled());
+            // Saved, every box is locked.
+            for (QLineEdit* box : d.findChildren<QLineEdit*>())
+                QVERIFY2(!box->objectName().startsWith(QStringLiteral("编辑框_")) || !box->isEnabled(),
+                         qPrintable(box->objectName()));
             QTreeWidget* tree = treeOf(w);
             QTreeWidgetItem* added = itemOf(*tree, 21);
             shownAfterSave << (added && added->parent() ? added->parent()->text(0) : QString());
