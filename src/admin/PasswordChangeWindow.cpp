@@ -62,6 +62,8 @@ void PasswordChangeWindow::VerifyOldPassword() {
     }
     setUnlocked(true);
     for (QLineEdit* e : {m_new, m_confirm}) e->setStyleSheet(QStringLiteral("background-color: white;"));
+    // What the operator types next is the new password.
+    m_new->setFocus();
 }
 
 void PasswordChangeWindow::ChangePassword() {
@@ -84,7 +86,11 @@ void PasswordChangeWindow::ChangePassword() {
         return;
     }
     prompter().information(this, QStringLiteral("密码修改成功，下次登录时请合用新密码！"));
-    m_ok->setEnabled(false);
+    // Nothing typed stays behind; another change starts from the password now stored.
+    for (QLineEdit* e : {m_old, m_new, m_confirm}) e->clear();
+    setUnlocked(false);
+    LoadCurrentPassword();
+    m_old->setFocus();
 }
 
 }  // namespace lumetra

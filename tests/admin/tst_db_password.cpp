@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
@@ -152,22 +153,32 @@ private slots:
         QCOMPARE(prompts.messages, QStringList());
         QCOMPARE(hashOf(QStringLiteral("admin")), before);
 
-        // Enter in the new box goes on to the confirmation; Enter there changes the password, once.
+        // The typing goes on in the new box; Enter goes on to the confirmation, Enter there
+        // changes the password, once.
         auto* fresh = w.findChild<QLineEdit*>(QStringLiteral("编辑框_输入新密码"));
         auto* confirm = w.findChild<QLineEdit*>(QStringLiteral("编辑框_确认新密码"));
-        fresh->setFocus();
-        setText(w, QStringLiteral("编辑框_输入新密码"), QStringLiteral("Neu-1"));
-        QTest::keyClick(fresh, Qt::Key_Return);
+        QTRY_VERIFY(fresh->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Neu-1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(confirm->hasFocus());
         QCOMPARE(prompts.messages, QStringList());
-        setText(w, QStringLiteral("编辑框_确认新密码"), QStringLiteral("Neu-2"));
-        QTest::keyClick(confirm, Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Neu-2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(prompts.messages, QStringList{QStringLiteral("两次输入的密码不一致，重新输入！")});
         setText(w, QStringLiteral("编辑框_确认新密码"), QStringLiteral("Neu-1"));
         QTest::keyClick(confirm, Qt::Key_Return);
         QCOMPARE(prompts.messages.size(), 2);
         QCOMPARE(prompts.messages.last(), QStringLiteral("密码修改成功，下次登录时请合用新密码！"));
         QVERIFY(PasswordHash::verify(hashOf(QStringLiteral("admin")), QStringLiteral("Neu-1")));
+        // Changed, the three boxes are empty and locked as on opening; the next change starts
+        // from the password now stored.
+        for (QLineEdit* box : {old, fresh, confirm}) QCOMPARE(box->text(), QString());
+        QVERIFY(!fresh->isEnabled() && !confirm->isEnabled() && !enabled(w, QStringLiteral("按钮_确定")));
+        QTRY_VERIFY(old->hasFocus());
+        QTest::keyClicks(old, QStringLiteral("Neu-1"));
+        QTest::keyClick(old, Qt::Key_Return);
+        QCOMPARE(prompts.messages.size(), 2);
+        QVERIFY(fresh->isEnabled());
     }
 
     void adminLogsInWithTheNewPassword() {
