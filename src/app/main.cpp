@@ -4,6 +4,7 @@
 #include "platform/DateText.h"
 #include "platform/ui/ChineseForms.h"
 #include "platform/ui/StandardTranslations.h"
+#include "platform/ui/WindowPlacement.h"
 #include "services/ExcelExport.h"
 #include "shell/MainMenu.h"
 #include "shell/MainWindow.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     lumetra::wireProgram(entries, hubOpeners);
     lumetra::MainWindow window(entries);
     if (!window.startUp()) return 0;
+    lumetra::placeOverParent(window, nullptr);
     window.show();
     return QApplication::exec();
 }

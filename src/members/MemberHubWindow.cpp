@@ -6,14 +6,12 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,21 +62,8 @@ MemberHubWindow::MemberHubWindow(const HubOpenerTable& openers, QWidget* parent)
     : QWidget(parent, Qt::Window), m_openers(openers) {
     setObjectName(QStringLiteral("MemberHubWindow"));
     setWindowTitle(QStringLiteral("会员管理"));
-    // Centred on the main window, but never larger than the screen or reaching off it.
-    QSize size(1280, 800);
-    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect free = screen->availableGeometry();
-        size = size.boundedTo(free.size());
-        resize(size);
-        if (parent) {
-            QRect placed(parent->geometry().center() - QPoint(width() / 2, height() / 2), size);
-            placed.moveLeft(qBound(free.left(), placed.left(), free.right() - size.width() + 1));
-            placed.moveTop(qBound(free.top(), placed.top(), free.bottom() - size.height() + 1));
-            move(placed.topLeft());
-        }
-    } else {
-        resize(size);
-    }
+    // Its design size; the opener places it over the main window, wholly on the screen.
+    resize(1280, 800);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 0, 8, 8);

@@ -9,12 +9,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "platform/ui/ChoiceField.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
+#include "platform/ui/WindowPlacement.h"
 
 using namespace lumetra;
 
@@ -75,15 +77,21 @@ class PlacementTest : public QObject {
 private slots:
     // A window taller than the screen, over a parent near the screen's bottom: shrunk and moved
     // so that its frame, title bar included, is on the screen.
+    // A window whose contents need more than the size it asks for grows as it is shown: it is
+    // placed at the size it takes.
     void aModalWindowOpensWhollyOnScreen_data() {
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("contentHeight");
         QTest::addColumn<QPoint>("parentAt");
-        QTest::newRow("taller than the screen") << QSize(700, 1200) << QPoint(100, 100);
-        QTest::newRow("parent at the bottom right") << QSize(600, 500) << QPoint(900, 600);
-        QTest::newRow("parent at the top left") << QSize(600, 500) << QPoint(0, 0);
+        QTest::newRow("taller than the screen") << QSize(700, 1200) << 0 << QPoint(100, 100);
+        QTest::newRow("parent at the bottom right") << QSize(600, 500) << 0 << QPoint(900, 600);
+        QTest::newRow("parent at the top left") << QSize(600, 500) << 0 << QPoint(0, 0);
+        const int nearlyScreen = freeArea().height() - 60;
+        QTest::newRow("contents taller than asked") << QSize(600, 500) << nearlyScreen << QPoint(100, 500);
     }
     void aModalWindowOpensWhollyOnScreen() {
         QFETCH(QSize, size);
+        QFETCH(int, contentHeight);
         QFETCH(QPoint, parentAt);
         QWidget parent;
         parent.resize(300, 200);
@@ -92,10 +100,40 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         QDialog dialog(&parent);
         dialog.resize(size);
+        if (contentHeight > 0) {
+            auto* contents = new QWidget(&dialog);
+            contents->setMinimumHeight(contentHeight);
+            (new QVBoxLayout(&dialog))->addWidget(contents);
+        }
         QRect framed;
         whenModalShown([&](QWidget& w) { framed = framedOnScreen(w); });
         Desktop::runModal(dialog);
         QVERIFY(!framed.isEmpty());
+        QVERIFY2(freeArea().contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(framed.x())
+                                                             .arg(framed.y())
+                                                             .arg(framed.width())
+                                                             .arg(framed.height())));
+    }
+
+    // A window of its own (as the modeless windows and the main window are), its contents taller
+    // than the size it asks for, placed over a window near the screen's bottom.
+    void aTopLevelWindowOpensWhollyOnScreen() {
+        QWidget main;
+        main.resize(943, 502);
+        main.move(100, freeArea().bottom() - 520);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QWidget window;
+        window.resize(1000, 600);
+        auto* contents = new QWidget(&window);
+        contents->setMinimumSize(1000, freeArea().height() - 70);
+        (new QVBoxLayout(&window))->addWidget(contents);
+        placeOverParent(window, &main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QRect framed;
+        QVERIFY(QTest::qWaitFor([&] { return (framed = framedOnScreen(window)).height() > window.height(); }, kWait));
         QVERIFY2(freeArea().contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                              .arg(framed.x())
                                                              .arg(framed.y())
@@ -122,13 +160,25 @@ private slots:
     // A message asked by a window not yet shown (a message while it is being built) goes to the
     // screen's centre, not to the corner where that window has no place yet; one asked by a shown
     // window centres on it.
+    // A long text (the box takes its width for it only as it is shown) centres as a short one.
     void messageBoxesCentreOnTheAskingWindow_data() {
         QTest::addColumn<bool>("askerShown");
-        QTest::newRow("asker not yet shown") << false;
-        QTest::newRow("asker shown") << true;
+        QTest::addColumn<QString>("text");
+        const QString longText = QStringLiteral(
+            "执行恢复操作将使数据库中原有的数据被替换成备份文件中的数据，原数据不可再恢复，请务必谨慎操作！"
+            "如果当前数据库中有需要的数据，请务必先执行备份！现在要继续执行恢复操作么？");
+        const QString twoLines = QStringLiteral(
+            "有3名会员的所属工会仍为修改前的路径（如“总工会一分会”），不同步更新时该部门的操作员将看不到这些会员。\n"
+            "确定要同时更新这些会员的所属工会部门信息么？（取消则不保存）");
+        QTest::newRow("asker not yet shown") << false << QStringLiteral("数据保存成功！");
+        QTest::newRow("asker shown") << true << QStringLiteral("数据保存成功！");
+        QTest::newRow("asker shown, a long text") << true << longText;
+        QTest::newRow("asker shown, two long lines") << true << twoLines;
+        QTest::newRow("asker not yet shown, a long text") << false << longText;
     }
     void messageBoxesCentreOnTheAskingWindow() {
         QFETCH(bool, askerShown);
+        QFETCH(QString, text);
         QWidget asker;
         asker.resize(500, 400);
         asker.move(650, 300);
@@ -141,7 +191,7 @@ private slots:
         const QPoint expected = askerShown ? framedOnScreen(asker).center() : freeArea().center();
         QRect framed;
         whenModalShown([&](QWidget& w) { framed = framedOnScreen(w); });
-        prompter().information(box, QStringLiteral("数据保存成功！"));
+        prompter().information(box, text);
         QVERIFY(!framed.isEmpty());
         QVERIFY2((framed.center() - expected).manhattanLength() <= 40,
                  qPrintable(QStringLiteral("%1,%2").arg(framed.center().x()).arg(framed.center().y())));

@@ -1,6 +1,7 @@
 #include "platform/ui/Prompter.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/ui/WindowPlacement.h"
@@ -12,25 +13,37 @@ namespace {
 const QString kNoTitle = QStringLiteral(" ");
 
 // The box centres on the window that asks; one not yet shown (a message while it is being built)
-// has no place yet, so the box goes over the active window or the screen's centre.
-int runBox(QMessageBox& box, QWidget* asking) {
-    placeOverParent(box, asking);
-    return box.exec();
-}
+// has no place yet, so the box goes over the active window or the screen's centre. A message box
+// takes its size for its text only as it is shown, so it is placed then, before it is mapped.
+class PlacedBox : public QMessageBox {
+public:
+    PlacedBox(QWidget* asking, const QString& text, StandardButtons buttons)
+        : QMessageBox(QMessageBox::NoIcon, kNoTitle, text, buttons, shownWindowOf(asking)), m_asking(asking) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!m_placed) centreOnScreen(*this, m_asking);
+        m_placed = true;
+    }
+
+private:
+    QPointer<QWidget> m_asking;
+    bool m_placed = false;
+};
 
 class BoxPrompter : public Prompter {
 public:
     void information(QWidget* parent, const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, kNoTitle, text, QMessageBox::Ok, shownWindowOf(parent));
+        PlacedBox box(parent, text, QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        runBox(box, parent);
+        box.exec();
     }
     bool question(QWidget* parent, const QString& text) override {
-        QMessageBox box(QMessageBox::NoIcon, kNoTitle, text, QMessageBox::Ok | QMessageBox::Cancel,
-                        shownWindowOf(parent));
+        PlacedBox box(parent, text, QMessageBox::Ok | QMessageBox::Cancel);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-        return runBox(box, parent) == QMessageBox::Ok;
+        return box.exec() == QMessageBox::Ok;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -45,19 +46,26 @@ QMargins expectedFrameMargins(const QWidget& window) {
 
 void placeOverParent(QWidget& window, const QWidget* over) {
     if (window.isVisible()) return;
+    centreOnScreen(window, over);
+}
+
+void centreOnScreen(QWidget& window, const QWidget* over) {
     const QWidget* anchor = shownWindowOf(over);
     if (anchor == &window) anchor = nullptr;
     const QRect free = freeScreenArea(anchor ? *anchor : window);
     if (free.isEmpty()) return;
     const QMargins frameMargins = expectedFrameMargins(window);
     window.ensurePolished();
-    const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+    // The size the window takes when shown: its layout raises it to the least the contents need.
+    if (QLayout* layout = window.layout()) layout->activate();
+    const QSize size =
+        window.testAttribute(Qt::WA_Resized) ? window.size().expandedTo(window.minimumSizeHint()) : window.sizeHint();
     QRect frame(QPoint(0, 0), size.grownBy(frameMargins));
     frame.moveCenter(anchor ? anchor->frameGeometry().center() : free.center());
     frame = keptInside(frame, free);
     const QSize inside = frame.size().shrunkBy(frameMargins);
     if (inside != window.size()) window.resize(inside);
-    // The position of a window not yet shown is that of its frame: the title bar lands inside.
+    // The position of a window not yet framed is that of its frame: the title bar lands inside.
     window.move(frame.topLeft());
 }
 

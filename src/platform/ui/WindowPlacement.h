@@ -24,6 +24,9 @@ QRect keptInside(QRect frame, const QRect& free);
 // screen's centre when there is none), its frame kept on the screen;
 // a window larger than the screen is made smaller. A window already on screen stays where it is.
 void placeOverParent(QWidget& window, const QWidget* over);
+// The same for a window being shown (from its showEvent, before the window system maps it), or
+// one to be placed again.
+void centreOnScreen(QWidget& window, const QWidget* over);
 
 // Moves an open pop-up list under `box`, its left edge at the box's, at least as wide as the
 // box; above the box when there is no room below. The list stays on the box's screen.
