@@ -377,6 +377,13 @@ bool Recordset::isNullAt(int row, int field) const {
     return c->tag == Tag::Shared && m_data->shared[static_cast<size_t>(c->i)].isNull();
 }
 
+QByteArrayView Recordset::utf8At(int row, int field) const {
+    const RecordsetCell* c = m_data ? m_data->cell(row, field) : nullptr;
+    if (!c || c->tag != Tag::Text) return {};
+    if (c->extra == 0) return QByteArrayView("", 0);
+    return {m_data->span(*c), static_cast<qsizetype>(c->extra)};
+}
+
 qsizetype Recordset::storageBytes() const {
     return m_data ? m_data->storageBytes() : 0;
 }

@@ -60,6 +60,9 @@ public:
 
     // Whether a cell is NULL (or absent), without making its value.
     bool isNullAt(int row, int field) const;
+    // The UTF-8 bytes of a text cell as held, without making its value; a null view for a cell
+    // of any other kind.
+    QByteArrayView utf8At(int row, int field) const;
     // Every row as values (a copy).
     QList<QList<QVariant>> rows() const;
     // Gives the fields the names, in order (fields beyond them keep theirs); the rows stay as

@@ -78,7 +78,10 @@ BoundQuery buildAttributeStatisticsQuery(const AttributeStatisticsRequest& reque
         group = SqlDialect::quote(request.grouping);
     }
 
-    QStringList where{SqlDialect::quote(QStringLiteral("会员ID")) + QStringLiteral(" > 0")};
+    // Members in the recycle bin are left out.
+    QStringList where{SqlDialect::quote(QStringLiteral("会员ID")) + QStringLiteral(" > 0"),
+                      QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(SqlDialect::quote(QStringLiteral("删除状态")))};
+    q.params << QStringLiteral("已删除");
     const QString like = QLatin1Char(' ') + dialect.likeOperator() + QStringLiteral(" ?");
     if (request.organisationFilter != QStringLiteral("所有机构")) {
         where << SqlDialect::quote(QStringLiteral("所属工会")) + like + dialect.likeEscapeClause();

@@ -28,7 +28,7 @@ qint64 memberAxisMaximum(qint64 largestCount);
 // One run of the statistics: counts of 会员信息表 grouped by `grouping` (a column of the list, or
 // the age band), within the organisation path (contains; "所有机构": everywhere), and while
 // `keywordOn` within the condition column containing the keyword as typed ("%" and "_" act as
-// wildcards). Every member state counts.
+// wildcards). Every 在册状态 counts; members in the recycle bin (删除状态 已删除) do not.
 struct AttributeStatisticsRequest {
     QString grouping;
     QString organisationFilter;

@@ -4,6 +4,9 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/MemberScope.h"
 #include "platform/Connection.h"
@@ -26,6 +29,12 @@ const QStringList kValueAttributes{QStringLiteral("政治面貌"), QStringLitera
 struct CountColumn {
     QString title;
     std::function<bool(const QVariant&)> counts;
+};
+
+// Hashes a member's text by its bytes, looked up by a view of them.
+struct ByteHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
 QString textOf(const QVariant& v) {
@@ -124,62 +133,96 @@ bool OrganisationStatisticsStore::build(const OrganisationStatisticsRequest& req
         }
     }
 
-    // One grouped read of the member rows for the total and every ticked attribute; the counts of
-    // each group are then added to its node's line under every column its values count in.
+    // One plain read of the needed columns of every member outside the recycle bin, counted here:
+    // per 所属工会 and per distinct value of each ticked attribute, each value keyed by its bytes.
     QStringList ticked;
     for (const QString& attribute : organisationStatisticsAttributes())
         if (request.attributes.contains(attribute)) ticked << attribute;
     QStringList selected{q("所属工会")};
     for (const QString& attribute : ticked) selected << SqlDialect::quote(memberColumnOf(attribute));
-    // The embedded engine would group through the index on 所属工会, visiting the rows in its order;
-    // one scan and a sort of the grouped columns is several times faster there.
-    QStringList grouped = selected;
-    if (m_connection.engine() == Engine::Embedded)
-        for (QString& column : grouped) column.prepend(QLatin1Char('+'));
-    if (!m_connection.query(rs, QStringLiteral("SELECT %1, COUNT(%2) FROM %3 GROUP BY %4")
-                                    .arg(selected.join(QStringLiteral(", ")), q("会员编号"), q("会员信息表"),
-                                         grouped.join(QStringLiteral(", ")))))
+    const QString deleted = q("删除状态");
+    if (!m_connection.query(rs,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NULL OR %3 <> ?")
+                                .arg(selected.join(QStringLiteral(", ")), q("会员信息表"), deleted),
+                            {QStringLiteral("已删除")}))
         return false;
-    const int countField = int(ticked.size()) + 1;
+
+    // Distinct values of one field in order of discovery, with a value of each for the columns'
+    // conditions (which read a value's text only, so its bytes tell it apart).
+    struct DistinctValues {
+        std::unordered_map<std::string, int, ByteHash, std::equal_to<>> index;
+        QList<QVariant> values;
+        int nullIndex = -1;
+        int indexOf(const Recordset& rs, int row, int field) {
+            QByteArrayView bytes = rs.utf8At(row, field);
+            QByteArray converted;
+            if (bytes.isNull()) {
+                if (rs.isNullAt(row, field)) {
+                    if (nullIndex < 0) {
+                        nullIndex = int(values.size());
+                        values << QVariant();
+                    }
+                    return nullIndex;
+                }
+                converted = textOf(rs.valueAt(row, field)).toUtf8();
+                bytes = converted;
+            }
+            const std::string_view key(bytes.data(), size_t(bytes.size()));
+            if (const auto it = index.find(key); it != index.end()) return it->second;
+            const int at = int(values.size());
+            index.emplace(std::string(key), at);
+            values << rs.valueAt(row, field);
+            return at;
+        }
+    };
+    QList<DistinctValues> distinct(ticked.size() + 1);
+    // Per distinct 所属工会: its members, then per attribute the count of each distinct value.
+    QList<QList<QList<qint64>>> countsOfPath;
+    const int rowCount = rs.recordCount();
+    for (int row = 0; row < rowCount; ++row) {
+        const int path = distinct[0].indexOf(rs, row, 0);
+        if (path >= countsOfPath.size()) countsOfPath.resize(path + 1, QList<QList<qint64>>(ticked.size() + 1));
+        QList<QList<qint64>>& counts = countsOfPath[path];
+        if (counts[0].isEmpty()) counts[0] << 0;
+        ++counts[0][0];
+        for (int a = 1; a <= ticked.size(); ++a) {
+            const int value = distinct[a].indexOf(rs, row, a);
+            if (value >= counts[a].size()) counts[a].resize(value + 1, 0);
+            ++counts[a][value];
+        }
+    }
 
     QStringList titles{QStringLiteral("工会机构"), QStringLiteral("总人数")};
-    // Per ticked attribute: where its columns start among the counts, and the columns themselves.
-    QList<qsizetype> firstOf;
-    QList<QList<CountColumn>> columnsOfAttribute;
-    for (qsizetype a = 0; a < ticked.size(); ++a) {
+    // Per ticked attribute: the count columns each of its distinct values counts in.
+    QList<QList<QList<qsizetype>>> matchesOf(ticked.size() + 1);
+    for (int a = 1; a <= ticked.size(); ++a) {
         QSet<QString> seen;
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString text = textOf(rs.value(int(a) + 1));
+        for (const QVariant& value : distinct[a].values) {
+            const QString text = textOf(value);
             if (!text.isEmpty()) seen.insert(text);
         }
         QList<CountColumn> columns;
         Recordset options;
-        if (!columnsOf(m_connection, options, ticked[a], seen, columns)) return false;
-        firstOf << titles.size() - 1;
+        if (!columnsOf(m_connection, options, ticked[a - 1], seen, columns)) return false;
+        const qsizetype first = titles.size() - 1;
         for (const CountColumn& c : columns) titles << c.title;
-        columnsOfAttribute << columns;
+        for (const QVariant& value : distinct[a].values) {
+            QList<qsizetype> matches;
+            for (qsizetype j = 0; j < columns.size(); ++j)
+                if (columns[j].counts(value)) matches << first + j;
+            matchesOf[a] << matches;
+        }
     }
     QList<QList<qint64>> counts(nodes.size(), QList<qint64>(titles.size() - 1, 0));
-    // The columns a value counts in, worked out once per distinct value of each attribute.
-    QList<QHash<QString, QList<qsizetype>>> matchesOf(ticked.size());
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const int node = nodeOfPath.value(textOf(rs.value(0)), -1);
+    for (int path = 0; path < countsOfPath.size(); ++path) {
+        const int node = nodeOfPath.value(textOf(distinct[0].values[path]), -1);
         if (node < 0) continue;
-        const qint64 n = rs.value(countField).toLongLong();
-        for (int at : lineOf[node]) counts[at][0] += n;
-        for (qsizetype a = 0; a < ticked.size(); ++a) {
-            const QVariant value = rs.value(int(a) + 1);
-            const QString key = value.isNull() ? QString() : QLatin1Char('=') + textOf(value);
-            auto it = matchesOf[a].constFind(key);
-            if (it == matchesOf[a].constEnd()) {
-                QList<qsizetype> matches;
-                for (qsizetype j = 0; j < columnsOfAttribute[a].size(); ++j)
-                    if (columnsOfAttribute[a][j].counts(value)) matches << firstOf[a] + j;
-                it = matchesOf[a].insert(key, matches);
-            }
-            for (const qsizetype column : *it)
-                for (int at : lineOf[node]) counts[at][column] += n;
-        }
+        const QList<QList<qint64>>& pathCounts = countsOfPath[path];
+        for (int at : lineOf[node]) counts[at][0] += pathCounts[0].value(0);
+        for (int a = 1; a <= ticked.size(); ++a)
+            for (qsizetype value = 0; value < pathCounts[a].size(); ++value)
+                for (const qsizetype column : matchesOf[a][value])
+                    for (int at : lineOf[node]) counts[at][column] += pathCounts[a][value];
     }
 
     QList<QList<QVariant>> rows;

@@ -20,11 +20,11 @@ struct OrganisationStatisticsRequest {
     QString branch;
 };
 
-// One row per organisation, in TreeCode order, counting 会员编号 of every member whatever its
-// state. A member counts in the node whose path is exactly its 所属工会 and in that node's
-// ancestors; a path that names no node counts nowhere. The counts are read in one statement
-// grouped by 所属工会 and every ticked attribute, and the table is made here, so no stored value becomes part of
-// a statement.
+// One row per organisation, in TreeCode order, counting every member whatever its 在册状态,
+// except those in the recycle bin (删除状态 已删除). A member counts in the node whose path is
+// exactly its 所属工会 and in that node's ancestors; a path that names no node counts nowhere. The
+// members' needed columns are read in one plain statement and counted here, per 所属工会 and
+// distinct value, so no stored value becomes part of a statement.
 class OrganisationStatisticsStore {
 public:
     explicit OrganisationStatisticsStore(Connection& connection) : m_connection(connection) {}

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
+#include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/ui/ChartPanel.h"
 #include "platform/ui/DataGrid.h"
@@ -112,11 +113,18 @@ private slots:
         QCOMPARE(counts(w), (QMap<QString, int>{{band, 1}}));
     }
 
-    // Every state counts; the pie is titled after the grouping and labels carry their suffix.
+    // Every 在册状态 counts, the recycle bin does not until 恢复数据 brings a member back; the pie is
+    // titled after the grouping and labels carry their suffix.
     void groupsAndCharts() {
         seed({{"M1", "总工会机关分会", "汉族", {}},
               {"M2", "总工会机关分会", "汉族", {}, {}, QStringLiteral("亡故"), QStringLiteral("已删除")},
-              {"M3", "总工会", "回族", {}}});
+              {"M3", "总工会", "回族", {}, {}, QStringLiteral("转出")},
+              {"M4", "总工会", "满族", {}, {}, QStringLiteral("在册"), QStringLiteral("已删除")}});
+        {
+            MemberStatisticsChartWindow bin;
+            QCOMPARE(counts(bin), (QMap<QString, int>{{"汉族", 1}, {"回族", 1}}));
+        }
+        QVERIFY(MemberTable(*db.connection).undelete({QStringLiteral("M2")}));
         MemberStatisticsChartWindow w;
         QCOMPARE(appContext().organisationFilter, QStringLiteral("所有机构"));
         QCOMPARE(counts(w), (QMap<QString, int>{{"汉族", 2}, {"回族", 1}}));
