@@ -17,6 +17,19 @@ const QString kNumber = QStringLiteral("会员编号");
 QString q(const QString& name) {
     return SqlDialect::quote(name);
 }
+
+// The wanted members not found, named in byte order; ok when none is missing.
+WriteResult vanishedOf(const QStringList& wanted, const QSet<QString>& found) {
+    QList<std::pair<QByteArray, QString>> missing;
+    for (const QString& n : wanted)
+        if (!found.contains(n)) missing.emplaceBack(n.toUtf8(), n);
+    std::sort(missing.begin(), missing.end());
+    WriteResult r;
+    for (const auto& [bytes, n] : missing) r.vanished << n;
+    r.ok = r.vanished.isEmpty();
+    if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
+    return r;
+}
 }  // namespace
 
 QString WriteResult::failureMessage(const QString& otherwise) const {
@@ -35,6 +48,11 @@ QString vanishedMembersMessage(const QStringList& vanished) {
 WriteUnit& WriteUnit::members(const QStringList& memberNumbers, MemberHold hold) {
     m_members << memberNumbers;
     m_hold = std::max(m_hold, hold);
+    return *this;
+}
+
+WriteUnit& WriteUnit::readHeld(const QStringList& columns) {
+    m_heldColumns << columns;
     return *this;
 }
 
@@ -97,11 +115,11 @@ WriteResult WriteUnit::holdMembers() {
     if (m_members.isEmpty()) return ExecResult{true, 0, {}};
     const QStringList wanted = BulkStatements::distinct(m_members);
     const bool server = m_c.engine() == Engine::Server;
-    // The named members' rows; on the server locked as they are read, ascending by their bytes
-    // (the embedded file's write lock already holds them).
-    const auto held = [&]() -> BulkStatements::Statement {
+    // The named members' rows with `columns`; on the server locked as they are read, ascending by
+    // their bytes (the embedded file's write lock already holds them).
+    const auto held = [&](const QString& columns) -> BulkStatements::Statement {
         const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), wanted);
-        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(kNumber), q(kMembers), named.sql);
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, q(kMembers), named.sql);
         if (!server) return {sql, named.params};
         sql += QStringLiteral(" ORDER BY ") + m_c.dialect().inByteOrder(q(kNumber));
         switch (m_hold) {
@@ -114,12 +132,23 @@ WriteResult WriteUnit::holdMembers() {
         }
         return {sql + QStringLiteral(" FOR UPDATE"), named.params};
     };
+    QSet<QString> found;
+    if (!m_heldColumns.isEmpty()) {
+        // The rows the write reads come back with the hold; the missing are those not among them.
+        QStringList columns{q(kNumber)};
+        for (const QString& c : m_heldColumns) columns << q(c);
+        const BulkStatements::Statement rows = held(columns.join(QStringLiteral(", ")));
+        if (!m_c.query(m_heldRows, rows.sql, rows.params, kMembers)) return ExecResult{false, 0, m_c.lastError()};
+        if (m_heldRows.recordCount() == wanted.size()) return ExecResult{true, 0, {}};
+        for (m_heldRows.moveFirst(); !m_heldRows.eof(); m_heldRows.moveNext()) found.insert(m_heldRows.text(kNumber));
+        return vanishedOf(wanted, found);
+    }
     // Only a count comes back: on the server of the rows held, on the embedded file of the named
     // numbers that have a row. When it falls short, the rows are held and read again to name the
     // missing (one may have come back meanwhile).
     BulkStatements::Statement count;
     if (server) {
-        count = held();
+        count = held(q(kNumber));
         count.sql = QStringLiteral("SELECT COUNT(*) FROM (%1) AS held").arg(count.sql);
     } else {
         count = BulkStatements::keyRows(m_c.engine(), wanted);
@@ -130,20 +159,10 @@ WriteResult WriteUnit::holdMembers() {
     if (!m_c.query(rs, count.sql, count.params)) return ExecResult{false, 0, m_c.lastError()};
     rs.moveFirst();
     if (!rs.eof() && rs.value(0).toLongLong() == wanted.size()) return ExecResult{true, 0, {}};
-    const BulkStatements::Statement again = held();
-    QSet<QString> found;
+    const BulkStatements::Statement again = held(q(kNumber));
     if (!m_c.query(rs, again.sql, again.params, kMembers)) return ExecResult{false, 0, m_c.lastError()};
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
-    // Named in byte order.
-    QList<std::pair<QByteArray, QString>> missing;
-    for (const QString& n : wanted)
-        if (!found.contains(n)) missing.emplaceBack(n.toUtf8(), n);
-    std::sort(missing.begin(), missing.end());
-    WriteResult r;
-    for (const auto& [bytes, n] : missing) r.vanished << n;
-    r.ok = r.vanished.isEmpty();
-    if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
-    return r;
+    return vanishedOf(wanted, found);
 }
 
 WriteResult WriteUnit::lockTables() {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/Connection.h"
+#include "platform/Recordset.h"
 
 namespace lumetra {
 
@@ -60,6 +61,10 @@ public:
 
     // The members whose rows the write names (a member named twice is held once, the strongest).
     WriteUnit& members(const QStringList& memberNumbers, MemberHold hold = MemberHold::Keep);
+    // Columns of the held member rows that the write needs: read by the hold itself rather than
+    // again, one row per held member (会员编号 first, then these), in heldRows() inside run().
+    WriteUnit& readHeld(const QStringList& columns);
+    const Recordset& heldRows() const { return m_heldRows; }
     // Every member row at once (a write over the whole register): the member table is taken
     // before anything else, waiting for every write that holds one of its rows.
     WriteUnit& allMembers();
@@ -88,6 +93,8 @@ private:
     bool m_allMembers = false;
     QStringList m_tables;
     QList<std::function<WriteResult()>> m_checks;
+    QStringList m_heldColumns;
+    Recordset m_heldRows;
 };
 
 }  // namespace lumetra

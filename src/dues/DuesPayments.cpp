@@ -245,38 +245,38 @@ ExecResult DeletePaymentDetails(Connection& c, const QString& memberNumber, cons
     });
 }
 
-WriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, const QStringList& memberNumbers,
-                                const DuesPeriod& period, int monthCount) {
+DuesPresetResult GenerateDuesPresets(Connection& c, const QString& operatorName, const QStringList& memberNumbers,
+                                     const DuesPeriod& period, int monthCount) {
     // The table is held as well: two runs of one operator at once then replace each other's set
-    // rather than both insert.
+    // rather than both insert. The ticked members' monthly dues come back with their hold.
     const QString table = QStringLiteral("会费预交信息表");
-    return WriteUnit(c).members(memberNumbers).tables({table}).run([&](const WriteUnit::Held&) -> WriteResult {
-        ExecResult r = c.execute(
-            QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()), {operatorName});
-        if (!r) return r;
-        // The ticked members' monthly dues, read as one set.
-        QHash<QString, Money> dues;
-        if (!BulkStatements(c).query(
-                QStringLiteral("SELECT \"会员编号\", \"每月应缴会费\" FROM \"会员信息表\" WHERE %1"),
-                QStringLiteral("\"会员编号\""), BulkStatements::distinct(memberNumbers), QStringLiteral("会员信息表"),
-                [&dues](Recordset& rs) {
-                    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-                        const QString n = rs.text(QStringLiteral("会员编号"));
-                        if (!dues.contains(n)) dues.insert(n, rs.money(QStringLiteral("每月应缴会费")));
-                    }
-                }))
-            return failed(c.lastError());
-        // Each amount to the cent here; the statement writes it as its cents over a hundred, the
-        // real the amount binds as.
+    const QString monthlyDues = QStringLiteral("每月应缴会费");
+    DuesPresetResult result;
+    WriteUnit unit(c);
+    unit.members(memberNumbers).readHeld({monthlyDues}).tables({table});
+    static_cast<WriteResult&>(result) = unit.run([&](const WriteUnit::Held&) -> WriteResult {
+        QHash<QString, std::optional<Money>> dues;
+        const Recordset& held = unit.heldRows();
+        for (int row = 0; row < held.recordCount(); ++row)
+            dues.insert(Recordset::valueText(held.valueAt(row, 0)), Money::fromBound(held.valueAt(row, 1)));
+        // Each amount to the cent here, refused naming the member when it is none (not a finite
+        // number) or out of bounds; the statement writes it as its cents over a hundred, the real
+        // the amount binds as.
         QStringList monthlyCents, totalCents;
         monthlyCents.reserve(memberNumbers.size());
         totalCents.reserve(memberNumbers.size());
         for (const QString& n : memberNumbers) {
-            const Money monthly = dues.value(n);
-            if (!monthly.inBounds() || !(monthly * monthCount).inBounds()) return failed(moneyBoundsError());
-            monthlyCents << QString::number(monthly.cents());
-            totalCents << QString::number((monthly * monthCount).cents());
+            const std::optional<Money> monthly = dues.value(n);
+            if (!monthly || !monthly->inBounds() || !(*monthly * monthCount).inBounds()) {
+                result.refusal = moneyRefusal(QStringLiteral("会员“%1”的%2").arg(n, monthlyDues));
+                return failed(moneyBoundsError());
+            }
+            monthlyCents << QString::number(monthly->cents());
+            totalCents << QString::number((*monthly * monthCount).cents());
         }
+        ExecResult r = c.execute(
+            QStringLiteral("DELETE FROM \"会费预交信息表\" WHERE %1").arg(duesPresetSetCondition()), {operatorName});
+        if (!r) return r;
         // One statement writes every preset, in list order; every one must be written.
         const QString amount = QStringLiteral("CAST(%1 AS DOUBLE PRECISION) / 100");
         return BulkStatements(c).insertEach(
@@ -286,6 +286,7 @@ WriteResult GenerateDuesPresets(Connection& c, const QString& operatorName, cons
              QStringLiteral("操作员")},
             {period.startText(), period.endText(), monthCount, operatorName}, {QString(), amount, amount});
     });
+    return result;
 }
 
 }  // namespace lumetra

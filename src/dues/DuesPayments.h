@@ -95,12 +95,21 @@ ExecResult DeletePayment(Connection& connection, const QString& memberNumber, co
 ExecResult DeletePaymentDetails(Connection& connection, const QString& memberNumber, const QString& paymentNumber,
                                 const QStringList& detailNumbers);
 
+// A preset run's result; `refusal` names the member whose stored monthly dues is no amount a
+// preset can hold (not a finite number, or out of bounds), in the operator's words.
+struct DuesPresetResult : WriteResult {
+    QString refusal;
+    QString failureMessage(const QString& otherwise) const {
+        return refusal.isEmpty() ? WriteResult::failureMessage(otherwise) : refusal;
+    }
+};
+
 // Rebuilds the operator's set of 会费预交信息表 (see DuesPresetSet.h): his rows deleted, then one row
 // per member in list order with the range, the month count and the member's monthly dues (read
-// in one query), all in one transaction that holds the table, so that the sets of two
-// workstations never mix. Nothing changes when a member has no row (any more); the result names
-// those.
-WriteResult GenerateDuesPresets(Connection& connection, const QString& operatorName, const QStringList& memberNumbers,
-                                const DuesPeriod& period, int monthCount);
+// with the members' hold), all in one transaction that holds the table, so that the sets of two
+// workstations never mix. Nothing changes when a member has no row (any more), the result naming
+// those, or when a member's dues is no amount, `refusal` naming that member.
+DuesPresetResult GenerateDuesPresets(Connection& connection, const QString& operatorName,
+                                     const QStringList& memberNumbers, const DuesPeriod& period, int monthCount);
 
 }  // namespace lumetra

@@ -60,8 +60,8 @@ void DuesPresetWindow::GenerateDuesPresets() {
     }
     m_progress->setValue(0);
     ApplicationContext& ctx = appContext();
-    const WriteResult generated = lumetra::GenerateDuesPresets(*ctx.sharedConnection, ctx.currentUserName,
-                                                               ctx.tickedMemberNumbers, m_period->period(), months);
+    const DuesPresetResult generated = lumetra::GenerateDuesPresets(
+        *ctx.sharedConnection, ctx.currentUserName, ctx.tickedMemberNumbers, m_period->period(), months);
     if (!generated) {
         prompter().information(this, generated.failureMessage(QStringLiteral("会费预交信息表初始化失败！")));
         return;

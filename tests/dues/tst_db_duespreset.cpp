@@ -105,8 +105,8 @@ class DuesPresetTest : public QObject {
                                    rs.text(QStringLiteral("起始年月")),
                                    rs.text(QStringLiteral("截止年月")),
                                    QString::number(rs.integer(QStringLiteral("缴费月数"))),
-                                   QString::number(rs.real(QStringLiteral("月缴标准"))),
-                                   QString::number(rs.real(QStringLiteral("应缴会费")))}
+                                   QString::number(rs.real(QStringLiteral("月缴标准")), 'g', 15),
+                                   QString::number(rs.real(QStringLiteral("应缴会费")), 'g', 15)}
                            .join(QLatin1Char('|'));
         return out;
     }
@@ -173,6 +173,68 @@ private slots:
         QCOMPARE(prompts.messages, QStringList{"会费预交表生成完成。"});
         QCOMPARE(presets(), rows);
         QVERIFY(!w.isVisible());
+    }
+
+    // Each ticked member's stored dues to the cent, times the month count on cents: fractions of
+    // a cent, a sum that is not exact in binary, the smallest and largest amounts, no amount.
+    void storedAmounts_data() {
+        QTest::addColumn<QVariant>("dues");
+        QTest::addColumn<int>("months");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("half a cent rounds up") << QVariant(12.345) << 3 << "X1|2016年1月|2016年3月|3|12.35|37.05";
+        QTest::newRow("below half a cent") << QVariant(12.3449) << 3 << "X1|2016年1月|2016年3月|3|12.34|37.02";
+        QTest::newRow("0.1 + 0.2") << QVariant(0.1 + 0.2) << 12 << "X1|2016年1月|2016年12月|12|0.3|3.6";
+        QTest::newRow("a billionth") << QVariant(1e-9) << 12 << "X1|2016年1月|2016年12月|12|0|0";
+        QTest::newRow("the largest amount, one month")
+            << QVariant(999999999.99) << 1 << "X1|2016年1月|2016年1月|1|999999999.99|999999999.99";
+        QTest::newRow("a whole number") << QVariant(qint64(15)) << 2 << "X1|2016年1月|2016年2月|2|15|30";
+        QTest::newRow("no amount") << QVariant() << 12 << "X1|2016年1月|2016年12月|12|0|0";
+    }
+    void storedAmounts() {
+        QFETCH(QVariant, dues);
+        QFETCH(int, months);
+        QFETCH(QString, row);
+        QVERIFY(c().execute(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\", \"每月应缴会费\", "
+                                           "\"在册状态\") VALUES ('X1', '成员', ?, '在册')"),
+                            {dues})
+                    .ok);
+        appContext().tickedMemberNumbers = {QStringLiteral("X1")};
+        DuesPresetWindow w;
+        QVERIFY(chooseItem(w, QStringLiteral("组合框_截止月份"), QStringLiteral("%1月").arg(months)));
+        click(w, QStringLiteral("按钮_批量生成会费预交"));
+        QCOMPARE(prompts.messages, QStringList{"会费预交表生成完成。"});
+        QCOMPARE(presets(), QStringList{row});
+    }
+
+    // A member whose stored dues is not a finite number (the server's NaN and infinities; the
+    // embedded file's infinities and a text, as its REAL column reads a stored NaN as NULL) or is
+    // out of bounds refuses the run, naming that member; nothing is written.
+    void undueAmountsRefused_data() {
+        QTest::addColumn<QString>("embedded");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("not a number") << "'NaN'"
+                                      << "'NaN'::float8";
+        QTest::newRow("infinity") << "9e999"
+                                  << "'Infinity'::float8";
+        QTest::newRow("minus infinity") << "-9e999"
+                                        << "'-Infinity'::float8";
+        QTest::newRow("negative") << "-1"
+                                  << "-1";
+        QTest::newRow("over the bound") << "1000000000"
+                                        << "1000000000";
+    }
+    void undueAmountsRefused() {
+        QFETCH(QString, embedded);
+        QFETCH(QString, server);
+        const QString value = c().engine() == Engine::Server ? server : embedded;
+        QVERIFY(
+            c().execute(QStringLiteral("UPDATE \"会员信息表\" SET \"每月应缴会费\" = %1 WHERE \"会员编号\" = 'M001'")
+                            .arg(value))
+                .ok);
+        DuesPresetWindow w;
+        click(w, QStringLiteral("按钮_批量生成会费预交"));
+        QCOMPARE(prompts.messages, QStringList{"会员“M001”的每月应缴会费应为0至999,999,999.99之间的金额！"});
+        QCOMPARE(presets(), QStringList{"M004|2015年1月|2015年12月|12|8|96"});
     }
 
     // A long ticked list: the members are checked and their dues read past one statement's
