@@ -2,8 +2,9 @@
 
 // Times a list load the way a window does it (statement, Connection::query into a recordset,
 // grid fill) beside the same statement run bare through QSqlQuery, every value read once, and
-// stepped through the engine's own C interface (sqlite3 or libpq), every value read as text:
-// the floor.
+// stepped through the engine's own C interface (sqlite3 or libpq) as the program reads it (values
+// by type on the file, row by row on the server): the floor; on the server also with the whole
+// result collected first, the floor before the program read row by row.
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -20,12 +21,13 @@
 #include "BenchMedian.h"
 #include "BenchSql.h"
 #include "core/ApplicationContext.h"
+#include "platform/BulkStatements.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/StatementValues.h"
 
 struct ListLoadTiming {
-    QList<double> raw, bare, query, load;
+    QList<double> raw, whole, bare, query, load;  // whole: the server's floor with its whole result collected
     int rows = 0;
 };
 
@@ -79,38 +81,107 @@ inline sqlite3_stmt* rawEmbeddedStatement(sqlite3* db, const QString& sql, const
     return st;
 }
 
-// The statement through the engine's C interface, every value read as text; the row count,
-// or -1 when it fails.
-inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q) {
+// The current row's values read by their type, as the program's reader takes them (numbers as
+// numbers, texts and bytes as they are stored); a sum of what was read, so nothing is skipped.
+inline qsizetype rawEmbeddedRow(sqlite3_stmt* st, int fields) {
+    qsizetype touched = 0;
+    for (int f = 0; f < fields; ++f) {
+        switch (sqlite3_column_type(st, f)) {
+            case SQLITE_INTEGER:
+                touched += sqlite3_column_int64(st, f) & 1;
+                break;
+            case SQLITE_FLOAT:
+                touched += sqlite3_column_double(st, f) > 0;
+                break;
+            case SQLITE_TEXT:
+                touched += (sqlite3_column_text(st, f) != nullptr) + sqlite3_column_bytes(st, f);
+                break;
+            case SQLITE_BLOB:
+                touched += (sqlite3_column_blob(st, f) != nullptr) + sqlite3_column_bytes(st, f);
+                break;
+            default:
+                break;
+        }
+    }
+    return touched;
+}
+
+// Hands each row of the statement to `row` (the embedded file's statement, or the server's result
+// of that one row), read through the engine's C interface as the program reads: on the embedded
+// file stepped, on the server in single-row mode, row by row as the rows arrive (or, with
+// `wholeResult`, collected in one result first). The row count, or -1 when it fails.
+inline int rawRows(lumetra::Connection& c, const lumetra::BoundQuery& q, bool wholeResult,
+                   const std::function<void(sqlite3_stmt*, const PGresult*, int row)>& row) {
     const RawParams p = rawParams(c, q.params);
     int rows = 0;
-    qsizetype bytes = 0;
     if (c.engine() == lumetra::Engine::Embedded) {
         sqlite3_stmt* st = rawEmbeddedStatement(rawEmbeddedHandle(c), q.sql, p);
         if (!st) return -1;
-        const int fields = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int f = 0; f < fields; ++f)
-                if (sqlite3_column_text(st, f)) bytes += sqlite3_column_bytes(st, f);
-            ++rows;
-        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) row(st, nullptr, rows++);
         sqlite3_finalize(st);
-        return bytes >= 0 ? rows : -1;
+        return step == SQLITE_DONE ? rows : -1;
     }
-    PGresult* res =
-        PQexecParams(rawServerHandle(c), lumetra::SqlDialect::numberedParameters(q.sql).toUtf8().constData(),
-                     static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr, nullptr, 0);
-    if (PQresultStatus(res) != PGRES_TUPLES_OK) {
-        std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+    PGconn* pg = rawServerHandle(c);
+    const QByteArray sql = lumetra::SqlDialect::numberedParameters(q.sql).toUtf8();
+    if (wholeResult) {
+        PGresult* res = PQexecParams(pg, sql.constData(), static_cast<int>(p.marks.size()), nullptr,
+                                     p.marks.constData(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(res) == PGRES_TUPLES_OK;
+        if (!ok) std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+        for (int r = 0; ok && r < PQntuples(res); ++r) row(nullptr, res, r);
+        rows = ok ? PQntuples(res) : -1;
         PQclear(res);
+        return rows;
+    }
+    if (!PQsendQueryParams(pg, sql.constData(), static_cast<int>(p.marks.size()), nullptr, p.marks.constData(), nullptr,
+                           nullptr, 0) ||
+        !PQsetSingleRowMode(pg)) {
+        std::fprintf(stderr, "%s\n", PQerrorMessage(pg));
         return -1;
     }
-    rows = PQntuples(res);
-    const int fields = PQnfields(res);
-    for (int r = 0; r < rows; ++r)
-        for (int f = 0; f < fields; ++f) bytes += PQgetlength(res, r, f) + (*PQgetvalue(res, r, f) ? 0 : 1);
-    PQclear(res);
-    return bytes >= 0 ? rows : -1;
+    bool ok = true;
+    while (PGresult* res = PQgetResult(pg)) {
+        const ExecStatusType status = PQresultStatus(res);
+        if (status == PGRES_SINGLE_TUPLE)
+            row(nullptr, res, rows++);
+        else if (status != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s\n", PQresultErrorMessage(res));
+            ok = false;
+        }
+        PQclear(res);
+    }
+    return ok ? rows : -1;
+}
+
+// The statement through the engine's C interface, every value read once as the program reads it
+// (see rawRows): the floor of a list. The row count, or -1 when it fails.
+inline int rawListRun(lumetra::Connection& c, const lumetra::BoundQuery& q, bool wholeResult = false) {
+    qsizetype touched = 0;
+    const int rows = rawRows(c, q, wholeResult, [&touched](sqlite3_stmt* st, const PGresult* res, int r) {
+        if (st) {
+            touched += rawEmbeddedRow(st, sqlite3_column_count(st));
+            return;
+        }
+        const int at = PQntuples(res) == 1 ? 0 : r;
+        for (int f = 0; f < PQnfields(res); ++f) touched += PQgetlength(res, at, f) + (*PQgetvalue(res, at, f) ? 0 : 1);
+    });
+    return touched >= 0 ? rows : -1;
+}
+
+// The member rows held as the write unit holds them before a write: on the server locked as
+// they are read, in byte order, with `lock` (the unit's FOR SHARE for a write that keeps them,
+// FOR NO KEY UPDATE for one that changes them, FOR UPDATE for one that removes them); on the
+// embedded file read, its transaction's write lock holding them.
+inline lumetra::BoundQuery benchMemberHold(const lumetra::Connection& c, const QStringList& members,
+                                           const QString& lock = QStringLiteral("FOR SHARE")) {
+    const lumetra::BulkStatements::Statement named =
+        lumetra::BulkStatements::oneOf(c.engine(), QStringLiteral("\"会员编号\""), members);
+    QString sql = QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE ") + named.sql;
+    if (c.engine() == lumetra::Engine::Server)
+        sql += QStringLiteral(" ORDER BY ") + c.dialect().inByteOrder(QStringLiteral("\"会员编号\"")) +
+               QLatin1Char(' ') + lock;
+    return {sql, named.params};
 }
 
 // Statements in one transaction of their own (on the embedded file BEGIN IMMEDIATE, as the
@@ -192,6 +263,11 @@ inline bool timeListLoad(lumetra::Connection& c, int runs, const std::function<l
         t.start();
         const int rawRows = rawListRun(c, build());
         out.raw << benchMs(t);
+        if (c.engine() == lumetra::Engine::Server) {
+            t.restart();
+            if (rawListRun(c, build(), true) != rawRows) return false;
+            out.whole << benchMs(t);
+        }
 
         t.restart();
         int rows = 0;
@@ -241,9 +317,17 @@ inline void printListLoadTiming(const char* name, const ListLoadTiming& t) {
                  load = benchMedian(t.load);
     std::printf("%s: %d rows\n", name, t.rows);
     std::printf("  engine C interface (median):      %8.1f ms\n", raw);
+    if (!t.whole.isEmpty()) {
+        const double whole = benchMedian(t.whole);
+        std::printf("  the same, whole result (median):  %8.1f ms  (load %.2fx it)\n", whole, load / whole);
+    }
     std::printf("  bare QSqlQuery (median):          %8.1f ms  (%.2fx raw)\n", bare, bare / raw);
     std::printf("  Connection::query (median):       %8.1f ms  (%.2fx raw, %.2fx bare)\n", query, query / raw,
                 query / bare);
     std::printf("  query + grid fill (median):       %8.1f ms  (%.2fx raw, %.2fx bare)\n", load, load / raw,
                 load / bare);
+    QStringList perRun;
+    for (qsizetype r = 0; r < t.load.size() && r < t.raw.size(); ++r)
+        perRun << QString::number(t.load[r] / t.raw[r], 'f', 2);
+    std::printf("  query + grid fill / raw, each run: %s\n", qPrintable(perRun.join(QStringLiteral(", "))));
 }

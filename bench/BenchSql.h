@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchWriter.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
 #include "support/TestSupport.h"
@@ -62,9 +63,11 @@ inline void benchOffscreen() {
 // _PASSWORD) names, each in a process of its own started from this one, so that each engine's
 // run has its own peak memory and its own caches; LUMETRA_BENCH_ENGINE set to one engine runs
 // just that one here. The local time zone is pinned as the program's main pins it. A server
-// that is not named is a failure, said so. Non-zero when either fails.
+// that is not named is a failure, said so. Non-zero when either fails. Started as a second writer
+// (BenchWriter.h), it writes instead.
 inline int benchOnBothEngines(const std::function<int(const char* engine)>& run) {
     lumetra::pinLocalTimeZone();  // as the program does; the runs inherit it
+    if (const std::optional<int> code = benchWriterChild()) return *code;
     const QByteArray only = qgetenv("LUMETRA_BENCH_ENGINE");
     if (!only.isEmpty()) {
         qputenv("LUMETRA_TEST_ENGINE", only);

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchListLoad.h"
 #include "BenchMedian.h"
 #include "BenchScale.h"
 #include "BenchSql.h"
+#include "BenchWriter.h"
 #include "members/DeletedMembersStore.h"
 #include "members/MemberTable.h"
 #include "platform/Clock.h"
@@ -156,9 +158,18 @@ bool bare(Connection& c, const QList<BareStatement>& statements, const QStringLi
     return tx.commit();
 }
 
-void report(const char* what, const QList<double>& ours, const QList<double>& plain) {
-    const double a = benchMedian(ours), b = benchMedian(plain);
-    std::printf("  %-34s %9.1f ms   bare %9.1f ms   %.2fx\n", what, a, b, a / b);
+// One operation's medians: through the program, bare, and bare after the same hold as the
+// program's write unit takes.
+struct Figures {
+    QString what;
+    double ours = 0, plain = 0, held = 0;
+};
+
+Figures report(const QString& what, const QList<double>& ours, const QList<double>& plain, const QList<double>& held) {
+    const Figures f{what, benchMedian(ours), benchMedian(plain), benchMedian(held)};
+    std::printf("  %-34s %9.1f ms   bare %9.1f ms   %.2fx   held %9.1f ms   %.2fx\n", qPrintable(what), f.ours, f.plain,
+                f.ours / f.plain, f.held, f.ours / f.held);
+    return f;
 }
 
 int run(const char* engine) {
@@ -198,68 +209,103 @@ int run(const char* engine) {
           {QStringLiteral("在册状态"), QStringLiteral("亡故")}},
          "\"在册状态\" = ?, \"亡故时间\" = ?, \"亡故原因\" = ?"},
     };
-    for (const Change& change : changes) {
-        QList<double> ours, plain;
-        // The bare statement binds the values in the order MemberTable puts them (table order).
-        QVariantList bound;
-        for (const QString& column : ColumnCatalogue::columns(QStringLiteral("会员信息表")))
-            if (change.values.contains(column)) bound << change.values.value(column);
-        int progressCalls = 0;
-        for (int r = 0; r < kRuns; ++r) {
-            t.restart();
-            if (!members.setColumns(
-                    ticked, change.values, [&](int, int) { ++progressCalls; }, &error)) {
-                std::fprintf(stderr, "%s: %s\n", change.what, qPrintable(error));
-                return 1;
-            }
-            ours << benchMs(t);
-            t.restart();
-            if (!bare(c, {{update.arg(change.assignments, QStringLiteral("%1")), bound, {}}}, ticked)) return 1;
-            plain << benchMs(t);
-        }
-        report(change.what, ours, plain);
-    }
-
-    QList<double> ours, plain;
+    // The rows the unit holds, held the same way before the bare statements.
+    const BoundQuery changeHold = benchMemberHold(c, ticked, QStringLiteral("FOR NO KEY UPDATE"));
     int next = kMembers;
-    QList<BareStatement> statements{{QStringLiteral("SELECT \"批文附件\" FROM \"会员任职记录表\" WHERE %1"), {}, {}}};
-    for (const QString& table : DeletedMembersStore::purgedTables())
-        statements << BareStatement{
-            QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDialect::quote(table), "%1"), {}, {}};
-    statements << BareStatement{QStringLiteral("DELETE FROM \"会员信息表\" WHERE %1 AND \"删除状态\" = '已删除'"),
-                                {},
-                                {}}
-               << BareStatement{QStringLiteral("DELETE FROM \"已删除会员编号表\" WHERE %1"), {}, {}};
-    for (int r = 0; r < kRuns; ++r) {
-        QStringList bin;
-        for (int i = next; i < next + kPurged; ++i) bin << memberNumber(i);
-        if (!seedBin(c, next)) return 1;
-        next += kPurged;
-        t.restart();
-        const ExecResult purged = DeletedMembersStore(c).purge(bin, QStringLiteral("admin"), Clock::now());
-        ours << benchMs(t);
-        if (!purged.ok || purged.rowsAffected != kPurged * (kRecordsEach + 1)) {
-            std::fprintf(stderr, "purge: %s (%d rows)\n", qPrintable(purged.error), purged.rowsAffected);
-            return 1;
+    const auto measure = [&](QList<Figures>& figures) -> bool {
+        for (const Change& change : changes) {
+            QList<double> ours, plain, held;
+            // The bare statement binds the values in the order MemberTable puts them (table order).
+            QVariantList bound;
+            for (const QString& column : ColumnCatalogue::columns(QStringLiteral("会员信息表")))
+                if (change.values.contains(column)) bound << change.values.value(column);
+            int progressCalls = 0;
+            for (int r = 0; r < kRuns; ++r) {
+                t.restart();
+                if (!members.setColumns(
+                        ticked, change.values, [&](int, int) { ++progressCalls; }, &error)) {
+                    std::fprintf(stderr, "%s: %s\n", change.what, qPrintable(error));
+                    return false;
+                }
+                ours << benchMs(t);
+                t.restart();
+                if (!bare(c, {{update.arg(change.assignments, QStringLiteral("%1")), bound, {}}}, ticked)) return false;
+                plain << benchMs(t);
+                t.restart();
+                if (!bare(c,
+                          {{changeHold.sql, changeHold.params, {}},
+                           {update.arg(change.assignments, QStringLiteral("%1")), bound, {}}},
+                          ticked))
+                    return false;
+                held << benchMs(t);
+            }
+            figures << report(QString::fromUtf8(change.what), ours, plain, held);
         }
-        QStringList bareBin;
-        for (int i = next; i < next + kPurged; ++i) bareBin << memberNumber(i);
-        if (!seedBin(c, next)) return 1;
-        next += kPurged;
-        t.restart();
-        // The log rows in one multi-row insert.
-        QList<BareStatement> all = statements;
-        BareStatement log{
-            QStringLiteral("INSERT INTO \"已删除会员编号表\" (\"会员编号\", \"删除时间\", \"操作员\") VALUES ") +
-                QStringLiteral("(?, ?, ?), ").repeated(bareBin.size()).chopped(2),
-            {},
-            {}};
-        for (const QString& n : bareBin) log.before << n << Clock::now() << QStringLiteral("admin");
-        all << log;
-        if (!bare(c, all, bareBin)) return 1;
-        plain << benchMs(t);
+
+        QList<double> ours, plain, held;
+        QList<BareStatement> statements{
+            {QStringLiteral("SELECT \"批文附件\" FROM \"会员任职记录表\" WHERE %1"), {}, {}}};
+        for (const QString& table : DeletedMembersStore::purgedTables())
+            statements << BareStatement{
+                QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlDialect::quote(table), "%1"), {}, {}};
+        statements << BareStatement{QStringLiteral("DELETE FROM \"会员信息表\" WHERE %1 AND \"删除状态\" = '已删除'"),
+                                    {},
+                                    {}}
+                   << BareStatement{QStringLiteral("DELETE FROM \"已删除会员编号表\" WHERE %1"), {}, {}};
+        for (int r = 0; r < kRuns; ++r) {
+            for (const bool hold : {false, true}) {
+                QStringList bareBin;
+                for (int i = next; i < next + kPurged; ++i) bareBin << memberNumber(i);
+                if (!seedBin(c, next)) return false;
+                next += kPurged;
+                // The log rows in one multi-row insert.
+                QList<BareStatement> all;
+                if (hold) {
+                    const BoundQuery purgeHold = benchMemberHold(c, bareBin, QStringLiteral("FOR UPDATE"));
+                    all << BareStatement{purgeHold.sql, purgeHold.params, {}};
+                }
+                all << statements;
+                BareStatement log{
+                    QStringLiteral(
+                        "INSERT INTO \"已删除会员编号表\" (\"会员编号\", \"删除时间\", \"操作员\") VALUES ") +
+                        QStringLiteral("(?, ?, ?), ").repeated(bareBin.size()).chopped(2),
+                    {},
+                    {}};
+                for (const QString& n : bareBin) log.before << n << Clock::now() << QStringLiteral("admin");
+                all << log;
+                t.restart();
+                if (!bare(c, all, bareBin)) return false;
+                (hold ? held : plain) << benchMs(t);
+            }
+            QStringList bin;
+            for (int i = next; i < next + kPurged; ++i) bin << memberNumber(i);
+            if (!seedBin(c, next)) return false;
+            next += kPurged;
+            t.restart();
+            const ExecResult purged = DeletedMembersStore(c).purge(bin, QStringLiteral("admin"), Clock::now());
+            ours << benchMs(t);
+            if (!purged.ok || purged.rowsAffected != kPurged * (kRecordsEach + 1)) {
+                std::fprintf(stderr, "purge: %s (%d rows)\n", qPrintable(purged.error), purged.rowsAffected);
+                return false;
+            }
+        }
+        figures << report(QStringLiteral("purge of %1 with 10 rows each").arg(kPurged), ours, plain, held);
+        return true;
+    };
+    QList<Figures> quiet;
+    if (!measure(quiet)) return 1;
+    // The same while a second workstation saves payments and records for members of the register
+    // (the changes' ticked members among them).
+    if (benchWriterMode()) {
+        BenchSecondWriter writer;
+        QList<Figures> written;
+        if (!writer.start(c, ticked.mid(0, 200))) return 1;
+        std::printf("with a second writer:\n");
+        const bool measured = measure(written);
+        if (!writer.stop() || !measured) return 1;
+        for (qsizetype k = 0; k < quiet.size(); ++k)
+            printWriterRatio(qPrintable(quiet[k].what), quiet[k].ours, written[k].ours);
     }
-    report(qPrintable(QStringLiteral("purge of %1 with 10 rows each").arg(kPurged)), ours, plain);
     return 0;
 }
 

@@ -124,7 +124,12 @@ int run(const char* engine) {
     const DuesPeriod period{QStringLiteral("2023年"), QStringLiteral("1月"), QStringLiteral("2023年"),
                             QStringLiteral("12月")};
     const QList<BoundQuery> floor = setBasedPresets(c.engine(), QStringLiteral("admin"), ticked, period, 12);
-    QList<double> preset, setBased, payment;
+    // The same after the holds the write unit takes: the ticked members' rows, then the table.
+    QList<BoundQuery> heldFloor{benchMemberHold(c, ticked)};
+    if (c.engine() == Engine::Server)
+        heldFloor << BoundQuery{QStringLiteral("LOCK TABLE \"会费预交信息表\" IN SHARE ROW EXCLUSIVE MODE"), {}};
+    heldFloor << floor;
+    QList<double> preset, setBased, held, payment;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
@@ -140,6 +145,13 @@ int run(const char* engine) {
         setBased << benchMs(t);
         if (floorRows != 2 * kMembers || (run == 0 && (written.size() != kMembers || presetRows(c) != written))) {
             std::fprintf(stderr, "the set-based statements wrote other rows than the rebuild\n");
+            return 1;
+        }
+        t.restart();
+        const int heldRows = rawWriteRun(c, heldFloor);
+        held << benchMs(t);
+        if (heldRows != 2 * kMembers || (run == 0 && presetRows(c) != written)) {
+            std::fprintf(stderr, "the held set-based statements wrote other rows than the rebuild\n");
             return 1;
         }
 
@@ -166,11 +178,12 @@ int run(const char* engine) {
         std::fprintf(stderr, "presets: %d rows\n", presets);
         return 1;
     }
-    const double presetMs = benchMedian(preset), floorMs = benchMedian(setBased);
+    const double presetMs = benchMedian(preset), floorMs = benchMedian(setBased), heldMs = benchMedian(held);
     std::printf("preset for %d ticked\n", kMembers);
     std::printf("  set-based statements, C interface (median): %8.1f ms\n", floorMs);
-    std::printf("  GenerateDuesPresets (median):               %8.1f ms  (%.2fx the statements)\n", presetMs,
-                presetMs / floorMs);
+    std::printf("  the same after the unit's holds (median):   %8.1f ms\n", heldMs);
+    std::printf("  GenerateDuesPresets (median):               %8.1f ms  (%.2fx the statements, %.2fx held)\n",
+                presetMs, presetMs / floorMs, presetMs / heldMs);
     std::printf("one 60-month payment (median):                %8.1f ms\n", benchMedian(payment));
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "BenchMedian.h"
 #include "BenchScale.h"
 #include "BenchSql.h"
+#include "BenchWriter.h"
 #include "members/MemberListQuery.h"
 #include "members/MemberPrints.h"
 #include "platform/Connection.h"
@@ -203,6 +204,35 @@ int run(const char* engine) {
     std::printf("  query and PDF (median):                              %.0f ms (%.2fx the floor; %lld KB)\n", r, r / b,
                 static_cast<long long>(pdfBytes / 1024));
     std::printf("  peak memory: %.0f MB after seeding, %.0f MB after the prints\n", seeded, printPeak);
+
+    // The query and PDF and the floor again while a second workstation saves payments and
+    // records for members the badges show.
+    if (benchWriterMode()) {
+        QStringList written;
+        for (int i = 1; i <= 200; ++i)
+            written << QStringLiteral("HY%1").arg(i * (kMembers / 200), 6, 10, QLatin1Char('0'));
+        BenchSecondWriter writer;
+        if (!writer.start(c, written)) return 1;
+        QList<double> writtenRoad, writtenBare;
+        for (int run = 0; run < kRuns; ++run) {
+            QElapsedTimer t;
+            t.start();
+            Report report;
+            const QString path = folder.file(QStringLiteral("badges-w%1.pdf").arg(run));
+            if (!buildMemberBadges(report, c, hub, today) || !ReportOutput::writePdf(report, path, &error)) return 1;
+            writtenRoad << benchMs(t);
+            QFile::remove(path);
+            t.restart();
+            if (bareDecodedRun(c, withPhotos) != kMembers) return 1;
+            writtenBare << benchMs(t);
+        }
+        if (!writer.stop()) return 1;
+        std::printf("with a second writer:\n");
+        printWriterRatio("C interface, badge rows and photos", b, benchMedian(writtenBare));
+        printWriterRatio("query and PDF", r, benchMedian(writtenRoad));
+        std::printf("  query and PDF with the writer: %.2fx its floor with the writer\n",
+                    benchMedian(writtenRoad) / benchMedian(writtenBare));
+    }
 
     // The preview of the same badges, every page shown in turn.
     Report report;

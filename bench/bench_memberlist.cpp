@@ -18,6 +18,7 @@
 #include "BenchListLoad.h"
 #include "BenchScale.h"
 #include "BenchSql.h"
+#include "BenchWriter.h"
 #include "members/MemberListQuery.h"
 #include "platform/Connection.h"
 #include "platform/DateText.h"
@@ -201,6 +202,25 @@ int run(const char* engine) {
     printFirstScreen(aParts);
     printListLoadTiming("branch operator, category tab, keyword", b);
     printFirstScreen(bParts);
+
+    // The same loads while a second workstation saves payments and records for members the
+    // lists show.
+    if (benchWriterMode()) {
+        QStringList written;
+        for (int i = 1; i <= 200; ++i)
+            written << QStringLiteral("HY%1").arg(i * (kMembers / 200), 6, 10, QLatin1Char('0'));
+        BenchSecondWriter writer;
+        ListLoadTiming aw, bw;
+        FirstScreen awParts, bwParts;
+        if (!writer.start(c, written) || !time(c, grid, admin, aw, awParts) || !time(c, grid, branch, bw, bwParts))
+            return 1;
+        if (!writer.stop()) return 1;
+        std::printf("with a second writer:\n");
+        printWriterRatio("admin, C interface", benchMedian(a.raw), benchMedian(aw.raw));
+        printWriterRatio("admin, query + grid fill", benchMedian(a.load), benchMedian(aw.load));
+        printWriterRatio("branch, C interface", benchMedian(b.raw), benchMedian(bw.raw));
+        printWriterRatio("branch, query + grid fill", benchMedian(b.load), benchMedian(bw.load));
+    }
 
     // Every member with the admin view's fields, left in the grid: the memory one 50,000-row
     // recordset and its grid hold, its full scroll, and what the process peaked at.

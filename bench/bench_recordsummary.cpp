@@ -26,6 +26,7 @@
 #include "records/CondolenceRecords.h"
 #include "records/DisciplineRecords.h"
 #include "records/EvaluationRecords.h"
+#include "records/RecordNumberer.h"
 #include "records/RecordStore.h"
 #include "records/RewardRecords.h"
 #include "records/SummaryQuery.h"
@@ -177,16 +178,22 @@ bool time(Connection& c, DataGrid& grid, const SummaryKindSpec& spec, const Summ
 }
 
 // A batch for the first kBatch members: RecordStore::addBatch (numbers from one read, member
-// rows held, the table locked, one statement) beside its one set-based statement with numbers of
-// its own, run bare through the engine's C interface in a transaction, and beside the same with
+// rows held, the table locked, one statement) beside its one set-based statement with the
+// numbers the save gives, run bare through the engine's C interface in a transaction, and beside the same with
 // the members' rows held first by one hand-written statement (on the server FOR SHARE, as the
 // program holds them); the rows are removed after each run.
 bool timeBatch(Connection& c) {
-    QStringList members, numbers;
-    for (int i = 1; i <= kBatch; ++i) {
-        members << member(i);
-        numbers << QStringLiteral("KQ2016B%1").arg(i, 6, 10, QLatin1Char('0'));
+    QStringList members;
+    for (int i = 1; i <= kBatch; ++i) members << member(i);
+    // The numbers the save gives (read here, untimed; each run's rows are removed after it, so
+    // every save gives them again): the floor's rows take the same places in the index.
+    const std::optional<QStringList> given =
+        RecordNumberer(c, attendanceKind().table).nextForMembers(attendanceKind().batchNumbering, members);
+    if (!given) {
+        std::fprintf(stderr, "batch numbers: %s\n", qPrintable(c.lastError()));
+        return false;
     }
+    const QStringList numbers = *given;
     const QStringList columns{QStringLiteral("考勤时间"), QStringLiteral("考勤类型"), QStringLiteral("次数"),
                               QStringLiteral("备注")};
     const RecordValues values{{columns[0], QDate(2016, 3, 5).startOfDay()},
@@ -199,22 +206,21 @@ bool timeBatch(Connection& c) {
         c.engine(), QStringLiteral("考勤记录表"), {QStringLiteral("记录编号"), QStringLiteral("会员编号")},
         {numbers, members}, columns, columnValues);
     // The members held as the program holds them: in byte order, for share, on the server.
-    const BulkStatements::Statement named = BulkStatements::oneOf(c.engine(), QStringLiteral("\"会员编号\""), members);
-    const QString holdSql = QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE ") + named.sql;
-    const BoundQuery hold{c.engine() == Engine::Server ? holdSql + QStringLiteral(" ORDER BY ") +
-                                                             c.dialect().inByteOrder(QStringLiteral("\"会员编号\"")) +
-                                                             QStringLiteral(" FOR SHARE")
-                                                       : holdSql,
-                          named.params};
+    const BoundQuery hold = benchMemberHold(c, members);
+    // Then the table, as the unit locks it on the server (the file's write lock holds it there).
+    const BoundQuery lockTable{c.engine() == Engine::Server
+                                   ? QStringLiteral("LOCK TABLE \"考勤记录表\" IN SHARE ROW EXCLUSIVE MODE")
+                                   : QStringLiteral("SELECT 1"),
+                               {}};
     const BoundQuery write{insert.sql, insert.params};
     const RecordStore store(c, attendanceKind());
     QList<double> bare, held, batch;
     // On the server the removed rows' index entries are cleared as the engine's own upkeep would
     // clear them, so that no run reads past the last run's dead rows.
-    const auto removeRun = [&c] {
-        c.execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE substr(\"记录编号\", 1, 6) = 'KQ2016' AND "
-                                 "\"考勤时间\" = ?"),
-                  {c.bindable(QDate(2016, 3, 5).startOfDay())});
+    const BulkStatements::Statement batchRows =
+        BulkStatements::oneOf(c.engine(), QStringLiteral("\"记录编号\""), numbers);
+    const auto removeRun = [&c, &batchRows] {
+        c.execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE ") + batchRows.sql, batchRows.params);
         if (c.engine() == Engine::Server) c.execute(QStringLiteral("VACUUM \"考勤记录表\""));
     };
     for (int run = 0; run < kRuns; ++run) {
@@ -224,7 +230,7 @@ bool timeBatch(Connection& c) {
         bare << benchMs(t);
         removeRun();
         t.restart();
-        if (written == kBatch) written = rawWriteRun(c, {hold, write});
+        if (written == kBatch) written = rawWriteRun(c, {hold, lockTable, write});
         held << benchMs(t);
         removeRun();
         if (written != kBatch) {
@@ -232,10 +238,12 @@ bool timeBatch(Connection& c) {
             return false;
         }
         t.restart();
-        const ExecResult r = store.addBatch(members, values);
+        QStringList saved;
+        const ExecResult r = store.addBatch(members, values, &saved);
         batch << benchMs(t);
-        if (!r || r.rowsAffected != kBatch) {
-            std::fprintf(stderr, "batch: %s\n", qPrintable(r.error));
+        if (!r || r.rowsAffected != kBatch || saved != numbers) {
+            std::fprintf(stderr, "batch: %s (numbers %s)\n", qPrintable(r.error),
+                         saved == numbers ? "the floor's" : "other than the floor's");
             return false;
         }
         removeRun();
