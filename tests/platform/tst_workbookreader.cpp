@@ -350,6 +350,24 @@ private slots:
         QCOMPARE(above->rows.value(0).value(0), QVariant(QStringLiteral("0012")));
     }
 
+    // Elements whose namespace a writer binds to a prefix of its own read as those of the default.
+    void prefixedElementsRead() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("前缀.xlsx"));
+        QVERIFY(repack(fixture("workbook.xlsx"), path,
+                       {{QStringLiteral("xl/worksheets/sheet1.xml"),
+                         R"(<x:row r="10" xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                         R"(<x:c r="A10" t="inlineStr"><x:is><x:t>K010</x:t></x:is></x:c>)"
+                         R"(<x:c r="D10"><x:v>30.5</x:v></x:c></x:row>)",
+                         "</sheetData>"}}));
+        WorkbookReader reader;
+        QVERIFY(reader.open(path));
+        const auto table = reader.readRange(QStringLiteral("会员"));
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        QCOMPARE(table->rowNumbers.last(), 10);
+        QCOMPARE(table->rows.last(), QVariantList({QStringLiteral("K010"), {}, {}, 30.5, {}}));
+    }
+
     // Office's escapes are decoded: the carriage return of a multi-line cell, and a literal
     // "_x0041_" kept by its escaped "_".
     void escapesAreDecoded() {
