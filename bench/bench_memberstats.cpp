@@ -160,8 +160,10 @@ QString memberColumnOf(const QString& attribute) {
 }
 
 // The hand-written statement that counts per 所属工会 with one conditional count per column of
-// the ticked attributes, their values known beforehand (read here, untimed): the first floor.
-QString conditionalCounts(Connection& c, const QStringList& attributes, int& columns) {
+// the ticked attributes: the first floor. On the server with `distinct`, the reads of the values
+// without an option list that go with it; on the embedded file the values known beforehand (read
+// here, untimed).
+QString conditionalCounts(Connection& c, const QStringList& attributes, int& columns, QStringList& distinct) {
     const bool server = c.engine() == Engine::Server;
     const auto count = [server](const QString& condition) {
         return server ? QStringLiteral("COUNT(*) FILTER (WHERE %1)").arg(condition)
@@ -194,6 +196,17 @@ QString conditionalCounts(Connection& c, const QStringList& attributes, int& col
         }
     }
     columns = int(counts.size()) + 1;
+    // On the server the values come with one read per column beside the count, as the program
+    // reads them.
+    distinct.clear();
+    for (const QString& attribute : attributes)
+        if (server && attribute != QStringLiteral("性别") && attribute != QStringLiteral("当前身份") &&
+            attribute != QStringLiteral("会员类别") && attribute != QStringLiteral("职工代表") &&
+            attribute != QStringLiteral("工会干部"))
+            distinct << QStringLiteral(
+                            "SELECT DISTINCT %1 FROM \"会员信息表\" WHERE (\"删除状态\" IS NULL OR "
+                            "\"删除状态\" <> '已删除') AND %1 <> ''")
+                            .arg(SqlDialect::quote(attribute));
     return QStringLiteral(
                "SELECT \"所属工会\", %1 FROM \"会员信息表\" WHERE \"删除状态\" IS NULL OR \"删除状态\" <> "
                "'已删除' GROUP BY \"所属工会\"")
@@ -255,15 +268,17 @@ bool timeTable(Connection& c, DataGrid& grid, const char* title, const QStringLi
     const QString tree = QStringLiteral(
         "SELECT \"本ID\", \"父ID\", \"机构名称\", \"TreeCode\" FROM \"组织机构信息表\" ORDER BY \"TreeCode\"");
     int conditionalColumns = 0;
-    const QString conditional = conditionalCounts(c, attributes, conditionalColumns);
+    QStringList distinct;
+    const QString conditional = conditionalCounts(c, attributes, conditionalColumns, distinct);
+    const QStringList conditionalFloor = QStringList{tree} + distinct + QStringList{conditional};
     OrganisationStatisticsRequest request;
     request.attributes = attributes;
-    QList<double> bare, scanned, road;
+    QList<double> bare, scanned, built, road;
     int rows = 0, columns = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
-        if (bareRun(c, {tree, conditional}) < 0) return false;
+        if (bareRun(c, conditionalFloor) < 0) return false;
         bare << benchMs(t);
         t.restart();
         if (rawListRun(c, {tree, {}}) < 0 || scanCounted(c, attributes) < 0) return false;
@@ -274,6 +289,7 @@ bool timeTable(Connection& c, DataGrid& grid, const char* title, const QStringLi
             std::fprintf(stderr, "table: %s\n", qPrintable(c.lastError()));
             return false;
         }
+        built << benchMs(t);
         table.moveFirst();
         FillGridFromRecordset(grid, {}, table, false);
         road << benchMs(t);
@@ -290,6 +306,7 @@ bool timeTable(Connection& c, DataGrid& grid, const char* title, const QStringLi
     std::printf("  C interface, conditional counts:   %8.1f ms\n", b);
     std::printf("  C interface, plain scan counted:   %8.1f ms\n", s);
     std::printf("  window's road (median):            %8.1f ms  (%.2fx the faster floor)\n", r, r / std::min(b, s));
+    std::printf("  of that, the table built (median): %8.1f ms\n", benchMedian(built));
     return true;
 }
 
