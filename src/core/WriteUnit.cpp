@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/BulkStatements.h"
+#include "platform/EngineRefusal.h"
 #include "platform/LoadedRow.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
@@ -33,7 +34,7 @@ WriteResult vanishedOf(const QStringList& wanted, const QSet<QString>& found) {
 }  // namespace
 
 QString WriteResult::failureMessage(const QString& otherwise) const {
-    return vanished.isEmpty() ? otherwise : vanishedMembersMessage(vanished);
+    return vanished.isEmpty() ? failureText(otherwise, error) : vanishedMembersMessage(vanished);
 }
 
 QString vanishedMembersMessage(const QStringList& vanished) {

@@ -33,9 +33,8 @@ MemberSaveResult refused(const QString& message, const QString& column = {}) {
 MemberSaveResult failed(const QString& error, const QHash<QString, QVariant>& values = {}) {
     MemberSaveResult r;
     r.kind = MemberSaveResult::Kind::Failed;
-    r.message = withEngineRefusal(QStringLiteral("数据保存失败！"), error, [&values](const QString& column) {
-        return Recordset::valueText(values.value(column));
-    });
+    r.message = failureText(QStringLiteral("数据保存失败！"), error,
+                            [&values](const QString& column) { return Recordset::valueText(values.value(column)); });
     r.error = error;
     return r;
 }

@@ -68,15 +68,44 @@ QString engineRefusalReason(const QString& engineError, const std::function<QStr
     return {};
 }
 
+bool isConnectionLost(const QString& engineError) {
+    // libpq's texts when the socket went away (before, while or after a statement), the server's
+    // own when it ends the session (admin shutdown, terminated backend, class 08 connection
+    // exceptions).
+    static const QRegularExpression lost(
+        QStringLiteral(R"(server closed the connection unexpectedly|no connection to the server|)"
+                       R"(connection to server was lost|could not receive data from server|)"
+                       R"(could not send data to server|SSL connection has been closed unexpectedly|)"
+                       R"(terminating connection due to|connection pointer is NULL|)"
+                       R"(\((?:57P0[123]|08[0-9A-Z]{3})\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return lost.match(engineError).hasMatch();
+}
+
+QString connectionLostReason() {
+    return QStringLiteral(
+        "与数据库服务器的连接已断开，本次操作未保存任何数据，数据库保持原样。"
+        "程序将在下一步操作前重新连接，请再试一次；仍不能连接时请使用“重新连接数据库”。");
+}
+
+QString technicalLine(const QString& engineError) {
+    const QString text = engineError.simplified();
+    return text.isEmpty() ? QString() : QStringLiteral("技术信息：") + text;
+}
+
 void logEngineRefusal(const QString& engineError) {
     qWarning().noquote() << "engine refused a write:" << engineError;
 }
 
-QString withEngineRefusal(const QString& message, const QString& engineError,
-                          const std::function<QString(const QString&)>& valueOf) {
-    logEngineRefusal(engineError);
-    const QString reason = engineRefusalReason(engineError, valueOf);
-    return reason.isEmpty() ? message : message + QLatin1Char('\n') + reason;
+QString failureText(const QString& message, const QString& engineError,
+                    const std::function<QString(const QString&)>& valueOf) {
+    if (!engineError.isEmpty()) logEngineRefusal(engineError);
+    QStringList lines{message.isEmpty() ? QStringLiteral("操作失败！") : message};
+    const QString reason =
+        isConnectionLost(engineError) ? connectionLostReason() : engineRefusalReason(engineError, valueOf);
+    if (!reason.isEmpty()) lines << reason;
+    if (const QString technical = technicalLine(engineError); !technical.isEmpty()) lines << technical;
+    return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace lumetra

@@ -13,12 +13,26 @@ namespace lumetra {
 QString engineRefusalReason(const QString& engineError,
                             const std::function<QString(const QString& column)>& valueOf = {});
 
+// Whether the engine's text tells that the connection to the server is gone: libpq's own
+// connection-lost texts, the server's SQLSTATE 57P01–57P03 (shut down, terminated) or class 08.
+// A connection the program closed on purpose (while a restore runs) is not one.
+bool isConnectionLost(const QString& engineError);
+
+// What the operator is told when the server connection was lost: nothing was saved, the
+// database is as it was, the program reconnects before the next step.
+QString connectionLostReason();
+
+// The engine's own text as the last line of a message: "技术信息：" and the text on one line.
+// Empty when there is no text.
+QString technicalLine(const QString& engineError);
+
+// The one form of a failure message: `message` (the cause in Chinese and what to do) first, then
+// the reason read from the engine's text (a lost connection, a refused column and its value)
+// when there is one, then technicalLine(). Never empty. The engine's text also goes to the log.
+QString failureText(const QString& message, const QString& engineError,
+                    const std::function<QString(const QString& column)>& valueOf = {});
+
 // The engine's own text, for the program's log only.
 void logEngineRefusal(const QString& engineError);
-
-// A failure message with the reason, when there is one, on a line of its own; the engine's own
-// text goes to the log.
-QString withEngineRefusal(const QString& message, const QString& engineError,
-                          const std::function<QString(const QString& column)>& valueOf = {});
 
 }  // namespace lumetra

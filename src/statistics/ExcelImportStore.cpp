@@ -59,7 +59,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
     std::optional<ImportWrite> refused;
     QString refusedError;
     const auto failureText = [](const QString& engineError) {
-        return withEngineRefusal(QStringLiteral("导入失败，全部导入已撤销。"), engineError);
+        return lumetra::failureText(QStringLiteral("导入失败，全部导入已撤销。"), engineError);
     };
     for (int attempt = 0;; ++attempt) {
         std::optional<ImportRunResult> ended;

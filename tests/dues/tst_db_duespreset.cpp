@@ -334,7 +334,9 @@ private slots:
             click(w, QStringLiteral("按钮_批量生成会费预交"));
             QVERIFY(allowWrites(c(), QStringLiteral("会费预交信息表")));
         }
-        QCOMPARE(prompts.messages, QStringList{"会费预交信息表初始化失败！"});
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(withoutTechnicalLine(prompts.messages.first()), QStringLiteral("会费预交信息表初始化失败！"));
+        QVERIFY(hasTechnicalLine(prompts.messages.first()));
         QCOMPARE(presets(), QStringList{"M004|2015年1月|2015年12月|12|8|96"});
     }
 };

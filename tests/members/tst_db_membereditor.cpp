@@ -609,8 +609,12 @@ private slots:
         const MemberSaveResult r =
             save.insert(form, QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲"));
         QCOMPARE(r.kind, MemberSaveResult::Kind::Failed);
-        // The refusal in the operator's words, naming the number taken.
-        QCOMPARE(r.message, QStringLiteral("数据保存失败！\n会员编号 %1 已存在").arg(taken));
+        // The refusal in the operator's words, naming the number taken; the engine's own text last.
+        const QStringList lines = r.message.split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 2),
+                 (QStringList{QStringLiteral("数据保存失败！"), QStringLiteral("会员编号 %1 已存在").arg(taken)}));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.last().startsWith(QStringLiteral("技术信息：")), qPrintable(r.message));
         QCOMPARE(memberCount(), int(std::size(kMembers)));
         save.afterNumberTaken = nullptr;
         QVERIFY(save.insert(form, QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲")).saved());

@@ -73,11 +73,48 @@ private slots:
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(engineRefusalReason(r.error, callerValues ? written : std::function<QString(const QString&)>{}),
                  reason);
-        // A message keeps its own first line; the engine's English stays out of it.
-        const QString shown = withEngineRefusal(QStringLiteral("数据保存失败！"), r.error);
+        // A message keeps its own first line; the engine's English stays on the last line.
+        const QString shown = failureText(QStringLiteral("数据保存失败！"), r.error);
         QVERIFY(shown.startsWith(QStringLiteral("数据保存失败！")));
-        QVERIFY2(!shown.contains(QStringLiteral("constraint")) && !shown.contains(QStringLiteral("Unable")),
+        QVERIFY2(hasTechnicalLine(shown), qPrintable(shown));
+        const QString cause = withoutTechnicalLine(shown);
+        QVERIFY2(!cause.contains(QStringLiteral("constraint")) && !cause.contains(QStringLiteral("Unable")) &&
+                     !cause.contains(QStringLiteral("does not exist")) && !cause.contains(QStringLiteral("no such")),
                  qPrintable(shown));
+        QCOMPARE(isConnectionLost(r.error), false);
+    }
+
+    // A server session that is gone, read from the engine's own failure: the message says so in
+    // Chinese (nothing saved, the program reconnects), the engine's text last. A connection the
+    // program closed itself (the restore does) is no lost one, on either engine.
+    void lostConnectionIsNamed() {
+        Connection lost;
+        QVERIFY(db.folder->open(lost));
+        const QString update = QStringLiteral("UPDATE \"会员信息表\" SET \"姓名\" = ?");
+        if (testEngine() == Engine::Server) {
+            QVERIFY(lost.beginTransaction());
+            const QVariant pid = lost.scalar(QStringLiteral("SELECT pg_backend_pid()"));
+            QVERIFY(pid.isValid());
+            QVERIFY(db.connection->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+            const ExecResult r = lost.execute(update, {QStringLiteral("乙")});
+            QVERIFY(!r.ok);
+            QVERIFY2(isConnectionLost(r.error), qPrintable(r.error));
+            const QString shown = failureText(QStringLiteral("数据保存失败！"), r.error);
+            QCOMPARE(withoutTechnicalLine(shown), QStringLiteral("数据保存失败！\n") + connectionLostReason());
+            QVERIFY(hasTechnicalLine(shown));
+            lost.rollback();
+        }
+        lost.close();
+        const ExecResult closed = lost.execute(update, {QStringLiteral("乙")});
+        QVERIFY(!closed.ok);
+        QVERIFY2(!isConnectionLost(closed.error), qPrintable(closed.error));
+    }
+
+    void messageNeverEmpty() {
+        QCOMPARE(failureText(QString(), QString()), QStringLiteral("操作失败！"));
+        QCOMPARE(failureText(QStringLiteral("数据保存失败！"), QString()), QStringLiteral("数据保存失败！"));
+        QCOMPARE(technicalLine(QStringLiteral("server closed the connection unexpectedly\n\tThis probably means")),
+                 QStringLiteral("技术信息：server closed the connection unexpectedly This probably means"));
     }
 };
 

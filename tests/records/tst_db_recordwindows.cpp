@@ -281,7 +281,8 @@ private slots:
         QVERIFY(refuseWrites(c(), QStringLiteral("违纪记录表"), QStringLiteral("违纪内容"), QStringLiteral("旷工")));
         press(w, QStringLiteral("按钮_保存"));
         QVERIFY(allowWrites(c(), QStringLiteral("违纪记录表")));
-        QCOMPARE(prompts.messages.last(), QStringLiteral("信息保存失败！"));
+        QCOMPARE(withoutTechnicalLine(prompts.messages.last()), QStringLiteral("信息保存失败！"));
+        QVERIFY(hasTechnicalLine(prompts.messages.last()));
         QVERIFY(w.isEditing());
         QCOMPARE(textOf(w, QStringLiteral("编辑框_违纪内容")), QStringLiteral("旷工"));
         QCOMPARE(count(QStringLiteral("违纪记录表")), 0);
@@ -773,7 +774,8 @@ private slots:
         w.show();
         press(w, QStringLiteral("按钮_保存"));
         QVERIFY(allowWrites(c(), QStringLiteral("违纪记录表")));
-        QCOMPARE(prompts.messages.last(), QStringLiteral("信息保存失败！"));
+        QCOMPARE(withoutTechnicalLine(prompts.messages.last()), QStringLiteral("信息保存失败！"));
+        QVERIFY(hasTechnicalLine(prompts.messages.last()));
         QVERIFY(w.isVisible());
         QCOMPARE(count(QStringLiteral("违纪记录表")), 1);
         press(w, QStringLiteral("按钮_保存"));

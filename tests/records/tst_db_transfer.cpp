@@ -283,7 +283,8 @@ private slots:
             QVERIFY(refuseWrites(c(), QStringLiteral("会员信息表"), QStringLiteral("会员编号"), QStringLiteral("M1")));
         pressEnabled(w, QStringLiteral("按钮_保存"));
         if (!memberGone) QVERIFY(allowWrites(c(), QStringLiteral("会员信息表")));
-        QCOMPARE(prompts.messages, QStringList{message});
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(withoutTechnicalLine(prompts.messages.first()), message);
         QVERIFY(w.isEditing());
         QCOMPARE(boxText(w, QStringLiteral("编辑框_接收组织名称")), QStringLiteral("新单位"));
         QCOMPARE(count(kTransfers), adding ? 0 : 1);

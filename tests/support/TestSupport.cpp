@@ -136,4 +136,13 @@ bool DatabaseFixture::setUp(QString* error) {
     return true;
 }
 
+QString withoutTechnicalLine(const QString& message) {
+    return hasTechnicalLine(message) ? message.left(message.lastIndexOf(QLatin1Char('\n'))) : message;
+}
+
+bool hasTechnicalLine(const QString& message) {
+    const qsizetype last = message.lastIndexOf(QLatin1Char('\n'));
+    return last >= 0 && message.mid(last + 1).startsWith(QStringLiteral("技术信息："));
+}
+
 }  // namespace lumetra::test

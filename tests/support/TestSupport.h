@@ -28,6 +28,11 @@ void dropSiblingDatabase(const QString& suffix);
 // The texts of the first column of the rows `sql` reads, in their order; false when it fails.
 bool columnTexts(Connection& c, const QString& sql, QStringList& texts);
 
+// A failure message without its last line when that is the engine's own text ("技术信息：…").
+QString withoutTechnicalLine(const QString& message);
+// Whether a failure message ends with the engine's own text on a line of its own.
+bool hasTechnicalLine(const QString& message);
+
 // A temporary program folder holding a copy of the installed files; the program folder
 // and the main database name point at it while it lives. Server databases it created are dropped.
 class TestProgramFolder {
