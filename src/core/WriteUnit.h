@@ -19,7 +19,8 @@ struct WriteResult : ExecResult {
     WriteResult() = default;
     WriteResult(ExecResult r) : ExecResult(std::move(r)) {}  // NOLINT: a write's result as is
     QStringList vanished;
-    // What the operator is told of a failed write: the vanished members, or else `otherwise`.
+    // What the operator is told of a failed write: the vanished members, or else `otherwise` in
+    // failureText()'s form (a lost connection named, the engine's text on the last line).
     QString failureMessage(const QString& otherwise) const;
 };
 
@@ -37,8 +38,8 @@ enum class MemberHold { Keep, Change, Remove };
 // vanished), then takes the write locks of the tables it names in one fixed order (lockOrder()),
 // runs the checks, then the write, and commits; anything that fails rolls the whole unit back.
 // Since every write takes its holds in the same order, two writes wait for each other and never
-// in a circle. The connection is never reopened inside the unit: a dropped connection fails it,
-// and trying again repeats the whole unit.
+// in a circle. A server connection found lost is opened again before the unit begins (once);
+// never inside it: a connection dropped while it runs fails it, and trying again repeats it whole.
 //
 // Only a unit writes: the write run() calls is given the unit's Held, and every statement that
 // changes a row lies in a body that takes one (the write itself, or a routine it hands its Held

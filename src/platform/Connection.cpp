@@ -125,6 +125,14 @@ bool Connection::refusedInTransaction() {
 
 bool Connection::open(const ConnectionTarget& target, EmptyDatabase empty) {
     if (refusedInTransaction()) return false;
+    const bool opened = openTarget(target, empty);
+    // Until it is closed, a server connection is wanted open: one found lost (or asked for and
+    // not got) is opened again before the next unit.
+    m_wanted = !target.isEmbedded();
+    return opened;
+}
+
+bool Connection::openTarget(const ConnectionTarget& target, EmptyDatabase empty) {
     m_target = target;
     m_failure = OpenFailure::None;
     m_lastError.clear();
@@ -226,6 +234,7 @@ bool Connection::openFile(const QString& path, MissingFile missing) {
 
 void Connection::close() {
     m_inTransaction = false;
+    m_wanted = false;
     QSqlDatabase db = database();
     if (db.isValid() && db.isOpen()) db.close();
     m_claim.release();
@@ -250,7 +259,8 @@ QVariant Connection::bindable(const QVariant& v) const {
 
 ExecResult Connection::closedResult() {
     ExecResult r;
-    r.error = QStringLiteral("connection closed");
+    // A connection that could not be opened again says why.
+    r.error = m_wanted && !m_lastError.isEmpty() ? m_lastError : QStringLiteral("connection closed");
     m_lastError = r.error;
     return r;
 }
@@ -274,9 +284,25 @@ ExecResult Connection::finished(ExecResult r) {
     return r;
 }
 
+bool Connection::reopenIfLost() {
+    if (!m_wanted || m_inTransaction || m_fileOnly || m_target.isEmbedded()) return true;
+    if (isOpen()) {
+        // What the server sent when it ended the session, then the socket's end, is read without
+        // waiting (twice: the first read may take the server's last message only); a working
+        // connection has nothing to read.
+        PGconn* handle = ServerStatement::handleOf(database());
+        if (!handle || (PQstatus(handle) == CONNECTION_OK && PQconsumeInput(handle) == 1 &&
+                        PQconsumeInput(handle) == 1 && PQstatus(handle) == CONNECTION_OK))
+            return true;
+    }
+    if (open(ConnectionTarget(m_target), EmptyDatabase::Opened)) return true;
+    m_lastError = QStringLiteral("connection to server was lost; connecting again failed: ") + m_lastError;
+    return false;
+}
+
 ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
     ExecResult r;
-    if (!isOpen()) return closedResult();
+    if (!reopenIfLost() || !isOpen()) return closedResult();
     if (engine() == Engine::Server) {
         if (PGconn* handle = freeServerHandle(database(), r.error)) ServerStatement(handle).exec(sql, params, *this, r);
     } else {
@@ -287,7 +313,7 @@ ExecResult Connection::execute(const QString& sql, const QVariantList& params) {
 
 ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>& rows, RowsChanged each) {
     ExecResult r;
-    if (!isOpen()) return closedResult();
+    if (!reopenIfLost() || !isOpen()) return closedResult();
     if (engine() == Engine::Server) {
         if (PGconn* handle = freeServerHandle(database(), r.error))
             ServerStatement(handle).execEach(sql, rows, *this, each, r);
@@ -299,6 +325,7 @@ ExecResult Connection::executeEach(const QString& sql, const QList<QVariantList>
 
 bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& params, const QString& tableHint) {
     rs.close();
+    if (!reopenIfLost()) return false;
     if (!isOpen()) {
         m_lastError = QStringLiteral("connection closed");
         return false;
@@ -317,6 +344,7 @@ bool Connection::query(Recordset& rs, const QString& sql, const QVariantList& pa
 
 bool Connection::queryBytes(const QString& sql, const QVariantList& params,
                             const std::function<void(const QString& key, const QByteArray& bytes)>& each) {
+    if (!reopenIfLost()) return false;
     if (engine() == Engine::Server && isOpen()) {
         PGconn* handle = freeServerHandle(database(), m_lastError);
         return handle && ServerStatement(handle).runKeyedBytes(sql, params, *this, each, m_lastError);
@@ -396,7 +424,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 }
 
 bool Connection::beginTransaction() {
-    if (!isOpen()) return false;
+    if (!reopenIfLost() || !isOpen()) return false;
     m_inTransaction = engine() == Engine::Embedded ? beginImmediate() : database().transaction();
     if (!m_inTransaction && engine() == Engine::Server) m_lastError = database().lastError().text();
     return m_inTransaction;

@@ -135,6 +135,12 @@ public:
     bool commit();
     bool rollback();
 
+    // Before a unit or a statement outside one: a server connection found gone (the server
+    // restarted, the session was ended) is opened again on its own target, once; a connection that
+    // is working, closed on purpose or inside a transaction is left as it is. False, with a reason
+    // that names the lost connection, when the server cannot be reached again.
+    bool reopenIfLost();
+
     QSqlDatabase database() const;
 
     // A value as bound to a statement, on both engines: dates and date-times become the canonical
@@ -152,6 +158,7 @@ private:
     ExecResult finished(ExecResult r);
     bool beginImmediate();
     bool refusedInTransaction();
+    bool openTarget(const ConnectionTarget& target, EmptyDatabase empty);
     bool openDriver(const QString& driver, const std::function<void(QSqlDatabase&)>& configure);
 
     QString m_name;
@@ -163,6 +170,7 @@ private:
     QString m_lastError;
     FileClaim m_claim;  // shared claim on the embedded file while open
     bool m_inTransaction = false;
+    bool m_wanted = false;  // a server connection opened (or asked for) and not closed since
 };
 
 // One transaction: rolled back when it goes out of scope uncommitted.
