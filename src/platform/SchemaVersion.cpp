@@ -172,6 +172,22 @@ bool SchemaVersion::hasKey(Connection& c, const AddedKey& key) {
 }
 
 namespace {
+// The tables that were there before the step and that it copies from, drops or renames: on the
+// server they are held (ACCESS EXCLUSIVE) from the step's start, so no row another workstation
+// writes meanwhile goes into a table about to be dropped. A table the step creates is its own.
+QStringList tablesRebuiltBy(const SchemaVersion::Step& step) {
+    static const QRegularExpression created(QStringLiteral(R"re(CREATE TABLE (?:IF NOT EXISTS )?"([^"]+)")re"));
+    static const QRegularExpression rebuilt(QStringLiteral(
+        R"re((?:DROP TABLE (?:IF EXISTS )?|ALTER TABLE (?:IF EXISTS )?(?="[^"]+" RENAME)|SELECT [^;]*? FROM )"([^"]+)")re"));
+    QStringList made, held;
+    for (const QString& statement : step.statements) {
+        for (const QRegularExpressionMatch& m : created.globalMatch(statement)) made << m.captured(1);
+        for (const QRegularExpressionMatch& m : rebuilt.globalMatch(statement))
+            if (!made.contains(m.captured(1)) && !held.contains(m.captured(1))) held << m.captured(1);
+    }
+    return held;
+}
+
 QString quotedList(const QStringList& names) {
     QStringList quoted;
     for (const QString& n : names) quoted << SqlDialect::quote(n);
@@ -238,6 +254,18 @@ SchemaVersion::UpgradeResult SchemaVersion::runSteps(Connection& c, int from, co
     }
     for (const Step& step : steps) {
         if (step.version <= from) continue;
+        // Under the transaction's bounded lock wait: a workstation that holds such a table longer
+        // makes the upgrade give up, changing nothing.
+        if (c.engine() == Engine::Server)
+            for (const QString& table : tablesRebuiltBy(step)) {
+                const ExecResult held =
+                    c.execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(SqlDialect::quote(table)));
+                if (!held) {
+                    result.failedVersion = step.version;
+                    result.error = held.error;
+                    return result;
+                }
+            }
         for (const QString& statement : step.statements) {
             // A key that older rows break is left out; the connection adds it once they are mended.
             bool broken = false;

@@ -1,5 +1,9 @@
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include "admin/DatabaseMaintenance.h"
@@ -13,6 +17,7 @@
 #include "platform/ui/Prompter.h"
 #include "reference/MemberNumbering.h"
 #include "shell/SchemaUpgrade.h"
+#include "support/ChildRun.h"
 #include "support/TestSupport.h"
 
 using namespace lumetra;
@@ -64,6 +69,31 @@ QStringList shapeOf(Connection& c) {
                                          "WHERE relkind = 'r' AND reloptions IS NOT NULL AND relnamespace = "
                                          "current_schema()::regnamespace ORDER BY relname"));
     return shape;
+}
+
+// The option lists the upgrade from the first script builds anew, with their one column.
+const QList<std::pair<QString, QString>> kRebuiltLists = {
+    {QStringLiteral("档案所在选项表"), QStringLiteral("档案所在")},
+    {QStringLiteral("会员考评项目表"), QStringLiteral("考评项目")},
+    {QStringLiteral("考察类别表"), QStringLiteral("考察类别")}};
+
+// A workstation of the earlier release: inserts into every rebuilt list in turn, each insert a
+// statement of its own, for the given milliseconds; prints "stored\t<table>\t<value>" for each
+// insert the engine said it stored.
+int insertIntoLists(const QStringList& arguments) {
+    Connection c;
+    if (!c.open(siblingTarget(kOlder))) return 3;
+    QTextStream out(stdout);
+    out << "ready\t" << Qt::endl;
+    QElapsedTimer running;
+    running.start();
+    for (int i = 0; running.elapsed() < arguments.value(0).toInt(); ++i) {
+        const auto& [table, column] = kRebuiltLists[i % kRebuiltLists.size()];
+        const QString value = QStringLiteral("w%1").arg(i);
+        if (c.execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(table, column), {value}).ok)
+            out << "stored\t" << table << '\t' << value << Qt::endl;
+    }
+    return 0;
 }
 
 MemberForm newMember() {
@@ -165,7 +195,8 @@ private slots:
         const MemberSaveResult refused =
             save.insert(newMember(), QStringLiteral("HY"), QStringLiteral("年月"), 4, QStringLiteral("甲"));
         QCOMPARE(refused.kind, MemberSaveResult::Kind::Failed);
-        QCOMPARE(refused.message, QStringLiteral("数据保存失败！"));
+        QCOMPARE(withoutTechnicalLine(refused.message), QStringLiteral("数据保存失败！"));
+        QVERIFY(hasTechnicalLine(refused.message));
         QVERIFY(!EmptySystemTables(older).ok);
 
         QVERIFY(PrepareDatabaseSchema(nullptr, older));
@@ -231,6 +262,44 @@ private slots:
         QVERIFY(older.open(siblingTarget(kOlder)));
         QCOMPARE(SchemaVersion::read(older).version, 3);
         QCOMPARE(shapeOf(older), before);
+    }
+
+    // A workstation still on the earlier release inserts into the lists the upgrade builds anew
+    // while it runs: every row it was told is stored is there afterwards.
+    void rowsWrittenDuringTheUpgradeKept() {
+        // A few rounds: a row lost between the copy and the drop of a list is a matter of timing.
+        for (int round = 0; round < 3; ++round) {
+            Connection older;
+            QVERIFY(openOlder(older, fixture(QStringLiteral("6a14482"))));
+            const std::unique_ptr<QProcess> writer = startChild(QStringLiteral("lists"), {QStringLiteral("1500")});
+            QByteArray output;
+            while (output.count("stored\t") < 30 && writer->waitForReadyRead(20000))
+                output += writer->readAllStandardOutput();
+            QVERIFY2(output.count("stored\t") >= 30, output.constData());
+            const SchemaVersion::UpgradeResult upgraded = SchemaVersion::upgrade(older);
+            QVERIFY2(upgraded.ok, qPrintable(SchemaVersion::failureText(upgraded)));
+            QVERIFY(writer->waitForFinished(30000));
+            QCOMPARE(writer->exitCode(), 0);
+            output += writer->readAllStandardOutput();
+            QHash<QString, QSet<QString>> told;
+            for (const QByteArray& line : output.split('\n')) {
+                const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
+                if (parts.size() == 3 && parts[0] == QLatin1String("stored")) told[parts[1]].insert(parts[2]);
+            }
+            for (const auto& [table, column] : kRebuiltLists) {
+                QStringList listed;
+                QVERIFY(columnTexts(older, QStringLiteral("SELECT \"%1\" FROM \"%2\"").arg(column, table), listed));
+                const QSet<QString> stored(listed.cbegin(), listed.cend());
+                QVERIFY2(told.value(table).size() > 10, qPrintable(table));
+                QSet<QString> lost = told.value(table);
+                lost.subtract(stored);
+                QVERIFY2(lost.isEmpty(), qPrintable(table + QStringLiteral(" lost ") +
+                                                    QStringList(lost.cbegin(), lost.cend()).join(QLatin1Char(' '))));
+            }
+            QCOMPARE(SchemaVersion::read(older).version, SchemaVersion::kCurrent);
+            older.close();
+            dropSiblingDatabase(kOlder);
+        }
     }
 
     // Databases of versions 1 and 2 may hold a month paid twice and (version 1) a node id used
@@ -364,5 +433,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(SchemaUpgradeTest)
+int main(int argc, char** argv) {
+    if (const std::optional<int> code = runAsChild(argc, argv, {{QStringLiteral("lists"), insertIntoLists}}))
+        return *code;
+    QApplication app(argc, argv);
+    SchemaUpgradeTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_db_schemaupgrade.moc"
