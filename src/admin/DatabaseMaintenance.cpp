@@ -76,10 +76,25 @@ bool isWriteAheadFile(const QString& path) {
     return header.size() == 20 && header.startsWith("SQLite format 3") && (header[18] == 2 || header[19] == 2);
 }
 
-// A private copy of an embedded backup at `to`, whole: a file in write-ahead mode brings the rows
-// still in its -wal, folded into the copy, which then keeps a rollback journal only.
+// A private copy of an embedded backup at `to`, whole: a file copied during a transaction comes
+// with its hot -journal, which the first read of the copy rolls back; a file in write-ahead mode
+// brings the rows still in its -wal, folded into the copy, which then keeps a rollback journal only.
 MaintenanceResult copyBackupFile(const QString& from, const QString& to) {
     if (MaintenanceResult copied = privateCopy(from, to); !copied) return copied;
+    const QString journal = from + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal)) {
+        if (MaintenanceResult copied = privateCopy(journal, to + QStringLiteral("-journal")); !copied)
+            return failed(copied.error,
+                          QStringLiteral("备份文件旁有未完成事务的日志文件“%1”，该日志无法读取，不能恢复该备份。"
+                                         "请在复制该备份的程序全部关闭后重新复制，或选择其他备份。")
+                              .arg(QDir::toNativeSeparators(journal)));
+        // The first read of the copy rolls the unfinished transaction back.
+        Connection rolling;
+        if (!rolling.openFile(to))
+            return failed(QStringLiteral("hot journal not rolled back: ") + rolling.lastError(),
+                          QStringLiteral("备份文件旁有未完成事务的日志文件“%1”，该事务无法撤销，不能恢复该备份。")
+                              .arg(QDir::toNativeSeparators(journal)));
+    }
     if (!isWriteAheadFile(to)) return {true, {}, {}};
     const QString log = from + QStringLiteral("-wal");
     if (QFileInfo::exists(log)) {
@@ -203,8 +218,9 @@ MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTa
     FileClaim sole;
     if (QFileInfo::exists(databaseFile) && !sole.claim(databaseFile, true))
         return failed(QStringLiteral("database file in use: ") + databaseFile, busy);
-    // No connection has the old file open now; a journal left of it would be read into the new one.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    // No connection has the old file open now (its hot journal, if any, was rolled back when it was
+    // opened above); a journal left of it would be read into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString left = databaseFile + QLatin1String(suffix);
         if (QFileInfo::exists(left) && !QFile::remove(left))
             return failed(QStringLiteral("cannot remove ") + left, busy);

@@ -2,9 +2,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <QtTest>
 #include <csignal>
 
+#include "admin/BackupInspection.h"
 #include "admin/DatabaseMaintenance.h"
 #include "platform/ProgramFolder.h"
 #include "support/ChildRun.h"
@@ -132,8 +134,8 @@ private slots:
     void writeAheadBackupReadWithItsLog() {
         if (testEngine() == Engine::Server) QSKIP("the embedded file only");
         QTemporaryDir dir;
-        const QString source = dir.filePath(QStringLiteral("source.bak"));
-        const QString copy = dir.filePath(QStringLiteral("copy.bak"));
+        const QString source = dir.filePath(QStringLiteral("source.bak"));  // being written
+        const QString copy = dir.filePath(QStringLiteral("copy.bak"));      // taken meanwhile
         QVERIFY(QFile::copy(backupB, source));
         {
             Connection wal;
@@ -161,6 +163,49 @@ private slots:
         r = restore(copy);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(members(c()), QStringList{QStringLiteral("B1")});
+    }
+
+    // A backup copied while a transaction was writing to it comes with its hot journal: the
+    // restore rolls that transaction back and brings the committed rows. Without the journal
+    // beside it the file is read as it is.
+    void backupCopiedMidTransactionReadWithItsJournal() {
+        if (testEngine() == Engine::Server) QSKIP("the embedded file only");
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.bak"));
+        const QString source = dir.filePath(QStringLiteral("source.bak"));
+        QVERIFY(QFile::copy(backupB, source));
+        {
+            Connection writing;
+            QVERIFY(writing.openFile(source));
+            // A small cache, so the unfinished transaction's pages reach the file itself.
+            QVERIFY(writing.execute(QStringLiteral("PRAGMA cache_size = 8")).ok);
+            QVERIFY(writing.beginTransaction());
+            QList<QVariantList> rows;
+            for (int i = 0; i < 3001; ++i)
+                rows << QVariantList{QStringLiteral("U%1").arg(i, 4, 10, QLatin1Char('0')), QString(200, QChar(u'未'))};
+            QVERIFY(writing
+                        .executeEach(
+                            QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES (?, ?)"), rows)
+                        .ok);
+            QVERIFY(QFileInfo::exists(source + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(source, copy));
+            QVERIFY(QFile::copy(source + QStringLiteral("-journal"), copy + QStringLiteral("-journal")));
+            QVERIFY(writing.rollback());
+        }
+        MaintenanceResult r = restore(copy);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(members(c()), QStringList{QStringLiteral("B1")});
+        QVERIFY(QFile::exists(copy + QStringLiteral("-journal")));  // the chosen files are only read
+        QCOMPARE(leftovers(), QStringList());
+
+        // Without it, the file as it is: half-written, it is no intact database and is refused.
+        QVERIFY(setMembers({QStringLiteral("C1")}));
+        QVERIFY(QFile::remove(copy + QStringLiteral("-journal")));
+        r = restore(copy);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.reason, NotABackupReason());
+        QCOMPARE(members(c()), QStringList{QStringLiteral("C1")});
+        QCOMPARE(leftovers(), QStringList());
     }
 };
 
