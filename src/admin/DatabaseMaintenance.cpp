@@ -12,6 +12,7 @@
 #include "core/WriteUnit.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/DatabaseCreator.h"
+#include "platform/EngineRefusal.h"
 #include "platform/PrivateFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SchemaVersion.h"
@@ -25,7 +26,9 @@ using maintenance::failed;
 using maintenance::fillRestored;
 using maintenance::privateCopy;
 using maintenance::refusedRows;
+using maintenance::requireLiveCatalogue;
 using maintenance::requireWhole;
+using maintenance::restoreStep;
 using maintenance::RowLoader;
 
 namespace {
@@ -63,9 +66,6 @@ bool leaveWriteAhead(Connection& c, QString& mode) {
 std::function<void(const QString&)>& restoreStepHook() {
     static std::function<void(const QString&)> hook;
     return hook;
-}
-void restoreStep(const QString& step) {
-    if (restoreStepHook()) restoreStepHook()(step);
 }
 
 // Whether the database file at `path` is in write-ahead mode (its header's read and write versions).
@@ -111,15 +111,112 @@ MaintenanceResult copyBackupFile(const QString& from, const QString& to) {
                           .arg(QDir::toNativeSeparators(log)));
     return {true, {}, {}};
 }
+// The objects of the embedded file `c` is open on that a backup leaves out: every object the
+// file made from the creation script (attached as "backup") does not hold, and every column
+// outside the catalogue.
+QStringList objectsLeftOut(Connection& c) {
+    QStringList out;
+    Recordset rs;
+    if (c.query(rs, QStringLiteral("SELECT type, name FROM main.sqlite_master m WHERE name NOT LIKE 'sqlite_%' AND "
+                                   "NOT EXISTS (SELECT 1 FROM backup.sqlite_master b WHERE b.type = m.type AND "
+                                   "b.name = m.name) ORDER BY rowid")))
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString type = rs.value(0).toString();
+            const QString kind = type == QLatin1String("table")     ? QStringLiteral("数据表")
+                                 : type == QLatin1String("view")    ? QStringLiteral("视图")
+                                 : type == QLatin1String("trigger") ? QStringLiteral("触发器")
+                                 : type == QLatin1String("index")   ? QStringLiteral("索引")
+                                                                    : type;
+            out << QStringLiteral("%1“%2”").arg(kind, rs.value(1).toString());
+        }
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        if (!c.query(rs, QStringLiteral("SELECT name FROM pragma_table_info(?, 'main')"), {name})) continue;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            if (!ColumnCatalogue::hasColumn(name, rs.value(0).toString()))
+                out << QStringLiteral("数据表“%1”的列“%2”").arg(name, rs.value(0).toString());
+    }
+    return out;
+}
+
+// The embedded backup: a file made from the creation script that receives the catalogue's rows
+// of the file `c` is open on, read in one transaction; nothing else of it (the restore sets the
+// identity counters from the rows). The objects left out are named in the result's reason.
+MaintenanceResult writeEmbeddedBackup(Connection& c, const QString& path) {
+    QFile::remove(path);
+    QString error;
+    if (!DatabaseCreator::createFile(path, ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
+        return failed(error, QStringLiteral("无法在备份目录中建立备份文件。"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const ExecResult attached = c.execute(QStringLiteral("ATTACH DATABASE ? AS backup"), {path});
+    if (!attached) return failed(attached.error);
+    MaintenanceResult result = [&]() -> MaintenanceResult {
+        TransactionGuard transaction(c);
+        if (!transaction.active()) return failed(c.lastError());
+        // A key the database still waits for (older rows break it) is left out of the backup too,
+        // so those rows go in; its restore waits for it the same way.
+        for (const SchemaVersion::AddedKey& key : SchemaVersion::addedKeys())
+            if (!SchemaVersion::hasKey(c, key))
+                if (const ExecResult r =
+                        c.execute(QStringLiteral("DROP INDEX IF EXISTS backup.%1").arg(SqlDialect::quote(key.index)));
+                    !r)
+                    return failed(r.error);
+        for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+            const QString name = SqlDialect::quote(QString::fromUtf8(table.name));
+            QStringList columns;
+            for (int i = 0; i < table.columnCount; ++i)
+                columns << SqlDialect::quote(QString::fromUtf8(table.columns[i].name));
+            const QString list = columns.join(QStringLiteral(", "));
+            for (const QString& sql :
+                 {QStringLiteral("DELETE FROM backup.%1").arg(name),
+                  QStringLiteral("INSERT INTO backup.%1 (%2) SELECT %2 FROM main.%1 ORDER BY rowid").arg(name, list)})
+                if (const ExecResult r = c.execute(sql); !r) return failed(r.error);
+        }
+        MaintenanceResult done{true, {}, {}};
+        if (const QStringList left = objectsLeftOut(c); !left.isEmpty())
+            done.reason =
+                QStringLiteral("以下对象不属于本系统的数据，未写入备份：%1。").arg(left.join(QStringLiteral("、")));
+        if (!transaction.commit()) return failed(c.lastError());
+        return done;
+    }();
+    c.execute(QStringLiteral("DETACH DATABASE backup"));
+    return result;
+}
+
+// A backup just written passes the checks the restore makes before it replaces anything;
+// otherwise it is not reported as written.
+MaintenanceResult checkWrittenBackup(Engine engine, const QString& path) {
+    if (engine == Engine::Embedded) {
+        const BackupInspection inspection = InspectDatabaseFile(path);
+        if (!inspection.ok) return failed(inspection.error, inspection.reason);
+        QString error;
+        QList<SchemaVersion::Step> steps;
+        if (!SchemaVersion::loadSteps(SchemaVersion::stepsPath(), steps, &error)) return failed(error);
+        return requireWhole(BackupRows{inspection.version, inspection.columns}, steps);
+    }
+    QList<ArchiveEntry> entries;
+    QString error;
+    if (!ReadArchiveEntries(path, entries, &error)) return failed(error, NotABackupReason());
+    const ArchiveInspection inspection = InspectArchiveEntries(entries);
+    if (!inspection.ok) return failed(inspection.error, inspection.reason);
+    return {true, {}, {}};
+}
 }  // namespace
+
+void maintenance::restoreStep(const QString& step) {
+    if (restoreStepHook()) restoreStepHook()(step);
+}
 
 void setRestoreStepHook(std::function<void(const QString& step)> hook) {
     restoreStepHook() = std::move(hook);
 }
 
 QString MaintenanceMessage(const MaintenanceResult& result, const QString& success, const QString& failure) {
-    if (result.ok) return success;
-    return result.reason.isEmpty() ? failure : failure + QLatin1Char('\n') + result.reason;
+    if (result.ok) return result.reason.isEmpty() ? success : success + QLatin1Char('\n') + result.reason;
+    // A lost connection is named as one, whatever step it cut off; a failure the program did not
+    // explain in its own words carries the engine's.
+    if (isConnectionLost(result.error) || result.reason.isEmpty()) return failureText(failure, result.error);
+    return failure + QLatin1Char('\n') + result.reason;
 }
 
 QString BackupFileName(const QDateTime& now) {
@@ -140,28 +237,37 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
         return failed(
             QStringLiteral("cannot create ") + staged.path(),
             QStringLiteral("无法在备份目录“%1”中写入文件，请检查写入权限。").arg(QDir::toNativeSeparators(folder)));
-    if (connection.engine() == Engine::Embedded) {
-        // VACUUM INTO takes an empty file.
-        const ExecResult r = connection.execute(QStringLiteral("VACUUM INTO ?"), {staged.path()});
-        if (!r) return failed(r.error, QStringLiteral("写入备份文件时出错：") + r.error);
-    } else {
-        const MaintenanceResult r = maintenance::dumpDatabase(connection.target(), staged.path());
-        if (!r) return r;
+    if (MaintenanceResult own = requireLiveCatalogue(connection); !own) return own;
+    MaintenanceResult written = connection.engine() == Engine::Embedded
+                                    ? writeEmbeddedBackup(connection, staged.path())
+                                    : maintenance::dumpDatabase(connection.target(), staged.path());
+    if (!written) return written;
+    if (MaintenanceResult checked = checkWrittenBackup(connection.engine(), staged.path()); !checked) {
+        checked.reason = QStringLiteral("写成的备份不能通过恢复前的检查，未保存该备份。") +
+                         (checked.reason.isEmpty() ? QString() : QLatin1Char('\n') + checked.reason);
+        return checked;
     }
     if (!staged.moveTo(target, false))
         return failed(QStringLiteral("cannot move to ") + target,
                       QStringLiteral("备份文件“%1”无法写入。").arg(QDir::toNativeSeparators(target)));
-    return {true, {}, {}};
+    return written;
 }
 
 MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& chosen) {
-    if (!QFileInfo(chosen).isFile()) return failed(QStringLiteral("no file ") + chosen);
+    if (!QFileInfo(chosen).isFile())
+        return failed(QStringLiteral("no file ") + chosen,
+                      QStringLiteral("备份文件“%1”不存在，请重新选择。").arg(QDir::toNativeSeparators(chosen)));
     // Absolute, so a typed name can never read as an option of the client programs.
     const QString file = QFileInfo(chosen).absoluteFilePath();
     if (!target.isEmbedded()) {
         return maintenance::restoreArchive(connection, target, file);
     }
     const QString databaseFile = target.embeddedFile();
+    {
+        Connection live;
+        if (live.openFile(databaseFile))
+            if (MaintenanceResult own = requireLiveCatalogue(live); !own) return own;
+    }
     // Everything is staged in a folder of this run beside the database and checked there, so
     // nothing a killed earlier run left can enter it: the backup's copy is upgraded, and its rows
     // of the catalogue tables go into a database made from the creation script, which then

@@ -16,15 +16,20 @@ struct MaintenanceResult {
     explicit operator bool() const { return ok; }
 };
 
-// `success`, or `failure` with the reason on the next line.
+// `success` (with the result's notice on the next line), or `failure` with the reason on the next
+// line; a lost connection, or a failure without a reason, in failureText's form.
 QString MaintenanceMessage(const MaintenanceResult& result, const QString& success, const QString& failure);
 
 // "dozadevar" + the long date text of `now` + ".bak".
 QString BackupFileName(const QDateTime& now);
 
-// Writes a full backup of the main database as `folder`/BackupFileName(now): the embedded file
-// through VACUUM INTO on `connection`, the server database through pg_dump. A file of that name
-// is never overwritten, and a failed backup leaves nothing in the folder.
+// Writes a backup of the main database as `folder`/BackupFileName(now): the catalogue's tables and
+// rows only. The embedded file: a file made from the creation script that receives the rows (the
+// objects outside the catalogue it leaves out are named in the result's reason); the server:
+// pg_dump of the catalogue's tables and their sequences, each named. Refused when a catalogue
+// table of the database is not a table of its own; a backup that fails the restore's checks is
+// not kept. A file of that name is never overwritten, and a failed backup leaves nothing in the
+// folder.
 MaintenanceResult BackupMainDatabase(Connection& connection, const QString& folder, const QDateTime& now);
 
 // Replaces the main database by the content of `file` once it proves to be a backup of this
@@ -38,8 +43,8 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
 // The server restore gives up when another session holds a lock it needs for a few seconds.
 MaintenanceResult RestoreMainDatabase(Connection& connection, const ConnectionTarget& target, const QString& file);
 
-// Tests: called with the name of each step of an embedded restore as it is reached ("copied",
-// "filling" inside its transaction, "replacing", "replaced").
+// Tests: called with the name of each step of a restore as it is reached ("copied", "filling"
+// inside its transaction, "replacing", "replaced"; the server's only "filling").
 void setRestoreStepHook(std::function<void(const QString& step)> hook);
 
 // The tables the initialisation empties, in its order.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <limits>
 #include <utility>
 
 #include "admin/BackupInspection.h"
@@ -44,6 +45,18 @@ QString rowKeyColumn(const CatalogueTable& table) {
     return QString::fromUtf8(table.columns[identity ? 1 : 0].name);
 }
 
+// The largest identity value a restore takes: the engine's integer maximum less 1,000,000.
+constexpr qint64 kEmbeddedIdentityLimit = std::numeric_limits<qint64>::max() - 1000000;
+constexpr qint64 kServerIdentityLimit = std::numeric_limits<qint32>::max() - 1000000;
+
+// A value as the operator is shown it: control characters as "?".
+QString shown(const QVariant& value) {
+    QString text = value.toString();
+    for (QChar& ch : text)
+        if (ch.category() == QChar::Other_Control) ch = QLatin1Char('?');
+    return text;
+}
+
 // Every value of the restored rows is one a save could write: money within its bounds, finite
 // numbers, and on the embedded file (which stores any value in any column) values of the
 // column's kind and dates in the stored form. The first that is not refuses the restore, named.
@@ -57,14 +70,8 @@ MaintenanceResult checkValues(Connection& c) {
             const QString q = SqlDialect::quote(column);
             QList<std::pair<QString, QString>> rules;  // condition a wrong value meets, what it is not
             const FieldKind kind = table.columns[i].kind;
-            if (ColumnCatalogue::isMoneyColumn(name, column))
-                rules.append({QStringLiteral("%1 IS NOT NULL AND NOT (%1 >= 0 AND %1 <= 999999999.99)").arg(q),
-                              QStringLiteral("超出金额 0 至 999,999,999.99 的范围")});
-            if (kind == FieldKind::Real || kind == FieldKind::Currency)
-                rules.append(
-                    {embedded ? QStringLiteral("%1 IN (9e999, -9e999)").arg(q)
-                              : QStringLiteral("%1 IN ('NaN'::float8, 'Infinity'::float8, '-Infinity'::float8)").arg(q),
-                     QStringLiteral("不是有限的数")});
+            // On the embedded file a value of another kind first: a word in a money column is no
+            // number, whatever it compares as.
             if (embedded) {
                 QString types = QStringLiteral("'text'");
                 QString what = QStringLiteral("不是文字");
@@ -79,10 +86,42 @@ MaintenanceResult checkValues(Connection& c) {
                     what = QStringLiteral("不是图片或文件的数据");
                 }
                 rules.append({QStringLiteral("typeof(%1) NOT IN (%2, 'null')").arg(q, types), what});
-                if (kind == FieldKind::DateTime)
-                    rules.append({QStringLiteral("%1 IS NOT NULL AND datetime(%1) IS NOT %1").arg(q),
-                                  QStringLiteral("不是可读的日期")});
             }
+            // Identity values leave room below the engine's integer maximum, as every save does.
+            if (i == 0 && rowKeyColumn(table) != column)
+                rules.append(
+                    {QStringLiteral("%1 > %2").arg(q).arg(embedded ? kEmbeddedIdentityLimit : kServerIdentityLimit),
+                     QStringLiteral("超过本系统编号的上限（数据库整数上限减 1,000,000）")});
+            // Dates every window and the import accept: 1900-01-01 to 9999-12-31, or the empty date.
+            if (kind == FieldKind::DateTime)
+                rules.append(
+                    {(embedded ? QStringLiteral("%1 IS NOT NULL AND substr(%1, 1, 10) <> '1899-12-30'")
+                               : QStringLiteral("%1 IS NOT NULL AND %1::date <> '1899-12-30'"))
+                             .arg(q) +
+                         QStringLiteral(" AND (%1 < '1900-01-01 00:00:00' OR %1 > '9999-12-31 23:59:59')").arg(q),
+                     QStringLiteral("不在 1900年1月1日 至 9999年12月31日 之间")});
+            // Numbers that key a row or name a member: never empty, no control characters.
+            const bool keyText = kind == FieldKind::Text &&
+                                 (column == QLatin1String("会员编号") || (column == key && column.endsWith(u"编号")));
+            if (keyText && column == key)
+                rules.append({QStringLiteral("coalesce(%1, '') = ''").arg(q), QStringLiteral("是空的")});
+            if (keyText)
+                rules.append({embedded ? QStringLiteral("instr(CAST(%1 AS BLOB), x'00') > 0 OR %1 GLOB '*[' || "
+                                                        "char(1) || '-' || char(31) || char(127) || ']*'")
+                                             .arg(q)
+                                       : QStringLiteral("%1 ~ '[[:cntrl:]]'").arg(q),
+                              QStringLiteral("含有控制字符")});
+            if (ColumnCatalogue::isMoneyColumn(name, column))
+                rules.append({QStringLiteral("%1 IS NOT NULL AND NOT (%1 >= 0 AND %1 <= 999999999.99)").arg(q),
+                              QStringLiteral("超出金额 0 至 999,999,999.99 的范围")});
+            if (kind == FieldKind::Real || kind == FieldKind::Currency)
+                rules.append(
+                    {embedded ? QStringLiteral("%1 IN (9e999, -9e999)").arg(q)
+                              : QStringLiteral("%1 IN ('NaN'::float8, 'Infinity'::float8, '-Infinity'::float8)").arg(q),
+                     QStringLiteral("不是有限的数")});
+            if (embedded && kind == FieldKind::DateTime)
+                rules.append({QStringLiteral("%1 IS NOT NULL AND datetime(%1) IS NOT %1").arg(q),
+                              QStringLiteral("不是可读的日期")});
             for (const auto& [condition, what] : rules) {
                 Recordset rs;
                 if (!c.query(rs, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 LIMIT 1")
@@ -93,7 +132,7 @@ MaintenanceResult checkValues(Connection& c) {
                 return failed(QStringLiteral("%1.%2: %3").arg(name, column, rs.value(1).toString()),
                               QStringLiteral("备份文件中数据表“%1”里%2为“%3”的一行，列“%4”的值“%5”%6，"
                                              "这是任何保存都不会写入的值，不能恢复该备份。")
-                                  .arg(name, key, rs.value(0).toString(), column, rs.value(1).toString(), what));
+                                  .arg(name, key, shown(rs.value(0)), column, shown(rs.value(1)), what));
             }
         }
     }
@@ -202,7 +241,36 @@ MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const Ro
     return version ? MaintenanceResult{true, {}, {}} : failed(version.error);
 }
 
+MaintenanceResult requireLiveCatalogue(Connection& c) {
+    const bool embedded = c.engine() == Engine::Embedded;
+    Recordset rs;
+    if (!c.query(rs, embedded ? QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view')")
+                              : QStringLiteral("SELECT relname::text, relkind::text FROM pg_catalog.pg_class WHERE "
+                                               "relnamespace = current_schema()::regnamespace AND relkind IN "
+                                               "('r', 'p', 'v', 'm', 'f')")))
+        return failed(c.lastError());
+    QHash<QString, QString> kinds;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) kinds.insert(rs.value(0).toString(), rs.value(1).toString());
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
+        const QString name = QString::fromUtf8(table.name);
+        const QString kind = kinds.value(name);
+        if (kind == QLatin1String("table") || kind == QLatin1String("r")) continue;
+        const QString what = kind.isEmpty()               ? QStringLiteral("已不存在")
+                             : kind == QLatin1String("m") ? QStringLiteral("被换成了物化视图")
+                             : kind == QLatin1String("f") ? QStringLiteral("被换成了外部表")
+                             : kind == QLatin1String("p") ? QStringLiteral("被换成了分区表")
+                                                          : QStringLiteral("被换成了视图");
+        return failed(
+            QStringLiteral("catalogue table %1: %2").arg(name, kind.isEmpty() ? QStringLiteral("missing") : kind),
+            QStringLiteral("数据库中本系统的数据表“%1”%2，数据库已被本系统以外的程序改动，不能继续。"
+                           "请联系系统管理员检查数据库。")
+                .arg(name, what));
+    }
+    return {true, {}, {}};
+}
+
 MaintenanceResult refusedRows(const QString& table, const QString& error) {
+    if (isConnectionLost(error)) return failed(table + QStringLiteral(": ") + error, connectionLostReason());
     const QString why = engineRefusalReason(error);
     return failed(table + QStringLiteral(": ") + error,
                   QStringLiteral("备份文件中数据表“%1”的数据不能放入本系统的表%2，不能恢复该备份。")

@@ -38,7 +38,14 @@ using RowLoader = std::function<MaintenanceResult(const QString& table, const QS
 // this program's version follow.
 MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const RowLoader& load);
 
-// The operator's words for rows of `table` the database refused.
+// The database `c` is open on holds every catalogue table as a table of its own (not a view in
+// its place, not missing); otherwise refused naming it. Backup and restore ask it first.
+MaintenanceResult requireLiveCatalogue(Connection& c);
+
+// Tells the test hook (setRestoreStepHook) that a restore reached `step`.
+void restoreStep(const QString& step);
+
+// The operator's words for rows of `table` the database refused (a lost connection named as one).
 MaintenanceResult refusedRows(const QString& table, const QString& error);
 
 }  // namespace lumetra::maintenance

@@ -151,10 +151,15 @@ bool readCopyBlocks(QFile& script, QHash<QString, CopyBlock>& blocks) {
 }  // namespace
 
 MaintenanceResult dumpDatabase(const ConnectionTarget& target, const QString& file) {
-    return runPostgresTool(QStringLiteral("pg_dump"),
-                           {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
-                            QStringLiteral("--dbname=") + target.databaseName()},
-                           target);
+    // The catalogue's tables (with their identity sequences) and rows, each named; nothing that
+    // runs (functions, views, triggers, rules) and no keys or indexes: the restore makes those from
+    // the creation script.
+    QStringList arguments{QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
+                          QStringLiteral("--section=pre-data"), QStringLiteral("--section=data")};
+    for (const CatalogueTable& table : ColumnCatalogue::mainTables())
+        arguments << QStringLiteral("--table=public.") + SqlDialect::quote(QString::fromUtf8(table.name));
+    arguments << QStringLiteral("--dbname=") + target.databaseName();
+    return runPostgresTool(QStringLiteral("pg_dump"), arguments, target);
 }
 
 MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget& target, const QString& chosen) {
@@ -250,6 +255,10 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
 
     connection.close();
     if (!connection.open(target)) return failed(connection.lastError());
+    if (MaintenanceResult own = requireLiveCatalogue(connection); !own) {
+        connection.close();
+        return own;
+    }
     MaintenanceResult result = [&]() -> MaintenanceResult {
         // One transaction: a restore that fails half-way leaves the database as it was, and one
         // that waits for another workstation's lock gives up after a bounded wait.
@@ -259,13 +268,15 @@ MaintenanceResult restoreArchive(Connection& connection, const ConnectionTarget&
                 connection.execute(QStringLiteral("SET LOCAL lock_timeout = %1").arg(SchemaVersion::kLockWaitMs));
             !bounded)
             return failed(bounded.error);
+        // With what depends on them (a view another program left): only the catalogue comes back.
         for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
-            const ExecResult dropped = connection.execute(
-                QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlDialect::quote(QString::fromUtf8(table.name))));
+            const ExecResult dropped = connection.execute(QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE")
+                                                              .arg(SqlDialect::quote(QString::fromUtf8(table.name))));
             if (!dropped) return failed(dropped.error);
         }
         if (!DatabaseCreator::runScriptFile(connection, ProgramFolder::file(QStringLiteral("sqldb.db")), &error))
             return failed(error);
+        restoreStep(QStringLiteral("filling"));
         if (MaintenanceResult filled = fillRestored(connection, backup, load); !filled) return filled;
         if (!transaction.commit()) return failed(connection.lastError());
         return {true, {}, {}};

@@ -238,7 +238,10 @@ private slots:
             << "column" << true
             << QStringList{kRestoreQuestion,
                            kRestoreFailed + u'\n' + foreign.arg(QStringLiteral("数据表“收费时段表”的列“别的名称”"))};
-        QTest::newRow("file gone") << "gone" << true << QStringList{kRestoreQuestion, kRestoreFailed};
+        QTest::newRow("file gone") << "gone" << true
+                                   << QStringList{
+                                          kRestoreQuestion,
+                                          kRestoreFailed + QStringLiteral("\n备份文件“%1”不存在，请重新选择。")};
     }
     void restoreRefused() {
         QFETCH(QString, kind);
@@ -263,29 +266,27 @@ private slots:
             out.write(bytes.left(kind == QStringLiteral("tail") ? bytes.size() - 16 : bytes.size() / 2));
         } else if (kind == QStringLiteral("lacking")) {
             QVERIFY(shared().execute(QStringLiteral("DROP TABLE \"收费时段表\"")).ok);
-            QCOMPARE(backUpInto(dir.path()), kBackupDone);
+            QVERIFY(toolBackup(shared(), file));
             QVERIFY(shared()
                         .execute(QStringLiteral("CREATE TABLE \"收费时段表\" (\"时段编号\" TEXT, \"时段名称\" TEXT)"))
                         .ok);
-            file = dir.filePath(BackupFileName(Clock::now()));
         } else if (kind == QStringLiteral("foreign")) {
             // A backup of a database that is not this system's: one of its tables is missing.
             const QString rename = QStringLiteral("ALTER TABLE %1 RENAME TO %2");
             QVERIFY(shared().execute(rename.arg(QStringLiteral("\"收费时段表\""), QStringLiteral("\"别的表\""))).ok);
-            QCOMPARE(backUpInto(dir.path()), kBackupDone);
+            QVERIFY(toolBackup(shared(), file));
             QVERIFY(shared().execute(rename.arg(QStringLiteral("\"别的表\""), QStringLiteral("\"收费时段表\""))).ok);
-            file = dir.filePath(BackupFileName(Clock::now()));
             QVERIFY(QFile::exists(file));
         } else if (kind == QStringLiteral("column")) {
             const QString rename = QStringLiteral("ALTER TABLE \"收费时段表\" RENAME COLUMN %1 TO %2");
             QVERIFY(shared().execute(rename.arg(QStringLiteral("\"时段名称\""), QStringLiteral("\"别的名称\""))).ok);
-            QCOMPARE(backUpInto(dir.path()), kBackupDone);
+            QVERIFY(toolBackup(shared(), file));
             QVERIFY(shared().execute(rename.arg(QStringLiteral("\"别的名称\""), QStringLiteral("\"时段名称\""))).ok);
-            file = dir.filePath(BackupFileName(Clock::now()));
         } else if (kind == QStringLiteral("gone")) {
             file = dir.filePath(QStringLiteral("never-written.bak"));
         }
         out.close();
+        if (kind == QStringLiteral("gone")) shown.last() = shown.last().arg(file);
         QCOMPARE(restoreFrom(file, answer), shown);
         // The program keeps working on the old data.
         QCOMPARE(members(), (QStringList{QStringLiteral("M001"), QStringLiteral("M002")}));
@@ -343,20 +344,15 @@ private slots:
                 .ok);
     }
 
-    // The server restores in one transaction: an object of the current database that blocks the
-    // clean-up stops it half-way, and nothing changes. The embedded file is replaced whole.
-    void restoreStoppedHalfWay() {
+    // A view another program left on the current database does not stop the restore (only the
+    // system's tables come back): it is gone afterwards, on both engines.
+    void restoreTakesNoForeignViewAlong() {
         const QString view = QStringLiteral("\"依赖会员的视图\"");
         QVERIFY(
             shared().execute(QStringLiteral("CREATE VIEW %1 AS SELECT \"会员编号\" FROM \"会员信息表\"").arg(view)).ok);
-        const bool server = testEngine() == Engine::Server;
-        QCOMPARE(restoreFrom(backupFile),
-                 (QStringList{kRestoreQuestion, server ? QStringLiteral("恢复失败！") : QStringLiteral("恢复成功！")}));
-        const QStringList left =
-            server ? QStringList{QStringLiteral("M001"), QStringLiteral("M002")} : QStringList{QStringLiteral("M001")};
-        QCOMPARE(members(), left);
-        QCOMPARE(shared().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(view)).isValid(), server);
-        if (server) QVERIFY(shared().execute(QStringLiteral("DROP VIEW %1").arg(view)).ok);
+        QCOMPARE(restoreFrom(backupFile), (QStringList{kRestoreQuestion, QStringLiteral("恢复成功！")}));
+        QCOMPARE(members(), QStringList{QStringLiteral("M001")});
+        QVERIFY(!shared().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(view)).isValid());
     }
 
     void closingWithoutRestoreReconnects() {

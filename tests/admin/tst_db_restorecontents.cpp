@@ -8,6 +8,7 @@
 #include "core/ApplicationContext.h"
 #include "members/MemberSave.h"
 #include "platform/ColumnCatalogue.h"
+#include "platform/EngineRefusal.h"
 #include "platform/SchemaVersion.h"
 #include "platform/SqlDialect.h"
 #include "support/SharedSession.h"
@@ -113,6 +114,17 @@ class RestoreContentsTest : public QObject {
         if (!r) return QStringLiteral("<backup failed: %1>").arg(r.error);
         return QDir(dir.filePath(sub)).filePath(BackupFileName(QDateTime(QDate(2026, 3, 5), QTime(9, 0))));
     }
+    // A backup written by a tool rather than by this program.
+    QString toolBackup(Connection& c) {
+        const QString file = folder.filePath(QStringLiteral("tool%1.bak").arg(++backups));
+        QString error;
+        return lumetra::test::toolBackup(c, file, &error) ? file : QStringLiteral("<%1>").arg(error);
+    }
+    MaintenanceResult backUpInto(const QString& sub) {
+        QDir dir(folder.path());
+        dir.mkdir(sub);
+        return BackupMainDatabase(shared(), dir.filePath(sub), QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    }
     MaintenanceResult restore(const QString& file) {
         const MaintenanceResult r = RestoreMainDatabase(shared(), engineTarget(), file);
         if (!shared().isOpen()) shared().open(engineTarget());
@@ -137,8 +149,8 @@ private slots:
         exec(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = '后来的会员'"));
     }
 
-    // A backup that holds anything beside the system's tables, columns, keys and rows is refused
-    // with the object named, and the database stays as it was.
+    // A backup (written by a tool) that holds anything beside the system's tables, columns, keys
+    // and rows is refused with the object named, and the database stays as it was.
     void foreignObjectsRefused_data() {
         QTest::addColumn<QStringList>("plant");   // made before the backup
         QTest::addColumn<QStringList>("remove");  // undone after it
@@ -193,7 +205,8 @@ private slots:
         QFETCH(QString, present);
         for (const QString& sql : plant) QVERIFY(exec(sql));
         QCOMPARE(count(present), 1);
-        const QString file = backUp(shared());
+        const QString file = toolBackup(shared());
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         for (const QString& sql : remove) QVERIFY(exec(sql));
         QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
         const QStringList before = snapshot(shared());
@@ -206,6 +219,70 @@ private slots:
         QCOMPARE(count(present), 0);
         QCOMPARE(snapshot(shared()), before);
         QVERIFY(exec(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = '后来的会员'")));
+    }
+
+    // The same objects left in the live database (by a tool or an administrator) never enter a
+    // backup this program writes: it restores, every row as it was backed up; the embedded
+    // backup's message names what it left out. A column the server's tables carry beyond the
+    // catalogue would make the backup one the restore refuses: it is not written.
+    void plantedObjectsLeftOutOfBackup_data() { foreignObjectsRefused_data(); }
+    void plantedObjectsLeftOutOfBackup() {
+        QFETCH(QStringList, plant);
+        QFETCH(QStringList, remove);
+        QFETCH(QString, named);
+        for (const QString& sql : plant) QVERIFY(exec(sql));
+        const QStringList backedUp = snapshot(shared());
+        const QString sub = QStringLiteral("planted%1").arg(++backups);
+        const MaintenanceResult written = backUpInto(sub);
+        const QString file =
+            QDir(folder.filePath(sub)).filePath(BackupFileName(QDateTime(QDate(2026, 3, 5), QTime(9, 0))));
+        if (server() && named.contains(QStringLiteral("的列"))) {
+            QVERIFY(!written.ok);
+            QVERIFY2(written.reason.contains(named), qPrintable(written.reason));
+            QVERIFY(QDir(folder.filePath(sub)).isEmpty());
+            for (const QString& sql : remove) QVERIFY(exec(sql));
+            return;
+        }
+        QVERIFY2(written.ok, qPrintable(written.reason + u' ' + written.error));
+        if (!server()) {
+            QVERIFY2(written.reason.startsWith(QStringLiteral("以下对象不属于本系统的数据，未写入备份：")),
+                     qPrintable(written.reason));
+            QVERIFY2(written.reason.contains(named), qPrintable(written.reason));
+        }
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
+        const MaintenanceResult r = restore(file);
+        QVERIFY2(r.ok, qPrintable(r.reason + u' ' + r.error));
+        QCOMPARE(snapshot(shared()), backedUp);
+        // What the restore replaced went with it; a function stays in the server's database.
+        for (const QString& sql : remove) shared().execute(sql);
+    }
+
+    // A catalogue table replaced by a view, or gone: backup and restore refuse naming it.
+    void catalogueTableNotATableRefused_data() {
+        QTest::addColumn<QString>("replace");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a view in its place") << "CREATE VIEW \"会员类别表\" AS SELECT * FROM \"会员类别表_原\""
+                                             << "数据表“会员类别表”被换成了视图";
+        QTest::newRow("missing") << ""
+                                 << "数据表“会员类别表”已不存在";
+    }
+    void catalogueTableNotATableRefused() {
+        QFETCH(QString, replace);
+        QFETCH(QString, named);
+        const QString good = backUp(shared());
+        QVERIFY2(QFileInfo(good).isFile(), qPrintable(good));
+        QVERIFY(exec(QStringLiteral("ALTER TABLE \"会员类别表\" RENAME TO \"会员类别表_原\"")));
+        QVERIFY(exec(replace));
+        const MaintenanceResult written = backUpInto(QStringLiteral("replaced%1").arg(++backups));
+        const MaintenanceResult restored = restore(good);
+        if (!replace.isEmpty()) QVERIFY(exec(QStringLiteral("DROP VIEW \"会员类别表\"")));
+        QVERIFY(exec(QStringLiteral("ALTER TABLE \"会员类别表_原\" RENAME TO \"会员类别表\"")));
+        QVERIFY(!written.ok);
+        QVERIFY2(written.reason.contains(named), qPrintable(written.reason + u' ' + written.error));
+        QVERIFY(!restored.ok);
+        QVERIFY2(restored.reason.contains(named), qPrintable(restored.reason + u' ' + restored.error));
+        QVERIFY(MaintenanceMessage(restored, QStringLiteral("恢复成功！"), QStringLiteral("恢复失败！"))
+                    .startsWith(QStringLiteral("恢复失败！\n数据库中本系统的")));
     }
 
     // A pg_dump archive whose table entry carries a statement of its own beside the table's
@@ -302,7 +379,7 @@ private slots:
                 if (const ExecResult r = older.execute(sql); !r) return QStringLiteral("<%1: %2>").arg(sql, r.error);
             if (const int found = SchemaVersion::read(older).version; found != version)
                 return QStringLiteral("<version %1>").arg(found);
-            file = backUp(older);
+            file = toolBackup(older);
         }
         dropSiblingDatabase(suffix);
         return file;
@@ -451,9 +528,44 @@ private slots:
         } else {
             QTest::newRow("unreadable date")
                 << QStringList{set.arg(u"发生时间", u"'2026-13-45 99:00:00'")} << QStringList{} << row.arg(u"发生时间");
-            QTest::newRow("text in a number column")
-                << QStringList{set.arg(u"实缴金额", u"'十元'")} << QStringList{} << row.arg(u"实缴金额");
+            QTest::newRow("text in a number column") << QStringList{set.arg(u"实缴金额", u"'十元'")} << QStringList{}
+                                                     << row.arg(u"实缴金额") + QStringLiteral("十元”不是数");
         }
+        // Identity values at the engine's maximum: every later save would fail.
+        QTest::newRow("identity at the maximum")
+            << QStringList{QStringLiteral("INSERT INTO \"会员信息表\" (\"会员ID\", \"会员编号\") VALUES (%1, 'HY91')")
+                               .arg(server() ? QStringLiteral("2147483647") : QStringLiteral("9223372036854775807"))}
+            << (server() ? QStringList{"DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'HY91'"}
+                         : QStringList{"DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'HY91'",
+                                       "DELETE FROM sqlite_sequence WHERE name = '会员信息表'"})
+            << QStringLiteral(
+                   "备份文件中数据表“会员信息表”里会员编号为“HY91”的一行，列“会员ID”的值“%1”超过本系统编号的上限")
+                   .arg(server() ? QStringLiteral("2147483647") : QStringLiteral("9223372036854775807"));
+        const QString date = QStringLiteral("备份文件中数据表“收费明细表”里明细编号为“MX91”的一行，列“发生时间”的值“");
+        const QList<std::pair<const char*, QString>> dates =
+            server() ? QList<std::pair<const char*, QString>>{{"year 500", "'0500-06-01'"},
+                                                              {"year 1 BC", "'0001-06-01 BC'"},
+                                                              {"44 BC", "'0044-03-15 BC'"},
+                                                              {"infinity", "'infinity'"},
+                                                              {"year 10000", "'10000-01-01'"}}
+                     : QList<std::pair<const char*, QString>>{{"year 500", "'0500-06-01 00:00:00'"},
+                                                              {"year 0", "'0000-06-01 00:00:00'"},
+                                                              {"44 BC", "'-0044-03-15 00:00:00'"},
+                                                              {"infinity", "'infinity'"}};
+        for (const auto& [name, value] : dates)
+            QTest::newRow(name) << QStringList{set.arg(u"发生时间", value)} << QStringList{} << date;
+        const QString member =
+            QStringLiteral("备份文件中数据表“会员信息表”里会员编号为“%1”的一行，列“会员编号”的值“%1”%2");
+        QTest::newRow("empty member number")
+            << QStringList{"INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('', '无编号')"}
+            << QStringList{"DELETE FROM \"会员信息表\" WHERE \"姓名\" = '无编号'"} << member.arg(QString(), u"是空的");
+        QTest::newRow("control character in a member number")
+            << QStringList{server() ? "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('S' || chr(1) || "
+                                      "'2', '坏编号')"
+                                    : "INSERT INTO \"会员信息表\" (\"会员编号\", \"姓名\") VALUES ('S' || char(0) || "
+                                      "'2', '坏编号')"}
+            << QStringList{"DELETE FROM \"会员信息表\" WHERE \"姓名\" = '坏编号'"}
+            << QStringLiteral("备份文件中数据表“会员信息表”里会员编号为“S");
         QTest::newRow("two nodes on one path")
             << QStringList{"INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\") VALUES (91, 0, '同名分会')",
                            "INSERT INTO \"组织机构信息表\" (\"本ID\", \"父ID\", \"机构名称\") VALUES (92, 0, '同名分会')"}
@@ -488,10 +600,34 @@ private slots:
         QVERIFY(exec(QStringLiteral("DELETE FROM \"收费明细表\"")));
     }
 
+    // The server session ended while the restore fills the tables: the message names the lost
+    // connection (not the file), and the database is as it was.
+    void sessionEndedDuringRestore() {
+        if (!server()) QSKIP("a server session only");
+        const QString file = backUp(shared());
+        QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
+        const QStringList before = snapshot(shared());
+        Connection other;
+        QVERIFY(other.open(engineTarget()));
+        setRestoreStepHook([&other](const QString& step) {
+            if (step == QStringLiteral("filling"))
+                other.scalar(
+                    QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE "
+                                   "datname = current_database() AND pid <> pg_backend_pid()"));
+        });
+        const MaintenanceResult r = restore(file);
+        setRestoreStepHook({});
+        QVERIFY(!r.ok);
+        const QString shown = MaintenanceMessage(r, QStringLiteral("恢复成功！"), QStringLiteral("恢复失败！"));
+        QCOMPARE(withoutTechnicalLine(shown), QStringLiteral("恢复失败！\n") + connectionLostReason());
+        QVERIFY(hasTechnicalLine(shown));
+        QCOMPARE(snapshot(shared()), before);
+    }
+
     // A backup of a newer release than this program is refused before anything is replaced.
     void newerBackupRefused() {
         QVERIFY(exec(QStringLiteral("UPDATE \"数据库版本表\" SET \"版本号\" = %1").arg(SchemaVersion::kCurrent + 1)));
-        const QString file = backUp(shared());
+        const QString file = toolBackup(shared());  // as a newer program writes it
         QVERIFY(exec(QStringLiteral("UPDATE \"数据库版本表\" SET \"版本号\" = %1").arg(SchemaVersion::kCurrent)));
         QVERIFY(exec(QStringLiteral("INSERT INTO \"会员信息表\" (\"会员编号\") VALUES ('后来的会员')")));
         const QStringList before = snapshot(shared());

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include "platform/Cipher.h"
@@ -143,6 +145,29 @@ QString withoutTechnicalLine(const QString& message) {
 bool hasTechnicalLine(const QString& message) {
     const qsizetype last = message.lastIndexOf(QLatin1Char('\n'));
     return last >= 0 && message.mid(last + 1).startsWith(QStringLiteral("技术信息："));
+}
+
+bool toolBackup(Connection& c, const QString& file, QString* error) {
+    if (c.engine() == Engine::Embedded) {
+        const ExecResult r = c.execute(QStringLiteral("VACUUM INTO ?"), {file});
+        if (!r && error) *error = r.error;
+        return r.ok;
+    }
+    const ConnectionTarget t = c.target();
+    const QStringList hostPort = t.server.split(QLatin1Char(':'));
+    QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), t.password);
+    dump.setProcessEnvironment(env);
+    dump.start(
+        QStandardPaths::findExecutable(QStringLiteral("pg_dump"), {QStringLiteral("/usr/lib/postgresql/15/bin")}),
+        {QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
+         QStringLiteral("--host=") + hostPort.value(0),
+         QStringLiteral("--port=") + hostPort.value(1, QStringLiteral("5432")), QStringLiteral("--username=") + t.user,
+         QStringLiteral("--dbname=") + t.databaseName()});
+    if (dump.waitForFinished(60000) && dump.exitCode() == 0) return true;
+    if (error) *error = QString::fromUtf8(dump.readAllStandardError());
+    return false;
 }
 
 }  // namespace lumetra::test

@@ -28,6 +28,10 @@ void dropSiblingDatabase(const QString& suffix);
 // The texts of the first column of the rows `sql` reads, in their order; false when it fails.
 bool columnTexts(Connection& c, const QString& sql, QStringList& texts);
 
+// A backup of the database `c` is open on written by a tool rather than by this program, as `file`:
+// the whole database as it is (pg_dump of everything on the server, VACUUM INTO on the file).
+bool toolBackup(Connection& c, const QString& file, QString* error = nullptr);
+
 // A failure message without its last line when that is the engine's own text ("技术信息：…").
 QString withoutTechnicalLine(const QString& message);
 // Whether a failure message ends with the engine's own text on a line of its own.
