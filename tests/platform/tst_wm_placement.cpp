@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,38 +15,14 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/RefillingComboBox.h"
 #include "platform/ui/WindowPlacement.h"
+#include "support/WindowFrame.h"
 
 using namespace lumetra;
+using lumetra::test::framedOnScreen;
 
 namespace {
 
 constexpr int kWait = 20000;  // ms; generous for a loaded machine
-
-// The window as the X server has it, frame included: the client's place from xwininfo grown by
-// the frame the window manager announces on it.
-QRect framedOnScreen(const QWidget& w) {
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
-    if (!info.waitForFinished(10000) || info.exitCode() != 0) return {};
-    const QString out = QString::fromLatin1(info.readAllStandardOutput());
-    const auto field = [&](const char* name) {
-        return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)))
-            .match(out)
-            .captured(1)
-            .toInt();
-    };
-    const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
-    QProcess extents;
-    extents.start(QStringLiteral("xprop"),
-                  {QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
-    if (!extents.waitForFinished(10000) || extents.exitCode() != 0) return {};
-    const QStringList v = QString::fromLatin1(extents.readAllStandardOutput())
-                              .section(QLatin1Char('='), 1)
-                              .split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (v.size() != 4) return {};
-    return client.adjusted(-v[0].trimmed().toInt(), -v[2].trimmed().toInt(), v[1].trimmed().toInt(),
-                           v[3].trimmed().toInt());
-}
 
 // Runs `inspect` on the modal window once the window manager has framed it, then closes it.
 void whenModalShown(const std::function<void(QWidget&)>& inspect) {

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -14,6 +13,7 @@
 #include "support/FreshStart.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/WindowFrame.h"
 
 using namespace lumetra;
 using namespace lumetra::test;
@@ -28,32 +28,6 @@ bool xdotool(const QStringList& arguments) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
     return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// The frame the window manager put around a window, as it announces it on the window. Qt's own
-// frame margins can stay at zero when they were first asked for before the window was framed.
-QMargins frameExtents(const QWidget& w) {
-    QProcess p;
-    p.start(QStringLiteral("xprop"),
-            {QStringLiteral("-id"), QString::number(w.winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    const QStringList v = out.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    if (v.size() != 4) return {};
-    return QMargins(v[0].trimmed().toInt(), v[2].trimmed().toInt(), v[1].trimmed().toInt(), v[3].trimmed().toInt());
-}
-
-// Where the X server has the window, in root coordinates.
-QRect screenRect(const QWidget& w) {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w.winId())});
-    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    const auto field = [&](const char* name) {
-        const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
-        return re.match(out).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
 // Fills the settings window with the test engine's server, login and password.
