@@ -36,12 +36,20 @@ CellType cellType(const char* t) {
 // A name without its prefix ("x:c" is "c"): the parts' elements are those of one namespace,
 // which writers bind to the default or to a prefix of their own; resolving namespaces would cost
 // the parse a fifth of its time.
+// Both are called for every element and attribute, so they are written out here rather than
+// left to the C library's calls.
 const char* localName(const char* name) {
-    const char* end = std::strrchr(name, ':');
-    return end ? end + 1 : name;
+    const char* local = name;
+    for (const char* c = name; *c; ++c)
+        if (*c == ':') local = c + 1;
+    return local;
 }
 bool is(const char* name, const char* what) {
-    return !std::strcmp(name, what);
+    while (*what && *name == *what) {
+        ++name;
+        ++what;
+    }
+    return *name == *what;
 }
 
 // Texts longer than this (in UTF-8) are no cell's: no spreadsheet program writes them.
