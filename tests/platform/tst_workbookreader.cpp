@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/xlsx/ShownNumber.h"
 #include "platform/xlsx/WorkbookReader.h"
 #include "platform/xlsx/XlsxWriter.h"
 #include "platform/xlsx/ZipPackage.h"
@@ -348,6 +349,47 @@ private slots:
         const auto above = reader.readRange(QStringLiteral("会员"), {1, 1, 1, 3});
         QVERIFY2(above.has_value(), qPrintable(reader.errorText()));
         QCOMPARE(above->rows.value(0).value(0), QVariant(QStringLiteral("0012")));
+    }
+
+    // A sheet's number cells name their formats in a table of the sheet, up to 4,096 formats: one
+    // more makes the sheet unreadable rather than a cell shown under another's format.
+    void formatsOfASheetAreCapped_data() {
+        QTest::addColumn<int>("formats");
+        QTest::newRow("4,000 and the fixture's own") << 4000;
+        QTest::newRow("4,096 and the fixture's own") << 4096;
+    }
+    void formatsOfASheetAreCapped() {
+        QFETCH(int, formats);
+        // The fixture's styles hold 4 cell styles; each new one has a format of its own.
+        QByteArray codes, styles, cells;
+        for (int i = 0; i < formats; ++i) {
+            codes += "<numFmt numFmtId=\"" + QByteArray::number(1000 + i) + "\" formatCode=\"&quot;F" +
+                     QByteArray::number(i) + "&quot;0\"/>";
+            styles += "<xf numFmtId=\"" + QByteArray::number(1000 + i) + "\"/>";
+            const QByteArray row = QByteArray::number(10 + i);
+            cells += "<row r=\"" + row + "\"><c r=\"D" + row + "\" s=\"" + QByteArray::number(4 + i) + "\"><v>" + row +
+                     "</v></c></row>";
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("格式.xlsx"));
+        QVERIFY(repack(fixture("workbook.xlsx"), path,
+                       {{QStringLiteral("xl/styles.xml"), codes, "</numFmts>"},
+                        {QStringLiteral("xl/styles.xml"), styles, "</cellXfs>"},
+                        {QStringLiteral("xl/worksheets/sheet1.xml"), cells, "</sheetData>"}}));
+        WorkbookReader reader;
+        QVERIFY2(reader.open(path), qPrintable(reader.errorText()));
+        const auto table = reader.readRange(QStringLiteral("会员"), {4, 1, 4, 0});
+        if (formats == 4096) {
+            QVERIFY(!table.has_value());
+            QCOMPARE(reader.errorText(), QStringLiteral("工作表“会员”无法读取。"));
+            return;
+        }
+        QVERIFY2(table.has_value(), qPrintable(reader.errorText()));
+        const qsizetype last = table->rows.size() - 1;
+        QCOMPARE(table->rows.value(last, 0), QVariant(double(10 + formats - 1)));
+        QCOMPARE(table->rows.numberFormat(last, 0), QStringLiteral("\"F%1\"0").arg(formats - 1));
+        QCOMPARE(shownNumberText(table->rows.value(last, 0).toDouble(), table->rows.numberFormat(last, 0)),
+                 QStringLiteral("F%1%2").arg(formats - 1).arg(10 + formats - 1));
     }
 
     // Elements whose namespace a writer binds to a prefix of its own read as those of the default.
