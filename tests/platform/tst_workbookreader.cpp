@@ -291,46 +291,55 @@ private slots:
     // naming the cell and what is wrong; it is never an empty cell. Other ranges read.
     void damagedCellsRefuseTheRead_data() {
         QTest::addColumn<QString>("base");
-        QTest::addColumn<QByteArray>("row10");  // cells put into a row 10 of the sheet; empty: .xls
+        QTest::addColumn<QByteArray>("row10");   // cells put into a row 10 of the sheet; empty: .xls
+        QTest::addColumn<QByteArray>("record");  // .xls: the start of the cell's record
+        QTest::addColumn<QByteArray>("value");   // .xls: the 4 bytes written at its tenth byte
         QTest::addColumn<QString>("error");
         QTest::newRow("shared-string index past the table")
-            << "workbook.xlsx" << QByteArray(R"(<c r="A10" t="s"><v>999</v></c>)")
+            << "workbook.xlsx" << QByteArray(R"(<c r="A10" t="s"><v>999</v></c>)") << QByteArray() << QByteArray()
             << "第 10 行 A 列（单元格 A10）已损坏（它引用的文字不在文件的共享文字表中）";
         QTest::newRow("shared-string index that is no number")
-            << "workbook.xlsx" << QByteArray(R"(<c r="A10" t="s"><v>x</v></c>)")
+            << "workbook.xlsx" << QByteArray(R"(<c r="A10" t="s"><v>x</v></c>)") << QByteArray() << QByteArray()
             << "第 10 行 A 列（单元格 A10）已损坏（它引用的文字不在文件的共享文字表中）";
         QTest::newRow("shared-string cell, no shared strings")
-            << "openpyxl.xlsx" << QByteArray(R"(<c r="B10" t="s"><v>0</v></c>)")
+            << "openpyxl.xlsx" << QByteArray(R"(<c r="B10" t="s"><v>0</v></c>)") << QByteArray() << QByteArray()
             << "第 10 行 B 列（单元格 B10）已损坏（它引用共享文字，而文件中没有共享文字表）";
-        QTest::newRow("number with a decimal comma") << "workbook.xlsx" << QByteArray(R"(<c r="D10"><v>12,5</v></c>)")
-                                                     << "第 10 行 D 列（单元格 D10）已损坏（它保存的数字无法读取）";
+        QTest::newRow("number with a decimal comma")
+            << "workbook.xlsx" << QByteArray(R"(<c r="D10"><v>12,5</v></c>)") << QByteArray() << QByteArray()
+            << "第 10 行 D 列（单元格 D10）已损坏（它保存的数字无法读取）";
         QTest::newRow("number that is not finite")
-            << "openpyxl.xlsx" << QByteArray(R"(<c r="D10" t="n"><v>inf</v></c>)")
+            << "openpyxl.xlsx" << QByteArray(R"(<c r="D10" t="n"><v>inf</v></c>)") << QByteArray() << QByteArray()
             << "第 10 行 D 列（单元格 D10）已损坏（它保存的数字无法读取）";
         QTest::newRow("date cell that is no date")
-            << "workbook.xlsx" << QByteArray(R"(<c r="C10" t="d"><v>2016-13-45</v></c>)")
-            << "第 10 行 C 列（单元格 C10）已损坏（它保存的日期无法读取）";
+            << "workbook.xlsx" << QByteArray(R"(<c r="C10" t="d"><v>2016-13-45</v></c>)") << QByteArray()
+            << QByteArray() << "第 10 行 C 列（单元格 C10）已损坏（它保存的日期无法读取）";
         QTest::newRow("truth value that is neither")
-            << "openpyxl.xlsx" << QByteArray(R"(<c r="E10" t="b"><v>2</v></c>)")
+            << "openpyxl.xlsx" << QByteArray(R"(<c r="E10" t="b"><v>2</v></c>)") << QByteArray() << QByteArray()
             << "第 10 行 E 列（单元格 E10）已损坏（它保存的逻辑值无法读取）";
+        // LABELSST of B2 (row 1, column 1) pointing past the shared strings; RK of D5 holding infinity.
         QTest::newRow("xls string index past the table")
-            << "workbook.xls" << QByteArray()
+            << "workbook.xls" << QByteArray() << QByteArray("\xFD\x00\x0A\x00\x01\x00\x01\x00", 8)
+            << QByteArray("\xFF\xFF\xFF\x00", 4)
             << "第 2 行 B 列（单元格 B2）已损坏（它引用的文字不在文件的共享文字表中）";
+        QTest::newRow("xls number that is not finite")
+            << "workbook.xls" << QByteArray() << QByteArray("\x7E\x02\x0A\x00\x04\x00\x03\x00", 8)
+            << QByteArray("\x00\x00\xF0\x7F", 4) << "第 5 行 D 列（单元格 D5）已损坏（它保存的数字无法读取）";
     }
     void damagedCellsRefuseTheRead() {
         QFETCH(QString, base);
         QFETCH(QByteArray, row10);
+        QFETCH(QByteArray, record);
+        QFETCH(QByteArray, value);
         QFETCH(QString, error);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("坏单元格.") + QFileInfo(base).suffix());
         if (row10.isEmpty()) {
-            // The LABELSST record of B2 (row 1, column 1) pointing past the shared strings.
             QFile in(fixture(base));
             QVERIFY(in.open(QIODevice::ReadOnly));
             QByteArray bytes = in.readAll();
-            const qsizetype at = bytes.indexOf(QByteArray("\xFD\x00\x0A\x00\x01\x00\x01\x00", 8));
+            const qsizetype at = bytes.indexOf(record);
             QVERIFY(at > 0);
-            bytes.replace(at + 10, 4, QByteArray("\xFF\xFF\xFF\x00", 4));
+            bytes.replace(at + 10, 4, value);
             QFile out(path);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
