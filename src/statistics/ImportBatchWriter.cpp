@@ -83,17 +83,16 @@ int ImportBatchWriter::write(const WriteUnit::Held&, const QList<ImportWrite>& w
 }
 
 void ImportBatchWriter::log(const QList<ImportWrite>& writes, int upTo) {
-    const ImportInsertText insertText(m_table, m_fields);
     for (int i = 0; i < upTo && i < writes.size(); ++i) {
         const ImportWrite& w = writes[i];
         m_lastWriteLines = 0;
         if (w.update) {
             for (const int f : m_updated) {
-                m_log << LogLine{m_fields[f], true};
+                m_log << LogLine{m_fields[f], {}, true};
                 ++m_lastWriteLines;
             }
         } else {
-            m_log << LogLine{insertText(w.texts, u"语句："), false};
+            m_log << LogLine{{}, w.texts, false};
             m_lastWriteLines = 1;
         }
     }
@@ -111,17 +110,19 @@ QStringList ImportBatchWriter::logLines(Ending ending, int refusedSheetRow) cons
     if (undone)
         lines << importSheetRowText(refusedSheetRow) + QStringLiteral("写入失败，全部导入已撤销，以下各行均未写入：");
     if (m_logDropped > 0) lines << QStringLiteral("……前 %1 行日志从略……").arg(m_logDropped);
+    const ImportInsertText insertText(m_table, m_fields);
     for (qsizetype i = 0; i < m_log.size(); ++i) {
         const LogLine& l = m_log[i];
         const bool refused = undone && i >= m_log.size() - m_lastWriteLines;
         if (l.update)
-            lines << l.text + (refused  ? QStringLiteral("  更新失败")
-                               : undone ? QStringLiteral("  未更新（导入已撤销）")
-                                        : QStringLiteral("  更新成功"));
+            lines << l.field + (refused  ? QStringLiteral("  更新失败")
+                                : undone ? QStringLiteral("  未更新（导入已撤销）")
+                                         : QStringLiteral("  更新成功"));
         else
-            lines << l.text + (refused  ? QStringLiteral("  结果：插入失败")
-                               : undone ? QStringLiteral("  结果：未写入（导入已撤销）")
-                                        : QStringLiteral("  结果：插入成功"));
+            lines << insertText(l.values, u"语句：",
+                                refused  ? u"  结果：插入失败"
+                                : undone ? u"  结果：未写入（导入已撤销）"
+                                         : u"  结果：插入成功");
     }
     return lines;
 }

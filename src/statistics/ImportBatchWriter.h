@@ -48,8 +48,11 @@ private:
     QString m_rowMarks;  // "(?,?,…)"
     QList<int> m_updated;
     QString m_update;
+    // A line of the log, its text made only when the log is asked for (most lines of a long
+    // run are dropped first).
     struct LogLine {
-        QString text;  // without its ending
+        QString field;       // an update's field
+        QStringList values;  // a new row's values, as shown
         bool update = false;
     };
     QList<LogLine> m_log;

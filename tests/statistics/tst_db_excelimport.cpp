@@ -239,7 +239,10 @@ private slots:
         QCOMPARE(prompts->messages.size(), 1);
         QVERIFY2(prompts->messages.first().startsWith(message), qPrintable(prompts->messages.first()));
         QCOMPARE(column(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\"")), QStringList({"GH0005"}));
-        QVERIFY(textOf(w, QStringLiteral("编辑框_状态输出")).endsWith(prompts->messages.first() + QLatin1Char('\n')));
+        const QString log = textOf(w, QStringLiteral("编辑框_状态输出"));
+        QVERIFY(log.endsWith(prompts->messages.first() + QLatin1Char('\n')));
+        // The rows before the refused one were undone with it: no line claims they are stored.
+        QVERIFY2(!log.contains(QStringLiteral("插入成功")), qPrintable(log));
     }
 
     // A cell is stored as the sheet shows it or refused naming its row and column, by the append
