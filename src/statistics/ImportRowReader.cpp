@@ -1,5 +1,6 @@
 #include "statistics/ImportRowReader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/ApplicationContext.h"
@@ -99,11 +100,18 @@ std::optional<ImportRowReader> ImportRowReader::make(const ImportRunSpec& spec, 
     if (spec.insertOrUpdate)
         shown(r.m_conditionColumn, importKindOf(spec.table, spec.conditionField), spec.conditionTitle);
     shown(r.m_memberColumn, FieldKind::Text, kMemberNumber);
+    r.m_usedColumns = r.m_columns;
+    r.m_usedColumns << r.m_conditionColumn << r.m_memberColumn;
+    r.m_usedColumns.removeAll(-1);
+    std::sort(r.m_usedColumns.begin(), r.m_usedColumns.end());
+    r.m_usedColumns.erase(std::unique(r.m_usedColumns.begin(), r.m_usedColumns.end()), r.m_usedColumns.end());
     return r;
 }
 
 bool ImportRowReader::rowAsShown(const WorkbookTable& table, qsizetype r, QVariantList& row, QString& refusal) const {
-    row = table.rows.at(r);
+    // Only the cells the run reads are built.
+    row = QVariantList(m_usedColumns.isEmpty() ? 0 : m_usedColumns.last() + 1);
+    for (const int c : m_usedColumns) row[c] = table.rows.value(r, c);
     for (const int c : m_shownColumns) {
         if (c >= row.size() || row[c].typeId() != QMetaType::Double) continue;
         const double v = row[c].toDouble();

@@ -68,6 +68,7 @@ private:
     QStringList m_titles;
     QList<int> m_columns;       // the workbook column of each pair
     QList<int> m_shownColumns;  // the columns whose number cells become texts
+    QList<int> m_usedColumns;   // the columns the run reads, in order
     QString m_sheet;
     int m_firstColumn = 1;
     // Each target column's kind looked up once; its converter reads each distinct date or number once.
