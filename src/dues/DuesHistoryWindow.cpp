@@ -23,6 +23,7 @@
 #include "platform/Recordset.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "services/GridFill.h"
 #include "services/TextFormat.h"
 
@@ -211,7 +212,6 @@ void DuesHistoryWindow::ShowPaymentHeader() {
     ReadPaymentHeader(*appContext().sharedConnection, m_selectedPaymentNumber, rs);
     rs.moveFirst();
     const bool found = !rs.eof();
-    m_occurredAt = found ? rs.dateTime(QStringLiteral("发生时间")) : QDateTime();
     m_occurredText->setText(found ? LongDateText(rs.value(QStringLiteral("发生时间"))) : QString());
     m_startMonth->setText(found ? rs.text(QStringLiteral("起始年月")) : QString());
     m_endMonth->setText(found ? rs.text(QStringLiteral("截止年月")) : QString());
@@ -282,15 +282,9 @@ void DuesHistoryWindow::ReprintPaymentReceipt() {
         prompter().information(this, QStringLiteral("当前没有数据被选择，不能执行此操作！"));
         return;
     }
-    DuesReceipt receipt;
-    receipt.period = m_startMonth->text() + QStringLiteral("至") + m_endMonth->text();
-    receipt.occurredAt = m_occurredAt;
-    receipt.occurredText = m_occurredText->text();
-    receipt.payerName = m_name->text();
-    receipt.collectorName = m_collector->text();
-    receipt.paymentNumber = m_selectedPaymentNumber;
-    receipt.amount = readMoney(m_total->text()).value_or(Money());
-    PrintReceipt(this, receipt);
+    // Printed as stored now; the window then shows what is stored.
+    if (!PrintStoredPaymentReceipt(this, m_member->text(), m_selectedPaymentNumber)) tellRemovedNotPrinted(this);
+    LoadPaymentHeaders();
 }
 
 }  // namespace lumetra

@@ -37,7 +37,6 @@ public:
 
 private:
     QString m_selectedPaymentNumber;
-    QDateTime m_occurredAt;
     std::unique_ptr<Recordset> m_details;
     QLineEdit* m_member;
     QLineEdit* m_name;

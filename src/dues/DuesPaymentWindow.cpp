@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -150,16 +151,7 @@ void DuesPaymentWindow::SaveDuesPayment() {
 }
 
 void DuesPaymentWindow::PrintPaymentReceipt() {
-    const DuesPeriod p = m_period->period();
-    DuesReceipt receipt;
-    receipt.period = p.startText() + QStringLiteral("至") + p.endText();
-    receipt.occurredAt = m_openedAt;
-    receipt.occurredText = m_occurredAt->text();
-    receipt.payerName = m_name->text();
-    receipt.collectorName = appContext().currentUserName;
-    receipt.paymentNumber = m_newPaymentNumber;
-    receipt.amount = readMoney(m_total->text()).value_or(Money());
-    PrintReceipt(this, receipt);
+    if (!PrintStoredPaymentReceipt(this, m_member->text(), m_newPaymentNumber)) tellRemovedNotPrinted(this);
 }
 
 }  // namespace lumetra

@@ -173,6 +173,40 @@ bool ReadPaymentDetails(Connection& connection, const QString& paymentNumber, Re
                             {paymentNumber}, QStringLiteral("收费明细表"));
 }
 
+std::optional<StoredPayment> ReadStoredPayment(Connection& connection, const QString& memberNumber,
+                                               const QString& paymentNumber) {
+    // Header and months in one statement, so the receipt never joins a header to months read
+    // after another workstation changed them.
+    Recordset rs;
+    if (!connection.query(
+            rs,
+            QStringLiteral("SELECT h.\"发生时间\", h.\"起始年月\", h.\"截止年月\", h.\"合计金额\", h.\"收款人\", "
+                           "m.\"姓名\", d.\"缴费年月\", d.\"实缴金额\" FROM \"收费登记表\" h "
+                           "LEFT JOIN \"会员信息表\" m ON m.\"会员编号\" = h.\"人员编号\" "
+                           "LEFT JOIN \"收费明细表\" d ON d.\"总账编号\" = h.\"总账编号\" "
+                           "WHERE h.\"总账编号\" = ? AND h.\"人员编号\" = ? ORDER BY d.\"明细编号\""),
+            {paymentNumber, memberNumber}, QStringLiteral("收费登记表")))
+        return std::nullopt;
+    rs.moveFirst();
+    if (rs.eof()) return std::nullopt;
+    StoredPayment p;
+    p.number = paymentNumber;
+    p.payerName = rs.text(QStringLiteral("姓名"));
+    p.occurredAt = rs.dateTime(QStringLiteral("发生时间"));
+    p.startMonth = rs.text(QStringLiteral("起始年月"));
+    p.endMonth = rs.text(QStringLiteral("截止年月"));
+    p.total = rs.money(QStringLiteral("合计金额"));
+    p.collector = rs.text(QStringLiteral("收款人"));
+    QList<QList<QVariant>> months;
+    for (; !rs.eof(); rs.moveNext())
+        if (!rs.isNull(QStringLiteral("缴费年月")))
+            months << QList<QVariant>{rs.text(QStringLiteral("缴费年月")),
+                                      rs.money(QStringLiteral("实缴金额")).bound()};
+    p.months.reset({QStringLiteral("缴费年月"), QStringLiteral("实缴金额")}, {FieldKind::Text, FieldKind::Real},
+                   std::move(months));
+    return p;
+}
+
 bool ReadPaymentList(Connection& connection, const QString& memberNumber, QList<PaymentListItem>& items) {
     items.clear();
     Recordset rs;

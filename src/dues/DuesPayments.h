@@ -4,12 +4,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "core/WriteUnit.h"
 #include "dues/DuesPeriod.h"
 #include "members/MemberTable.h"
 #include "platform/Connection.h"
 #include "platform/Money.h"
+#include "platform/Recordset.h"
 #include "reference/NumberSequence.h"
 
 namespace lumetra {
@@ -72,6 +74,24 @@ DuesMember ReadDuesMember(Connection& connection, const QString& memberNumber);
 // The header row of a payment; the months of a payment in detail-number order.
 bool ReadPaymentHeader(Connection& connection, const QString& paymentNumber, Recordset& rs);
 bool ReadPaymentDetails(Connection& connection, const QString& paymentNumber, Recordset& rs);
+
+// A member's payment as stored, for its receipt: the header, the member's name and the months in
+// detail-number order (缴费年月, 实缴金额), all read by one statement.
+struct StoredPayment {
+    QString number;
+    QString payerName;
+    QDateTime occurredAt;
+    QString startMonth;
+    QString endMonth;
+    Money total;
+    QString collector;
+    Recordset months;
+};
+// The member's payment of that number; nullopt when the member has no payment of that number
+// (any more: removed, or the number given since to another member's payment) and when the read
+// fails.
+std::optional<StoredPayment> ReadStoredPayment(Connection& connection, const QString& memberNumber,
+                                               const QString& paymentNumber);
 
 // One payment of the history list.
 struct PaymentListItem {

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "core/ApplicationContext.h"
+#include "dues/DuesPayments.h"
 #include "dues/OtherFeeStore.h"
+#include "platform/DateText.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ReportOutput.h"
 #include "services/TextFormat.h"
@@ -59,6 +61,19 @@ void FitReceiptToContent(Report& report) {
         if (report.layout().pages.size() <= 1) return;
     }
 }
+
+namespace {
+// A filled single receipt: a small ticket as long as its content; previewed or printed at once
+// as the settings say.
+void printSingleReceipt(Report& report, QWidget* parent) {
+    const ApplicationContext& ctx = appContext();
+    if (ctx.receiptPrintMode == kTicketMode) FitReceiptToContent(report);
+    if (ctx.receiptPreview)
+        ReportOutput::preview(report, parent);
+    else
+        ReportOutput::print(report, parent);
+}
+}  // namespace
 
 QString ReceiptDateText(const QDateTime& occurredAt) {
     const QDate d = occurredAt.date();
@@ -116,19 +131,26 @@ void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString&
     Report report;
     if (report.load(ReceiptTemplateName(ctx.receiptPrintMode)))
         FillDuesReceipt(report, *ctx.sharedConnection, periodText, timeText, payerName, collectorName, paymentNumber);
-    if (ctx.receiptPrintMode == kTicketMode) FitReceiptToContent(report);
-    if (ctx.receiptPreview)
-        ReportOutput::preview(report, parent);
-    else
-        ReportOutput::print(report, parent);
+    printSingleReceipt(report, parent);
 }
 
-void PrintReceipt(QWidget* parent, const DuesReceipt& r) {
-    if (appContext().receiptPrintMode == kA4Mode)
-        PrintA4DuesReceipt(parent, r.period + QStringLiteral("会费"), ReceiptDateText(r.occurredAt), r.payerName,
-                           r.collectorName, r.paymentNumber, r.amount);
-    else
-        PrintDuesReceipt(parent, r.period, r.occurredText, r.payerName, r.collectorName, r.paymentNumber);
+bool PrintStoredPaymentReceipt(QWidget* parent, const QString& memberNumber, const QString& paymentNumber) {
+    const ApplicationContext& ctx = appContext();
+    std::optional<StoredPayment> p = ReadStoredPayment(*ctx.sharedConnection, memberNumber, paymentNumber);
+    if (!p) return false;
+    const QString period = p->startMonth + QStringLiteral("至") + p->endMonth;
+    if (ctx.receiptPrintMode == kA4Mode) {
+        PrintA4DuesReceipt(parent, period + QStringLiteral("会费"), ReceiptDateText(p->occurredAt), p->payerName,
+                           p->collector, p->number, p->total);
+        return true;
+    }
+    Report report;
+    if (report.load(ReceiptTemplateName(ctx.receiptPrintMode))) {
+        fillSingleReceiptBoxes(report, period, LongDateText(p->occurredAt), p->payerName, p->collector, p->number);
+        report.setRecordset(p->months);
+    }
+    printSingleReceipt(report, parent);
+    return true;
 }
 
 QImage ReceiptSample(int printMode, const QSize& size) {
@@ -163,14 +185,14 @@ QImage ReceiptSample(int printMode, const QSize& size) {
     return image;
 }
 
-void PrintOtherFeeReceipt(QWidget* parent, const QString& memberNumber, const QString& feeNumber) {
-    Report report;
+bool PrintOtherFeeReceipt(QWidget* parent, const QString& memberNumber, const QString& feeNumber) {
     Recordset row;
-    if (report.load(QStringLiteral("shouju.grf"))) {
-        ReadFeeReceiptRow(*appContext().sharedConnection, memberNumber, feeNumber, row);
-        report.setRecordset(row);
-    }
+    if (!ReadFeeReceiptRow(*appContext().sharedConnection, memberNumber, feeNumber, row) || row.recordCount() == 0)
+        return false;
+    Report report;
+    if (report.load(QStringLiteral("shouju.grf"))) report.setRecordset(row);
     ReportOutput::preview(report, parent);
+    return true;
 }
 
 }  // namespace lumetra

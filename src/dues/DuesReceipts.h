@@ -14,17 +14,6 @@ namespace lumetra {
 class Connection;
 class Report;
 
-// A payment as the calling window shows it, for its receipt.
-struct DuesReceipt {
-    QString period;        // "2016年1月至2016年3月"
-    QDateTime occurredAt;  // 发生时间
-    QString occurredText;  // 发生时间 as the window shows it
-    QString payerName;
-    QString collectorName;
-    QString paymentNumber;
-    Money amount;  // the A4 receipt's amount
-};
-
 // "2016年3月5日": the date of a payment as the A4 receipt prints it.
 QString ReceiptDateText(const QDateTime& occurredAt);
 
@@ -53,11 +42,14 @@ void PrintDuesReceipt(QWidget* parent, const QString& periodText, const QString&
 // drawn to fit the size; empty for a mode outside 0–3.
 QImage ReceiptSample(int printMode, const QSize& size);
 
-// The receipt of the member's fee record of that number (shouju.grf), always previewed; the
-// receipt settings do not apply to it.
-void PrintOtherFeeReceipt(QWidget* parent, const QString& memberNumber, const QString& feeNumber);
+// The receipt of the member's fee record of that number as stored now (shouju.grf), always
+// previewed; the receipt settings do not apply to it. False, nothing printed, when the member has
+// no fee record of that number (any more).
+bool PrintOtherFeeReceipt(QWidget* parent, const QString& memberNumber, const QString& feeNumber);
 
-// The receipt of the print mode set now: mode 3 the A4 sheet, any other the single receipt.
-void PrintReceipt(QWidget* parent, const DuesReceipt& receipt);
+// The receipt of the member's payment as stored when the print starts, in the print mode set now
+// (mode 3 the A4 sheet, any other the single receipt). False, nothing printed, when the member has
+// no payment of that number (any more).
+bool PrintStoredPaymentReceipt(QWidget* parent, const QString& memberNumber, const QString& paymentNumber);
 
 }  // namespace lumetra

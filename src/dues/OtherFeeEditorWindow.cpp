@@ -218,7 +218,10 @@ void OtherFeeEditorWindow::LockFeeEditor() {
 }
 
 void OtherFeeEditorWindow::PrintEditedFeeReceipt() {
-    PrintOtherFeeReceipt(this, appContext().currentMemberNumber, m_number->text());
+    if (PrintOtherFeeReceipt(this, appContext().currentMemberNumber, m_number->text())) return;
+    // Nothing stored is left to print.
+    tellRemovedNotPrinted(this);
+    m_print->setEnabled(false);
 }
 
 }  // namespace lumetra

@@ -16,6 +16,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "services/GridFill.h"
 
 namespace lumetra {
@@ -144,7 +145,10 @@ void OtherFeesWindow::DeleteFeeRecord() {
 
 void OtherFeesWindow::PrintFeeReceipt() {
     if (!requireSelection()) return;
-    PrintOtherFeeReceipt(this, appContext().currentMemberNumber, appContext().selectedFeeRecordNumber);
+    if (PrintOtherFeeReceipt(this, appContext().currentMemberNumber, appContext().selectedFeeRecordNumber)) return;
+    tellRemovedNotPrinted(this);
+    appContext().selectedFeeRecordNumber.clear();
+    LoadMemberFeeRecords();
 }
 
 }  // namespace lumetra

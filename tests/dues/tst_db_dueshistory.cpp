@@ -1,8 +1,10 @@
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
@@ -368,6 +370,78 @@ private slots:
         QCOMPARE(textOf(w, QStringLiteral("编辑框_缴费月数")), QStringLiteral("9"));
         QCOMPARE(w.detailGrid().rowCount(), 1 + 9 + 1);
         QCOMPARE(textOf(w, QStringLiteral("编辑框_合计金额")), QStringLiteral("105.57"));
+    }
+
+    // A reprint states the payment as stored when the print starts, read again at another
+    // workstation's change; a payment removed there (also when its number went since to another
+    // member's payment) is not printed, and the window shows what is stored.
+    void reprintStatesTheStoredPayment_data() {
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::addColumn<int>("printMode");
+        QTest::addColumn<QStringList>("printed");  // empty: nothing printed
+        const QStringList removed{"DELETE FROM \"收费明细表\" WHERE \"总账编号\" = 'ZZ201601'",
+                                  "DELETE FROM \"收费登记表\" WHERE \"总账编号\" = 'ZZ201601'"};
+        const QStringList givenAgain =
+            removed + QStringList{
+                          "INSERT INTO \"收费登记表\" (\"总账编号\", \"人员编号\", \"起始年月\", "
+                          "\"截止年月\", \"缴费月数\", \"月缴金额\", \"合计金额\", \"收款人\") VALUES "
+                          "('ZZ201601', 'M002', '2017年1月', '2017年3月', 3, 8, 24, '收款员丙')",
+                          "INSERT INTO \"收费明细表\" (\"明细编号\", \"总账编号\", \"人员编号\", "
+                          "\"缴费年月\", \"应缴金额\", \"实缴金额\") VALUES ('ZZ201601MX01', 'ZZ201601', "
+                          "'M002', '2017年1月', 8, 8)"};
+        const QStringList monthsLeft{
+            "DELETE FROM \"收费明细表\" WHERE \"总账编号\" = 'ZZ201601' AND \"明细编号\" > 'ZZ201601MX02'",
+            "UPDATE \"收费登记表\" SET \"截止年月\" = '2016年2月', \"缴费月数\" = 2, \"合计金额\" = 23.46 "
+            "WHERE \"总账编号\" = 'ZZ201601'"};
+        for (const int mode : {0, 3}) {
+            const QByteArray m = mode == 3 ? " (A4)" : " (ticket)";
+            QTest::newRow("removed" + m) << removed << mode << QStringList();
+            QTest::newRow("its number given to another member's payment" + m) << givenAgain << mode << QStringList();
+        }
+        QTest::newRow("months removed meanwhile (ticket)")
+            << monthsLeft << 0 << QStringList{"时段：2016年1月至2016年2月", "2016年1月11.732016年2月11.73收款人"};
+        QTest::newRow("months removed meanwhile (A4)")
+            << monthsLeft << 3 << QStringList{"2016年1月至2016年2月会费", "¥23.46"};
+    }
+    void reprintStatesTheStoredPayment() {
+        QFETCH(QStringList, elsewhere);
+        QFETCH(int, printMode);
+        QFETCH(QStringList, printed);
+        appContext().receiptPrintMode = printMode;
+        appContext().receiptPreview = true;
+        DuesHistoryWindow w;
+        QVERIFY(showForInput(w));
+        QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ201601"));
+        Connection other;
+        QVERIFY(session.db.folder->open(other));
+        for (const QString& sql : elsewhere) QVERIFY2(other.execute(sql).ok, qPrintable(sql));
+
+        QTemporaryDir pdfs;
+        ReportOutput::setPdfFolder(pdfs.path());
+        click(w, QStringLiteral("按钮_打印会费收据"));
+        ReportOutput::setPdfFolder({});
+        appContext().receiptPrintMode = 0;
+        const QStringList files = QDir(pdfs.path()).entryList({QStringLiteral("*.pdf")});
+        if (printed.isEmpty()) {
+            QCOMPARE(files, QStringList());
+            QCOMPARE(prompts.messages, QStringList{"该记录已在其他工作站被删除，未打印！"});
+            QCOMPARE(items(w.paymentList()),
+                     (QStringList{"ZZ201699(2015年4月-2015年6月)", "ZZ2016100(2015年1月-2015年3月)"}));
+            QCOMPARE(w.selectedPaymentNumber(), QStringLiteral("ZZ2016100"));
+            return;
+        }
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(prompts.messages, QStringList());
+        QString text = pdfText(pdfs.filePath(files.first())).normalized(QString::NormalizationForm_KC);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (QString part : printed) {
+            part = part.normalized(QString::NormalizationForm_KC).remove(QRegularExpression(QStringLiteral("\\s")));
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+        }
+        QVERIFY2(text.contains(QStringLiteral("张三")) && !text.contains(QStringLiteral("2016年3月")),
+                 qPrintable(text));
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_截止年月")), QStringLiteral("2016年2月"));
+        QCOMPARE(w.detailGrid().rowCount(), 1 + 2 + 1);
     }
 
     // A payment over two years and a time of day late in the year are shown whole: the list and

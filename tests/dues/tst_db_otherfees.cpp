@@ -457,6 +457,31 @@ private slots:
         QCOMPARE(session.count(QStringLiteral("会员缴费记录表")), 1);
     }
 
+    // The receipt of a fee another workstation removed meanwhile (also when its number went since
+    // to another member's fee) is not printed; the list shows what is stored.
+    void receiptOfAFeeGoneElsewhere_data() {
+        QTest::addColumn<QString>("givenTo");
+        QTest::newRow("removed") << QString();
+        QTest::newRow("its number given to another member's fee") << QStringLiteral("M002");
+    }
+    void receiptOfAFeeGoneElsewhere() {
+        QFETCH(QString, givenTo);
+        QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
+        OtherFeesWindow w;
+        QCOMPARE(appContext().selectedFeeRecordNumber, QStringLiteral("JF2016020001"));
+        Connection other;
+        QVERIFY(session.db.folder->open(other));
+        QVERIFY(other.execute(QStringLiteral("DELETE FROM \"会员缴费记录表\" WHERE \"缴费编号\" = 'JF2016020001'")).ok);
+        if (!givenTo.isEmpty())
+            QVERIFY(addRecord(QStringLiteral("JF2016020001"), givenTo, QStringLiteral("JF001"), &other));
+        const QString before = ReportOutput::lastPdf();
+        click(w, QStringLiteral("按钮_打印收据"));
+        QCOMPARE(ReportOutput::lastPdf(), before);
+        QCOMPARE(prompts.messages, QStringList{"该记录已在其他工作站被删除，未打印！"});
+        QCOMPARE(w.grid().rowCount(), 1 + 0 + 1);
+        QCOMPARE(appContext().selectedFeeRecordNumber, QString());
+    }
+
     void receipt() {
         QVERIFY(addRecord(QStringLiteral("JF2016020001"), QStringLiteral("M001")));
         OtherFeesWindow w;  // the first row is the current one

@@ -23,6 +23,10 @@ void tellRowUnread(QWidget* parent, const QString& engineError) {
     prompter().information(parent, text);
 }
 
+void tellRemovedNotPrinted(QWidget* parent) {
+    prompter().information(parent, QStringLiteral("该记录已在其他工作站被删除，未打印！"));
+}
+
 QString savedNumberMessage(const QString& saved, const QString& shown, const QString& stored) {
     if (shown.isEmpty() || stored.isEmpty() || shown == stored) return saved;
     return saved + QStringLiteral("编号已改为 %1（%2 已被其他工作站使用）。").arg(stored, shown);

@@ -21,6 +21,10 @@ bool askReloadAfterDeleteRefused(QWidget* parent);
 // and this says why (the engine's text, when there is one, on a last line of its own).
 void tellRowUnread(QWidget* parent, const QString& engineError);
 
+// A print of a stored row that another workstation removed meanwhile (or whose number it gave to
+// another member's row): nothing was printed.
+void tellRemovedNotPrinted(QWidget* parent);
+
 // What a save tells when it stored another number than the one shown (another workstation
 // took that one meanwhile): `saved` (the save's own success text, may be empty) followed by the
 // number stored. Without a moved number, `saved` alone.
