@@ -34,16 +34,26 @@ WriteResult vanishedOf(const QStringList& wanted, const QSet<QString>& found) {
 }  // namespace
 
 QString WriteResult::failureMessage(const QString& otherwise) const {
-    return vanished.isEmpty() ? failureText(otherwise, error) : vanishedMembersMessage(vanished);
+    if (!vanished.isEmpty()) return vanishedMembersMessage(vanished);
+    return deleted.isEmpty() ? failureText(otherwise, error) : deletedMembersMessage(deleted);
 }
 
-QString vanishedMembersMessage(const QStringList& vanished) {
-    // A long list is cut: the operator needs to know that members left, not every number.
+namespace {
+// “M001”、“M002”: a long list is cut, the operator needs to know which members, not every number.
+QString namedMembers(const QStringList& numbers) {
     constexpr qsizetype kNamed = 5;
     QStringList quoted;
-    for (const QString& n : vanished.mid(0, kNamed)) quoted << QStringLiteral("“%1”").arg(n);
-    return QStringLiteral("会员%1%2已不存在（可能已被其他工作站删除），数据未保存！")
-        .arg(quoted.join(QStringLiteral("、")), vanished.size() > kNamed ? QStringLiteral("等") : QString());
+    for (const QString& n : numbers.mid(0, kNamed)) quoted << QStringLiteral("“%1”").arg(n);
+    return quoted.join(QStringLiteral("、")) + (numbers.size() > kNamed ? QStringLiteral("等") : QString());
+}
+}  // namespace
+
+QString vanishedMembersMessage(const QStringList& vanished) {
+    return QStringLiteral("会员%1已不存在（可能已被其他工作站删除），数据未保存！").arg(namedMembers(vanished));
+}
+
+QString deletedMembersMessage(const QStringList& deleted) {
+    return QStringLiteral("会员%1已在其他工作站被删除，数据未保存！").arg(namedMembers(deleted));
 }
 
 WriteUnit& WriteUnit::members(const QStringList& memberNumbers, MemberHold hold) {
@@ -54,6 +64,11 @@ WriteUnit& WriteUnit::members(const QStringList& memberNumbers, MemberHold hold)
 
 WriteUnit& WriteUnit::readHeld(const QStringList& columns) {
     m_heldColumns << columns;
+    return *this;
+}
+
+WriteUnit& WriteUnit::bringingBackFromRecycleBin() {
+    m_bringingBack = true;
     return *this;
 }
 
@@ -166,6 +181,26 @@ WriteResult WriteUnit::holdMembers() {
     return vanishedOf(wanted, found);
 }
 
+WriteResult WriteUnit::refuseDeletedMembers() {
+    // Only 恢复数据 changes a row in the recycle bin; the purge removes it (a Remove hold).
+    if (m_hold != MemberHold::Change || m_bringingBack || m_allMembers || m_members.isEmpty())
+        return ExecResult{true, 0, {}};
+    const QStringList wanted = BulkStatements::distinct(m_members);
+    const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), wanted);
+    Recordset rs;
+    if (!m_c.query(rs,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
+                       .arg(q(kNumber), q(kMembers), named.sql, q(QStringLiteral("删除状态"))),
+                   named.params + QVariantList{QStringLiteral("已删除")}, kMembers))
+        return ExecResult{false, 0, m_c.lastError()};
+    WriteResult r;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) r.deleted << rs.text(kNumber);
+    std::sort(r.deleted.begin(), r.deleted.end());
+    r.ok = r.deleted.isEmpty();
+    if (!r.ok) r.error = QStringLiteral("deleted member ") + r.deleted.join(QStringLiteral(", "));
+    return r;
+}
+
 WriteResult WriteUnit::lockTables() {
     // The embedded transaction holds the whole file's write lock from its start.
     if (m_c.engine() != Engine::Server) return ExecResult{true, 0, {}};
@@ -186,6 +221,7 @@ WriteResult WriteUnit::run(const std::function<WriteResult(const Held&)>& write)
     TransactionGuard tx(m_c);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
     WriteResult r = holdMembers();
+    if (r) r = refuseDeletedMembers();
     if (r) r = lockTables();
     for (const auto& step : m_checks)
         if (r) r = step();

@@ -19,13 +19,19 @@ struct WriteResult : ExecResult {
     WriteResult() = default;
     WriteResult(ExecResult r) : ExecResult(std::move(r)) {}  // NOLINT: a write's result as is
     QStringList vanished;
-    // What the operator is told of a failed write: the vanished members, or else `otherwise` in
-    // failureText()'s form (a lost connection named, the engine's text on the last line).
+    // Members whose rows the write would change but that are in the recycle bin (删除状态
+    // 已删除, moved there by another workstation); then nothing was written.
+    QStringList deleted;
+    // What the operator is told of a failed write: the vanished members, the deleted ones, or
+    // else `otherwise` in failureText()'s form (a lost connection named, the engine's text on the
+    // last line).
     QString failureMessage(const QString& otherwise) const;
 };
 
 // What the operator is told when a save's members are no longer in the register.
 QString vanishedMembersMessage(const QStringList& vanished);
+// What the operator is told when a save's members were moved to the recycle bin meanwhile.
+QString deletedMembersMessage(const QStringList& deleted);
 
 // How a write holds the member rows it names until it ends (on the server; the embedded file's
 // write lock holds everything): Keep — the rows must stay as they are (FOR SHARE); Change — the
@@ -66,6 +72,9 @@ public:
     // again, one row per held member (会员编号 first, then these), in heldRows() inside run().
     WriteUnit& readHeld(const QStringList& columns);
     const Recordset& heldRows() const { return m_heldRows; }
+    // A Change of members in the recycle bin is refused (the result names them) unless the write
+    // brings them back from it.
+    WriteUnit& bringingBackFromRecycleBin();
     // Every member row at once (a write over the whole register): the member table is taken
     // before anything else, waiting for every write that holds one of its rows.
     WriteUnit& allMembers();
@@ -86,12 +95,14 @@ public:
 
 private:
     WriteResult holdMembers();
+    WriteResult refuseDeletedMembers();
     WriteResult lockTables();
 
     Connection& m_c;
     QStringList m_members;
     MemberHold m_hold = MemberHold::Keep;
     bool m_allMembers = false;
+    bool m_bringingBack = false;
     QStringList m_tables;
     QList<std::function<WriteResult()>> m_checks;
     QStringList m_heldColumns;

@@ -145,6 +145,18 @@ bool needsCursorMember(MemberHubWindow& hub, const HubAction& a, bool&) {
            stop(hub, a.needMessage);
 }
 
+// The editor opens only on a member still in the register's list: one moved to the recycle bin or
+// removed at another workstation since the hub was filled is told and the hub reloaded.
+bool needsStoredCursorMember(MemberHubWindow& hub, const HubAction& a, bool& batch) {
+    if (!needsCursorMember(hub, a, batch)) return false;
+    Connection* c = appContext().sharedConnection;
+    if (!c) return false;
+    if (MemberTable(*c).isListed(appContext().currentMemberNumber)) return true;
+    prompter().information(&hub, QStringLiteral("该会员已在其他工作站被删除，列表将重新载入！"));
+    hub.RefreshMemberHub();
+    return false;
+}
+
 // Record buttons: two or more ticked ask for the batch window, exactly one becomes current.
 bool batchOrSingle(MemberHubWindow& hub, const HubAction& a, bool& batch) {
     ApplicationContext& ctx = appContext();
@@ -243,8 +255,9 @@ QList<HubAction> buildActions() {
             row("主页", "超级按钮_删除会员", "删除会员", "删除会员", nullptr,
                 QStringLiteral("请在右侧选择要删除的会员！"), QStringLiteral("确定要删除当前选中的全部会员信息么？")),
             &softDeleteTicked),
-        reloading(handing(row("主页", "超级按钮_修改会员", "修改会员", "修改会员", &needsCursorMember, kNoCursorMember),
-                          HubHandOver::EditorModify)),
+        reloading(
+            handing(row("主页", "超级按钮_修改会员", "修改会员", "修改会员", &needsStoredCursorMember, kNoCursorMember),
+                    HubHandOver::EditorModify)),
         reloading(handing(row("主页", "超级按钮_添加会员", "添加会员", "添加会员", nullptr), HubHandOver::EditorAdd)),
         // 数据
         row("数据", "超级按钮_会员统计表", "会员统计表", "", nullptr),

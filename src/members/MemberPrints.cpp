@@ -18,6 +18,7 @@
 #include "platform/Recordset.h"
 #include "platform/report/Report.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Prompter.h"
 #include "platform/ui/ReportOutput.h"
 
 namespace lumetra {
@@ -211,8 +212,15 @@ bool buildPersonalInfoSheet(Report& report, Connection& connection, const QStrin
         {memberNumber});
 }
 
+bool MemberPrintable(QWidget* parent, Connection& connection, const QString& memberNumber) {
+    if (MemberTable(connection).isListed(memberNumber)) return true;
+    prompter().information(parent, QStringLiteral("该会员已在其他工作站被删除，未打印！"));
+    return false;
+}
+
 void PrintPersonalInfoSheet(const QString& memberNumber, QWidget* parent) {
     ApplicationContext& ctx = appContext();
+    if (ctx.sharedConnection && !MemberPrintable(parent, *ctx.sharedConnection, memberNumber)) return;
     Report report;
     if (ctx.sharedConnection) buildPersonalInfoSheet(report, *ctx.sharedConnection, memberNumber, ctx.unitName);
     ReportOutput::preview(report, parent);

@@ -200,6 +200,12 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
                 return LoadedRow::readAfterWrite(m_c, loaded, {memberNumber}, stored);
             });
     if (!error.isEmpty()) return failed(error, values);
+    if (!written.deleted.isEmpty()) {
+        // In the recycle bin since the editor loaded it: nothing to reload into the editor.
+        MemberSaveResult r = failed(written.error);
+        r.message = written.failureMessage(QString());
+        return r;
+    }
     if (!written) {
         MemberSaveResult r = failed(written.error);
         // A member purged meanwhile is a row removed since the editor loaded it.

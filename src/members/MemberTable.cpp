@@ -140,6 +140,11 @@ bool MemberTable::insert(const WriteUnit::Held&, const QHash<QString, QVariant>&
     return checked.ok;
 }
 
+bool MemberTable::isListed(const QString& memberNumber) const {
+    const std::optional<MemberRecord> member = read(memberNumber);
+    return member && !member->isDeleted();
+}
+
 bool MemberTable::update(const WriteUnit::Held&, const QString& memberNumber, const QHash<QString, QVariant>& values,
                          QString* error) {
     if (values.isEmpty() || !writableColumns(values, kNumber, error)) return false;
@@ -153,22 +158,24 @@ bool MemberTable::update(const WriteUnit::Held&, const QString& memberNumber, co
 }
 
 bool MemberTable::updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
-                             QString* error, const std::function<void(int, int)>& progress) {
+                             QString* error, const std::function<void(int, int)>& progress, InRecycleBin inBin) {
     const QStringList members = BulkStatements::distinct(memberNumbers);
     const int total = int(members.size());
-    const WriteResult r =
-        WriteUnit(m_c).members(members, MemberHold::Change).run([&](const WriteUnit::Held&) -> WriteResult {
-            // One statement for the whole set (per run of members on the embedded file); every
-            // member's row must be among the rows written.
-            return BulkStatements::requireCount(
-                BulkStatements(m_c).execute(
-                    QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
-                    q(kNumber), members, values, {},
-                    [&](qsizetype done) {
-                        if (progress) progress(int(done), total);
-                    }),
-                members.size());
-        });
+    WriteUnit unit(m_c);
+    unit.members(members, MemberHold::Change);
+    if (inBin == InRecycleBin::BroughtBack) unit.bringingBackFromRecycleBin();
+    const WriteResult r = unit.run([&](const WriteUnit::Held&) -> WriteResult {
+        // One statement for the whole set (per run of members on the embedded file); every
+        // member's row must be among the rows written.
+        return BulkStatements::requireCount(
+            BulkStatements(m_c).execute(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(q(kTable), assignments, QStringLiteral("%1")),
+                q(kNumber), members, values, {},
+                [&](qsizetype done) {
+                    if (progress) progress(int(done), total);
+                }),
+            members.size());
+    });
     if (!r) setError(error, r.error);
     return r.ok;
 }
@@ -261,7 +268,7 @@ RestoreOutcome MemberTable::restoreToRegister(const QStringList& memberNumbers,
 
 bool MemberTable::undelete(const QStringList& memberNumbers, QString* error) {
     return updateEach(memberNumbers, q(QStringLiteral("删除状态")) + QStringLiteral(" = ?"), {QStringLiteral("")},
-                      error);
+                      error, {}, InRecycleBin::BroughtBack);
 }
 
 }  // namespace lumetra

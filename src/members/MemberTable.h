@@ -46,6 +46,9 @@ public:
     // The whole row of the member with that number, with its identity name.
     std::optional<MemberRecord> read(const QString& memberNumber) const;
     bool exists(const QString& memberNumber) const;
+    // The member has a row and is not in the recycle bin (as the member lists show him); false
+    // also when the read fails.
+    bool isListed(const QString& memberNumber) const;
     // 身份名称 of an identity code of 会员身份选项表; empty for an unknown code.
     QString identityName(const QString& identityCode) const;
 
@@ -67,7 +70,8 @@ public:
     bool setColumns(const QStringList& memberNumbers, const QHash<QString, QVariant>& values,
                     const std::function<void(int done, int total)>& progress = {}, QString* error = nullptr);
 
-    // 删除状态 := "已删除".
+    // 删除状态 := "已删除". This and every other write of these rows but undelete refuses a member
+    // already in the recycle bin.
     bool softDelete(const QStringList& memberNumbers, QString* error = nullptr);
     // 在册状态 := "在册" for every member, in one transaction. Each member's own state, read
     // inside it, decides the right asked (`holds`) and what is emptied: a deceased member needs
@@ -79,8 +83,10 @@ public:
     bool undelete(const QStringList& memberNumbers, QString* error = nullptr);
 
 private:
+    enum class InRecycleBin { Refused, BroughtBack };
     bool updateEach(const QStringList& memberNumbers, const QString& assignments, const QVariantList& values,
-                    QString* error, const std::function<void(int, int)>& progress = {});
+                    QString* error, const std::function<void(int, int)>& progress = {},
+                    InRecycleBin inBin = InRecycleBin::Refused);
 
     Connection& m_c;
 };

@@ -77,7 +77,7 @@ BoundQuery BuildAttendanceSummaryQuery(const Connection& connection, const Summa
     out.params << rows.params();
 
     SummaryConditions members(connection);
-    members.add(QStringLiteral("m.\"在册状态\" = ?"), {QStringLiteral("在册")});
+    members.registered(QStringLiteral("m"));
     if (input.usesKeyword())
         members.keyword(QStringLiteral("m"), input.keywordColumn, attendanceSummary().keywordColumns,
                         input.keywordPattern, SummaryConditions::Blanks::Kept);

@@ -67,6 +67,7 @@ BoundQuery QueryCondolenceSummary(const Connection& connection, const SummaryQue
     if (input.usesPeriod())
         where.offeredPeriod(QStringLiteral("a"), input.dateColumn, condolenceSummary().dateColumns, input.periodStart,
                             input.periodEnd);
+    where.notInRecycleBin(QStringLiteral("m"));
     where.identity(QStringLiteral("m"), input.identityName);
     BoundQuery out;
     // The empty date (and any day before 1900) shows as empty.

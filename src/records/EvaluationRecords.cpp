@@ -120,6 +120,7 @@ PositionalSummary BuildEvaluationSummaryQuery(Connection& connection, const Summ
         else
             conditions.add(QStringLiteral("1 = 0"));
     }
+    conditions.notInRecycleBin(QStringLiteral("B"));
     conditions.identity(QStringLiteral("B"), input.identityName);
     out.query.params << conditions.params();
     out.query.sql =

@@ -1,6 +1,7 @@
 #include "records/RecordPrints.h"
 
 #include "core/ApplicationContext.h"
+#include "members/MemberPrints.h"
 #include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/Connection.h"
@@ -60,7 +61,9 @@ bool buildMemberEvaluationReport(Report& report, Connection& connection, const Q
 
 void PrintMemberEvaluationReport(const QString& member, QWidget* parent) {
     Report report;
-    if (Connection* c = appContext().sharedConnection) buildMemberEvaluationReport(report, *c, member);
+    Connection* c = appContext().sharedConnection;
+    if (c && !MemberPrintable(parent, *c, member)) return;
+    if (c) buildMemberEvaluationReport(report, *c, member);
     ReportOutput::preview(report, parent);
 }
 
@@ -115,6 +118,7 @@ void PrintPoliticalReviewLetter(const QString& member, const QString& number, QW
         prompter().information(parent, QStringLiteral("当前没有政审对象被选中，不能打印政审表！"));
         return;
     }
+    if (!MemberPrintable(parent, *c, member)) return;
     Report report;
     buildPoliticalReviewLetter(report, *c, member, number);
     ReportOutput::preview(report, parent);

@@ -43,6 +43,16 @@ void SummaryConditions::offeredPeriod(const QString& tableAlias, const QString& 
     period(tableAlias + QLatin1Char('.') + SqlDialect::quote(column), start, end);
 }
 
+void SummaryConditions::registered(const QString& tableAlias) {
+    add(QStringLiteral("%1.\"在册状态\" = ?").arg(tableAlias), {QStringLiteral("在册")});
+    notInRecycleBin(tableAlias);
+}
+
+void SummaryConditions::notInRecycleBin(const QString& tableAlias) {
+    add(QStringLiteral("(%1.\"删除状态\" IS NULL OR %1.\"删除状态\" <> ?)").arg(tableAlias),
+        {QStringLiteral("已删除")});
+}
+
 void SummaryConditions::identity(const QString& tableAlias, const QString& name) {
     if (name.isEmpty()) return;
     add(QStringLiteral("%1.\"当前身份\" IN (SELECT \"身份编号\" FROM \"会员身份选项表\" WHERE \"身份名称\" = ?)")
@@ -118,7 +128,7 @@ BoundQuery RegisteredMembersWithCounts(const Connection& connection, const Summa
                         SummaryConditions::Blanks::Trimmed);
     if (input.usesPeriod())
         members.offeredPeriod(QStringLiteral("m"), input.dateColumn, dateColumns, input.periodStart, input.periodEnd);
-    members.add(QStringLiteral("m.\"在册状态\" = ?"), {QStringLiteral("在册")});
+    members.registered(QStringLiteral("m"));
     members.identity(QStringLiteral("m"), input.identityName);
     out.params << members.params();
 

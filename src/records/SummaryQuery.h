@@ -43,6 +43,10 @@ public:
     // The column lies in the period; a column outside `offered` matches nothing.
     void offeredPeriod(const QString& tableAlias, const QString& column, const QStringList& offered, const QDate& start,
                        const QDate& end);
+    // The member is in the register (在册状态 在册) and not in the recycle bin.
+    void registered(const QString& tableAlias);
+    // The member is not in the recycle bin (删除状态 其他 than 已删除).
+    void notInRecycleBin(const QString& tableAlias);
     // The member's 当前身份 is the code of the identity of that name.
     void identity(const QString& tableAlias, const QString& name);
 

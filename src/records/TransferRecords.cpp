@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/ApplicationContext.h"
+#include "members/MemberPrints.h"
 #include "platform/Clock.h"
 #include "platform/report/Report.h"
 #include "platform/ui/ControlBuilder.h"
@@ -63,6 +64,7 @@ void PrintTransferLetter(QWidget* parent, Connection& connection, const QString&
         prompter().information(parent, QStringLiteral("当前表单中没有被选中的数据，不能执行此操作！"));
         return;
     }
+    if (!MemberPrintable(parent, connection, member)) return;
     TransferLetterData data;
     if (!TransferStore(connection).letter(member, number, data)) {
         prompter().information(parent, QStringLiteral("数据库连接失败，请确认数据库有关配置！"));

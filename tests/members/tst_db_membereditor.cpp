@@ -529,7 +529,6 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("bulk change") << "bulk";
         QTest::newRow("another editor's save") << "editor";
-        QTest::newRow("moved to the recycle bin") << "deleted";
     }
     void changedElsewhereIsKept() {
         QFETCH(QString, how);
@@ -545,12 +544,8 @@ private slots:
         QString column = QStringLiteral("工作单位"), theirValue = QStringLiteral("别处单位");
         if (how == QStringLiteral("bulk")) {
             QVERIFY(MemberTable(other).setColumns({number}, {{column, theirValue}}));
-        } else if (how == QStringLiteral("editor")) {
-            QVERIFY(SaveMember(other).update(number, theirs, {}).saved());
         } else {
-            column = QStringLiteral("删除状态");
-            theirValue = QStringLiteral("已删除");
-            QVERIFY(MemberTable(other).softDelete({number}));
+            QVERIFY(SaveMember(other).update(number, theirs, {}).saved());
         }
         prompts.answers = {false};
         click(w, QStringLiteral("按钮_保存"));
@@ -564,7 +559,7 @@ private slots:
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(prompts.questions.size(), 2);
         QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), QStringLiteral("备注一行"));
-        if (how != QStringLiteral("deleted")) QCOMPARE(textOf(w, QStringLiteral("编辑框_工作单位")), theirValue);
+        QCOMPARE(textOf(w, QStringLiteral("编辑框_工作单位")), theirValue);
         setText(w, QStringLiteral("编辑框_备注"), QStringLiteral("本机"));
         click(w, QStringLiteral("按钮_保存"));
         QCOMPARE(prompts.messages, QStringList());
@@ -592,6 +587,37 @@ private slots:
             QVERIFY(!enabled(w, QStringLiteral("按钮_保存")));
         }
         QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("备注一行"));
+    }
+
+    // A member another workstation moved to the recycle bin after the editor loaded it: every 保存
+    // is refused as deleted there, with no reload offered, and the row stays as it is in the bin;
+    // once brought back (恢复数据) it takes writes again.
+    void noSaveIntoTheRecycleBin() {
+        const QString number = addMember(typedMember());
+        appContext().memberEditorMode = 0;
+        appContext().currentMemberNumber = number;
+        MemberEditorWindow w;
+        setText(w, QStringLiteral("编辑框_备注"), QStringLiteral("本机"));
+        Connection other;
+        QVERIFY(fixture.db.folder->open(other));
+        QVERIFY(MemberTable(other).softDelete({number}));
+        const QString refused = QStringLiteral("会员“%1”已在其他工作站被删除，数据未保存！").arg(number);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            click(w, QStringLiteral("按钮_保存"));
+            QCOMPARE(prompts.questions, QStringList());
+            QCOMPARE(prompts.messages, QStringList(attempt, refused));
+            QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("备注一行"));
+            QCOMPARE(stored(number, QStringLiteral("删除状态")).toString(), QStringLiteral("已删除"));
+            QCOMPARE(textOf(w, QStringLiteral("编辑框_备注")), QStringLiteral("本机"));
+            QVERIFY(enabled(w, QStringLiteral("按钮_保存")));
+        }
+        // Neither the bulk change nor a second deletion writes into the bin; 恢复数据 does.
+        QVERIFY(!MemberTable(other).setColumns({number}, {{QStringLiteral("备注"), QStringLiteral("批量")}}));
+        QVERIFY(!MemberTable(other).softDelete({number}));
+        QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("备注一行"));
+        QVERIFY(MemberTable(other).undelete({number}));
+        QVERIFY(MemberTable(other).setColumns({number}, {{QStringLiteral("备注"), QStringLiteral("批量")}}));
+        QCOMPARE(stored(number, QStringLiteral("备注")).toString(), QStringLiteral("批量"));
     }
 
     void numberTakenInsideTheSave() {

@@ -404,6 +404,30 @@ private slots:
         QCOMPARE(appContext().currentMemberNumber, listed(hub).at(1));
     }
 
+    // 修改会员 on a row whose member another workstation moved to the recycle bin or removed since
+    // the hub was filled: told so, no editor, and the hub reloaded without it.
+    void modifyOfAMemberGoneElsewhere_data() {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("moved to the recycle bin")
+            << "UPDATE \"会员信息表\" SET \"删除状态\" = '已删除' WHERE \"会员编号\" = ?";
+        QTest::newRow("removed") << "DELETE FROM \"会员信息表\" WHERE \"会员编号\" = ?";
+    }
+    void modifyOfAMemberGoneElsewhere() {
+        QFETCH(QString, elsewhere);
+        MemberHubWindow hub(hubOpeners);
+        QVERIFY(showForInput(hub));
+        clickRow(hub, 2);
+        const QString gone = listed(hub).at(1);
+        QCOMPARE(appContext().currentMemberNumber, gone);
+        Connection other;
+        QVERIFY(fixture.db.folder->open(other));
+        QVERIFY(other.execute(elsewhere, {gone}).ok);
+        click(hub, QStringLiteral("超级按钮_修改会员"));
+        QCOMPARE(opened.size(), 0);
+        QCOMPARE(prompts.messages, QStringList{"该会员已在其他工作站被删除，列表将重新载入！"});
+        QVERIFY(!listed(hub).contains(gone));
+    }
+
     void doubleClickShowsTheDetail() {
         MemberHubWindow hub(hubOpeners);
         hub.show();

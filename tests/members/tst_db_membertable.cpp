@@ -305,26 +305,32 @@ private slots:
     }
 
     // More members than one statement takes on the embedded file: every one changes, or, with the
-    // last one gone from the register, nobody does and the write fails.
+    // last one gone from the register, nobody does and the write fails. Only undelete writes into
+    // members in the recycle bin; every other write of them fails whole.
     void bulkWritesOverManyMembers_data() {
         QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("inBin");
         QTest::addColumn<bool>("lastVanished");
         QTest::addColumn<QStringList>("after");  // 在册状态/删除状态/所属工会 × members
-        const QStringList untouched{"亡故/已删除/总工会一分会 × 1200"};
+        const QStringList listed{"亡故//总工会一分会 × 1200"}, binned{"亡故/已删除/总工会一分会 × 1200"};
         for (const bool vanished : {false, true}) {
             const char* tag = vanished ? ", last one gone" : "";
             QTest::newRow(qPrintable(QStringLiteral("soft delete%1").arg(QLatin1String(tag))))
-                << "soft delete" << vanished << untouched;
+                << "soft delete" << false << vanished << (vanished ? listed : binned);
             QTest::newRow(qPrintable(QStringLiteral("undelete%1").arg(QLatin1String(tag))))
-                << "undelete" << vanished << (vanished ? untouched : QStringList{"亡故//总工会一分会 × 1200"});
+                << "undelete" << true << vanished << (vanished ? binned : listed);
             QTest::newRow(qPrintable(QStringLiteral("set columns%1").arg(QLatin1String(tag))))
-                << "set columns" << vanished << (vanished ? untouched : QStringList{"亡故/已删除/新工会 × 1200"});
+                << "set columns" << false << vanished << (vanished ? listed : QStringList{"亡故//新工会 × 1200"});
             QTest::newRow(qPrintable(QStringLiteral("restore%1").arg(QLatin1String(tag))))
-                << "restore" << vanished << (vanished ? untouched : QStringList{"在册/已删除/总工会一分会 × 1200"});
+                << "restore" << false << vanished << (vanished ? listed : QStringList{"在册//总工会一分会 × 1200"});
         }
+        for (const char* operation : {"soft delete", "set columns", "restore"})
+            QTest::newRow(qPrintable(QString::fromLatin1(operation) + QStringLiteral(", in the recycle bin")))
+                << QString::fromLatin1(operation) << true << false << binned;
     }
     void bulkWritesOverManyMembers() {
         QFETCH(QString, operation);
+        QFETCH(bool, inBin);
         QFETCH(bool, lastVanished);
         QFETCH(QStringList, after);
         Connection& c = *db.connection;
@@ -337,13 +343,14 @@ private slots:
                         for (int i = 0; i < 1200; ++i) {
                             all << QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
                             QHash<QString, QVariant> v = member(all.last(), QStringLiteral("亡故"));
-                            v.insert(QStringLiteral("删除状态"), QStringLiteral("已删除"));
+                            v.insert(QStringLiteral("删除状态"), inBin ? QStringLiteral("已删除") : QStringLiteral(""));
                             QString error;
                             if (!t.insert(held, v, &error)) return ExecResult{false, 0, error};
                         }
                         return ExecResult{true, 0, {}};
                     })
                     .ok);
+        const bool refused = lastVanished || (inBin && operation != QStringLiteral("undelete"));
         QStringList ticked = all;
         if (lastVanished) ticked << QStringLiteral("M9999");
         // A number ticked twice is one member.
@@ -364,9 +371,9 @@ private slots:
             ok = out.result == RestoreOutcome::Restored;
             error = out.error;
         }
-        QCOMPARE(ok, !lastVanished);
-        QCOMPARE(error.isEmpty(), !lastVanished);
-        if (operation == QStringLiteral("set columns") && !lastVanished) QCOMPARE(lastProgress, 1200);
+        QCOMPARE(ok, !refused);
+        QCOMPARE(error.isEmpty(), !refused);
+        if (operation == QStringLiteral("set columns") && !refused) QCOMPARE(lastProgress, 1200);
         Recordset rs;
         QVERIFY(c.query(
             rs, QStringLiteral("SELECT \"在册状态\", \"删除状态\", \"所属工会\", COUNT(*) AS n FROM \"会员信息表\" "

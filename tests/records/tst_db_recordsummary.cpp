@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "core/ApplicationContext.h"
+#include "members/MemberTable.h"
 #include "platform/Clock.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DataGrid.h"
@@ -301,6 +302,32 @@ private slots:
         QTRY_COMPARE(w.grid().rowCount(), 5);
         c().execute(QStringLiteral("DELETE FROM \"考勤记录表\" WHERE \"会员编号\" = 'A9'"));
         c().execute(QStringLiteral("DELETE FROM \"会员信息表\" WHERE \"会员编号\" = 'A9'"));
+    }
+
+    // A member another workstation moved to the recycle bin is left out of every summary, as the
+    // hub leaves him out, until 恢复数据 brings him back.
+    void recycleBinIsLeftOut_data() {
+        QTest::addColumn<const SummaryKindSpec*>("spec");
+        QTest::newRow("奖惩汇总") << &rewardSummary();
+        QTest::newRow("违纪汇总") << &disciplineSummary();
+        QTest::newRow("考勤汇总") << &attendanceSummary();
+        QTest::newRow("帮扶汇总") << &assistanceSummary();
+        QTest::newRow("慰问汇总") << &condolenceSummary();
+    }
+    void recycleBinIsLeftOut() {
+        QFETCH(const SummaryKindSpec*, spec);
+        SummaryWindow w(*spec, c());
+        QVERIFY(gridColumnTexts(w.grid(), 1).contains(QStringLiteral("A1")));
+        Connection other;
+        QVERIFY(db.folder->open(other));
+        QVERIFY(MemberTable(other).softDelete({QStringLiteral("A1")}));
+        click(w, QStringLiteral("按钮_清除查询"));
+        const QStringList without = gridColumnTexts(w.grid(), 1);
+        QVERIFY2(!without.contains(QStringLiteral("A1")), qPrintable(without.join(QLatin1Char(','))));
+        QVERIFY(without.contains(QStringLiteral("A4")));
+        QVERIFY(MemberTable(other).undelete({QStringLiteral("A1")}));
+        click(w, QStringLiteral("按钮_清除查询"));
+        QVERIFY(gridColumnTexts(w.grid(), 1).contains(QStringLiteral("A1")));
     }
 
     // 帮扶次数 with its 合计 over the rows shown.
