@@ -172,4 +172,8 @@ QString invalidDateMessage(const QString& label) {
     return label + QStringLiteral("不是有效的日期，请重新录入！");
 }
 
+QString periodEndsBeforeStartMessage(const QString& startLabel, const QString& endLabel) {
+    return endLabel + QStringLiteral("不能早于") + startLabel + QStringLiteral("，请重新录入！");
+}
+
 }  // namespace lumetra

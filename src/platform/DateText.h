@@ -48,5 +48,7 @@ struct TypedDate {
 TypedDate readTypedDate(const QString& text);
 // The refusal for an unreadable date: "<label>不是有效的日期，请重新录入！".
 QString invalidDateMessage(const QString& label);
+// The refusal of a period whose end (the box labelled `endLabel`) lies before its start.
+QString periodEndsBeforeStartMessage(const QString& startLabel, const QString& endLabel);
 
 }  // namespace lumetra

@@ -28,6 +28,7 @@ const RecordKindSpec& assistanceKind() {
                     recordField("帮扶内容", true),
                     state,
                     recordField("其他说明")};
+        s.periods = {{QStringLiteral("起始时间"), QStringLiteral("截止时间")}};
         // Single numbers run per member, batch numbers per year; each form counts on its own.
         s.singleNumbering = {true, QStringLiteral("BF"), 3};
         s.batchNumbering = {false, QStringLiteral("BF"), 4};

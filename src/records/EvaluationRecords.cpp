@@ -54,6 +54,7 @@ const RecordKindSpec& evaluationKind() {
                     recordField("考评结果"),
                     recordField("考评得分"),
                     recordField(QStringLiteral("备注"), QStringLiteral("备注"), QStringLiteral("备注说明"))};
+        s.periods = {{QStringLiteral("考评起始日期"), QStringLiteral("考评截止日期")}};
         s.historyTicks = true;
         s.historyTotals = QStringList{QStringLiteral("考评得分")};
         s.historyTotalsPrecision = GridTotals::Exact;  // scores, not money

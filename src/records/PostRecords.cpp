@@ -38,6 +38,7 @@ const RecordKindSpec& postKind() {
         s.historyCaption = QStringLiteral("任职记录");
         RecordField approver = recordField(QStringLiteral("批复单位"), QStringLiteral("批复单位"),
                                            QStringLiteral("任职批复单位"), false, RecordPicker::UsedValues);
+        s.periods = {{QStringLiteral("起始时间"), QStringLiteral("截止时间")}};
         s.fields = {recordField("起始时间", true, RecordPicker::Date),
                     recordField("截止时间", true, RecordPicker::Date),
                     recordField("任职单位"),

@@ -40,6 +40,12 @@ ParsedRecord ParseRecordTexts(const RecordKindSpec& spec, const RecordTexts& tex
                 parsed.values.insert(f.column, text);
         }
     }
+    for (const auto& [start, end] : spec.periods) {
+        const QVariant from = parsed.values.value(start), to = parsed.values.value(end);
+        if (isEmptyDate(from) || isEmptyDate(to) || to.toDateTime() >= from.toDateTime()) continue;
+        parsed.error = periodEndsBeforeStartMessage(spec.field(start)->label, spec.field(end)->label);
+        return parsed;
+    }
     return parsed;
 }
 

@@ -89,6 +89,9 @@ struct RecordKindSpec {
     QString fieldsCaption;   // caption of the fields' group box (may be empty)
     QString historyCaption;  // caption of the history grid's group box
     QList<RecordField> fields;
+    // Date fields that make a period, by column (start, end): a save whose end lies before its
+    // start is refused.
+    QList<std::pair<QString, QString>> periods;
     QStringList historyColumns;  // empty: every column of the table in table order
     bool historyTicks = false;
     QStringList historyTotals;

@@ -12,6 +12,7 @@ const RecordKindSpec& resumeKind() {
         s.fields = {recordField("起始日期", true, RecordPicker::Date),
                     recordField("截止日期", true, RecordPicker::Date), recordField("所在单位", true),
                     recordField("经历内容", true), recordField("证明人")};
+        s.periods = {{QStringLiteral("起始日期"), QStringLiteral("截止日期")}};
         s.historyColumns = {"记录编号", "起始日期", "截止日期", "所在单位", "经历内容", "证明人"};
         s.singleNumbering = {true, QStringLiteral("JL"), 2};
         s.deleteEnabledWhileEditing = true;

@@ -24,6 +24,7 @@ const RecordKindSpec& trainingKind() {
                     field("培训内容", "增训内容", true),
                     field("培训学时", "培训学时", true),
                     field("其他说明", "其他说明")};
+        s.periods = {{QStringLiteral("起始时间"), QStringLiteral("截止时间")}};
         s.singleNumbering = {false, QStringLiteral("PX"), 4};
         s.batchNumbering = s.singleNumbering;
         s.batchDoneMessage = QStringLiteral("批量保存完成！如要修改已录入的信息，请选择一条数据进入培训记录管理。");

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(w.selectedRecordNumber(), QStringLiteral("M1CY02"));
     }
 
-    // Typed dates of a résumé entry, an end before the start and an empty 证明人 included.
+    // Typed dates of a résumé entry, an empty 证明人 included; an end before the start is refused.
     void resumeTypedDates() {
         SingleRecordWindow w(resumeKind(), c());
         pressEnabled(w, QStringLiteral("按钮_新增"));
@@ -192,6 +192,11 @@ private slots:
         setText(w, QStringLiteral("编辑框_所在单位"), QStringLiteral("第一中学"));
         setText(w, QStringLiteral("编辑框_经历内容"), QStringLiteral("读书"));
         pressEnabled(w, QStringLiteral("按钮_保存"));
+        QCOMPARE(prompts.messages, QStringList{QStringLiteral("截止日期不能早于起始日期，请重新录入！")});
+        QCOMPARE(c().scalar(QStringLiteral("SELECT COUNT(*) FROM \"会员简历表\"")).toInt(), 0);
+        prompts.messages.clear();
+        setText(w, QStringLiteral("编辑框_截止日期"), QStringLiteral("2004年7月1日"));
+        pressEnabled(w, QStringLiteral("按钮_保存"));
         QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.messages.join('|')));
         Recordset rs;
         QVERIFY(c().query(rs, QStringLiteral("SELECT * FROM \"会员简历表\""), {}, kResume));
@@ -199,7 +204,7 @@ private slots:
         rs.moveFirst();
         QCOMPARE(rs.text(QStringLiteral("记录编号")), QStringLiteral("M1JL01"));
         QCOMPARE(rs.value(QStringLiteral("起始日期")).toDateTime().date(), QDate(2001, 9, 1));
-        QCOMPARE(rs.value(QStringLiteral("截止日期")).toDateTime().date(), QDate(1999, 7, 1));
+        QCOMPARE(rs.value(QStringLiteral("截止日期")).toDateTime().date(), QDate(2004, 7, 1));
         QCOMPARE(rs.text(QStringLiteral("证明人")), QString());
         QCOMPARE(w.historyGrid().text(1, 4), QStringLiteral("第一中学"));
     }

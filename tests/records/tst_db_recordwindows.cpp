@@ -69,6 +69,18 @@ void fillRequired(QWidget& w, const RecordKindSpec& spec) {
         if (f.required) setText(w, QStringLiteral("编辑框_") + f.control, text);
     }
 }
+// The single window after 新增, or the batch window for M2 and M3, with the kind's required inputs filled.
+std::unique_ptr<QDialog> filledRecordWindow(const RecordKindSpec& spec, bool batch, Connection& c) {
+    appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
+    std::unique_ptr<QDialog> w;
+    if (batch)
+        w = std::make_unique<BatchRecordWindow>(spec, c);
+    else
+        w = std::make_unique<SingleRecordWindow>(spec, c);
+    if (!batch) press(*w, QStringLiteral("按钮_新增"));
+    fillRequired(*w, spec);
+    return w;
+}
 // A text field typed into its own box, to tell one record's values from another's.
 const RecordField& probeField(const RecordKindSpec& spec) {
     for (const RecordField& f : spec.fields)
@@ -880,14 +892,7 @@ private slots:
         QFETCH(QDate, stored);
         const RecordField& date = spec->fields.first();
         QCOMPARE(spec->kindOf(date), FieldKind::DateTime);
-        appContext().tickedMemberNumbers = {QStringLiteral("M2"), QStringLiteral("M3")};
-        std::unique_ptr<QDialog> w;
-        if (batch)
-            w = std::make_unique<BatchRecordWindow>(*spec, c());
-        else
-            w = std::make_unique<SingleRecordWindow>(*spec, c());
-        if (!batch) press(*w, QStringLiteral("按钮_新增"));
-        fillRequired(*w, *spec);
+        const std::unique_ptr<QDialog> w = filledRecordWindow(*spec, batch, c());
         // Typed with the keys, as the operator does.
         auto* box = w->findChild<QLineEdit*>(QStringLiteral("编辑框_") + date.control);
         QVERIFY(box);
@@ -912,6 +917,60 @@ private slots:
             static_cast<SingleRecordWindow*>(w.get())->LoadRecord(1);
             QCOMPARE(textOf(*w, QStringLiteral("编辑框_") + date.control), QStringLiteral("2016年3月5日"));
         }
+    }
+
+    // A period whose end lies before its start is refused in both windows, naming both boxes,
+    // and nothing is written; one ending on its first day is saved.
+    void periodEndingBeforeItStarts_data() {
+        QTest::addColumn<const RecordKindSpec*>("spec");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("endText");
+        QTest::addColumn<QString>("refusal");  // empty: saved
+        const struct {
+            const char* name;
+            const RecordKindSpec* spec;
+            bool hasBatch;
+            const char* start;
+            const char* end;
+            const char* refusal;
+        } kinds[] = {
+            {"training", &trainingKind(), true, "起始时间", "截止时间", "载止时间不能早于起始时间，请重新录入！"},
+            {"assistance", &assistanceKind(), true, "起始时间", "截止时间", "载止时间不能早于起始时间，请重新录入！"},
+            {"evaluation", &evaluationKind(), true, "考评起始日期", "考评截止日期",
+             "截止日期不能早于起始日期，请重新录入！"},
+            {"posts", &postKind(), false, "起始时间", "截止时间", "截止时间不能早于起始时间，请重新录入！"},
+            {"resume", &resumeKind(), false, "起始日期", "截止日期", "截止日期不能早于起始日期，请重新录入！"},
+        };
+        for (const auto& k : kinds)
+            for (const bool batch : {false, true}) {
+                if (batch && !k.hasBatch) continue;
+                const QString row = QString::fromLatin1(k.name) + (batch ? QStringLiteral(" batch") : QString());
+                QTest::newRow(qPrintable(row + ": ends a month before"))
+                    << k.spec << batch << k.start << k.end << "2026-04-01" << k.refusal;
+                QTest::newRow(qPrintable(row + ": ends on its first day"))
+                    << k.spec << batch << k.start << k.end << "2026-05-01" << QString();
+            }
+    }
+    void periodEndingBeforeItStarts() {
+        QFETCH(const RecordKindSpec*, spec);
+        QFETCH(bool, batch);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QString, endText);
+        QFETCH(QString, refusal);
+        const std::unique_ptr<QDialog> w = filledRecordWindow(*spec, batch, c());
+        setText(*w, QStringLiteral("编辑框_") + spec->field(start)->control, QStringLiteral("2026-05-01"));
+        setText(*w, QStringLiteral("编辑框_") + spec->field(end)->control, endText);
+        press(*w, QStringLiteral("按钮_保存"));
+        if (refusal.isEmpty()) {
+            QCOMPARE(count(spec->table), batch ? 2 : 1);
+            return;
+        }
+        QCOMPARE(prompts.messages, QStringList{refusal});
+        QCOMPARE(count(spec->table), 0);
+        if (!batch) QVERIFY(isEnabledControl(*w, QStringLiteral("按钮_保存")));
     }
 
     // Inspections: categories from 考察类别表 in ascending order, read again as the list opens; a
