@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 #include <functional>
 #include <memory>
@@ -41,11 +42,14 @@ std::unique_ptr<XlsxWriter> startWorkbook(const QString& path, QProgressBar* col
 }
 
 // Writes into a new workbook in tmp/ and opens it.
-ExcelExportResult exportToTmp(const std::function<bool(const QString&, QString*)>& write, QWidget* parent) {
+// The bars' window is the progress window the caller shows.
+ExcelExportResult exportToTmp(const std::function<bool(const QString&, QString*)>& write, QWidget* parent,
+                              const QProgressBar* bar) {
     const QString path = NewExportWorkbookPath();
     QString error;
     const bool written = write(path, &error);
-    return OpenExportedWorkbook(written, path, error, parent);
+    QWidget* progress = bar ? bar->window() : nullptr;
+    return OpenExportedWorkbook(written, path, error, parent, progress == parent ? nullptr : progress);
 }
 
 void setBar(QProgressBar* bar, int value) {
@@ -212,14 +216,14 @@ ExcelExportResult ExportGridToExcel(const DataGrid& grid, QProgressBar* columnBa
                                     QWidget* parent) {
     return exportToTmp(
         [&](const QString& path, QString* error) { return WriteGridWorkbook(grid, path, columnBar, rowBar, error); },
-        parent);
+        parent, columnBar);
 }
 
 ExcelExportResult ExportCheckedRowsToExcel(const DataGrid& grid, QProgressBar* columnBar, QProgressBar* rowBar,
                                            QWidget* parent) {
     return exportToTmp([&](const QString& path,
                            QString* error) { return WriteCheckedRowsWorkbook(grid, path, columnBar, rowBar, error); },
-                       parent);
+                       parent, columnBar);
 }
 
 int RemoveOldExportWorkbooks() {
@@ -241,20 +245,29 @@ QString NewExportWorkbookPath() {
     return path;
 }
 
-ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent) {
+ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent,
+                                       QWidget* progress) {
     ExcelExportResult result;
     result.path = path;
     result.written = written;
     result.error = error;
     if (!written) {
+        if (progress) progress->hide();
         prompter().information(parent, QStringLiteral("EXCEL文件写入失败：%1\n%2").arg(path, error));
         return result;
     }
-    result.opened = Desktop::openDocument(path);
-    // The workbook is written: with no program to open it the operator is told where it is.
-    if (!result.opened)
-        prompter().information(parent, QStringLiteral("Excel 程序创建失败！可能没有安装Excel") + QLatin1Char('\n') +
-                                           QDir::toNativeSeparators(path));
+    // The workbook is written: when the launcher ends without opening it the operator is told
+    // where it is. The windows may be gone by then.
+    auto refused = std::make_shared<bool>(false);
+    Desktop::openDocumentThen(
+        path, [refused, path, parent = QPointer<QWidget>(parent), progress = QPointer<QWidget>(progress)](bool opened) {
+            if (opened) return;
+            *refused = true;
+            if (progress) progress->hide();
+            prompter().information(parent, QStringLiteral("Excel 程序创建失败！可能没有安装Excel") + QLatin1Char('\n') +
+                                               QDir::toNativeSeparators(path));
+        });
+    result.opened = !*refused;
     return result;
 }
 
@@ -264,7 +277,7 @@ ExcelExportResult ExportRecordsetToExcel(Recordset& recordset, QProgressBar* col
         [&](const QString& path, QString* error) {
             return WriteRecordsetWorkbook(recordset, path, columnBar, rowBar, error);
         },
-        parent);
+        parent, columnBar);
 }
 
 }  // namespace lumetra

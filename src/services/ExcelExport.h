@@ -12,9 +12,9 @@ class Recordset;
 
 struct ExcelExportResult {
     bool written = false;
-    bool opened = false;
-    QString path;   // the new workbook in the program folder's tmp/
-    QString error;  // why it could not be written
+    bool opened = false;  // the launcher started and has not failed (yet): it tells when it ends
+    QString path;         // the new workbook in the program folder's tmp/
+    QString error;        // why it could not be written
 };
 
 // Writes the recordset from its first record to its end into a new .xlsx: field names in
@@ -52,7 +52,10 @@ QString NewExportWorkbookPath();
 // other files there are left alone. Returns how many went.
 int RemoveOldExportWorkbooks();
 
-// Opens a written workbook, or tells the operator why there is none.
-ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent);
+// Opens a written workbook, or tells the operator why there is none; a launcher that ends
+// without opening it (its exit status) is told with the workbook's path when it ends. The
+// export's progress window, when given, is hidden before any message.
+ExcelExportResult OpenExportedWorkbook(bool written, const QString& path, const QString& error, QWidget* parent,
+                                       QWidget* progress = nullptr);
 
 }  // namespace lumetra

@@ -189,6 +189,60 @@ private slots:
         QCOMPARE(m_prompter.messages, QStringList{QStringLiteral("EXCEL文件写入失败：/x.xlsx\n") + error});
     }
 
+    // The desktop's launcher counts by its exit status: one that starts and then fails (as
+    // xdg-open does without a spreadsheet program) has the path told once it ends, after the
+    // progress window went; one that succeeds is told nothing. The window goes on working meanwhile.
+    void launcherExitStatusDecides_data() {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("fails") << 3;
+        QTest::newRow("opens") << 0;
+    }
+    void launcherExitStatusDecides() {
+        QFETCH(int, exitCode);
+        QTemporaryDir bin;
+        const QString launcher = bin.filePath(QStringLiteral("launcher"));
+        QFile script(launcher);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nsleep 0.3\necho \"$1\" > \"%1.args\"\nexit %2\n")
+                         .arg(launcher)
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        Desktop::setOpenHook({});
+        Desktop::setDocumentLauncher(launcher);
+        QWidget parent;
+        parent.show();
+        auto* progress = new ExportProgressWindow(&parent);
+        progress->show();
+        bool progressShownAtMessage = true;
+        m_prompter.onMessage = [&](const QString&) { progressShownAtMessage = progress->isVisible(); };
+        Recordset rs = mixedRecords();
+        const ExcelExportResult r = ExportRecordsetToExcel(rs, progress->columnBar(), progress->rowBar(), &parent);
+        // Returned at once, before the launcher ended.
+        QVERIFY(r.written && r.opened);
+        QVERIFY(m_prompter.messages.isEmpty());
+        QTRY_VERIFY(QFileInfo::exists(launcher + QStringLiteral(".args")));
+        QTest::qWait(200);
+        Desktop::setDocumentLauncher({});
+        Desktop::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return m_openResult;
+        });
+        m_prompter.onMessage = {};
+        QFile args(launcher + QStringLiteral(".args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()).trimmed(), r.path);
+        if (exitCode == 0) {
+            QCOMPARE(m_prompter.messages, QStringList());
+            return;
+        }
+        QTRY_COMPARE(m_prompter.messages,
+                     QStringList{QStringLiteral("Excel 程序创建失败！可能没有安装Excel\n") + r.path});
+        QVERIFY(!progressShownAtMessage);
+        QCOMPARE(readBack(r.path).rows.size(), 2);
+    }
+
     // Excel holds 32,767 characters a cell: a longer text is cut there (a character outside the
     // basic plane counts once and is never split) and the cell carries a note.
     void longTextIsCutWithANote() {

@@ -8,10 +8,13 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "platform/ui/WindowPlacement.h"
 
@@ -23,6 +26,7 @@ struct Hooks {
     std::function<void(int)> exit;
     std::function<bool(const QString&)> open;
     std::function<QString(const QString&, const QString&)> chooser;
+    QString launcher;
 };
 Hooks& hooks() {
     static Hooks h;
@@ -109,6 +113,38 @@ bool Desktop::openDocument(const QString& pathOrUrl) {
 }
 void Desktop::setOpenHook(std::function<bool(const QString&)> hook) {
     hooks().open = std::move(hook);
+}
+
+void Desktop::openDocumentThen(const QString& path, std::function<void(bool)> done) {
+    if (hooks().open) return done(hooks().open(path));
+    QString program = hooks().launcher;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (program.isEmpty()) program = QStringLiteral("xdg-open");
+#endif
+    if (program.isEmpty()) return done(QDesktopServices::openUrl(QUrl::fromLocalFile(path)));
+    // Not owned by a window: closing one must not end the launcher (nor the program it started).
+    auto* process = new QProcess;
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+    const auto finish = [process, once](bool opened) {
+        process->deleteLater();
+        if (!*once) return;
+        const std::function<void(bool)> tell = std::exchange(*once, nullptr);
+        tell(opened);
+    };
+    QObject::connect(process, &QProcess::finished, process, [finish](int code, QProcess::ExitStatus status) {
+        finish(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) finish(false);
+    });
+    process->start(program, {path});
+}
+
+void Desktop::setDocumentLauncher(const QString& program) {
+    hooks().launcher = program;
 }
 
 QString Desktop::chooseFolder(QWidget* parent, const QString& caption, const QString& start) {

@@ -30,6 +30,13 @@ public:
     // Opens a file or an address with its associated program; false when it cannot.
     static bool openDocument(const QString& pathOrUrl);
     static void setOpenHook(std::function<bool(const QString&)> hook);
+    // Opens a file with the desktop's launcher (xdg-open, or the program setDocumentLauncher
+    // names) and tells `done` whether it opened it: the launcher's exit status counts, not its
+    // start. Returns at once and the windows go on working; `done` runs when the launcher ends
+    // (at once under the open hook).
+    static void openDocumentThen(const QString& path, std::function<void(bool opened)> done);
+    // The launcher openDocumentThen runs with the file as its one argument; empty: the desktop's.
+    static void setDocumentLauncher(const QString& program);
 
     static QString chooseFolder(QWidget* parent, const QString& caption, const QString& start);
     static QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start, const QString& filter);
