@@ -204,6 +204,7 @@ MemberSaveResult SaveMember::update(const QString& memberNumber, const MemberFor
         // In the recycle bin since the editor loaded it: nothing to reload into the editor.
         MemberSaveResult r = failed(written.error);
         r.message = written.failureMessage(QString());
+        r.deletedElsewhere = true;
         return r;
     }
     if (!written) {

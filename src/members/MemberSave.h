@@ -35,6 +35,8 @@ struct MemberSaveResult {
     QString error;            // the engine's text of a failure
     // Failed because another workstation changed or removed the member since it was loaded.
     RowChange rowChange = RowChange::None;
+    // Failed because another workstation moved the member to the recycle bin meanwhile.
+    bool deletedElsewhere = false;
     bool saved() const { return kind == Kind::Saved; }
 };
 

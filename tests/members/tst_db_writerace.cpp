@@ -153,6 +153,8 @@ int editMembers(const QStringList& a) {
             report("edited", members[i]);
         else if (r.rowChange == RowChange::Removed)
             report("vanished", members[i]);
+        else if (r.deletedElsewhere)
+            report("binned", members[i]);
         else
             report("failed", QStringLiteral("edit: ") + r.message + u' ' + r.error);
     }
@@ -418,6 +420,8 @@ private slots:
         });
         QVERIFY2(r.failures.isEmpty(), qPrintable(r.failures.join(u'\n')));
         QCOMPARE(r.of("purged"), binned);
+        // No save writes into a member in the recycle bin: each edit finds him there or gone.
+        QCOMPARE(r.of("edited"), QStringList());
         QCOMPARE(texts(QStringLiteral("SELECT \"会员编号\" FROM \"已删除会员编号表\" ORDER BY \"会员编号\"")), binned);
         QCOMPARE(texts(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"删除状态\" = '已删除'")),
                  QStringList());
