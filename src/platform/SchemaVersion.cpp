@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/DatabaseCreator.h"
+#include "platform/EngineRefusal.h"
 #include "platform/ProgramFolder.h"
 
 namespace lumetra {
@@ -330,11 +331,12 @@ const QString& SchemaVersion::busyText() {
 }
 
 QString SchemaVersion::failureText(const UpgradeResult& r) {
-    const QString failed = QStringLiteral("数据库升级失败，数据库保持原样。\n");
-    if (r.busy) return failed + busyText();
-    const QString what = r.failedVersion > 0 ? QStringLiteral("升级到版本 %1 的一步出错：").arg(r.failedVersion)
-                                             : QStringLiteral("升级出错：");
-    return failed + what + (r.error.trimmed().isEmpty() ? QStringLiteral("数据库未说明原因。") : r.error);
+    if (r.busy) return QStringLiteral("数据库升级失败，数据库保持原样。\n") + busyText();
+    const QString step = r.failedVersion > 0
+                             ? QStringLiteral("数据库升级失败：升级到版本 %1 的一步未能完成").arg(r.failedVersion)
+                             : QStringLiteral("数据库升级失败：升级未能开始");
+    return lumetra::failureText(
+        step + QStringLiteral("，数据库保持原样。\n请继续使用较早版本的程序，或恢复数据库备份后再试。"), r.error);
 }
 
 bool SchemaVersion::isLockWait(const QString& error) {

@@ -2,6 +2,7 @@
 
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
+#include "platform/EngineRefusal.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
@@ -76,7 +77,7 @@ bool CustomExportStore::read(const CustomExportRequest& request, Recordset& rows
     QVariantList params;
     if (!buildCustomExportQuery(request, m_c.dialect(), sql, params, error)) return false;
     if (!m_c.query(rows, sql, params, request.table)) {
-        error = m_c.lastError();
+        error = failureText(QStringLiteral("数据读取失败，请检查数据库连接后重试。"), m_c.lastError());
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include "core/ApplicationContext.h"
 #include "members/MemberColumnWindows.h"
+#include "platform/EngineRefusal.h"
 #include "platform/Recordset.h"
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Prompter.h"
@@ -116,7 +117,8 @@ void CustomExportWindow::ExportChosenFields() {
     if (!connection) return;
     QString error;
     if (!ReadOperatorScope(*connection, request.scope)) {
-        prompter().information(this, connection->lastError());
+        prompter().information(
+            this, failureText(QStringLiteral("数据读取失败，请检查数据库连接后重试。"), connection->lastError()));
         return;
     }
     Recordset rows;

@@ -58,7 +58,7 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("王五")));
     }
 
-    void failingQueryShowsTheEngineError() {
+    void failingQueryShowsTheEngineErrorLast() {
         ScriptedPrompter scripted;
         Prompter* previous = setPrompter(&scripted);
         const QString folder = m_db.folder->file(QStringLiteral("pdf-failed"));
@@ -67,7 +67,11 @@ private slots:
         ReportOutput::setPdfFolder({});
         setPrompter(previous);
         QCOMPARE(scripted.messages.size(), 1);
-        QVERIFY2(scripted.messages.first().startsWith(QStringLiteral("报表数据查询失败：")),
+        // The cause in Chinese first, the engine's own text on the last line.
+        const QStringList lines = scripted.messages.first().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("报表数据查询失败，请检查数据库连接后重试。"));
+        QVERIFY2(lines.size() >= 2 && lines.last().startsWith(QStringLiteral("技术信息：")) &&
+                     lines.last().contains(QStringLiteral("无此表")),
                  qPrintable(scripted.messages.first()));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/preview-0001.pdf")));
     }

@@ -424,8 +424,16 @@ private slots:
         const SchemaVersion::UpgradeResult r = SchemaVersion::upgrade(older, broken.fileName());
         QVERIFY(!r.ok);
         QCOMPARE(r.failedVersion, 5);
-        QVERIFY(SchemaVersion::failureText(r).startsWith(
-            QStringLiteral("数据库升级失败，数据库保持原样。\n升级到版本 5 的一步出错：")));
+        // In the operator's words: the step, the database as it was, what to do; the engine's
+        // own text only on the last line.
+        const QStringList lines = SchemaVersion::failureText(r).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 2),
+                 (QStringList{QStringLiteral("数据库升级失败：升级到版本 5 的一步未能完成，数据库保持原样。"),
+                              QStringLiteral("请继续使用较早版本的程序，或恢复数据库备份后再试。")}));
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(lines.last(), QStringLiteral("技术信息：") + r.error.simplified());
+        for (const QString& line : lines.mid(0, lines.size() - 1))
+            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(line));
         const SchemaVersion::Reading reading = SchemaVersion::read(older);
         QVERIFY(!reading.recorded);
         QCOMPARE(reading.version, 3);

@@ -6,6 +6,7 @@
 
 #include "platform/Connection.h"
 #include "platform/DateText.h"
+#include "platform/EngineRefusal.h"
 #include "platform/Money.h"
 #include "platform/ProgramFolder.h"
 #include "platform/report/ReportNames.h"
@@ -181,7 +182,7 @@ bool Report::setQuery(Connection& connection, const QString& sql, const QVariant
     m_pictures.clear();
     if (!connection.query(m_rows, sql, params)) {
         m_rows = Recordset();
-        return fail(QStringLiteral("报表数据查询失败：%1").arg(connection.lastError()));
+        return fail(failureText(QStringLiteral("报表数据查询失败，请检查数据库连接后重试。"), connection.lastError()));
     }
     return true;
 }
