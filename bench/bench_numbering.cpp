@@ -92,10 +92,15 @@ QString unionOfStem(Connection& c, const QString& stem) {
         params << stem;
     }
     Recordset rs;
-    QStringList numbers;
+    qint64 highest = 0;
     if (c.query(rs, parts.join(QStringLiteral(" UNION ")), params))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.value(0).toString();
-    return MakeSerialNumber(stem, 4, HighestSequence(numbers, stem, 4));
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString rest = rs.value(0).toString().mid(stem.size());
+            bool digits = rest.size() >= 4;
+            for (const QChar ch : rest) digits = digits && ch.isDigit() && ch.unicode() < 128;
+            if (digits) highest = qMax(highest, rest.toLongLong());
+        }
+    return MakeSerialNumber(stem, 4, highest);
 }
 
 int run(const char* engine) {

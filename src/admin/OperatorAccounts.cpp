@@ -4,6 +4,7 @@
 #include "platform/BulkStatements.h"
 #include "platform/Cipher.h"
 #include "reference/MemberNumbering.h"
+#include "reference/NumberSequence.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -47,23 +48,41 @@ bool ReadOperator(Connection& connection, Recordset& rs, const QString& number, 
     return found;
 }
 
-QString ProposeOperatorNumber(Connection& connection, Recordset& rs) {
-    // One more than the numeric maximum, so YH999 is followed by YH1000 and then YH1001.
-    QStringList numbers;
-    if (connection.query(rs, QStringLiteral("SELECT \"用户编号\" FROM \"用户权限信息表\"")))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) numbers << rs.text(QStringLiteral("用户编号"));
-    rs.close();
-    return MakeSerialNumber(QStringLiteral("YH"), 3, HighestSequence(numbers, QStringLiteral("YH"), 3));
+namespace {
+const QString kOperators = QStringLiteral("用户权限信息表");
+
+// One more than the numeric maximum, so YH999 is followed by YH1000 and then YH1001.
+NumberSequence operatorNumbers(Connection& connection) {
+    return NumberSequence(connection, QStringLiteral("YH"), 3, {{kOperators, QStringLiteral("用户编号"), QString()}});
+}
+}  // namespace
+
+std::optional<QString> ProposeOperatorNumber(Connection& connection) {
+    const std::optional<QStringList> next = operatorNumbers(connection).next();
+    if (!next) return std::nullopt;
+    return next->first();
 }
 
-ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password) {
+ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password,
+                       QString* storedNumber) {
     const QString hashed = PasswordHash::hash(password);
-    return WriteUnit(connection).run([&](const WriteUnit::Held&) -> WriteResult {
+    QString number;
+    // The table's write lock keeps the numbers' read and the insert together.
+    const WriteResult r = WriteUnit(connection).tables({kOperators}).run([&](const WriteUnit::Held&) -> WriteResult {
+        number = account.number;
+        if (number.isEmpty()) {
+            NumberSequence numbers = operatorNumbers(connection);
+            const std::optional<QString> free = numbers.take();
+            if (!free) return ExecResult{false, 0, numbers.error()};
+            number = *free;
+        }
         return requireRows(connection.execute(
             QStringLiteral("INSERT INTO \"用户权限信息表\" (\"用户编号\", \"用户名称\", \"用户密码\", \"用户职位\", "
                            "\"所属部门\", \"操作权限\") VALUES (?, ?, ?, ?, ?, ?)"),
-            {account.number, account.name, hashed, account.position, account.department, account.rights}));
+            {number, account.name, hashed, account.position, account.department, account.rights}));
     });
+    if (r && storedNumber) *storedNumber = number;
+    return r;
 }
 
 ExecResult UpdateOperator(Connection& connection, const QString& number, const OperatorAccount& account,

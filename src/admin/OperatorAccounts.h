@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
@@ -25,11 +26,15 @@ QString OperatorListLine(const OperatorAccount& account);
 bool ReadOperatorList(Connection& connection, Recordset& rs, QList<OperatorAccount>& rows);
 // The operator of that number; false when the query fails or no row holds it.
 bool ReadOperator(Connection& connection, Recordset& rs, const QString& number, OperatorAccount& account);
-// "YH" and one more than the last three digits of the highest number in text order (YH001 when none).
-QString ProposeOperatorNumber(Connection& connection, Recordset& rs);
+// The number a new operator is shown: "YH" and one more than the highest sequence of at least
+// three digits (YH001 when none); none when the numbers cannot be read.
+std::optional<QString> ProposeOperatorNumber(Connection& connection);
 
-// Adds the operator with the hash of `password`; a success inserted exactly one row.
-ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password);
+// Adds the operator with the hash of `password`; a success inserted exactly one row (a number
+// another operator holds fails). Without a number (none could be proposed) the next is taken
+// inside the save (`storedNumber`), and a failed read of the numbers fails it with its reason.
+ExecResult AddOperator(Connection& connection, const OperatorAccount& account, const QString& password,
+                       QString* storedNumber = nullptr);
 // Rewrites every field but the number of the operator `number`; an empty `password` keeps the
 // stored hash; a new name is also written into the 管理人 of the members he managed, in the same
 // transaction. A success changed exactly one operator row.

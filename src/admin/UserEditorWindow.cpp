@@ -18,6 +18,7 @@
 #include "platform/ui/ControlBuilder.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Prompter.h"
+#include "platform/ui/SavePrompts.h"
 #include "reference/CodedOptionsWindow.h"
 #include "reference/OptionLists.h"
 #include "reference/OrganisationPathDropDown.h"
@@ -158,10 +159,11 @@ void UserEditorWindow::ClearUserFields() {
 
 void UserEditorWindow::ProposeNewUser() {
     ApplicationContext& ctx = appContext();
-    const QString number = ProposeOperatorNumber(*ctx.sharedConnection, *ctx.sharedRecordset);
+    // Unread numbers leave the box empty: the save takes the number anew, or says why it cannot.
+    const std::optional<QString> number = ProposeOperatorNumber(*ctx.sharedConnection);
     setUserFieldsEnabled(true);
     ClearUserFields();
-    m_number->setText(number);
+    m_number->setText(number.value_or(QString()));
 }
 
 void UserEditorWindow::ApplyTickedRights() {
@@ -188,13 +190,16 @@ void UserEditorWindow::SaveUser() {
     ApplicationContext& ctx = appContext();
     // The rights box's text is what is stored; ticks count only once copied into it.
     const QString rights = m_rights->toPlainText().replace(QLatin1Char('\n'), kLineBreak);
-    const OperatorAccount a{m_number->text(), name, m_position->text(), m_department->text(), rights};
+    OperatorAccount a{m_number->text(), name, m_position->text(), m_department->text(), rights};
+    const QString shown = a.number;
     const ExecResult r = m_modify ? UpdateOperator(*ctx.sharedConnection, ctx.selectedUserNumber, a, m_password->text())
-                                  : AddOperator(*ctx.sharedConnection, a, m_password->text());
+                                  : AddOperator(*ctx.sharedConnection, a, m_password->text(), &a.number);
     if (!r) {
         prompter().information(this, QStringLiteral("信息保存失败！"));
         return;
     }
+    m_number->setText(a.number);
+    if (!m_modify) tellSavedNumber(this, QString(), shown, a.number);
     // The logged-in operator edited himself: his name (and so his rights) and branch as saved.
     if (m_modify && ctx.selectedUserNumber == ctx.currentUserNumber) {
         ctx.currentUserName = name;

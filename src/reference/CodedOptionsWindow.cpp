@@ -17,6 +17,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ReadOnlyLook.h"
+#include "platform/ui/SavePrompts.h"
 #include "services/GridFill.h"
 #include "services/TextFormat.h"
 
@@ -142,7 +143,8 @@ void CodedOptionsWindow::ChooseCodedOptionRow(int row) {
 
 void CodedOptionsWindow::newOption() {
     setEditing(true);
-    m_code->setText(NextOptionCode(*appContext().sharedConnection, m_list));
+    // Unread codes leave the box empty: the save takes the code anew, or says why it cannot.
+    m_code->setText(NextOptionCode(*appContext().sharedConnection, m_list).value_or(QString()));
     m_name->clear();
     addFlag() = 1;
 }
@@ -179,12 +181,14 @@ void CodedOptionsWindow::saveOption() {
             return;
         }
     }
-    if (!SaveCodedOption(*appContext().sharedConnection, m_list, addFlag() == 1, option)) {
+    QString stored = option.code;
+    if (!SaveCodedOption(*appContext().sharedConnection, m_list, addFlag() == 1, option, &stored)) {
         prompter().information(this, QStringLiteral("数据保存失败！"));
         return;
     }
     setEditing(false);
-    refill(option.code);  // the row saved becomes the current one
+    refill(stored);  // the row saved becomes the current one
+    tellSavedNumber(this, QString(), option.code, stored);
 }
 
 void CodedOptionsWindow::deleteOption() {

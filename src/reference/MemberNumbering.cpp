@@ -31,28 +31,6 @@ QString NumberingStem(const QString& prefix, const QString& datePart, const QDat
     return {};
 }
 
-qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digits) {
-    qint64 highest = 0;
-    for (const QString& number : numbers) {
-        if (!number.startsWith(stem)) continue;
-        const QString rest = number.mid(stem.size());
-        if (rest.size() < qMax(digits, 1)) continue;
-        bool allDigits = true;
-        for (const QChar c : rest) allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        bool ok = false;
-        const qint64 value = allDigits ? rest.toLongLong(&ok) : 0;
-        if (ok && value > highest) highest = value;
-    }
-    return highest;
-}
-
-bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value) {
-    const int width = qMax(digits, 1);
-    const QString rest = top.mid(stem.size());
-    value = HighestSequence({top}, stem, digits);
-    return value > 0 && top.size() == longest && (rest.size() == width || rest[0] != QLatin1Char('0'));
-}
-
 NumberSequence MemberNumbers(Connection& connection, const QString& prefix, const QString& datePart, int digits) {
     return NumberSequence(connection, NumberingStem(prefix, datePart, Clock::today()), digits,
                           NumberSequence::memberNumberColumns());

@@ -21,17 +21,6 @@ bool LoadNumberingRule(Connection& connection, const QString& ruleName);
 // an empty stem, without the prefix.
 QString NumberingStem(const QString& prefix, const QString& datePart, const QDate& date);
 
-// The numeric maximum of the sequences of those numbers that are the stem followed by digits
-// only, at least `digits` of them (a stem that has run past its width keeps counting); 0 when
-// none is.
-qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digits);
-
-// Given the text-highest number of a stem's range (NumberSequence) and the greatest length in
-// it, whether that number is also the numeric maximum (then its sequence goes into `value`): it
-// must be the longest and its rest digits with no leading zero past the width. Otherwise the
-// range has to be read whole.
-bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value);
-
 // Today's member numbers of the rule values, over every column that holds a member number.
 NumberSequence MemberNumbers(Connection& connection, const QString& prefix, const QString& datePart, int digits);
 

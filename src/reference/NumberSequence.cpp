@@ -39,6 +39,35 @@ bool seekByLength(const NumberColumn& nc) {
 }
 // Rests longer than this are no numbers a sequence gives (a 64-bit count).
 constexpr int kMaxDigits = 19;
+
+// The numeric maximum of the sequences of those numbers that are the stem followed by digits
+// only, at least `digits` of them (a stem that has run past its width keeps counting); 0 when
+// none is.
+qint64 HighestSequence(const QStringList& numbers, const QString& stem, int digits) {
+    qint64 highest = 0;
+    for (const QString& number : numbers) {
+        if (!number.startsWith(stem)) continue;
+        const QString rest = number.mid(stem.size());
+        if (rest.size() < qMax(digits, 1)) continue;
+        bool allDigits = true;
+        for (const QChar c : rest) allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        bool ok = false;
+        const qint64 value = allDigits ? rest.toLongLong(&ok) : 0;
+        if (ok && value > highest) highest = value;
+    }
+    return highest;
+}
+
+// Given the text-highest number of a stem's range and the greatest length in it, whether that
+// number is also the numeric maximum (then its sequence goes into `value`): it must be the
+// longest and its rest digits with no leading zero past the width. Otherwise the range has to
+// be read whole.
+bool TopIsNumericMaximum(const QString& top, qint64 longest, const QString& stem, int digits, qint64& value) {
+    const int width = qMax(digits, 1);
+    const QString rest = top.mid(stem.size());
+    value = HighestSequence({top}, stem, digits);
+    return value > 0 && top.size() == longest && (rest.size() == width || rest[0] != QLatin1Char('0'));
+}
 }  // namespace
 
 std::optional<qint64> NumberSequence::highest() {

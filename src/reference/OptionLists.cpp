@@ -3,6 +3,7 @@
 #include "core/WriteUnit.h"
 #include "platform/SqlDialect.h"
 #include "reference/MemberNumbering.h"
+#include "reference/NumberSequence.h"
 #include "services/TextFormat.h"
 
 namespace lumetra {
@@ -216,16 +217,20 @@ bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOpti
     return ok;
 }
 
-QString NextOptionCode(Connection& connection, const CodedOptionList& list) {
-    Recordset rs;
-    QStringList codes;
-    if (connection.query(rs, QStringLiteral("SELECT %1 FROM %2").arg(q(list.codeColumn), q(list.table)), {},
-                         list.table))
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) codes << rs.text(list.codeColumn);
-    return MakeSerialNumber(list.prefix, list.width, HighestSequence(codes, list.prefix, list.width));
+namespace {
+NumberSequence optionCodes(Connection& connection, const CodedOptionList& list) {
+    return NumberSequence(connection, list.prefix, list.width, {{list.table, list.codeColumn, QString()}});
+}
+}  // namespace
+
+std::optional<QString> NextOptionCode(Connection& connection, const CodedOptionList& list) {
+    const std::optional<QStringList> next = optionCodes(connection, list).next();
+    if (!next) return std::nullopt;
+    return next->first();
 }
 
-ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option) {
+ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option,
+                           QString* storedCode) {
     if (list.extra == CodedOptionList::Extra::FeeTerms && !option.standard.inBounds())
         return {false, 0, moneyBoundsError()};
     const QStringList extras = extraColumns(list);
@@ -238,7 +243,21 @@ ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, 
         sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(q(list.table), columns.join(QStringLiteral(", ")),
                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        values.prepend(option.code);
+        QString code;
+        // The table's write lock keeps the codes' read and the insert together.
+        const WriteResult r =
+            WriteUnit(connection).tables({list.table}).run([&](const WriteUnit::Held&) -> WriteResult {
+                code = option.code;
+                if (code.isEmpty()) {
+                    NumberSequence codes = optionCodes(connection, list);
+                    const std::optional<QString> free = codes.take();
+                    if (!free) return ExecResult{false, 0, codes.error()};
+                    code = *free;
+                }
+                return requireRows(connection.execute(sql, QVariantList{code} + values));
+            });
+        if (r && storedCode) *storedCode = code;
+        return r;
     } else {
         QStringList sets{q(list.nameColumn) + QStringLiteral(" = ?")};
         for (const QString& c : extras) sets << q(c) + QStringLiteral(" = ?");

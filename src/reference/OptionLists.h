@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "platform/Connection.h"
 #include "platform/Money.h"
@@ -72,8 +73,8 @@ QString CodedOptionQuery(const CodedOptionList& list);
 bool ReadCodedOptionNames(Connection& connection, Recordset& rs, const CodedOptionList& list, QStringList& names,
                           QStringList* codes = nullptr);
 // The prefix followed by one more than the highest number among the codes of that form,
-// padded to the width and never cut.
-QString NextOptionCode(Connection& connection, const CodedOptionList& list);
+// padded to the width and never cut; none when the codes cannot be read.
+std::optional<QString> NextOptionCode(Connection& connection, const CodedOptionList& list);
 
 // What the edit area holds.
 struct CodedOption {
@@ -83,8 +84,11 @@ struct CodedOption {
     QString period;      // 缴费周期
     Money standard;      // 缴费标准
 };
-// Inserts the row (add) or updates the row of that code; a success changed exactly one row.
-ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option);
+// Inserts the row (add) or updates the row of that code; a success changed exactly one row (a
+// code another row holds fails). A new row without a code (none could be proposed) takes the
+// next inside the save (`storedCode`), and a failed read of the codes fails it with its reason.
+ExecResult SaveCodedOption(Connection& connection, const CodedOptionList& list, bool add, const CodedOption& option,
+                           QString* storedCode = nullptr);
 // Deletes the rows of that code; finding none is no failure.
 ExecResult DeleteCodedOption(Connection& connection, const CodedOptionList& list, const QString& code);
 

@@ -139,7 +139,9 @@ void OrganisationEditorWindow::newNode() {
     appContext().organisationEditorMode = 1;
     setUnlocked(true);
     for (QLineEdit* e : {m_parent, m_name, m_person, m_phone}) e->clear();
-    m_id->setText(QString::number(NextOrganisationId(*appContext().sharedConnection)));
+    // An unread highest leaves the box empty: never a first number that may be taken.
+    const std::optional<int> id = NextOrganisationId(*appContext().sharedConnection);
+    m_id->setText(id ? QString::number(*id) : QString());
 }
 
 void OrganisationEditorWindow::modifyNode() {

@@ -83,8 +83,11 @@ bool oneRow(const ExecResult& r, QString& error) {
 }
 }  // namespace
 
-int NextOrganisationId(Connection& connection) {
-    return connection.scalar(QStringLiteral("SELECT MAX(\"本ID\") FROM ") + kTable).toInt() + 1;
+std::optional<int> NextOrganisationId(Connection& connection) {
+    Recordset rs;
+    if (!connection.query(rs, QStringLiteral("SELECT MAX(\"本ID\") FROM ") + kTable)) return std::nullopt;
+    rs.moveFirst();
+    return (rs.eof() ? 0 : rs.value(0).toInt()) + 1;
 }
 
 bool ReadOrganisation(Connection& connection, int id, Organisation& row) {

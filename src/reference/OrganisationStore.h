@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "reference/OrganisationTree.h"
 
@@ -9,8 +10,9 @@ namespace lumetra {
 
 class Connection;
 
-// The highest 本ID + 1, or 1 for an empty table.
-int NextOrganisationId(Connection& connection);
+// The highest 本ID + 1, or 1 for an empty table; none when the read fails (the save, which
+// checks the number under the table's lock, then refuses a taken one).
+std::optional<int> NextOrganisationId(Connection& connection);
 // The first row whose 本ID is id; false when there is none.
 bool ReadOrganisation(Connection& connection, int id, Organisation& row);
 // The organisation path of the first node numbered id: the names from the top level down,

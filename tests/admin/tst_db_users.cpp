@@ -118,6 +118,35 @@ private slots:
         QCOMPARE(ticked(editor), QStringList());
     }
 
+    // Numbers that cannot be read propose none (never YH001) and fail a save that has no number
+    // with the reason; one without a number takes the next inside the save.
+    void numberTakenInsideTheSave() {
+        addOperator(QStringLiteral("YH001"), QStringLiteral("甲"));
+        QCOMPARE(ProposeOperatorNumber(*db.connection).value_or(QString()), QStringLiteral("YH002"));
+        addOperator(QStringLiteral("YH002"), QStringLiteral("乙"));
+        QString given;
+        QVERIFY(
+            AddOperator(*db.connection, {QString(), QStringLiteral("丙"), {}, {}, {}}, QStringLiteral("pw"), &given));
+        QCOMPARE(given, QStringLiteral("YH003"));
+        QCOMPARE(stored(QStringLiteral("YH003")).name, QStringLiteral("丙"));
+
+        const auto rename = [this](const char* from, const char* to) {
+            return db.connection
+                ->execute(QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"")
+                              .arg(QString::fromUtf8(from), QString::fromUtf8(to)))
+                .ok;
+        };
+        QVERIFY(rename("用户权限信息表", "用户权限信息表_"));
+        const std::optional<QString> unread = ProposeOperatorNumber(*db.connection);
+        const ExecResult r =
+            AddOperator(*db.connection, {QString(), QStringLiteral("丁"), {}, {}, {}}, QStringLiteral("pw"));
+        QVERIFY(rename("用户权限信息表_", "用户权限信息表"));
+        QVERIFY(!unread);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(db.connection->scalar(QStringLiteral("SELECT COUNT(*) FROM \"用户权限信息表\"")).toInt(), 3);
+    }
+
     // Add through the manager, then 新增 keeps union and rights; the new operator can log in.
     void addOperatorAndLogIn() {
         UserManagerWindow manager;

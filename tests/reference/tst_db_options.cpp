@@ -267,7 +267,38 @@ private slots:
         const CodedOptionList& l = codedList(list);
         clear(l.table);
         for (const QString& c : codes) insert(l.table, l.codeColumn, c);
-        QCOMPARE(NextOptionCode(*db.connection, l), next);
+        QCOMPARE(NextOptionCode(*db.connection, l).value_or(QStringLiteral("(none)")), next);
+    }
+
+    // Codes that cannot be read propose none and fail a save without a code with the reason,
+    // nothing written; a save without a code takes the next inside the save.
+    void newCodeTakenInsideTheSave() {
+        const CodedOptionList& l = codedList(0);
+        clear(l.table);
+        insert(l.table, l.codeColumn, QStringLiteral("HL01"));
+        const std::optional<QString> shown = NextOptionCode(*db.connection, l);
+        QCOMPARE(shown.value_or(QString()), QStringLiteral("HL02"));
+        insert(l.table, l.codeColumn, QStringLiteral("HL02"));
+        QString stored;
+        QVERIFY(SaveCodedOption(*db.connection, l, true, CodedOption{QString(), QStringLiteral("本机"), 0, {}, {}},
+                                &stored));
+        QCOMPARE(stored, QStringLiteral("HL03"));
+        QCOMPARE(column(l.table, SqlDialect::quote(l.codeColumn)), (QStringList{"HL01", "HL02", "HL03"}));
+
+        const QString away = SqlDialect::quote(l.table + QStringLiteral("_"));
+        QVERIFY(
+            db.connection->execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SqlDialect::quote(l.table), away))
+                .ok);
+        const std::optional<QString> unread = NextOptionCode(*db.connection, l);
+        const ExecResult r =
+            SaveCodedOption(*db.connection, l, true, CodedOption{QString(), QStringLiteral("本机"), 0, {}, {}});
+        QVERIFY(
+            db.connection->execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(away, SqlDialect::quote(l.table)))
+                .ok);
+        QVERIFY(!unread);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(column(l.table, SqlDialect::quote(l.codeColumn)).size(), 3);
     }
 
     void positionSortNumber() {

@@ -1,9 +1,13 @@
+#include <sqlite3.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlDriver>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -139,9 +143,14 @@ private slots:
         QCOMPARE(itemOf(tree, 3)->parent(), itemOf(tree, 10));
         QCOMPARE(itemOf(tree, 9)->parent()->parent()->parent(), itemOf(tree, 1));
         QVERIFY(!shared.isOpen());
-        QCOMPARE(NextOrganisationId(*db.connection), 21);
+        QCOMPARE(NextOrganisationId(*db.connection).value_or(0), 21);
+        // Unread: none, never the first number.
+        exec(QStringLiteral("ALTER TABLE \"组织机构信息表\" RENAME TO \"组织机构信息表_\""));
+        const std::optional<int> unread = NextOrganisationId(*db.connection);
+        exec(QStringLiteral("ALTER TABLE \"组织机构信息表_\" RENAME TO \"组织机构信息表\""));
+        QVERIFY(!unread);
         exec(QStringLiteral("DELETE FROM \"组织机构信息表\""));
-        QCOMPARE(NextOrganisationId(*db.connection), 1);
+        QCOMPARE(NextOrganisationId(*db.connection).value_or(0), 1);
         FillOrgTree(tree, shared, QString());
         QCOMPARE(tree.topLevelItemCount(), 0);
     }
@@ -377,9 +386,23 @@ private slots:
                                             "\"TreeCode\") VALUES (40, 1, '三分会', '0>1>40')"))
                     .ok);
         OrganisationSaveOutcome outcome;
+        std::atomic<bool> waiting{false};
         std::thread saver([&] {
             Connection mine;
             if (!db.folder->open(mine)) return;
+            // On the file the save waits in the busy handler: this one says so, then waits on.
+            if (mine.engine() == Engine::Embedded) {
+                const QVariant handle = mine.database().driver()->handle();
+                sqlite3* file = *static_cast<sqlite3* const*>(handle.constData());
+                sqlite3_busy_handler(
+                    file,
+                    [](void* flag, int tries) {
+                        static_cast<std::atomic<bool>*>(flag)->store(true);
+                        sqlite3_sleep(5);
+                        return tries < 2000 ? 1 : 0;
+                    },
+                    &waiting);
+            }
             OrganisationEdit edit;
             edit.id = 41;
             edit.number = QStringLiteral("41");
@@ -387,7 +410,15 @@ private slots:
             edit.name = QStringLiteral("三分会");
             outcome = SaveOrganisationNode(mine, edit);
         });
-        QTest::qWait(700);  // the save is waiting for the lock now
+        // The save is waiting for the lock: on the server its request shows ungranted.
+        const auto saveWaits = [&] {
+            if (other.engine() == Engine::Embedded) return waiting.load();
+            return other
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = "
+                                              "'\"组织机构信息表\"'::regclass"))
+                       .toInt() > 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(saveWaits(), 10000);
         QVERIFY(other.commit());
         saver.join();
         QCOMPARE(int(outcome.result), int(OrganisationSaveOutcome::PathTaken));
