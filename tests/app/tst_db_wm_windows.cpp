@@ -154,7 +154,8 @@ private slots:
         // Minimising the hub leaves the main window on the screen.
         hub->showMinimized();
         QVERIFY2(QTest::qWaitFor([&] { return hiddenByWindowManager(*hub); }, kWait), "the hub was not minimised");
-        QTest::qWait(300);
+        // The window manager has answered for the hub; what it did to the main window came before.
+        QCoreApplication::processEvents();
         QVERIFY(!hiddenByWindowManager(main));
         QVERIFY(main.isVisible() && !main.isMinimized());
         saveScreen(QStringLiteral("hub-minimised"));
@@ -179,21 +180,23 @@ private slots:
                    {QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y())});
         QVERIFY(move.waitForFinished(10000) && move.exitCode() == 0);
         QVERIFY(QTest::qWaitFor([&] { return button->underMouse(); }, kWait));
-        QTest::qWait(200);
-        const QPoint corner = button->mapToGlobal(QPoint(0, 0));
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, corner.x(), corner.y(), button->width(), button->height())
-                                .toImage();
-        saveScreen(QStringLiteral("picture-button-hover"));
         const auto whitish = [](QColor c) { return c.red() > 200 && c.green() > 200 && c.blue() > 200; };
+        const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+        QImage shot;
+        // Along the picture's edge, half-way down its left side, the frame, once it is drawn.
+        const auto framed = [&] {
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, corner.x(), corner.y(), button->width(), button->height())
+                       .toImage();
+            for (int x = 0; x < button->width() / 4; ++x)
+                if (whitish(shot.pixelColor(x, button->height() / 2))) return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(framed(), kWait);
+        saveScreen(QStringLiteral("picture-button-hover"));
         // The button's own corners, outside the rounded picture, keep the background.
         for (const QPoint at : {QPoint(2, 2), QPoint(button->width() - 3, 2), QPoint(2, button->height() - 3)})
             QVERIFY2(!whitish(shot.pixelColor(at)), qPrintable(shot.pixelColor(at).name()));
-        // Along the picture's edge, half-way down its left side, the frame.
-        bool framed = false;
-        for (int x = 0; x < button->width() / 4; ++x)
-            framed = framed || whitish(shot.pixelColor(x, button->height() / 2));
-        QVERIFY(framed);
     }
 
     // The record windows' history grids take the height their window leaves them, several rows
@@ -217,11 +220,10 @@ private slots:
             QVERIFY2(box && box->isReadOnly(), name);
             QVERIFY2(box->palette().color(QPalette::Base) == box->palette().color(QPalette::Window), name);
         }
-        QTest::qWait(200);
-        saveScreen(QStringLiteral("history-") + QString::fromUtf8(QTest::currentDataTag()));
         const int rowHeight = grid->verticalHeader()->defaultSectionSize();
-        const int shown = grid->viewport()->height() / rowHeight;
-        QVERIFY2(shown >= 5, qPrintable(QString::number(shown)));
+        // The window laid out at its design size.
+        QTRY_VERIFY_WITH_TIMEOUT(grid->viewport()->height() / rowHeight >= 5, kWait);
+        saveScreen(QStringLiteral("history-") + QString::fromUtf8(QTest::currentDataTag()));
         if (kind == &postKind()) {
             QCOMPARE(grid->rowCount(), 3);
             const QStringList cut = cutCells(*grid, 10);
@@ -237,19 +239,17 @@ private slots:
         MemberHubWindow hub(hubOpeners);
         hub.show();
         QVERIFY(QTest::qWaitForWindowExposed(&hub, kWait));
-        QTest::qWait(300);
         DataGrid& grid = hub.memberGrid();
-        QVERIFY(grid.rowCount() > 1);
+        QTRY_VERIFY_WITH_TIMEOUT(grid.rowCount() > 1, kWait);
         // The first member current: the side panel lists his payments.
         grid.setCursorCell(1, 2);
         emit grid.cursorMoved(1, 2);
-        QTest::qWait(300);
+        const auto* history = hub.findChild<DataGrid*>(QStringLiteral("高级表格_历史缴费状态"));
+        QVERIFY(history);
+        QTRY_COMPARE_WITH_TIMEOUT(history->rowCount(), 1 + 3 + 1, kWait);  // titles, three months, 合计
         saveScreen(QStringLiteral("hub-cells"));
         const QStringList cut = cutCells(grid, 40);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
-        const auto* history = hub.findChild<DataGrid*>(QStringLiteral("高级表格_历史缴费状态"));
-        QVERIFY(history);
-        QCOMPARE(history->rowCount(), 1 + 3 + 1);  // titles, three months, 合计
         const QStringList historyCut = cutCells(*history, 40);
         QVERIFY2(historyCut.isEmpty(), qPrintable(historyCut.join(QStringLiteral(" | "))));
     }

@@ -137,8 +137,12 @@ private slots:
                 auto* names = d.findChild<QComboBox*>(QStringLiteral("组合框_用户名称"));
                 names->showPopup();
                 QWidget* popup = names->view()->window();
-                if (QTest::qWaitForWindowExposed(popup, kWait)) {
-                    QTest::qWait(200);
+                // The list placed by the X server where the program put it.
+                const auto listPlaced = [&] {
+                    return QTest::qWaitForWindowExposed(popup, kWait) &&
+                           screenRect(*popup).topLeft() == popup->mapToGlobal(QPoint(0, 0));
+                };
+                if (QTest::qWaitFor(listPlaced, kWait)) {
                     box = names->geometry().translated(screenRect(d).topLeft());
                     list = screenRect(*popup);
                 }
