@@ -131,22 +131,27 @@ WriteResult WriteUnit::holdMembers() {
     if (m_members.isEmpty()) return ExecResult{true, 0, {}};
     const QStringList wanted = BulkStatements::distinct(m_members);
     const bool server = m_c.engine() == Engine::Server;
-    // The named members' rows with `columns`; on the server locked as they are read, ascending by
-    // their bytes (the embedded file's write lock already holds them).
+    // On the server the rows are locked one by one as the statement reaches them, in the order
+    // of the list it is given: ascending by their bytes. (The embedded file's write lock already
+    // holds them.)
+    QStringList inByteOrder = wanted;
+    std::sort(inByteOrder.begin(), inByteOrder.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    // The named members' rows with `columns`.
     const auto held = [&](const QString& columns) -> BulkStatements::Statement {
-        const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), wanted);
-        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, q(kMembers), named.sql);
-        if (!server) return {sql, named.params};
-        sql += QStringLiteral(" ORDER BY ") + m_c.dialect().inByteOrder(q(kNumber));
-        switch (m_hold) {
-            case MemberHold::Keep:
-                return {sql + QStringLiteral(" FOR SHARE"), named.params};
-            case MemberHold::Change:
-                return {sql + QStringLiteral(" FOR NO KEY UPDATE"), named.params};
-            case MemberHold::Remove:
-                break;
+        if (!server) {
+            const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), wanted);
+            return {QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, q(kMembers), named.sql), named.params};
         }
-        return {sql + QStringLiteral(" FOR UPDATE"), named.params};
+        QString lock = QStringLiteral(" FOR UPDATE");
+        if (m_hold == MemberHold::Keep) lock = QStringLiteral(" FOR SHARE");
+        if (m_hold == MemberHold::Change) lock = QStringLiteral(" FOR NO KEY UPDATE");
+        // A locking subquery is never merged into the join: each key is looked up, and its row
+        // locked, in the list's order.
+        const BulkStatements::Statement keys = BulkStatements::keyRows(Engine::Server, inByteOrder);
+        return {QStringLiteral("SELECT h.* FROM %1 CROSS JOIN LATERAL (SELECT %2 FROM %3 WHERE %4 = k.value%5) AS h")
+                    .arg(keys.sql, columns, q(kMembers), q(kNumber), lock),
+                keys.params};
     };
     QSet<QString> found;
     if (!m_heldColumns.isEmpty()) {

@@ -3,10 +3,12 @@
 // with a row as loaded.
 
 #include <QtTest>
+#include <cstdio>
 
 #include "core/WriteUnit.h"
 #include "platform/LoadedRow.h"
 #include "platform/SqlDialect.h"
+#include "support/ChildRun.h"
 #include "support/ConnectionRace.h"
 #include "support/RecordSeed.h"
 #include "support/TestSupport.h"
@@ -35,6 +37,30 @@ ExecResult addRecord(Connection& c, const QString& table, const QString& member,
 
 int count(Connection& c, const QString& table) {
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SqlDialect::quote(table))).toInt();
+}
+
+// A child process's unit: holds the members (marking each) or locks the tables named in its
+// second argument, in that order; prints "ok" or "failed <reason>".
+int holdInOrder(const QStringList& arguments) {
+    Connection c;
+    if (!c.open(engineTarget())) {
+        std::printf("failed open: %s\n", qPrintable(c.lastError()));
+        return 1;
+    }
+    const bool members = arguments.value(0) == QLatin1String("members");
+    const QStringList named = arguments.value(1).split(QLatin1Char(','));
+    WriteUnit unit(c);
+    if (members)
+        unit.members(named, MemberHold::Change);
+    else
+        unit.tables(named);
+    const WriteResult r = unit.run([&](const WriteUnit::Held&) -> WriteResult {
+        for (const QString& m : members ? named : QStringList())
+            if (const ExecResult w = markMember(c, m); !w) return w;
+        return ExecResult{true, 0, {}};
+    });
+    std::printf("%s\n", r ? "ok" : qPrintable(QStringLiteral("failed ") + r.error.simplified()));
+    return r ? 0 : 1;
 }
 }  // namespace
 
@@ -108,6 +134,69 @@ private slots:
         }
         QCOMPARE(count(c(), kAttendance), 2 * kRounds);
         QCOMPARE(count(c(), kTraining), 2 * kRounds);
+    }
+
+    // Two workstations (processes) name the same member rows, or tables, in opposite orders; a
+    // row or table in the middle of both lists is held elsewhere until each has taken what comes
+    // before it and waits (the server shows both waiting), so without the one order each would
+    // hold a row or table the other asks for next. Both must finish.
+    // With the byte sort of the member keys removed from holdMembers this failed 10 of 10 runs
+    // ("deadlock detected"), and so it did with the table sort removed from lockTables.
+    void opposingOrdersInTwoProcessesNeverDeadlock_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("member rows") << "members" << QStringList{"M1,M2,M3", "M3,M2,M1"};
+        QTest::newRow("tables") << "tables"
+                                << QStringList{QStringLiteral("会员简历表,家庭成员表,考勤记录表"),
+                                               QStringLiteral("考勤记录表,家庭成员表,会员简历表")};
+    }
+    void opposingOrdersInTwoProcessesNeverDeadlock() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, orders);
+        const bool server = testEngine() == Engine::Server;
+        // The middle of both lists, held here first (on the embedded file the write lock holds
+        // everything at once: there is no order to keep).
+        Connection gate;
+        QVERIFY(db.folder->open(gate));
+        if (server) {
+            QVERIFY(gate.beginTransaction());
+            if (kind == QLatin1String("members"))
+                QVERIFY(gate.scalar(QStringLiteral("SELECT \"会员编号\" FROM \"会员信息表\" WHERE \"会员编号\" = "
+                                                   "'M2' FOR UPDATE"))
+                            .isValid());
+            else
+                QVERIFY(gate.lockTable(QStringLiteral("家庭成员表")));
+        }
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (const QString& order : orders) children.push_back(startChild(QStringLiteral("hold"), {kind, order}));
+        if (server) {
+            // Both wait: one for the middle, the other for the middle or the first's first. Asked
+            // outside a transaction, which would keep its first view of the server's activity.
+            Connection look;
+            QVERIFY(db.folder->open(look));
+            const auto waiting = [&] {
+                return look
+                    .scalar(QStringLiteral(
+                        "SELECT COUNT(DISTINCT pid) FROM pg_locks WHERE NOT granted AND pid IN (SELECT pid "
+                        "FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                        "pg_backend_pid())"))
+                    .toInt();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(waiting(), 2, 20000);
+            QVERIFY(gate.commit());
+        }
+        for (auto& child : children) {
+            QVERIFY(child->waitForFinished(30000));
+            const QString said = QString::fromUtf8(child->readAllStandardOutput()).trimmed();
+            QCOMPARE(said, QStringLiteral("ok"));
+            QCOMPARE(child->exitCode(), 0);
+        }
+        if (kind == QLatin1String("members"))
+            for (const char* m : {"M1", "M2", "M3"})
+                QCOMPARE(c().scalar(QStringLiteral("SELECT \"备注\" FROM \"会员信息表\" WHERE \"会员编号\" = ?"),
+                                    {QString::fromUtf8(m)})
+                             .toString(),
+                         QStringLiteral("xx"));
     }
 
     // A unit naming a member without a row names it and never runs its write; the members it
@@ -260,5 +349,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(WriteUnitTest)
+int main(int argc, char** argv) {
+    if (const std::optional<int> code = runAsChild(argc, argv, {{QStringLiteral("hold"), holdInOrder}})) return *code;
+    QCoreApplication app(argc, argv);
+    WriteUnitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_db_writeunit.moc"

@@ -414,8 +414,10 @@ private slots:
         const auto saveWaits = [&] {
             if (other.engine() == Engine::Embedded) return waiting.load();
             return other
-                       .scalar(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = "
-                                              "'\"组织机构信息表\"'::regclass"))
+                       .scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = "
+                           "'\"组织机构信息表\"'::regclass AND database = (SELECT oid FROM pg_database WHERE "
+                           "datname = current_database())"))
                        .toInt() > 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(saveWaits(), 10000);
