@@ -1,5 +1,6 @@
 // Fills a shown grid from a 50,000-row, 10-column recordset of mixed kinds through
-// FillGridFromRecordset and prints the median fill time and rows per second.
+// FillGridFromRecordset, then reads every cell as the grid shows it (the grid keeps values and
+// formats a cell when it is read), and prints the median of both and the rows per second.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -61,13 +62,18 @@ int main(int argc, char** argv) {
     grid.show();
     QApplication::processEvents();
 
-    std::vector<double> fill, fillAndPaint;
+    std::vector<double> fill, formatted, fillAndPaint;
+    qsizetype shownChars = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
         rs.moveFirst();
         FillGridFromRecordset(grid, {QStringLiteral("应缴"), QStringLiteral("月缴标准")}, rs, true);
         fill.push_back(t.nsecsElapsed() / 1e6);
+        // Every row the figure counts, formatted as shown.
+        for (int r = 1; r < grid.rowCount(); ++r)
+            for (int c = 1; c < grid.colCount(); ++c) shownChars += grid.text(r, c).size();
+        formatted.push_back(t.nsecsElapsed() / 1e6);
         grid.repaint();
         QApplication::processEvents();
         fillAndPaint.push_back(t.nsecsElapsed() / 1e6);
@@ -76,12 +82,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unexpected grid: %d rows\n", grid.rowCount());
         return 1;
     }
-    const double ms = median(fill);
-    std::printf("grid fill, %d rows x %d fields, %d runs\n", kRows, rs.fieldCount(), kRuns);
-    std::printf("  median fill           %8.1f ms  (%.0f rows/s)\n", ms, kRows / (ms / 1000.0));
-    std::printf("  median fill + repaint %8.1f ms\n", median(fillAndPaint));
-    std::printf("  fastest / slowest     %8.1f / %.1f ms\n", *std::min_element(fill.begin(), fill.end()),
-                *std::max_element(fill.begin(), fill.end()));
+    const double ms = median(formatted);
+    std::printf("grid fill, %d rows x %d fields, %d runs (%lld characters shown)\n", kRows, rs.fieldCount(), kRuns,
+                static_cast<long long>(shownChars));
+    std::printf("  median fill           %8.1f ms\n", median(fill));
+    std::printf("  median fill + format  %8.1f ms  (%.0f rows/s, every cell as shown)\n", ms, kRows / (ms / 1000.0));
+    std::printf("  fill + format + paint %8.1f ms\n", median(fillAndPaint));
+    std::printf("  fastest / slowest     %8.1f / %.1f ms (fill + format)\n",
+                *std::min_element(formatted.begin(), formatted.end()),
+                *std::max_element(formatted.begin(), formatted.end()));
     std::printf("  totals row: 应缴 %s, 月缴标准 %s\n", qPrintable(grid.text(kRows + 1, 9)),
                 qPrintable(grid.text(kRows + 1, 8)));
     return 0;

@@ -99,8 +99,12 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     // Hand-written forms of the same rows and balance: the balance taken over the rows shown (the
-    // rows left out hold no amount), or over the whole table in a subquery as the window's is.
-    const QString balance = runningBalanceColumn();
+    // rows left out hold no amount), or over the whole table in a subquery as the window's is. The
+    // balance is written here, not taken from the program: undated entries first, by ID, each date
+    // sharing the balance at its end, summed on whole cents.
+    const QString balance = QStringLiteral(
+        "SUM(CAST(ROUND(COALESCE(\"收入\", 0) * 100) AS BIGINT) - CAST(ROUND(COALESCE(\"支出\", 0) * 100) AS BIGINT)) "
+        "OVER (ORDER BY \"发生时间\" NULLS FIRST, CASE WHEN \"发生时间\" IS NULL THEN \"ID\" END) / 100.0 AS \"余额\"");
     const QString shown =
         QStringLiteral("WHERE (\"收入\" <> 0 OR \"支出\" <> 0) ORDER BY \"发生时间\" NULLS FIRST, \"ID\"");
     const QStringList floorSql{
