@@ -279,7 +279,7 @@ private slots:
             "records/NoteStore.cpp:20: write outside a write unit",
             "records/NoteStore.cpp:23: write outside a write unit",
             "records/NoteStore.cpp:24: write outside a write unit",
-            "records/NoteStore.cpp:26: write outside a write unit",
+            "records/NoteStore.cpp:25: write outside a write unit",
             "records/NoteStore.cpp:28: write outside a write unit",
             "visitors/Guest.cpp:0: folder not in the layering table: visitors",
         };

@@ -1,6 +1,6 @@
 #include "records/NoteStore.h"
 
-// Writes inside a unit, through a helper given the unit's hold, and outside (lines 20, 23, 24, 26, 28).
+// Writes inside a unit, through a helper given the unit's hold, and outside (lines 20, 23, 24, 25, 28).
 namespace {
 ExecResult insertNote(Connection& c, const WriteUnit::Held&, const QString& text) {
     return c.execute(QStringLiteral("INSERT INTO notes VALUES (?)"), {text});
@@ -22,7 +22,8 @@ ExecResult NoteStore::remove(const QString& text) {
     later();
     TransactionGuard tx(m_c);
     m_c.lockTable(QStringLiteral("notes"));
-    return m_c
-        .executeEach(QStringLiteral("DELETE FROM notes"), {});
+    return m_c.executeEach(QStringLiteral("DELETE FROM notes"), {});
 }
-ExecResult NoteStore::clear() { return m_c->execute(QStringLiteral("DELETE FROM notes")); }
+ExecResult NoteStore::clear() {
+    return m_c->execute(QStringLiteral("DELETE FROM notes"));
+}
