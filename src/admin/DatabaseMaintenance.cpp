@@ -238,6 +238,9 @@ MaintenanceResult BackupMainDatabase(Connection& connection, const QString& fold
             QStringLiteral("cannot create ") + staged.path(),
             QStringLiteral("无法在备份目录“%1”中写入文件，请检查写入权限。").arg(QDir::toNativeSeparators(folder)));
     if (MaintenanceResult own = requireLiveCatalogue(connection); !own) return own;
+    // Rows a tool left that no save writes would make a backup the restore refuses.
+    if (MaintenanceResult rows = maintenance::checkRows(connection, maintenance::RowsChecked::live()); !rows)
+        return rows;
     MaintenanceResult written = connection.engine() == Engine::Embedded
                                     ? writeEmbeddedBackup(connection, staged.path())
                                     : maintenance::dumpDatabase(connection.target(), staged.path());

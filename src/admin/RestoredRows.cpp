@@ -60,7 +60,7 @@ QString shown(const QVariant& value) {
 // Every value of the restored rows is one a save could write: money within its bounds, finite
 // numbers, and on the embedded file (which stores any value in any column) values of the
 // column's kind and dates in the stored form. The first that is not refuses the restore, named.
-MaintenanceResult checkValues(Connection& c) {
+MaintenanceResult checkValues(Connection& c, const RowsChecked& of) {
     const bool embedded = c.engine() == Engine::Embedded;
     for (const CatalogueTable& table : ColumnCatalogue::mainTables()) {
         const QString name = QString::fromUtf8(table.name);
@@ -129,10 +129,10 @@ MaintenanceResult checkValues(Connection& c) {
                     return failed(c.lastError());
                 rs.moveFirst();
                 if (rs.eof()) continue;
-                return failed(QStringLiteral("%1.%2: %3").arg(name, column, rs.value(1).toString()),
-                              QStringLiteral("备份文件中数据表“%1”里%2为“%3”的一行，列“%4”的值“%5”%6，"
-                                             "这是任何保存都不会写入的值，不能恢复该备份。")
-                                  .arg(name, key, shown(rs.value(0)), column, shown(rs.value(1)), what));
+                return failed(
+                    QStringLiteral("%1.%2: %3").arg(name, column, rs.value(1).toString()),
+                    QStringLiteral("%1数据表“%2”里%3为“%4”的一行，列“%5”的值“%6”%7，这是任何保存都不会写入的值，%8")
+                        .arg(of.where, name, key, shown(rs.value(0)), column, shown(rs.value(1)), what, of.outcome));
             }
         }
     }
@@ -141,7 +141,7 @@ MaintenanceResult checkValues(Connection& c) {
 
 // No two nodes of the restored tree share a path, as no save of the tree lets them (nodes that
 // share their number, which an older database may hold, are left to the pending key).
-MaintenanceResult checkPaths(Connection& c) {
+MaintenanceResult checkPaths(Connection& c, const RowsChecked& of) {
     Recordset rs;
     if (!c.query(rs, QStringLiteral("SELECT \"本ID\", \"父ID\", \"机构名称\" FROM \"组织机构信息表\" ORDER BY \"ID\"")))
         return failed(c.lastError());
@@ -156,8 +156,8 @@ MaintenanceResult checkPaths(Connection& c) {
             idOfPath.insert(paths[i], nodes[i].id);
         } else if (*it != nodes[i].id) {
             return failed(QStringLiteral("two nodes on the path %1").arg(paths[i]),
-                          QStringLiteral("备份文件中组织机构“%1”与另一机构的路径同为“%2”，不能恢复该备份。")
-                              .arg(nodes[i].name, paths[i]));
+                          QStringLiteral("%1组织机构“%2”与另一机构的路径同为“%3”，%4")
+                              .arg(of.where, nodes[i].name, paths[i], of.outcome));
         }
     }
     return {true, {}, {}};
@@ -231,14 +231,19 @@ MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const Ro
         }
         if (MaintenanceResult loaded = load(name, columns); !loaded) return loaded;
     }
-    for (const auto& step : {checkValues, checkPaths, resetCounters})
-        if (MaintenanceResult r = step(c); !r) return r;
+    if (MaintenanceResult rows = checkRows(c, RowsChecked::backup()); !rows) return rows;
+    if (MaintenanceResult counters = resetCounters(c); !counters) return counters;
     if (MaintenanceResult keys = restoreKeys(c, backup.version); !keys) return keys;
     const QString versionTable = SqlDialect::quote(SchemaVersion::table());
     const ExecResult version = c.execute(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(versionTable, SqlDialect::quote(SchemaVersion::column())),
         {SchemaVersion::kCurrent});
     return version ? MaintenanceResult{true, {}, {}} : failed(version.error);
+}
+
+MaintenanceResult checkRows(Connection& c, const RowsChecked& of) {
+    if (MaintenanceResult values = checkValues(c, of); !values) return values;
+    return checkPaths(c, of);
 }
 
 MaintenanceResult requireLiveCatalogue(Connection& c) {

@@ -38,6 +38,21 @@ using RowLoader = std::function<MaintenanceResult(const QString& table, const QS
 // this program's version follow.
 MaintenanceResult fillRestored(Connection& c, const BackupRows& backup, const RowLoader& load);
 
+// Whose rows a check reads, in the words of its refusal: a backup's being restored, or the live
+// database's about to be backed up.
+struct RowsChecked {
+    QString where;    // what the refusal starts with
+    QString outcome;  // what the refusal ends with
+    static RowsChecked backup() { return {QStringLiteral("备份文件中"), QStringLiteral("不能恢复该备份。")}; }
+    static RowsChecked live() {
+        return {QStringLiteral("数据库中"), QStringLiteral("这样的备份不能恢复，未写入备份。")};
+    }
+};
+
+// Every value of the catalogue's rows is one a save could write, and no two organisation nodes
+// share a path: what a restore requires of a backup's rows. The first that is not, named.
+MaintenanceResult checkRows(Connection& c, const RowsChecked& of);
+
 // The database `c` is open on holds every catalogue table as a table of its own (not a view in
 // its place, not missing); otherwise refused naming it. Backup and restore ask it first.
 MaintenanceResult requireLiveCatalogue(Connection& c);

@@ -588,7 +588,19 @@ private slots:
             exec(QStringLiteral("INSERT INTO \"收费明细表\" (\"明细编号\", \"人员编号\", \"缴费年月\", \"实缴金额\") "
                                 "VALUES ('MX91', 'HY91', '2026年3月', 12.5)")));
         for (const QString& sql : plant) QVERIFY(exec(sql));
-        const QString file = backUp(shared());
+        // The program writes no backup its restore would refuse; a tool's copy is tried instead.
+        const QString sub = QStringLiteral("refused%1").arg(++backups);
+        const MaintenanceResult backedUp = backUpInto(sub);
+        // Rows breaking a key the live database lacks are left to the restore: a key an older
+        // release left pending looks the same there.
+        if (!reason.contains(u"有多行的列")) {
+            QVERIFY(!backedUp.ok);
+            QVERIFY(QDir(folder.filePath(sub)).isEmpty());
+            const QString live = QString(reason).replace(QStringLiteral("备份文件中"), QStringLiteral("数据库中"));
+            if (!reason.contains(u"不能转换"))  // the server cannot compare a column of another type
+                QVERIFY2(backedUp.reason.startsWith(live), qPrintable(backedUp.reason + u' ' + backedUp.error));
+        }
+        const QString file = toolBackup(shared());
         for (const QString& sql : undo) QVERIFY(exec(sql));
         QVERIFY(exec(
             QStringLiteral("UPDATE \"收费明细表\" SET \"实缴金额\" = 12.5, \"应缴金额\" = NULL, \"发生时间\" = NULL")));
