@@ -191,6 +191,32 @@ private slots:
 
     // The sheet: parameters from the row, empty dates empty under both rules, the résumé by
     // start date, the relatives in the grid, the photo from the member's own bytes.
+    // The prints made for a member (the personal sheet and every letter ask this gate first)
+    // refuse a member another workstation moved to the recycle bin or removed; 恢复数据 brings it back.
+    void noPrintForAMemberGoneElsewhere_data() {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("moved to the recycle bin")
+            << "UPDATE \"会员信息表\" SET \"删除状态\" = '已删除' WHERE \"会员编号\" = ?"
+            << "UPDATE \"会员信息表\" SET \"删除状态\" = '' WHERE \"会员编号\" = ?";
+        QTest::newRow("removed") << "UPDATE \"会员信息表\" SET \"会员编号\" = 'M002-gone' WHERE \"会员编号\" = ?"
+                                 << "UPDATE \"会员信息表\" SET \"会员编号\" = ? WHERE \"会员编号\" = 'M002-gone'";
+    }
+    void noPrintForAMemberGoneElsewhere() {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, back);
+        const QString member = QStringLiteral("M002");
+        fixture.prompts = ScriptedPrompter();
+        QVERIFY(MemberPrintable(nullptr, *c, member));
+        QVERIFY(fixture.prompts.messages.isEmpty());
+        exec(*c, elsewhere, {member});
+        QVERIFY(!MemberPrintable(nullptr, *c, member));
+        QCOMPARE(fixture.prompts.messages, QStringList{"该会员已在其他工作站被删除，未打印！"});
+        exec(*c, back, {member});
+        QVERIFY(MemberPrintable(nullptr, *c, member));
+        QCOMPARE(fixture.prompts.messages.size(), 1);
+    }
+
     void personalInfoSheet() {
         exec(*c, QStringLiteral("DELETE FROM \"会员简历表\""));
         exec(*c, QStringLiteral("DELETE FROM \"家庭成员表\""));
