@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QtTest>
+#include <csignal>
 
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
@@ -203,7 +204,7 @@ private slots:
         const QString launcher = bin.filePath(QStringLiteral("launcher"));
         QFile script(launcher);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nsleep 0.3\necho \"$1\" > \"%1.args\"\nexit %2\n")
+        script.write(QStringLiteral("#!/bin/sh\nsleep 0.3\necho $$ > \"%1.pid\"\necho \"$1\" > \"%1.args\"\nexit %2\n")
                          .arg(launcher)
                          .arg(exitCode)
                          .toUtf8());
@@ -223,7 +224,12 @@ private slots:
         QVERIFY(r.written && r.opened);
         QVERIFY(m_prompter.messages.isEmpty());
         QTRY_VERIFY(QFileInfo::exists(launcher + QStringLiteral(".args")));
-        QTest::qWait(200);
+        // Once this process has reaped the launcher, its end has been handled.
+        QFile pid(launcher + QStringLiteral(".pid"));
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const int launcherPid = pid.readAll().trimmed().toInt();
+        QVERIFY(launcherPid > 0);
+        QTRY_VERIFY(::kill(launcherPid, 0) != 0);
         Desktop::setDocumentLauncher({});
         Desktop::setOpenHook([this](const QString& path) {
             m_opened << path;
