@@ -14,23 +14,13 @@ namespace lumetra {
 namespace {
 const QString kMembers = QStringLiteral("会员信息表");
 const QString kNumber = QStringLiteral("会员编号");
+const QString kState = QStringLiteral("删除状态");
+const QString kDeleted = QStringLiteral("已删除");
 
 QString q(const QString& name) {
     return SqlDialect::quote(name);
 }
 
-// The wanted members not found, named in byte order; ok when none is missing.
-WriteResult vanishedOf(const QStringList& wanted, const QSet<QString>& found) {
-    QList<std::pair<QByteArray, QString>> missing;
-    for (const QString& n : wanted)
-        if (!found.contains(n)) missing.emplaceBack(n.toUtf8(), n);
-    std::sort(missing.begin(), missing.end());
-    WriteResult r;
-    for (const auto& [bytes, n] : missing) r.vanished << n;
-    r.ok = r.vanished.isEmpty();
-    if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
-    return r;
-}
 }  // namespace
 
 QString WriteResult::failureMessage(const QString& otherwise) const {
@@ -153,16 +143,42 @@ WriteResult WriteUnit::holdMembers() {
                     .arg(keys.sql, columns, q(kMembers), q(kNumber), lock),
                 keys.params};
     };
-    QSet<QString> found;
-    if (!m_heldColumns.isEmpty()) {
-        // The rows the write reads come back with the hold; the missing are those not among them.
+    // The named members that are (or, with `in` false, are not) among `found`, in byte order.
+    const auto namedBy = [&](const QSet<QString>& found, bool in) {
+        QStringList out;
+        for (const QString& n : inByteOrder)
+            if (found.contains(n) == in) out << n;
+        return out;
+    };
+    // Every named member must have a row; those missing are named.
+    const auto vanishedUnless = [&](const QSet<QString>& found) -> WriteResult {
+        WriteResult r;
+        r.vanished = namedBy(found, false);
+        r.ok = r.vanished.isEmpty();
+        if (!r.ok) r.error = QStringLiteral("no member ") + r.vanished.join(QStringLiteral(", "));
+        return r;
+    };
+    // Only 恢复数据 changes a row in the recycle bin (the purge removes it, a Remove hold): any
+    // other Change reads the rows' 删除状态 with the hold and is refused for those in the bin.
+    const bool refuseDeleted = m_hold == MemberHold::Change && !m_bringingBack;
+    if (!m_heldColumns.isEmpty() || refuseDeleted) {
+        // The rows the unit reads come back with the hold; the missing are those not among them.
         QStringList columns{q(kNumber)};
         for (const QString& c : m_heldColumns) columns << q(c);
+        if (refuseDeleted) columns << q(kState);
         const BulkStatements::Statement rows = held(columns.join(QStringLiteral(", ")));
         if (!m_c.query(m_heldRows, rows.sql, rows.params, kMembers)) return ExecResult{false, 0, m_c.lastError()};
-        if (m_heldRows.recordCount() == wanted.size()) return ExecResult{true, 0, {}};
-        for (m_heldRows.moveFirst(); !m_heldRows.eof(); m_heldRows.moveNext()) found.insert(m_heldRows.text(kNumber));
-        return vanishedOf(wanted, found);
+        QSet<QString> found, deleted;
+        for (m_heldRows.moveFirst(); !m_heldRows.eof(); m_heldRows.moveNext()) {
+            found.insert(m_heldRows.text(kNumber));
+            if (refuseDeleted && m_heldRows.text(kState) == kDeleted) deleted.insert(m_heldRows.text(kNumber));
+        }
+        if (m_heldRows.recordCount() != wanted.size()) return vanishedUnless(found);
+        WriteResult r;
+        r.deleted = namedBy(deleted, true);
+        r.ok = r.deleted.isEmpty();
+        if (!r.ok) r.error = QStringLiteral("deleted member ") + r.deleted.join(QStringLiteral(", "));
+        return r;
     }
     // Only a count comes back: on the server of the rows held, on the embedded file of the named
     // numbers that have a row. When it falls short, the rows are held and read again to name the
@@ -182,28 +198,9 @@ WriteResult WriteUnit::holdMembers() {
     if (!rs.eof() && rs.value(0).toLongLong() == wanted.size()) return ExecResult{true, 0, {}};
     const BulkStatements::Statement again = held(q(kNumber));
     if (!m_c.query(rs, again.sql, again.params, kMembers)) return ExecResult{false, 0, m_c.lastError()};
+    QSet<QString> found;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) found.insert(rs.text(kNumber));
-    return vanishedOf(wanted, found);
-}
-
-WriteResult WriteUnit::refuseDeletedMembers() {
-    // Only 恢复数据 changes a row in the recycle bin; the purge removes it (a Remove hold).
-    if (m_hold != MemberHold::Change || m_bringingBack || m_allMembers || m_members.isEmpty())
-        return ExecResult{true, 0, {}};
-    const QStringList wanted = BulkStatements::distinct(m_members);
-    const BulkStatements::Statement named = BulkStatements::oneOf(m_c.engine(), q(kNumber), wanted);
-    Recordset rs;
-    if (!m_c.query(rs,
-                   QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND %4 = ?")
-                       .arg(q(kNumber), q(kMembers), named.sql, q(QStringLiteral("删除状态"))),
-                   named.params + QVariantList{QStringLiteral("已删除")}, kMembers))
-        return ExecResult{false, 0, m_c.lastError()};
-    WriteResult r;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) r.deleted << rs.text(kNumber);
-    std::sort(r.deleted.begin(), r.deleted.end());
-    r.ok = r.deleted.isEmpty();
-    if (!r.ok) r.error = QStringLiteral("deleted member ") + r.deleted.join(QStringLiteral(", "));
-    return r;
+    return vanishedUnless(found);
 }
 
 WriteResult WriteUnit::lockTables() {
@@ -226,7 +223,6 @@ WriteResult WriteUnit::run(const std::function<WriteResult(const Held&)>& write)
     TransactionGuard tx(m_c);
     if (!tx.active()) return ExecResult{false, 0, m_c.lastError()};
     WriteResult r = holdMembers();
-    if (r) r = refuseDeletedMembers();
     if (r) r = lockTables();
     for (const auto& step : m_checks)
         if (r) r = step();

@@ -72,8 +72,8 @@ public:
     // again, one row per held member (会员编号 first, then these), in heldRows() inside run().
     WriteUnit& readHeld(const QStringList& columns);
     const Recordset& heldRows() const { return m_heldRows; }
-    // A Change of members in the recycle bin is refused (the result names them) unless the write
-    // brings them back from it.
+    // A Change of members in the recycle bin is refused (the result names them, in byte order)
+    // unless the write brings them back from it: the hold reads their 删除状态 with the rows.
     WriteUnit& bringingBackFromRecycleBin();
     // Every member row at once (a write over the whole register): the member table is taken
     // before anything else, waiting for every write that holds one of its rows.
@@ -81,8 +81,8 @@ public:
     // Tables (names of the system's own) whose write lock the unit holds until it ends, so that a
     // read-check-write inside it cannot interleave with another workstation's (numbers, months).
     WriteUnit& tables(const QStringList& names);
-    // The row a window loaded must still be stored as loaded (nothing loaded: a new row passes);
-    // otherwise the result's rowChange says whether it was changed or removed. `loaded` may be null.
+    // The row a window loaded must still be stored as loaded (LoadedRow::verify()); otherwise the
+    // result's rowChange says whether it was changed or removed. Null `loaded`: a new row, passes.
     WriteUnit& unchanged(const LoadedRow* loaded);
     // A step run after the holds and before the write, inside the transaction. Its failure ends
     // the unit, nothing written.
@@ -95,7 +95,6 @@ public:
 
 private:
     WriteResult holdMembers();
-    WriteResult refuseDeletedMembers();
     WriteResult lockTables();
 
     Connection& m_c;
