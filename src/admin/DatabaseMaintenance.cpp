@@ -179,7 +179,9 @@ MaintenanceResult writeEmbeddedBackup(Connection& c, const QString& path) {
         if (!transaction.commit()) return failed(c.lastError());
         return done;
     }();
-    c.execute(QStringLiteral("DETACH DATABASE backup"));
+    // Still attached, the file would stay open and the next backup could not attach its own.
+    const ExecResult detached = c.execute(QStringLiteral("DETACH DATABASE backup"));
+    if (result && !detached) return failed(detached.error);
     return result;
 }
 
