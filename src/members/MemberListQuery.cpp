@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "members/IdentityShown.h"
+#include "members/RecycleBin.h"
 #include "platform/ColumnCatalogue.h"
 #include "services/TextFormat.h"
 
@@ -118,8 +119,9 @@ BoundQuery buildMemberListQuery(const MemberListFilter& filter, const SqlDialect
     }
 
     QStringList where;
-    where << QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(memberColumn(QStringLiteral("删除状态")));
-    q.params << QStringLiteral("已删除");
+    const BoundQuery listed = notInRecycleBinCondition(memberColumn(QStringLiteral("删除状态")));
+    where << listed.sql;
+    q.params << listed.params;
 
     const QString path = memberColumn(QStringLiteral("所属工会"));
     if (filter.organisationFilter != QStringLiteral("所有机构")) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "members/IdentityShown.h"
+#include "members/RecycleBin.h"
 #include "platform/Clock.h"
 #include "platform/ColumnCatalogue.h"
 #include "platform/Connection.h"
@@ -49,8 +50,8 @@ void SummaryConditions::registered(const QString& tableAlias) {
 }
 
 void SummaryConditions::notInRecycleBin(const QString& tableAlias) {
-    add(QStringLiteral("(%1.\"删除状态\" IS NULL OR %1.\"删除状态\" <> ?)").arg(tableAlias),
-        {QStringLiteral("已删除")});
+    const BoundQuery listed = notInRecycleBinCondition(tableAlias + QStringLiteral(".\"删除状态\""));
+    add(listed.sql, listed.params);
 }
 
 void SummaryConditions::identity(const QString& tableAlias, const QString& name) {

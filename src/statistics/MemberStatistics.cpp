@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "members/RecycleBin.h"
 #include "platform/ChartAxis.h"
 #include "platform/SqlDialect.h"
 #include "services/TextFormat.h"
@@ -79,9 +80,9 @@ BoundQuery buildAttributeStatisticsQuery(const AttributeStatisticsRequest& reque
     }
 
     // Members in the recycle bin are left out.
-    QStringList where{SqlDialect::quote(QStringLiteral("会员ID")) + QStringLiteral(" > 0"),
-                      QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(SqlDialect::quote(QStringLiteral("删除状态")))};
-    q.params << QStringLiteral("已删除");
+    const BoundQuery listed = notInRecycleBinCondition(SqlDialect::quote(QStringLiteral("删除状态")));
+    QStringList where{SqlDialect::quote(QStringLiteral("会员ID")) + QStringLiteral(" > 0"), listed.sql};
+    q.params << listed.params;
     const QString like = QLatin1Char(' ') + dialect.likeOperator() + QStringLiteral(" ?");
     if (request.organisationFilter != QStringLiteral("所有机构")) {
         where << SqlDialect::quote(QStringLiteral("所属工会")) + like + dialect.likeEscapeClause();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/MemberScope.h"
+#include "members/RecycleBin.h"
 #include "platform/Connection.h"
 #include "platform/Recordset.h"
 #include "platform/SqlDialect.h"
@@ -140,11 +141,11 @@ bool OrganisationStatisticsStore::build(const OrganisationStatisticsRequest& req
         if (request.attributes.contains(attribute)) ticked << attribute;
     QStringList selected{q("所属工会")};
     for (const QString& attribute : ticked) selected << SqlDialect::quote(memberColumnOf(attribute));
-    const QString deleted = q("删除状态");
+    const BoundQuery listed = notInRecycleBinCondition(q("删除状态"));
     if (!m_connection.query(rs,
-                            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IS NULL OR %3 <> ?")
-                                .arg(selected.join(QStringLiteral(", ")), q("会员信息表"), deleted),
-                            {QStringLiteral("已删除")}))
+                            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                .arg(selected.join(QStringLiteral(", ")), q("会员信息表"), listed.sql),
+                            listed.params))
         return false;
 
     // Distinct values of one field in order of discovery, with a value of each for the columns'
