@@ -31,11 +31,11 @@ QString memberResumeText(Connection& connection, const QString& memberNumber, QS
 // parameters (0 for the two incomes). False with report.errorText().
 bool buildPersonalInfoSheet(Report& report, Connection& connection, const QString& memberNumber,
                             const QString& unitName);
-// 个人信息表 for that member, in a preview.
 // Whether a print or letter for the member may go ahead: he has a row and is not in the recycle
 // bin; otherwise the operator is told he was deleted at another workstation.
 bool MemberPrintable(QWidget* parent, Connection& connection, const QString& memberNumber);
 
+// 个人信息表 for that member, in a preview.
 void PrintPersonalInfoSheet(const QString& memberNumber, QWidget* parent = nullptr);
 
 // The hub's 打印会员证牌, 个人信息表, 打印会员名册 and 表项配置.
