@@ -111,10 +111,10 @@ void FinanceEntryEditorWindow::FillFundCategoryCombo() {
     m_category->setItems(store().fundCategories());
 }
 
-void FinanceEntryEditorWindow::EnableFinanceEntryFields() {
+void FinanceEntryEditorWindow::EnableFinanceEntryFields(bool enabled) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_number, m_date, m_kind, m_category, m_summary, m_handler, m_amount, m_save})
-        w->setEnabled(true);
+        w->setEnabled(enabled);
 }
 
 void FinanceEntryEditorWindow::ClearFinanceEntryFields() {
@@ -129,7 +129,7 @@ void FinanceEntryEditorWindow::ClearFinanceEntryFields() {
 void FinanceEntryEditorWindow::StartNewFinanceEntry() {
     m_new->setEnabled(false);
     m_modify->setEnabled(false);
-    EnableFinanceEntryFields();
+    EnableFinanceEntryFields(true);
     ClearFinanceEntryFields();
     m_number->setText(store().NextFinanceNumber(Clock::today().year()));
     m_saved = false;
@@ -139,7 +139,7 @@ void FinanceEntryEditorWindow::StartFinanceEntryEdit() {
     if (m_unread) return;
     m_new->setEnabled(false);
     m_modify->setEnabled(false);
-    EnableFinanceEntryFields();
+    EnableFinanceEntryFields(true);
 }
 
 void FinanceEntryEditorWindow::LoadFinanceEntry() {
@@ -153,9 +153,8 @@ void FinanceEntryEditorWindow::loadEntry(const QString& number) {
     m_loaded.load(*appContext().financeConnection, {number}, &readFailed);
     m_unread = readFailed;
     if (m_unread) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_number, m_date, m_kind, m_category, m_summary, m_handler,
-                                                          m_amount, m_save, m_modify})
-            w->setEnabled(false);
+        EnableFinanceEntryFields(false);
+        m_modify->setEnabled(false);
         tellRowUnread(this, appContext().financeConnection->lastError());
         return;
     }

@@ -28,7 +28,8 @@ public:
     void SaveFinanceEntry();
 
 private:
-    void EnableFinanceEntryFields();
+    // The entry's boxes and 保存 enabled or not.
+    void EnableFinanceEntryFields(bool enabled);
     void ClearFinanceEntryFields();
     void FillFundCategoryCombo();
     void colourAmount(bool income, bool chosen);
