@@ -19,6 +19,13 @@ const QVariant kNoCell;  // a cell past the end of its row
 const QVariant& cellAt(const QVariantList& row, int column) {
     return column >= 0 && column < row.size() ? row[column] : kNoCell;
 }
+
+// The text of the row's cell in `column` as a 会员编号, without its blanks.
+QString memberAt(const QVariantList& row, int column) {
+    QString member, error;
+    importCellText(cellAt(row, column), member, error);
+    return removeImportBlanks(member);
+}
 }  // namespace
 
 QString importSheetRowText(int sheetRow) {
@@ -172,17 +179,12 @@ bool ImportRowReader::conditionValue(const QVariantList& row, int sheetRow, bool
 }
 
 QString ImportRowReader::memberCell(const QVariantList& row) const {
-    QString member, error;
-    importCellText(cellAt(row, m_memberColumn), member, error);
-    return removeImportBlanks(member);
+    return memberAt(row, m_memberColumn);
 }
 
 QString ImportRowReader::sheetMember(const QVariantList& row) const {
     const int pair = pairOf(kMemberNumber);
-    if (pair < 0) return memberCell(row);
-    QString member, error;
-    importCellText(cellAt(row, m_columns[pair]), member, error);
-    return removeImportBlanks(member);
+    return memberAt(row, pair < 0 ? m_memberColumn : m_columns[pair]);
 }
 
 bool ImportRowReader::checkKey(const ImportWrite& w, QString& refusal) const {
