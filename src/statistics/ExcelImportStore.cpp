@@ -172,7 +172,7 @@ ImportRunResult ExcelImportStore::run(const ImportRunSpec& spec, const WorkbookT
                             conditions.add(w.values[conditionPair], w.member);
                         if ((w.update || numberPair >= 0) && !manyMembers) {
                             result.memberNumbers << w.member;
-                            // Past a few hundred members the run changed "any members": the numbers are not held.
+                            // Past kMembersNamed members the run changed "any members": the numbers are not held.
                             if (result.memberNumbers.size() > kMembersNamed) {
                                 result.memberNumbers.clear();
                                 manyMembers = true;
