@@ -134,8 +134,8 @@ QString grouped(const QByteArray& integer) {
     return out;
 }
 
-// General: up to 15 significant digits, without trailing zeros; nothing where the sheet uses an
-// exponent.
+// General, of |value|: up to 15 significant digits, without trailing zeros; nothing where the
+// sheet uses an exponent.
 std::optional<QString> generalText(double value) {
     if (value == 0) return QStringLiteral("0");
     const double a = std::fabs(value);
@@ -149,7 +149,7 @@ std::optional<QString> generalText(double value) {
         text = d.digits + QByteArray(d.point - d.digits.size(), '0');
     else
         text = d.digits.left(d.point) + '.' + d.digits.mid(d.point);
-    return (value < 0 ? QStringLiteral("-") : QString()) + QString::fromLatin1(text);
+    return QString::fromLatin1(text);
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ std::optional<QString> shownNumberText(double value, const QString& format) {
     QString number;
     bool negative = value < 0;
     if (p->general) {
-        const std::optional<QString> g = generalText(std::fabs(value));
+        const std::optional<QString> g = generalText(value);
         if (!g) return std::nullopt;
         number = *g;
     } else {
